@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+// The built-in settings: addresses of the online service and the request-signing
+// key. Defaults are fixed at build time; an environment variable of the same
+// name (PENMOOR_API_BASE, ...) overrides each, so tests and local trials can
+// point the program at the stand-in service.
+struct AppSettings {
+    QString apiBase;             // web API base: scheme, host and port, no trailing "/"
+    QString contentServer;       // fonts and white-noise recordings
+    QString storageUploadHost;   // cloud object storage upload host
+    QString imageHost;           // public base address of uploaded images, ends with "/"
+    QString crashReportEndpoint; // crash-report endpoint, "scheme://key@host[:port]/project"
+    QString webSite;             // the service's web site (sign-up, forgotten password)
+    QString feedbackPage;
+    QString releaseNotesPage;
+    QString signingKey;          // signs request bodies and keys the password digest
+    QString version;             // the application version
+
+    static AppSettings buildDefaults();
+    static AppSettings fromEnvironment();
+
+    // The process-wide settings, read from the environment on first use.
+    static const AppSettings& current();
+    // Replaces the process-wide settings (tests point them at a stand-in).
+    static void setCurrent(const AppSettings& settings);
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+#include <stdexcept>
+
+// The errors that make an operation fail, rather than answer with a result:
+// a value of the wrong kind, a text that does not parse, an index outside an
+// enum's values, and a refusal of the local database. They propagate through
+// co_await to the state holder that called. Their texts never carry a secret.
+class PenmoorError : public std::runtime_error {
+public:
+    explicit PenmoorError(const QString& message);
+    QString message() const { return QString::fromUtf8(what()); }
+};
+
+class TypeError : public PenmoorError {
+public:
+    using PenmoorError::PenmoorError;
+};
+
+class FormatError : public PenmoorError {
+public:
+    using PenmoorError::PenmoorError;
+};
+
+class RangeError : public PenmoorError {
+public:
+    using PenmoorError::PenmoorError;
+};
+
+class DatabaseError : public PenmoorError {
+public:
+    using PenmoorError::PenmoorError;
+};

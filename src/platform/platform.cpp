@@ -1,0 +1,1 @@
+// Anchor of the platform library; each folder adds its own sources.

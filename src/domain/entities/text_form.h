@@ -25,8 +25,16 @@ concept HasToString = requires(const T& v) {
     { v.toString() } -> std::convertible_to<QString>;
 };
 
+// All overloads are declared before any is defined, so that nested kinds
+// (an optional list of records) find each other.
 template <typename T>
 QString of(const T& value);
+template <typename T>
+QString of(const std::optional<T>& value);
+template <typename T>
+QString of(const Box<T>& value);
+template <typename T>
+QString of(const QList<T>& list);
 
 template <typename T>
 QString of(const std::optional<T>& value)
@@ -78,7 +86,7 @@ public:
     {
         return raw(name, textform::of(value));
     }
-    // A field whose value must never be shown (a password, a token).
+    // A field whose value is never shown (a password, a token).
     TextForm& hidden(const char* name);
 
     QString str() const { return _text + u')'; }

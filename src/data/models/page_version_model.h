@@ -1,0 +1,26 @@
+#pragma once
+
+#include "domain/entities/page_version.h"
+
+#include <optional>
+
+// Stored form of a page version; versions have no JSON form.
+struct PageVersionModel {
+    std::optional<qint64> localKey;
+    QString id;
+    QString pageId;
+    std::optional<DateTime> created;
+    std::optional<DateTime> updated;
+    QString title;
+    QString content;
+
+    PageVersion toEntity() const
+    {
+        return PageVersion{.id = id,
+                           .created = created,
+                           .updated = updated,
+                           .pageId = pageId,
+                           .title = title,
+                           .content = content};
+    }
+};

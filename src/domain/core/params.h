@@ -1,0 +1,75 @@
+#pragma once
+
+#include "domain/core/enums.h"
+#include "domain/entities/profile.h"
+#include "domain/entities/sync_task.h"
+#include "domain/entities/writing_item.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+// Inputs of the use cases, made by the caller for one call.
+
+struct WritingItemParams {
+    WritingItemType type = WritingItemType::page;
+    std::optional<WritingItem> item;
+    QString id;
+    QString storyTitle;
+    QString pageTitle;
+    QString userId;
+    // The least time in milliseconds between two version snapshots of a page;
+    // none takes the repository's default.
+    std::optional<int> snapshotInterval;
+    bool isSoftDelete = true;
+};
+
+struct PageListParams {
+    QString userId;
+    QString keyword;
+    int offset = 0;
+    int limit = 10;
+    QString storyId;
+    QString parentId;
+};
+
+struct StoryListParams {
+    QString userId;
+    // Empty: the stories that belong to no notebook (the default notebook).
+    QString notebookId;
+};
+
+struct ExportParams {
+    QString id;
+    QString userId;
+};
+
+struct DownloadParams {
+    QString url;
+    QString savePath;
+};
+
+struct UploadParams {
+    QString userId;
+    QString file; // path of a local file
+};
+
+struct SyncParams {
+    QString userId;
+    QString schemaVersion;
+    std::shared_ptr<ScheduledJob> task;
+    std::shared_ptr<SyncSocket> socket;
+    SyncType type = SyncType::autoSync;
+};
+
+struct ProfileParams {
+    Profile profile;
+    bool syncToServer = false;
+};
+
+struct LoginParams {
+    QString username;
+    QString password;
+    bool rememberPassword = false;
+};

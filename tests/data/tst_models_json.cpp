@@ -1,0 +1,300 @@
+#include "data/models/notebook_model.h"
+#include "data/models/page_model.h"
+#include "data/models/profile_model.h"
+#include "data/models/story_model.h"
+#include "data/models/user_model.h"
+#include "domain/core/errors.h"
+
+#include <QTest>
+
+namespace {
+
+Json parse(const char* text)
+{
+    return Json::parse(text);
+}
+
+QStringList keysOf(const Json& object)
+{
+    QStringList keys;
+    for (auto it = object.begin(); it != object.end(); ++it)
+        keys << QString::fromStdString(it.key());
+    return keys;
+}
+
+} // namespace
+
+// Readers are strict about kinds and lenient about absence: a missing or null
+// member takes its default; a member of the wrong kind fails the whole read.
+class TestModelsJson : public QObject {
+    Q_OBJECT
+
+private slots:
+    void pageReadsMemberByMember_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("order missing") << R"({"_id":"p"})" << "order" << "-1";
+        QTest::newRow("order null") << R"({"order":null})" << "order" << "-1";
+        QTest::newRow("order given") << R"({"order":7})" << "order" << "7";
+        QTest::newRow("isPublished missing") << R"({})" << "isPublished" << "false";
+        QTest::newRow("isPublished true") << R"({"isPublished":true})" << "isPublished" << "true";
+        QTest::newRow("title null") << R"({"title":null})" << "title" << "";
+        QTest::newRow("data wrapped") << R"({"data":{"_id":"w","title":"t"}})" << "id" << "w";
+        QTest::newRow("data wrapped title") << R"({"data":{"_id":"w","title":"t"}})" << "title"
+                                            << "t";
+        QTest::newRow("parent as id text") << R"({"parent":"pp"})" << "parent" << "pp|";
+        QTest::newRow("parent as object") << R"({"parent":{"_id":"pp","title":"Up"}})"
+                                          << "parent" << "pp|Up";
+        QTest::newRow("parent wrapped object") << R"({"parent":{"data":{"_id":"pp"}}})"
+                                               << "parent" << "pp|";
+        QTest::newRow("parent null") << R"({"parent":null})" << "parent" << "none";
+        QTest::newRow("children as ids") << R"({"children":["a","b"]})" << "children" << "a,b";
+        QTest::newRow("children mixed") << R"({"children":["a",{"_id":"b"}]})" << "children"
+                                        << "a,b";
+        QTest::newRow("children missing") << R"({})" << "children" << "none";
+        QTest::newRow("author as text") << R"({"author":"u1"})" << "author" << "u1";
+        QTest::newRow("author as object") << R"({"author":{"_id":"u2","username":"n"}})"
+                                          << "author" << "u2";
+        QTest::newRow("story as text") << R"({"story":"s1"})" << "story" << "s1";
+        QTest::newRow("story nested notebook") << R"({"story":{"_id":"s","notebook":"n"}})"
+                                               << "storyNotebook" << "n";
+        QTest::newRow("type draft") << R"({"type":3})" << "type" << "3";
+    }
+
+    void pageReadsMemberByMember()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, field);
+        QFETCH(QString, expected);
+        const PageModel m = PageModel::fromJson(Json::parse(input.toStdString()));
+        QCOMPARE(m.syncStatus, SyncItemStatus::created);
+        QVERIFY(!m.localKey);
+        QString actual;
+        if (field == u"order")
+            actual = QString::number(m.order);
+        else if (field == u"isPublished")
+            actual = m.isPublished ? u"true"_qs : u"false"_qs;
+        else if (field == u"title")
+            actual = m.title;
+        else if (field == u"id")
+            actual = m.id;
+        else if (field == u"type")
+            actual = QString::number(m.type);
+        else if (field == u"parent")
+            actual = m.parent ? m.parent->id + u'|' + m.parent->title : u"none"_qs;
+        else if (field == u"children") {
+            QStringList ids;
+            if (m.children)
+                for (const auto& c : *m.children)
+                    ids << c.id;
+            actual = m.children ? ids.join(u',') : u"none"_qs;
+        } else if (field == u"author")
+            actual = m.author ? m.author->id : u"none"_qs;
+        else if (field == u"story")
+            actual = m.story ? m.story->id : u"none"_qs;
+        else if (field == u"storyNotebook")
+            actual = m.story && m.story->notebook ? m.story->notebook->id : u"none"_qs;
+        QCOMPARE(actual, expected);
+    }
+
+    void wrongKindsFailTheRead_data()
+    {
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<QString>("input");
+
+        QTest::newRow("page: title a number") << "page" << R"({"title":12})";
+        QTest::newRow("page: order a text") << "page" << R"({"order":"3"})";
+        QTest::newRow("page: order a float") << "page" << R"({"order":2.5})";
+        QTest::newRow("page: status a bool") << "page" << R"({"status":true})";
+        QTest::newRow("page: isPublished 1") << "page" << R"({"isPublished":1})";
+        QTest::newRow("page: parent a number") << "page" << R"({"parent":5})";
+        QTest::newRow("page: children an object") << "page" << R"({"children":{"_id":"a"}})";
+        QTest::newRow("page: children of numbers") << "page" << R"({"children":[1]})";
+        QTest::newRow("page: data not an object") << "page" << R"({"data":"x"})";
+        QTest::newRow("page: not an object") << "page" << R"([1,2])";
+        QTest::newRow("page: created a number") << "page" << R"({"created":1700000000})";
+        QTest::newRow("notebook: style a number") << "notebook" << R"({"style":3})";
+        QTest::newRow("notebook: author a list") << "notebook" << R"({"author":[]})";
+        QTest::newRow("story: notebook a bool") << "story" << R"({"notebook":false})";
+        QTest::newRow("story: emojiIcon a number") << "story" << R"({"emojiIcon":1})";
+        QTest::newRow("user: token a number") << "user" << R"({"token":1})";
+        QTest::newRow("user: data null") << "user" << R"({"data":null})";
+        QTest::newRow("profile: no user") << "profile" << R"({"locale":"en_US"})";
+        QTest::newRow("profile: user null") << "profile" << R"({"user":null})";
+        QTest::newRow("profile: appTheme text") << "profile" << R"({"user":{},"appTheme":"1"})";
+        QTest::newRow("profile: setting a list") << "profile" << R"({"user":{},"desktopSetting":[]})";
+        QTest::newRow("setting: theme a bool") << "setting" << R"({"theme":true})";
+    }
+
+    void wrongKindsFailTheRead()
+    {
+        QFETCH(QString, record);
+        QFETCH(QString, input);
+        const Json value = Json::parse(input.toStdString());
+        const auto read = [&] {
+            if (record == u"page")
+                PageModel::fromJson(value);
+            else if (record == u"notebook")
+                NotebookModel::fromJson(value);
+            else if (record == u"story")
+                StoryModel::fromJson(value);
+            else if (record == u"user")
+                UserModel::fromJson(value);
+            else if (record == u"profile")
+                ProfileModel::fromJson(value);
+            else
+                DesktopSettingModel::fromJson(value);
+        };
+        QVERIFY_THROWS_EXCEPTION(TypeError, read());
+    }
+
+    void malformedDateIsAFormatError()
+    {
+        QVERIFY_THROWS_EXCEPTION(FormatError, PageModel::fromJson(parse(R"({"created":"soon"})")));
+        QVERIFY_THROWS_EXCEPTION(FormatError,
+                                 UserModel::fromJson(parse(R"({"updated":"2024-02-30"})")));
+    }
+
+    void datesKeepMicrosecondsAndZone()
+    {
+        const PageModel m = PageModel::fromJson(parse(
+            R"({"created":"2024-03-05T09:07:59.123456Z","updated":"2024-03-05T09:07:59.120"})"));
+        QVERIFY(m.created->isUtc());
+        QVERIFY(!m.updated->isUtc());
+        const Json out = m.toJson();
+        QCOMPARE(out["created"].get<std::string>(), "2024-03-05T09:07:59.123456Z");
+        QCOMPARE(out["updated"].get<std::string>(), "2024-03-05T09:07:59.120");
+        QVERIFY(out["published"].is_null());
+    }
+
+    void pageJsonMembersInOrder()
+    {
+        PageModel m;
+        m.id = u"p"_qs;
+        m.parent = PageModelConverter::fromStored(QString());
+        m.children = QList<PageModel>{};
+        const Json out = m.toJson();
+        QCOMPARE(keysOf(out),
+                 QStringList({"_id", "title", "status", "pageView", "shareStatus", "sharePassword",
+                              "order", "isPublished", "type", "cover", "content", "created",
+                              "updated", "publishContent", "publishTitle", "published",
+                              "description", "parent", "author", "story", "children"}));
+        // A top-level page read from the store sends its parent as an object with "_id" "".
+        QCOMPARE(out["parent"]["_id"].get<std::string>(), "");
+        QVERIFY(out["children"].is_array());
+        QVERIFY(!out.contains("syncStatus"));
+        QVERIFY(!out.contains("localKey"));
+    }
+
+    void notebookAndStoryJson()
+    {
+        const NotebookModel empty = NotebookModel::fromJson(Json::object());
+        QCOMPARE(empty.style, std::optional<QString>(u"mint"_qs));
+        QVERIFY(!empty.emojiIcon && !empty.author && !empty.created);
+        QCOMPARE(NotebookModel::fromJson(parse(R"({"data":{"_id":"n","title":"T"}})")).title,
+                 u"T"_qs);
+        QCOMPARE(keysOf(empty.toJson()), QStringList({"_id", "title", "status", "created",
+                                                      "updated", "emojiIcon", "style", "author"}));
+
+        const StoryModel story = StoryModel::fromJson(parse(R"({"notebook":"nb"})"));
+        QCOMPARE(story.order, -1);
+        QCOMPARE(story.notebook->id, u"nb"_qs);
+        QCOMPARE(story.notebook->style, std::optional<QString>(u"mint"_qs));
+        QVERIFY(!StoryModel::fromJson(parse(R"({"notebook":null})")).notebook);
+        QCOMPARE(keysOf(story.toJson()),
+                 QStringList({"_id", "title", "status", "order", "created", "updated", "emojiIcon",
+                              "author", "notebook"}));
+        QVERIFY(!story.toEntity().pages);
+    }
+
+    void userTokenIsNeverWritten()
+    {
+        const UserModel m = UserModel::fromJson(parse(R"({"data":{"_id":"u","token":"tok"}})"));
+        QCOMPARE(m.toEntity().token, u"tok"_qs);
+        QCOMPARE(m.toJson()["token"].get<std::string>(), "");
+        QCOMPARE(UserModel::fromEntity(m.toEntity()).token, QString());
+        QCOMPARE(keysOf(m.toJson()), QStringList({"_id", "username", "email", "inviteCode",
+                                                  "created", "updated", "regisetrPlatform",
+                                                  "token"}));
+        const UserModel bare = UserModel::fromJson(parse(R"({"_id":"u"})"));
+        QCOMPARE(bare.toEntity(), User{.id = u"u"_qs});
+        QVERIFY(!bare.created && !bare.updated);
+    }
+
+    void profileDefaultsAndSecrets()
+    {
+        const Profile p = ProfileModel::fromJson(parse(R"({"user":{}})")).toEntity();
+        QCOMPARE(p, Profile{});
+
+        const ProfileModel withSetting =
+            ProfileModel::fromJson(parse(R"({"user":{},"desktopSetting":{},"unknown":1})"));
+        QCOMPARE(withSetting.toEntity().desktopSetting, std::optional(DesktopSetting{}));
+
+        Profile full{.user = User{.id = u"u"_qs, .token = u"tok-U1"_qs},
+                     .accessToken = u"tok-A1"_qs,
+                     .lastLoginName = u"me"_qs,
+                     .locale = u"en_US"_qs,
+                     .desktopSetting = DesktopSetting{.fontSize = u"large"_qs},
+                     .rememberPassword = true,
+                     .lastLogined = DateTime::fromMicrosecondsSinceEpoch(1'700'000'000'123'456),
+                     .localPassword = u"pw-P1"_qs};
+        const Json record = ProfileModel::fromEntity(full).toJson();
+        const QByteArray text = json::dump(record);
+        QVERIFY(!text.contains("tok-A1"));
+        QVERIFY(!text.contains("tok-U1"));
+        QVERIFY(!text.contains("pw-P1"));
+        QVERIFY(!text.contains("unknown"));
+        QCOMPARE(keysOf(record),
+                 QStringList({"user", "accessToken", "lastLoginName", "locale", "appTheme",
+                              "dimissUpdateVersion", "desktopSetting", "hasIntroduced",
+                              "rememberPassword", "lastLogined", "localPassword", "showSideMenu",
+                              "isFollowSystemTheme", "authenticated", "hasFirstSynced"}));
+        QCOMPARE(keysOf(record["desktopSetting"]),
+                 QStringList({"fontSize", "fontFamily", "theme", "isAutoIndent",
+                              "snapshotInterval", "editorWidth", "editorBackground",
+                              "defaultNotebookName"}));
+
+        // Read back: equal but for the secrets, which live elsewhere.
+        Profile expected = full;
+        expected.accessToken.clear();
+        expected.localPassword.clear();
+        expected.user.token.clear();
+        QCOMPARE(ProfileModel::fromJson(json::parse(text)).toEntity(), expected);
+
+        // An older record that still holds a token in the clear yields it.
+        const auto legacy = ProfileModel::fromJson(parse(R"({"user":{},"accessToken":"old"})"));
+        QCOMPARE(legacy.accessToken, u"old"_qs);
+    }
+
+    void desktopSettingUnwrapsData()
+    {
+        const auto wrapped =
+            DesktopSettingModel::fromJson(parse(R"({"data":{"fontSize":"small","theme":1}})"));
+        const auto bare = DesktopSettingModel::fromJson(parse(R"({"fontSize":"small","theme":1})"));
+        QCOMPARE(wrapped.toEntity(), bare.toEntity());
+        QCOMPARE(bare.toEntity().snapshotInterval, 60000);
+    }
+
+    void entityRoundTrip()
+    {
+        Page page{.title = u"t"_qs,
+                  .children = QList<Page>{Page{.id = u"c1"_qs}, Page{.id = u"c2"_qs}},
+                  .type = PageType::group,
+                  .id = u"p"_qs,
+                  .parent = Page{.id = u"up"_qs},
+                  .author = User{.id = u"u"_qs},
+                  .story = Story{.id = u"s"_qs, .notebook = Notebook{.id = u"n"_qs}},
+                  .syncStatus = SyncItemStatus::updated};
+        QCOMPARE(PageModel::fromEntity(page).toEntity(), page);
+
+        PageModel bad = PageModel::fromEntity(page);
+        bad.type = 4;
+        QVERIFY_THROWS_EXCEPTION(RangeError, bad.toEntity());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestModelsJson)
+#include "tst_models_json.moc"

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "data/datasources/local/sql.h"
+
+#include <QHash>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <optional>
+
+struct Column {
+    const char* name;
+    const char* type; // TEXT or INTEGER
+};
+
+// What a collection knows of its model: the table, its columns in order, its
+// indexes, and how a model is bound to and read from a row. The key column
+// "localKey" comes first in every row and is not listed.
+template <typename Model>
+struct CollectionSchema;
+
+// One collection of the local database: a table keyed by an auto-incremented
+// integer with a unique index on "id". Reads outside a write transaction see
+// the last committed state; writes belong inside LocalDatabase::write().
+template <typename Model>
+class Collection {
+public:
+    using Schema = CollectionSchema<Model>;
+
+    explicit Collection(QSqlDatabase db) : _db(std::move(db)) {}
+    virtual ~Collection() = default;
+
+    static void createSchema(const QSqlDatabase& db);
+
+    // Adds the record when it has no key, replaces the record with its key
+    // otherwise; stores the key into the model and answers it. A record whose
+    // id another record holds is refused (DatabaseError) and nothing changes.
+    qint64 put(Model& model);
+    void putAll(QList<Model>& models);
+
+    std::optional<Model> getById(const QString& id) const;
+    // One entry per id, in the order of the list; none where no record has it.
+    QList<std::optional<Model>> getAllById(const QStringList& ids) const;
+    bool deleteById(const QString& id);
+    // The number of records deleted.
+    int deleteAllById(const QStringList& ids);
+    qint64 count() const;
+
+    // Drops the prepared statements, before the connection closes.
+    void releaseStatements()
+    {
+        _statements.clear();
+        _db = QSqlDatabase();
+    }
+
+protected:
+    // `tail` is a constant text: "WHERE ... ORDER BY ... LIMIT ? OFFSET ?".
+    QList<Model> select(const QString& tail, const QVariantList& values = {}) const;
+    std::optional<Model> selectFirst(const QString& tail, const QVariantList& values = {}) const;
+    QStringList selectIds(const QString& tail, const QVariantList& values = {}) const;
+    qint64 selectCount(const QString& tail, const QVariantList& values = {}) const;
+
+    QSqlQuery& query(const QString& statement) const;
+    static QString selectList();
+    static QString table();
+
+private:
+    QSqlDatabase _db;
+    mutable QHash<QString, QSqlQuery> _statements;
+};

@@ -1,0 +1,184 @@
+#pragma once
+
+// The member definitions of Collection; included once per collection, by the
+// file that instantiates it.
+
+#include "data/datasources/local/collection.h"
+
+template <typename Model>
+QString Collection<Model>::table()
+{
+    return QString::fromLatin1(Schema::table);
+}
+
+template <typename Model>
+QString Collection<Model>::selectList()
+{
+    QString out = QStringLiteral("\"localKey\"");
+    for (const Column& c : Schema::columns)
+        out += QStringLiteral(", \"%1\"").arg(QLatin1String(c.name));
+    return out;
+}
+
+template <typename Model>
+void Collection<Model>::createSchema(const QSqlDatabase& db)
+{
+    const QString name = table();
+    sql::execDirect(db, QStringLiteral("CREATE TABLE IF NOT EXISTS \"%1\" "
+                                       "(\"localKey\" INTEGER PRIMARY KEY AUTOINCREMENT)")
+                            .arg(name));
+    // A table made under an earlier schema gains the properties it lacks; its
+    // records read them as null.
+    QStringList existing;
+    {
+        QSqlQuery info(db);
+        if (info.exec(QStringLiteral("PRAGMA table_info(\"%1\")").arg(name)))
+            while (info.next())
+                existing << info.value(1).toString();
+    }
+    for (const Column& c : Schema::columns) {
+        if (!existing.contains(QLatin1String(c.name)))
+            sql::execDirect(db, QStringLiteral("ALTER TABLE \"%1\" ADD COLUMN \"%2\" %3")
+                                    .arg(name, QLatin1String(c.name), QLatin1String(c.type)));
+    }
+    for (const char* index : Schema::indexes)
+        sql::execDirect(db, QString::fromLatin1(index));
+}
+
+template <typename Model>
+QSqlQuery& Collection<Model>::query(const QString& statement) const
+{
+    auto it = _statements.find(statement);
+    if (it == _statements.end())
+        it = _statements.insert(statement, sql::prepare(_db, statement));
+    return *it;
+}
+
+template <typename Model>
+qint64 Collection<Model>::put(Model& model)
+{
+    static const QString statement = [] {
+        QString names = QStringLiteral("\"localKey\"");
+        QString updates;
+        for (const Column& c : Schema::columns) {
+            names += QStringLiteral(", \"%1\"").arg(QLatin1String(c.name));
+            if (!updates.isEmpty())
+                updates += QStringLiteral(", ");
+            updates += QStringLiteral("\"%1\" = excluded.\"%1\"").arg(QLatin1String(c.name));
+        }
+        return QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3) "
+                              "ON CONFLICT(\"localKey\") DO UPDATE SET %4")
+            .arg(table(), names,
+                 sql::placeholders(static_cast<qsizetype>(std::size(Schema::columns)) + 1),
+                 updates);
+    }();
+    QSqlQuery& q = query(statement);
+    sql::bind(q, sql::optionalIntegerValue(model.localKey));
+    Schema::bind(q, model);
+    sql::exec(q);
+    if (!model.localKey)
+        model.localKey = q.lastInsertId().toLongLong();
+    q.finish();
+    return *model.localKey;
+}
+
+template <typename Model>
+void Collection<Model>::putAll(QList<Model>& models)
+{
+    for (Model& m : models)
+        put(m);
+}
+
+template <typename Model>
+std::optional<Model> Collection<Model>::getById(const QString& id) const
+{
+    return selectFirst(QStringLiteral("WHERE \"id\" = ?"), {id});
+}
+
+template <typename Model>
+QList<std::optional<Model>> Collection<Model>::getAllById(const QStringList& ids) const
+{
+    QList<std::optional<Model>> out;
+    out.reserve(ids.size());
+    for (const QString& id : ids)
+        out.append(getById(id));
+    return out;
+}
+
+template <typename Model>
+bool Collection<Model>::deleteById(const QString& id)
+{
+    static const QString statement =
+        QStringLiteral("DELETE FROM \"%1\" WHERE \"id\" = ?").arg(table());
+    QSqlQuery& q = query(statement);
+    sql::bind(q, id);
+    sql::exec(q);
+    const bool deleted = q.numRowsAffected() > 0;
+    q.finish();
+    return deleted;
+}
+
+template <typename Model>
+int Collection<Model>::deleteAllById(const QStringList& ids)
+{
+    int deleted = 0;
+    for (const QString& id : ids)
+        deleted += deleteById(id) ? 1 : 0;
+    return deleted;
+}
+
+template <typename Model>
+qint64 Collection<Model>::count() const
+{
+    return selectCount(QString());
+}
+
+template <typename Model>
+QList<Model> Collection<Model>::select(const QString& tail, const QVariantList& values) const
+{
+    QSqlQuery& q = query(QStringLiteral("SELECT %1 FROM \"%2\" %3").arg(selectList(), table(), tail));
+    for (const QVariant& v : values)
+        sql::bind(q, v);
+    sql::exec(q);
+    QList<Model> out;
+    while (q.next())
+        out.append(Schema::read(q));
+    q.finish();
+    return out;
+}
+
+template <typename Model>
+std::optional<Model> Collection<Model>::selectFirst(const QString& tail,
+                                                    const QVariantList& values) const
+{
+    QList<Model> rows = select(tail + QStringLiteral(" LIMIT 1"), values);
+    if (rows.isEmpty())
+        return std::nullopt;
+    return std::move(rows.first());
+}
+
+template <typename Model>
+QStringList Collection<Model>::selectIds(const QString& tail, const QVariantList& values) const
+{
+    QSqlQuery& q = query(QStringLiteral("SELECT \"id\" FROM \"%1\" %2").arg(table(), tail));
+    for (const QVariant& v : values)
+        sql::bind(q, v);
+    sql::exec(q);
+    QStringList out;
+    while (q.next())
+        out.append(q.value(0).toString());
+    q.finish();
+    return out;
+}
+
+template <typename Model>
+qint64 Collection<Model>::selectCount(const QString& tail, const QVariantList& values) const
+{
+    QSqlQuery& q = query(QStringLiteral("SELECT COUNT(*) FROM \"%1\" %2").arg(table(), tail));
+    for (const QVariant& v : values)
+        sql::bind(q, v);
+    sql::exec(q);
+    const qint64 n = q.next() ? q.value(0).toLongLong() : 0;
+    q.finish();
+    return n;
+}

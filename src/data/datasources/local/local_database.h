@@ -1,0 +1,82 @@
+#pragma once
+
+#include "data/datasources/local/notebook_collection.h"
+#include "data/datasources/local/page_collection.h"
+#include "data/datasources/local/page_version_collection.h"
+#include "data/datasources/local/story_collection.h"
+#include "data/datasources/local/sync_log_collection.h"
+#include "data/datasources/local/user_collection.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+#include <memory>
+#include <type_traits>
+
+// The local database: one SQLite file in the data folder with the collections
+// User, Notebook, Story, Page, SyncLog and PageVersion.
+class LocalDatabase {
+public:
+    static constexpr int kSchemaVersion = 1;
+    static constexpr const char* kFileName = "penmoor.sqlite";
+
+    // Opens (creating when needed) the database in `folder`; a DatabaseError
+    // when it cannot be opened.
+    static std::unique_ptr<LocalDatabase> open(const QString& folder);
+    ~LocalDatabase();
+    LocalDatabase(const LocalDatabase&) = delete;
+    LocalDatabase& operator=(const LocalDatabase&) = delete;
+
+    QString path() const { return _path; }
+
+    UserCollection& users() { return _users; }
+    NotebookCollection& notebooks() { return _notebooks; }
+    StoryCollection& stories() { return _stories; }
+    PageCollection& pages() { return _pages; }
+    SyncLogCollection& syncLogs() { return _syncLogs; }
+    PageVersionCollection& pageVersions() { return _pageVersions; }
+
+    // Runs `body` in one write transaction: its writes take effect together
+    // when it returns and none of them when it throws (the exception goes on).
+    // The body is synchronous: nothing may be awaited between begin and
+    // commit. A write inside a write joins the outer transaction.
+    template <typename Body>
+    auto write(Body&& body) -> std::invoke_result_t<Body>
+    {
+        Transaction txn(*this);
+        if constexpr (std::is_void_v<std::invoke_result_t<Body>>) {
+            body();
+            txn.commit();
+        } else {
+            auto result = body();
+            txn.commit();
+            return result;
+        }
+    }
+
+private:
+    class Transaction {
+    public:
+        explicit Transaction(LocalDatabase& db);
+        ~Transaction();
+        void commit();
+
+    private:
+        LocalDatabase& _db;
+        bool _outer;
+        bool _done = false;
+    };
+
+    LocalDatabase(QSqlDatabase db, QString path);
+
+    QSqlDatabase _db;
+    QString _path;
+    QString _connection;
+    int _depth = 0;
+    UserCollection _users;
+    NotebookCollection _notebooks;
+    StoryCollection _stories;
+    PageCollection _pages;
+    SyncLogCollection _syncLogs;
+    PageVersionCollection _pageVersions;
+};

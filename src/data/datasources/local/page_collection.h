@@ -1,0 +1,65 @@
+#pragma once
+
+#include "data/datasources/local/collection.h"
+#include "data/models/page_model.h"
+
+template <>
+struct CollectionSchema<PageModel> {
+    static constexpr const char* table = "Page";
+    static constexpr Column columns[] = {
+        {"author", "TEXT"},         {"children", "TEXT"},     {"content", "TEXT"},
+        {"cover", "TEXT"},          {"created", "INTEGER"},   {"description", "TEXT"},
+        {"id", "TEXT"},             {"isPublished", "INTEGER"}, {"order", "INTEGER"},
+        {"pageView", "INTEGER"},    {"parent", "TEXT"},       {"publishContent", "TEXT"},
+        {"publishTitle", "TEXT"},   {"published", "INTEGER"}, {"sharePassword", "TEXT"},
+        {"shareStatus", "INTEGER"}, {"status", "INTEGER"},    {"story", "TEXT"},
+        {"syncStatus", "INTEGER"},  {"title", "TEXT"},        {"type", "INTEGER"},
+        {"updated", "INTEGER"},
+    };
+    static constexpr const char* indexes[] = {
+        R"(CREATE UNIQUE INDEX IF NOT EXISTS "Page_id" ON "Page" ("id"))",
+        R"(CREATE INDEX IF NOT EXISTS "Page_author" ON "Page" ("author"))",
+        R"(CREATE INDEX IF NOT EXISTS "Page_parent" ON "Page" ("parent"))",
+        R"(CREATE INDEX IF NOT EXISTS "Page_story" ON "Page" ("story"))",
+    };
+    static void bind(QSqlQuery& q, const PageModel& m);
+    // A RangeError when the stored sync status is no SyncItemStatus index.
+    static PageModel read(const QSqlQuery& q);
+};
+
+extern template class Collection<PageModel>;
+
+// The "Page" collection and the queries the repositories run on it. "Live"
+// means status 0; "of type page" means PageType page. Texts compare exactly.
+class PageCollection : public Collection<PageModel> {
+public:
+    using Collection::Collection;
+
+    // Live top-level pages of a story (parent none or ""), by order.
+    QList<PageModel> topLevelOfStory(const QString& storyId) const;
+    qint64 countTopLevelOfStory(const QString& storyId) const;
+    // Live pages under a page or group, by order.
+    QList<PageModel> childrenOf(const QString& parentId) const;
+    // Ids of the pages under a page, of any status.
+    QStringList childIdsOf(const QString& parentId) const;
+    // The recycle bin: the author's pages of type page with status -1, newest
+    // change first, paged; and the number of all of them.
+    QList<PageModel> recycleBin(const QString& authorId, int offset, int limit) const;
+    qint64 countRecycleBin(const QString& authorId) const;
+    // Ids of every page of the author with status -1, of any type.
+    QStringList recycleBinIds(const QString& authorId) const;
+    // The author's live pages of type page, newest change first.
+    std::optional<PageModel> mostRecent(const QString& authorId) const;
+    QList<PageModel> recent(const QString& authorId, int offset = 0, int limit = 10) const;
+    // The author's live pages of type page whose title or content contains the
+    // keyword (exact, case-sensitive), paged; and the number of all matches.
+    QList<PageModel> search(const QString& authorId, const QString& keyword, int offset,
+                            int limit) const;
+    qint64 countSearch(const QString& authorId, const QString& keyword) const;
+    // The author's pages of any status and type whose sync status is the given one.
+    QList<PageModel> withSyncStatus(const QString& authorId, SyncItemStatus status) const;
+    // Ids of the pages of any status in any of the stories.
+    QStringList idsInStories(const QStringList& storyIds) const;
+    // Live pages of type page in a story, for export.
+    QList<PageModel> livePagesOfStory(const QString& storyId) const;
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "data/datasources/local/collection.h"
+#include "data/models/story_model.h"
+
+template <>
+struct CollectionSchema<StoryModel> {
+    static constexpr const char* table = "Story";
+    static constexpr Column columns[] = {
+        {"author", "TEXT"},   {"created", "INTEGER"}, {"emojiIcon", "TEXT"},
+        {"id", "TEXT"},       {"notebook", "TEXT"},   {"order", "INTEGER"},
+        {"status", "INTEGER"}, {"syncStatus", "INTEGER"}, {"title", "TEXT"},
+        {"updated", "INTEGER"},
+    };
+    static constexpr const char* indexes[] = {
+        R"(CREATE INDEX IF NOT EXISTS "Story_author" ON "Story" ("author"))",
+        R"(CREATE UNIQUE INDEX IF NOT EXISTS "Story_id" ON "Story" ("id"))",
+        R"(CREATE INDEX IF NOT EXISTS "Story_notebook" ON "Story" ("notebook"))",
+    };
+    static void bind(QSqlQuery& q, const StoryModel& m);
+    static StoryModel read(const QSqlQuery& q);
+};
+
+extern template class Collection<StoryModel>;
+
+// The "Story" collection. The default notebook has no record: its stories hold
+// the notebook id "" (or, written by no code here, null).
+class StoryCollection : public Collection<StoryModel> {
+public:
+    using Collection::Collection;
+
+    // Live stories of a notebook, any author, by order.
+    QList<StoryModel> liveOfNotebook(const QString& notebookId) const;
+    // The author's live stories of the default notebook, by order.
+    QList<StoryModel> liveOfDefaultNotebook(const QString& authorId) const;
+    // The author's live story changed last.
+    std::optional<StoryModel> mostRecent(const QString& authorId) const;
+    // Live stories of a notebook ("": of the default notebook), any author.
+    qint64 countLiveInNotebook(const QString& notebookId) const;
+    // Ids of a notebook's stories of any status.
+    QStringList idsOfNotebook(const QString& notebookId) const;
+    QList<StoryModel> withSyncStatus(const QString& authorId, SyncItemStatus status) const;
+};

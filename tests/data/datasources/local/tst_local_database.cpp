@@ -1,0 +1,268 @@
+#include "data/datasources/local/key_value_store.h"
+#include "data/datasources/local/local_database.h"
+#include "domain/core/errors.h"
+
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The stored forms: what a record reads back as, the null rules, the unique
+// ids and the all-or-nothing write transactions.
+class TestLocalDatabase : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> _dir;
+    std::unique_ptr<LocalDatabase> _db;
+
+    void rawExec(const QString& statement)
+    {
+        QSqlQuery q(QSqlDatabase::database(connection()));
+        QVERIFY2(q.exec(statement), qPrintable(statement));
+    }
+    QString connection() const
+    {
+        for (const QString& name : QSqlDatabase::connectionNames())
+            if (QSqlDatabase::database(name, false).databaseName() == _db->path())
+                return name;
+        return {};
+    }
+
+private slots:
+    void init()
+    {
+        _dir = std::make_unique<QTemporaryDir>();
+        _db = LocalDatabase::open(_dir->path());
+    }
+    void cleanup()
+    {
+        _db.reset();
+        _dir.reset();
+    }
+
+    void pageWithoutReferencesReadsBackWithEmptyOnes()
+    {
+        PageModel page;
+        page.id = u"p1"_qs;
+        page.title = u"Title"_qs;
+        _db->write([&] { _db->pages().put(page); });
+        QVERIFY(page.localKey);
+
+        const auto back = _db->pages().getById(u"p1"_qs);
+        QVERIFY(back);
+        QCOMPARE(back->localKey, page.localKey);
+        QVERIFY(back->author && back->author->id.isEmpty());
+        QVERIFY(back->story && back->story->id.isEmpty());
+        QVERIFY(back->parent && back->parent->id.isEmpty());
+        QVERIFY(back->children && back->children->isEmpty());
+        QVERIFY(!back->created && !back->updated && !back->published);
+        QCOMPARE(back->order, -1);
+        QCOMPARE(back->syncStatus, SyncItemStatus::created);
+    }
+
+    void pageReferencesAndDatesRoundTrip()
+    {
+        PageModel page;
+        page.id = u"p"_qs;
+        page.children = QList<PageModel>{PageModelConverter::fromStored(u"b"_qs),
+                                         PageModelConverter::fromStored(u"a"_qs)};
+        page.parent = PageModelConverter::fromStored(u"up"_qs);
+        page.author = UserModelConverter::fromStored(u"u"_qs);
+        page.story = StoryModelConverter::fromStored(u"s"_qs);
+        page.created = DateTime::parse(u"2024-07-01T12:00:00.123456Z");
+        page.isPublished = true;
+        page.syncStatus = SyncItemStatus::onDemand;
+        page.content = u"日本語 and \U0001F600"_qs;
+        _db->write([&] { _db->pages().put(page); });
+
+        const auto back = *_db->pages().getById(u"p"_qs);
+        QCOMPARE(back.children->size(), 2);
+        QCOMPARE(back.children->at(0).id, u"b"_qs);
+        QCOMPARE(back.children->at(1).id, u"a"_qs);
+        QCOMPARE(back.parent->id, u"up"_qs);
+        QCOMPARE(back.author->id, u"u"_qs);
+        QCOMPARE(back.story->id, u"s"_qs);
+        // The same instant, in local time, microseconds kept.
+        QVERIFY(!back.created->isUtc());
+        QCOMPARE(back.created->microsecondsSinceEpoch(), page.created->microsecondsSinceEpoch());
+        QCOMPARE(back.created->toIso8601String(), u"2024-07-01T08:00:00.123456"_qs);
+        QVERIFY(back.isPublished);
+        QCOMPARE(back.syncStatus, SyncItemStatus::onDemand);
+        QCOMPARE(back.content, page.content);
+        QCOMPARE(back.toEntity().parent->id, u"up"_qs);
+    }
+
+    void putReplacesTheRecordWithItsKey()
+    {
+        PageModel page;
+        page.id = u"p"_qs;
+        _db->write([&] { _db->pages().put(page); });
+        auto stored = *_db->pages().getById(u"p"_qs);
+        stored.title = u"changed"_qs;
+        _db->write([&] { _db->pages().put(stored); });
+        QCOMPARE(_db->pages().count(), 1);
+        QCOMPARE(_db->pages().getById(u"p"_qs)->title, u"changed"_qs);
+    }
+
+    void secondRecordWithTakenIdIsRefused()
+    {
+        PageModel first;
+        first.id = u"same"_qs;
+        first.title = u"first"_qs;
+        _db->write([&] { _db->pages().put(first); });
+        PageModel second;
+        second.id = u"same"_qs;
+        second.title = u"second"_qs;
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, _db->write([&] { _db->pages().put(second); }));
+        QCOMPARE(_db->pages().count(), 1);
+        QCOMPARE(_db->pages().getById(u"same"_qs)->title, u"first"_qs);
+        // The ids compare case-sensitively.
+        PageModel upper;
+        upper.id = u"SAME"_qs;
+        _db->write([&] { _db->pages().put(upper); });
+        QCOMPARE(_db->pages().count(), 2);
+    }
+
+    void usersAreUniqueByEmailAndName()
+    {
+        UserModel a;
+        a.id = u"a"_qs;
+        a.username = u"ann"_qs;
+        a.token = u"secret-token"_qs;
+        _db->write([&] { _db->users().put(a); });
+        QCOMPARE(_db->users().getById(u"a"_qs)->token, QString());
+
+        UserModel b;
+        b.id = u"b"_qs;
+        b.username = u"bob"_qs; // e-mail empty, like a's
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, _db->write([&] { _db->users().put(b); }));
+        QVERIFY(!_db->users().getById(u"b"_qs));
+    }
+
+    void failedTransactionStoresNothing()
+    {
+        QVERIFY_THROWS_EXCEPTION(RangeError, _db->write([&] {
+            for (int i = 0; i < 3; ++i) {
+                PageModel p;
+                p.id = QString::number(i);
+                _db->pages().put(p);
+            }
+            throw RangeError(u"stop"_qs);
+        }));
+        QCOMPARE(_db->pages().count(), 0);
+        // The database takes writes again afterwards.
+        PageModel p;
+        p.id = u"after"_qs;
+        _db->write([&] { _db->pages().put(p); });
+        QCOMPARE(_db->pages().count(), 1);
+    }
+
+    void nullRulesOfNotebooksStoriesAndLogs()
+    {
+        NotebookModel n;
+        n.id = u"n"_qs;
+        n.style = std::nullopt;
+        StoryModel s;
+        s.id = u"s"_qs;
+        SyncLogModel l;
+        l.id = u"l"_qs;
+        l.status = enumIndex(SyncStatus::pulling);
+        _db->write([&] {
+            _db->notebooks().put(n);
+            _db->stories().put(s);
+            _db->syncLogs().put(l);
+        });
+        const auto nb = *_db->notebooks().getById(u"n"_qs);
+        QVERIFY(!nb.style);
+        QVERIFY(!nb.emojiIcon);
+        QVERIFY(nb.author && nb.author->id.isEmpty());
+        const auto st = *_db->stories().getById(u"s"_qs);
+        QVERIFY(st.notebook && st.notebook->id.isEmpty());
+        QVERIFY(!st.toEntity().pages);
+        const auto log = *_db->syncLogs().getById(u"l"_qs);
+        QVERIFY(!log.message);
+        QVERIFY(!log.timestamp);
+        QCOMPARE(log.toEntity().status, SyncStatus::pulling);
+    }
+
+    void propertiesMissingFromOlderRecords()
+    {
+        // A record as an older schema wrote it: only its key and id.
+        rawExec(u"INSERT INTO \"Page\" (\"id\", \"syncStatus\") VALUES ('old', 3)"_qs);
+        const auto page = *_db->pages().getById(u"old"_qs);
+        QCOMPARE(page.title, QString());
+        QCOMPARE(page.content, QString());
+        QCOMPARE(page.order, static_cast<int>(sql::kNullMarker));
+        QVERIFY(!page.isPublished);
+        QVERIFY(page.children->isEmpty());
+
+        rawExec(u"INSERT INTO \"Page\" (\"id\") VALUES ('nostatus')"_qs);
+        QVERIFY_THROWS_EXCEPTION(RangeError, _db->pages().getById(u"nostatus"_qs));
+    }
+
+    void storedEnumOutOfRangeFailsTheRead_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("table");
+        QTest::newRow("page sync status 5")
+            << "INSERT INTO \"Page\" (\"id\", \"syncStatus\") VALUES ('x', 5)" << "Page";
+        QTest::newRow("notebook sync status -1")
+            << "INSERT INTO \"Notebook\" (\"id\", \"syncStatus\") VALUES ('x', -1)" << "Notebook";
+        QTest::newRow("sync log status 11")
+            << "INSERT INTO \"SyncLog\" (\"id\", \"status\") VALUES ('x', 11)" << "SyncLog";
+        QTest::newRow("page type 4")
+            << "INSERT INTO \"Page\" (\"id\", \"syncStatus\", \"type\") VALUES ('x', 0, 4)"
+            << "PageType";
+    }
+
+    void storedEnumOutOfRangeFailsTheRead()
+    {
+        QFETCH(QString, statement);
+        QFETCH(QString, table);
+        rawExec(statement);
+        if (table == u"Page")
+            QVERIFY_THROWS_EXCEPTION(RangeError, _db->pages().getById(u"x"_qs));
+        else if (table == u"Notebook")
+            QVERIFY_THROWS_EXCEPTION(RangeError, _db->notebooks().getById(u"x"_qs));
+        else if (table == u"SyncLog")
+            QVERIFY_THROWS_EXCEPTION(RangeError, _db->syncLogs().getById(u"x"_qs)->toEntity());
+        else
+            QVERIFY_THROWS_EXCEPTION(RangeError, _db->pages().getById(u"x"_qs)->toEntity());
+    }
+
+    void olderTableGainsNewColumns()
+    {
+        _db.reset();
+        QTemporaryDir dir;
+        {
+            QSqlDatabase raw = QSqlDatabase::addDatabase(u"QSQLITE"_qs, u"raw"_qs);
+            raw.setDatabaseName(dir.filePath(QString::fromLatin1(LocalDatabase::kFileName)));
+            QVERIFY(raw.open());
+            QSqlQuery q(raw);
+            QVERIFY(q.exec(u"CREATE TABLE \"Notebook\" (\"localKey\" INTEGER PRIMARY KEY "
+                           "AUTOINCREMENT, \"id\" TEXT, \"title\" TEXT, \"syncStatus\" INTEGER)"_qs));
+            QVERIFY(q.exec(u"INSERT INTO \"Notebook\" (\"id\", \"title\", \"syncStatus\") "
+                           "VALUES ('n', 'kept', 3)"_qs));
+            raw.close();
+        }
+        QSqlDatabase::removeDatabase(u"raw"_qs);
+        auto db = LocalDatabase::open(dir.path());
+        const auto n = *db->notebooks().getById(u"n"_qs);
+        QCOMPARE(n.title, u"kept"_qs);
+        QVERIFY(!n.style);
+        QCOMPARE(n.status, static_cast<int>(sql::kNullMarker));
+    }
+
+    void keyValueStoreReadsItsWrites()
+    {
+        KeyValueStore store(_dir->path());
+        QVERIFY(!store.read(u"profile"_qs));
+        store.write(u"profile"_qs, u"{\"a\":1}"_qs);
+        QCOMPARE(store.read(u"profile"_qs), std::optional<QString>(u"{\"a\":1}"_qs));
+        // A second store over the same folder sees it: it is on disk.
+        KeyValueStore again(_dir->path());
+        QCOMPARE(again.read(u"profile"_qs), std::optional<QString>(u"{\"a\":1}"_qs));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLocalDatabase)
+#include "tst_local_database.moc"

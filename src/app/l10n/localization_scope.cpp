@@ -17,7 +17,7 @@ void LocalizationScope::setLocale(const UxLocale& locale)
 
 void LocalizationScope::load(const UxLocale& locale)
 {
-    // Our tables first, then Qt's, as views may read both once the change is out.
+    // A locale our tables do not serve leaves the current texts as they are.
     if (_delegate.isSupported(locale))
         _localizations = _delegate.load(locale);
     _qtTranslations.load(locale);

@@ -1,0 +1,212 @@
+#include "app/l10n/messages_all.h"
+#include "ux_text_fixture.h"
+
+#include <QSet>
+#include <QTest>
+
+#include <limits>
+
+namespace {
+
+const MessageLookup& tableFor(const QString& language)
+{
+    return language == u"zh" ? chineseMessages() : englishMessages();
+}
+
+QSet<QString> keysOf(const MessageLookup& table)
+{
+    QSet<QString> keys;
+    for (const MessageEntry& entry : table.messages())
+        keys.insert(QString::fromUtf16(entry.key.data(), qsizetype(entry.key.size())));
+    return keys;
+}
+
+} // namespace
+
+class TestMessageTables : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void tableShape_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<qsizetype>("keyCount");
+        QTest::newRow("Chinese") << QStringLiteral("zh") << qsizetype(407);
+        QTest::newRow("English") << QStringLiteral("en") << qsizetype(405);
+    }
+
+    // Lookups are binary searches, so a key out of order or twice would hide others.
+    void tableShape()
+    {
+        QFETCH(QString, language);
+        QFETCH(qsizetype, keyCount);
+        const MessageLookup& table = tableFor(language);
+        const auto messages = table.messages();
+
+        QCOMPARE(table.localeName(), language);
+        QCOMPARE(qsizetype(messages.size()), keyCount);
+        for (std::size_t i = 1; i < messages.size(); ++i) {
+            if (!(messages[i - 1].key < messages[i].key))
+                QFAIL(qPrintable(
+                    QStringLiteral("not in strict order: %1, %2")
+                        .arg(QStringView(messages[i - 1].key), QStringView(messages[i].key))));
+        }
+        QCOMPARE(messages.front().key, std::u16string_view(u"about"));
+        QCOMPARE(messages.back().key, std::u16string_view(u"zenMode"));
+    }
+
+    void tableKeys_data() { tableShape_data(); }
+
+    // Every key the screens read and every key nothing reads, by name; only the two
+    // keys the English table leaves out are missing there.
+    void tableKeys()
+    {
+        QFETCH(QString, language);
+        const UxTextFixture& fixture = UxTextFixture::instance();
+        QSet<QString> expected(fixture.unread.begin(), fixture.unread.end());
+        for (const UxTextFixture::Text& text : fixture.read)
+            expected.insert(text.key);
+        if (language == u"en") {
+            for (const QString& key : fixture.englishLacks)
+                expected.remove(key);
+        }
+        const QSet<QString> actual = keysOf(tableFor(language));
+        QCOMPARE(QStringList((actual - expected).values()), QStringList());
+        QCOMPARE(QStringList((expected - actual).values()), QStringList());
+
+        const QSet<QString> functionKeys(fixture.functionKeys.begin(), fixture.functionKeys.end());
+        QCOMPARE(functionKeys.size(), 14);
+        for (const MessageEntry& entry : tableFor(language).messages()) {
+            const QString key = QString::fromUtf16(entry.key.data(), qsizetype(entry.key.size()));
+            QVERIFY2((entry.function != nullptr) == functionKeys.contains(key), qPrintable(key));
+            if (!entry.function)
+                QVERIFY2(!entry.text.empty(), qPrintable(key));
+        }
+    }
+
+    void messageFunctions_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QVariantList>("args");
+        QTest::addColumn<QString>("expected");
+
+        const QVariantList item{QStringLiteral("X")};
+        const struct {
+            const char* key;
+            const char16_t* zh;
+            const char16_t* en;
+        } oneArgument[] = {
+            {"actionFail", u"X失败，请重试~", u"X fail,please try again~"},
+            {"actionSuccess", u"X成功~", u"X success~"},
+            {"addItem", u"添加X", u"Add X"},
+            {"deleteItem", u"删除X", u"Delete X"},
+            {"editItem", u"编辑X", u"Edit X"},
+            {"itemExist", u"X已存在", u"X exist"},
+            {"noItem", u"还没有X", u"No X"},
+            {"notExist", u"X不存在", u"This X does not exist."},
+            {"switchEditorMode", u"已切换到X", u"Switch to X"},
+            {"unavailable", u"X不可用", u"This X is unavailable."},
+        };
+        for (const auto& row : oneArgument) {
+            QTest::addRow("zh %s", row.key) << QStringLiteral("zh") << QString::fromLatin1(row.key)
+                                            << item << QString::fromUtf16(row.zh);
+            QTest::addRow("en %s", row.key) << QStringLiteral("en") << QString::fromLatin1(row.key)
+                                            << item << QString::fromUtf16(row.en);
+        }
+
+        const QString lengthRange = QStringLiteral("lengthRangeMessage");
+        QTest::newRow("zh range") << QStringLiteral("zh") << lengthRange << QVariantList{1, 100}
+                                  << QStringLiteral("长度为1-100");
+        QTest::newRow("en range") << QStringLiteral("en") << lengthRange << QVariantList{1, 100}
+                                  << QStringLiteral("1-100 length");
+        QTest::newRow("en range order") << QStringLiteral("en") << lengthRange << QVariantList{7, 3}
+                                        << QStringLiteral("7-3 length");
+
+        // Arguments enter the text untouched: no placeholder in them is expanded.
+        const QVariantList tricky{QStringLiteral("%1{name}$0\\n"), QStringLiteral("%2")};
+        QTest::newRow("zh placeholders") << QStringLiteral("zh") << lengthRange << tricky
+                                         << QStringLiteral("长度为%1{name}$0\\n-%2");
+        QTest::newRow("en placeholders")
+            << QStringLiteral("en") << QStringLiteral("notExist") << tricky
+            << QStringLiteral("This %1{name}$0\\n does not exist.");
+    }
+
+    void messageFunctions()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, key);
+        QFETCH(QVariantList, args);
+        QFETCH(QString, expected);
+        const MessageEntry* entry = tableFor(language).find(QStringView(key));
+        QVERIFY(entry);
+        QVERIFY(entry->function);
+        QCOMPARE(entry->apply(args), expected);
+    }
+
+    void pluralForms_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QVariant>("count");
+        QTest::addColumn<QString>("expected");
+
+        const struct {
+            const char* key;
+            QVariant count;
+            const char16_t* zh;
+            const char16_t* en;
+        } rows[] = {
+            {"noteCountMessage", 0, u"没有笔记本", u"There are no notebooks"},
+            {"noteCountMessage", 1, u"1个笔记本", u"1 notebook"},
+            {"noteCountMessage", 2, u"2个笔记本", u"2 notebooks"},
+            {"noteCountMessage", 1.0, u"1个笔记本", u"1 notebook"},
+            {"noteCountMessage", 0.0, u"没有笔记本", u"There are no notebooks"},
+            {"noteCountMessage", 2.0, u"2个笔记本", u"2 notebooks"},
+            {"noteCountMessage", 1.5, u"1.5个笔记本", u"1.5 notebooks"},
+            {"noteCountMessage", -1, u"-1个笔记本", u"-1 notebooks"},
+            {"noteCountMessage", qlonglong(1) << 40, u"1099511627776个笔记本",
+             u"1099511627776 notebooks"},
+            {"pageCountMessage", 0, u"没有文章", u"There are no pages"},
+            {"pageCountMessage", 1, u"1个文章", u"1 page"},
+            {"pageCountMessage", 2, u"2个文章", u"2 pages"},
+            {"pageCountMessage", 21, u"21个文章", u"21 pages"},
+            {"storyCountMessage", 0, u"没有故事", u"There are no stories"},
+            {"storyCountMessage", 1u, u"1个故事", u"1 story"},
+            {"storyCountMessage", 11, u"11个故事", u"11 stories"},
+            {"storyCountMessage", std::numeric_limits<qulonglong>::max(),
+             u"18446744073709551615个故事", u"18446744073709551615 stories"},
+        };
+        for (const auto& row : rows) {
+            const QString count = row.count.toString() + u' ' + row.count.typeName();
+            QTest::addRow("zh %s %s", row.key, qPrintable(count))
+                << QStringLiteral("zh") << QString::fromLatin1(row.key) << row.count
+                << QString::fromUtf16(row.zh);
+            QTest::addRow("en %s %s", row.key, qPrintable(count))
+                << QStringLiteral("en") << QString::fromLatin1(row.key) << row.count
+                << QString::fromUtf16(row.en);
+        }
+    }
+
+    void pluralForms()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, key);
+        QFETCH(QVariant, count);
+        QFETCH(QString, expected);
+        const MessageEntry* entry = tableFor(language).find(QStringView(key));
+        QVERIFY(entry);
+        QCOMPARE(entry->apply({count}), expected);
+    }
+
+    // A fixed text is the stored text whatever arguments come with it.
+    void fixedTextIgnoresArguments()
+    {
+        const MessageEntry* entry = chineseMessages().find(QStringView(u"requiredField"));
+        QVERIFY(entry);
+        QCOMPARE(entry->apply({QStringLiteral("%1"), 5}), QStringLiteral("请输入."));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMessageTables)
+#include "tst_message_tables.moc"

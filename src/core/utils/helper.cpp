@@ -1,0 +1,130 @@
+#include "core/utils/helper.h"
+
+#include "core/app_settings.h"
+#include "core/utils/word_count.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QMessageAuthenticationCode>
+#include <QNetworkInformation>
+
+#include <stdexcept>
+
+namespace {
+
+Helper::DarkModeProbe darkModeProbe = nullptr;
+
+QNetworkInformation* networkInformation()
+{
+    // Loading scans the plugins, so it is tried once per run even when no
+    // backend answers.
+    static const bool loaded =
+        QNetworkInformation::instance() != nullptr ||
+        QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
+    return loaded ? QNetworkInformation::instance() : nullptr;
+}
+
+bool isFileNameMark(char16_t c)
+{
+    switch (c) {
+    case u'`':
+    case u'~':
+    case u'!':
+    case u'@':
+    case u'#':
+    case u'$':
+    case u'%':
+    case u'^':
+    case u'&':
+    case u'*':
+    case u'(':
+    case u')':
+    case u'_':
+    case u'+':
+    case u'<':
+    case u'>':
+    case u'?':
+    case u':':
+    case u'"':
+    case u'{':
+    case u'}':
+    case u',':
+    case u'.':
+    case u'/':
+    case u';':
+    case u'\'':
+    case u'[':
+    case u']':
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+QCoro::Task<bool> Helper::isConnected()
+{
+    QNetworkInformation* info = networkInformation();
+    // Without a backend (no NetworkManager on the bus, say) the state cannot
+    // be known; the machine is taken as online, so that a request is tried
+    // and its own failure tells the user, rather than every online action
+    // being refused for good. "Unknown" is read the same way.
+    if (!info)
+        co_return true;
+    co_return info->reachability() != QNetworkInformation::Reachability::Disconnected;
+}
+
+void Helper::setSystemDarkModeProbe(DarkModeProbe probe)
+{
+    darkModeProbe = probe;
+}
+
+bool Helper::isSystemDarkMode()
+{
+    return darkModeProbe ? darkModeProbe() : false;
+}
+
+QString Helper::getApplicationDocumentPath()
+{
+    const QString current = QDir::currentPath();
+    if (current.isEmpty())
+        throw std::runtime_error("the current working folder cannot be read");
+    return current + QStringLiteral("/data");
+}
+
+QByteArray Helper::convertStringToUint8List(const QString& text)
+{
+    return text.toUtf8();
+}
+
+QString Helper::filterFileName(const QString& name)
+{
+    QString out;
+    out.reserve(name.size());
+    for (const QChar c : name) {
+        if (!isFileNameMark(c.unicode()))
+            out.append(c);
+    }
+    return out;
+}
+
+QString Helper::formatDate(const std::optional<DateTime>& date)
+{
+    const DateTime value = date.value_or(DateTime::currentLocal());
+    return value.toQDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+}
+
+qsizetype Helper::wordCount(QStringView text)
+{
+    return wordcount::count(text);
+}
+
+QString Helper::hmacSha1(const QString& text)
+{
+    if (text.isEmpty())
+        return {};
+    const QByteArray mac = QMessageAuthenticationCode::hash(
+        text.toUtf8(), AppSettings::current().signingKey.toUtf8(), QCryptographicHash::Sha1);
+    return QString::fromLatin1(mac.toBase64());
+}

@@ -24,42 +24,9 @@ QNetworkInformation* networkInformation()
     return loaded ? QNetworkInformation::instance() : nullptr;
 }
 
-bool isFileNameMark(char16_t c)
-{
-    switch (c) {
-    case u'`':
-    case u'~':
-    case u'!':
-    case u'@':
-    case u'#':
-    case u'$':
-    case u'%':
-    case u'^':
-    case u'&':
-    case u'*':
-    case u'(':
-    case u')':
-    case u'_':
-    case u'+':
-    case u'<':
-    case u'>':
-    case u'?':
-    case u':':
-    case u'"':
-    case u'{':
-    case u'}':
-    case u',':
-    case u'.':
-    case u'/':
-    case u';':
-    case u'\'':
-    case u'[':
-    case u']':
-        return true;
-    default:
-        return false;
-    }
-}
+// The 28 marks that file names lose on export, in this order in the filter.
+constexpr QStringView kFileNameMarks = u"`~!@#$%^&*()_+<>?:\"{},./;'[]";
+static_assert(kFileNameMarks.size() == 28);
 
 } // namespace
 
@@ -103,7 +70,7 @@ QString Helper::filterFileName(const QString& name)
     QString out;
     out.reserve(name.size());
     for (const QChar c : name) {
-        if (!isFileNameMark(c.unicode()))
+        if (!kFileNameMarks.contains(c))
             out.append(c);
     }
     return out;

@@ -106,10 +106,11 @@ QString scrubMembers(const QString& text)
 {
     // A name, bare or quoted (also inside JSON that was itself written into a
     // string, hence the optional backslash), then ":" or "=", then a value:
-    // a quoted string or a bare run up to a separator.
+    // a quoted string or a bare run up to a separator. A mark left by an
+    // earlier rule is taken whole, so that scrubbing again keeps it.
     static const QRegularExpression member(QStringLiteral(
         R"((\\?["']?)([A-Za-z_][A-Za-z0-9_\-]*)\1(\s*[:=]\s*))"
-        R"((\\"(?:[^\\]|\\(?!"))*\\"|"(?:[^"\\]|\\.)*"|'[^']*'|[^\s&,;}\]"'<>\\]+))"));
+        R"((\[redacted\]|\\"(?:[^\\]|\\(?!"))*\\"|"(?:[^"\\]|\\.)*"|'[^']*'|[^\s&,;}\]"'<>\\]+))"));
     return replaceEach(text, member, [](const QRegularExpressionMatch& m) {
         const QStringView value = m.capturedView(4);
         if (!isSecretName(m.capturedView(2)) || value.contains(kMark))

@@ -62,7 +62,20 @@ QString Helper::getApplicationDocumentPath()
 
 QByteArray Helper::convertStringToUint8List(const QString& text)
 {
-    return text.toUtf8();
+    // Qt writes a lone surrogate (the editor can hold one) as "?"; U+FFFD is
+    // what other UTF-8 encoders write, and it shows that something was lost.
+    QString repaired;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            ++i;
+        } else if (c.isSurrogate()) {
+            if (repaired.isNull())
+                repaired = text;
+            repaired[i] = QChar::ReplacementCharacter;
+        }
+    }
+    return (repaired.isNull() ? text : repaired).toUtf8();
 }
 
 QString Helper::filterFileName(const QString& name)

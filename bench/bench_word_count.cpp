@@ -61,32 +61,17 @@ quint64 sumCodeUnits(QStringView text)
     return sum;
 }
 
-void BM_WordCount(benchmark::State& state)
+template <typename Pass> void measure(benchmark::State& state, Pass pass)
 {
     const QString& text = page();
     for (auto _ : state)
-        benchmark::DoNotOptimize(Helper::wordCount(text));
+        benchmark::DoNotOptimize(pass(text));
     state.SetBytesProcessed(state.iterations() * text.size() * 2);
 }
-BENCHMARK(BM_WordCount)->Unit(benchmark::kMicrosecond);
-
-void BM_WordCountPortable(benchmark::State& state)
-{
-    const QString& text = page();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(wordcount::countPortable(text));
-    state.SetBytesProcessed(state.iterations() * text.size() * 2);
-}
-BENCHMARK(BM_WordCountPortable)->Unit(benchmark::kMicrosecond);
-
-void BM_SumCodeUnits(benchmark::State& state)
-{
-    const QString& text = page();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(sumCodeUnits(text));
-    state.SetBytesProcessed(state.iterations() * text.size() * 2);
-}
-BENCHMARK(BM_SumCodeUnits)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(measure, word_count, &Helper::wordCount)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(measure, word_count_portable, &wordcount::countPortable)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(measure, plain_pass, &sumCodeUnits)->Unit(benchmark::kMicrosecond);
 
 template <typename F> double medianMicros(F f, int runs = 101)
 {

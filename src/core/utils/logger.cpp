@@ -36,37 +36,54 @@ CrashReportClient::Exception describe(std::exception_ptr error)
     }
 }
 
+// Scrubbed first: messages are built from texts that may quote a request.
+void write(QtMsgType type, const QString& message) noexcept
+{
+    try {
+        if (type == QtCriticalMsg)
+            qCCritical(lcPenmoor).noquote() << redact::scrub(message);
+        else
+            qCInfo(lcPenmoor).noquote() << redact::scrub(message);
+    } catch (...) {
+    }
+}
+
 } // namespace
 
+// Every entry point swallows its own failures (an allocation, say): they are
+// called from catch blocks and the start-up guard, where a throw would end
+// the program.
 void Logger::error(const QString& message, std::exception_ptr error,
-                   const std::optional<QString>& stackTrace)
+                   const std::optional<QString>& stackTrace) noexcept
 {
-    qCCritical(lcPenmoor).noquote() << redact::scrub(message);
+    write(QtCriticalMsg, message);
     sentry(error, stackTrace);
 }
 
 void Logger::error(const QString& message, const QString& error,
-                   const std::optional<QString>& stackTrace)
+                   const std::optional<QString>& stackTrace) noexcept
 {
-    qCCritical(lcPenmoor).noquote() << redact::scrub(message);
+    write(QtCriticalMsg, message);
     sentry(error, stackTrace);
 }
 
-void Logger::info(const QString& message)
+void Logger::info(const QString& message) noexcept
 {
-    qCInfo(lcPenmoor).noquote() << redact::scrub(message);
+    write(QtInfoMsg, message);
 }
 
-void Logger::sentry(std::exception_ptr error, const std::optional<QString>& stackTrace)
+void Logger::sentry(std::exception_ptr error, const std::optional<QString>& stackTrace) noexcept
 {
     try {
         CrashReportClient::captureException(describe(error), stackTrace);
     } catch (...) {
-        // Reporting must not become a failure of its own.
     }
 }
 
-void Logger::sentry(const QString& error, const std::optional<QString>& stackTrace)
+void Logger::sentry(const QString& error, const std::optional<QString>& stackTrace) noexcept
 {
-    CrashReportClient::captureException({QStringLiteral("Error"), error}, stackTrace);
+    try {
+        CrashReportClient::captureException({QStringLiteral("Error"), error}, stackTrace);
+    } catch (...) {
+    }
 }

@@ -19,14 +19,14 @@ class Logger {
     // stack trace. The message stays out of the report: it names the place,
     // the error and the trace are what the report is for.
     static void error(const QString& message, std::exception_ptr error,
-                      const std::optional<QString>& stackTrace = std::nullopt);
+                      const std::optional<QString>& stackTrace = std::nullopt) noexcept;
     static void error(const QString& message, const QString& error,
-                      const std::optional<QString>& stackTrace = std::nullopt);
+                      const std::optional<QString>& stackTrace = std::nullopt) noexcept;
 
-    static void info(const QString& message);
+    static void info(const QString& message) noexcept;
 
     // Hands the error to the crash-report client, which sends it without
     // waiting (and drops it when the client is not set up).
-    static void sentry(std::exception_ptr error, const std::optional<QString>& stackTrace);
-    static void sentry(const QString& error, const std::optional<QString>& stackTrace);
+    static void sentry(std::exception_ptr error, const std::optional<QString>& stackTrace) noexcept;
+    static void sentry(const QString& error, const std::optional<QString>& stackTrace) noexcept;
 };

@@ -1,0 +1,110 @@
+#include "core/utils/helper.h"
+
+#include "core/app_settings.h"
+#include "core/utils/word_count.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QMessageAuthenticationCode>
+#include <QNetworkInformation>
+
+#include <stdexcept>
+
+namespace {
+
+Helper::DarkModeProbe darkModeProbe = nullptr;
+
+QNetworkInformation* networkInformation()
+{
+    // Loading scans the plugins, so it is tried once per run even when no
+    // backend answers.
+    static const bool loaded =
+        QNetworkInformation::instance() != nullptr ||
+        QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
+    return loaded ? QNetworkInformation::instance() : nullptr;
+}
+
+// The 28 marks that file names lose on export, in this order in the filter.
+constexpr QStringView kFileNameMarks = u"`~!@#$%^&*()_+<>?:\"{},./;'[]";
+static_assert(kFileNameMarks.size() == 28);
+
+} // namespace
+
+QCoro::Task<bool> Helper::isConnected()
+{
+    QNetworkInformation* info = networkInformation();
+    // Without a backend (no NetworkManager on the bus, say) the state cannot
+    // be known; the machine is taken as online, so that a request is tried
+    // and its own failure tells the user, rather than every online action
+    // being refused for good. "Unknown" is read the same way.
+    if (!info)
+        co_return true;
+    co_return info->reachability() != QNetworkInformation::Reachability::Disconnected;
+}
+
+void Helper::setSystemDarkModeProbe(DarkModeProbe probe)
+{
+    darkModeProbe = probe;
+}
+
+bool Helper::isSystemDarkMode()
+{
+    return darkModeProbe ? darkModeProbe() : false;
+}
+
+QString Helper::getApplicationDocumentPath()
+{
+    const QString current = QDir::currentPath();
+    if (current.isEmpty())
+        throw std::runtime_error("the current working folder cannot be read");
+    return current + QStringLiteral("/data");
+}
+
+QByteArray Helper::convertStringToUint8List(const QString& text)
+{
+    // Qt writes a lone surrogate (the editor can hold one) as "?"; U+FFFD is
+    // what other UTF-8 encoders write, and it shows that something was lost.
+    QString repaired;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            ++i;
+        } else if (c.isSurrogate()) {
+            if (repaired.isNull())
+                repaired = text;
+            repaired[i] = QChar::ReplacementCharacter;
+        }
+    }
+    return (repaired.isNull() ? text : repaired).toUtf8();
+}
+
+QString Helper::filterFileName(const QString& name)
+{
+    QString out;
+    out.reserve(name.size());
+    for (const QChar c : name) {
+        if (!kFileNameMarks.contains(c))
+            out.append(c);
+    }
+    return out;
+}
+
+QString Helper::formatDate(const std::optional<DateTime>& date)
+{
+    const DateTime value = date.value_or(DateTime::currentLocal());
+    return value.toQDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+}
+
+qsizetype Helper::wordCount(QStringView text)
+{
+    return wordcount::count(text);
+}
+
+QString Helper::hmacSha1(const QString& text)
+{
+    if (text.isEmpty())
+        return {};
+    const QByteArray mac = QMessageAuthenticationCode::hash(
+        text.toUtf8(), AppSettings::current().signingKey.toUtf8(), QCryptographicHash::Sha1);
+    return QString::fromLatin1(mac.toBase64());
+}

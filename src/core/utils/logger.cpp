@@ -1,0 +1,89 @@
+#include "core/utils/logger.h"
+
+#include "platform/crash/crash_report_client.h"
+#include "platform/crash/redact.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+#include <typeinfo>
+
+Q_LOGGING_CATEGORY(lcPenmoor, "penmoor", QtInfoMsg)
+
+namespace {
+
+QString typeName(const std::type_info& type)
+{
+    int status = 0;
+    const std::unique_ptr<char, void (*)(void*)> readable(
+        abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
+    return QString::fromUtf8(status == 0 && readable ? readable.get() : type.name());
+}
+
+CrashReportClient::Exception describe(std::exception_ptr error)
+{
+    if (!error)
+        return {QStringLiteral("Error"), QStringLiteral("no error given")};
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return {typeName(typeid(e)), QString::fromUtf8(e.what())};
+    } catch (...) {
+        const std::type_info* type = abi::__cxa_current_exception_type();
+        return {type ? typeName(*type) : QStringLiteral("unknown"),
+                QStringLiteral("a value that is not a std::exception was thrown")};
+    }
+}
+
+// Scrubbed first: messages are built from texts that may quote a request.
+void write(QtMsgType type, const QString& message) noexcept
+{
+    try {
+        if (type == QtCriticalMsg)
+            qCCritical(lcPenmoor).noquote() << redact::scrub(message);
+        else
+            qCInfo(lcPenmoor).noquote() << redact::scrub(message);
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+// Every entry point swallows its own failures (an allocation, say): they are
+// called from catch blocks and the start-up guard, where a throw would end
+// the program.
+void Logger::error(const QString& message, std::exception_ptr error,
+                   const std::optional<QString>& stackTrace) noexcept
+{
+    write(QtCriticalMsg, message);
+    sentry(error, stackTrace);
+}
+
+void Logger::error(const QString& message, const QString& error,
+                   const std::optional<QString>& stackTrace) noexcept
+{
+    write(QtCriticalMsg, message);
+    sentry(error, stackTrace);
+}
+
+void Logger::info(const QString& message) noexcept
+{
+    write(QtInfoMsg, message);
+}
+
+void Logger::sentry(std::exception_ptr error, const std::optional<QString>& stackTrace) noexcept
+{
+    try {
+        CrashReportClient::captureException(describe(error), stackTrace);
+    } catch (...) {
+    }
+}
+
+void Logger::sentry(const QString& error, const std::optional<QString>& stackTrace) noexcept
+{
+    try {
+        CrashReportClient::captureException({QStringLiteral("Error"), error}, stackTrace);
+    } catch (...) {
+    }
+}

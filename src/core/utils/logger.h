@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QLoggingCategory>
+#include <QString>
+
+#include <exception>
+#include <optional>
+
+Q_DECLARE_LOGGING_CATEGORY(lcPenmoor)
+
+// The one place where the system records an error: a line in the in-process
+// log (Qt's logging, category "penmoor"; no file) and a crash report. Every
+// text passes the secret scrubber first. Nothing here waits, blocks or throws.
+class Logger {
+  public:
+    Logger() = delete;
+
+    // Logs the message at level critical and reports the error with its
+    // stack trace. The message stays out of the report: it names the place,
+    // the error and the trace are what the report is for.
+    static void error(const QString& message, std::exception_ptr error,
+                      const std::optional<QString>& stackTrace = std::nullopt) noexcept;
+    static void error(const QString& message, const QString& error,
+                      const std::optional<QString>& stackTrace = std::nullopt) noexcept;
+
+    static void info(const QString& message) noexcept;
+
+    // Hands the error to the crash-report client, which sends it without
+    // waiting (and drops it when the client is not set up).
+    static void sentry(std::exception_ptr error, const std::optional<QString>& stackTrace) noexcept;
+    static void sentry(const QString& error, const std::optional<QString>& stackTrace) noexcept;
+};

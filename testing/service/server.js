@@ -99,14 +99,21 @@ async function main() {
   attachSync(apiServer, ctx);
 
   const apiPort = await listen(apiServer, options.apiPort, '127.0.0.1');
-  const contentPort = await listen(contentServers[0], options.contentPort, '127.0.0.1');
-  // "localhost" may resolve to ::1 first; answer there too when the machine has IPv6.
+  // "localhost" may resolve to ::1 first, so the content server answers there
+  // too, on the same port, when the machine has an IPv6 loopback. A free port
+  // on 127.0.0.1 may be taken on ::1; then another one is picked.
+  let contentPort;
   const v6 = tracked(http.createServer(contentHandler));
-  try {
-    await listen(v6, contentPort, '::1');
-    contentServers.push(v6);
-  } catch {
-    // no IPv6 loopback: 127.0.0.1 alone serves "localhost"
+  for (let attempt = 0; ; attempt++) {
+    contentPort = await listen(contentServers[0], options.contentPort, '127.0.0.1');
+    try {
+      await listen(v6, contentPort, '::1');
+      contentServers.push(v6);
+      break;
+    } catch (e) {
+      if (e.code !== 'EADDRINUSE' || options.contentPort !== 0 || attempt >= 5) break;
+      await new Promise((resolve) => contentServers[0].close(resolve));
+    }
   }
   const storagePort = await listen(storageServer, options.storagePort, '127.0.0.1');
   const crashPort = await listen(crashServer, options.crashPort, '127.0.0.1');

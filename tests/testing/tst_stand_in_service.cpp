@@ -203,6 +203,19 @@ class TestStandInService : public QObject {
             .toString();
     }
 
+    // A second account beside the demo one; returns its id.
+    QString addAccount(const QString& username, const QString& password)
+    {
+        return _service
+            .control(
+                "POST", QStringLiteral("accounts"),
+                {{QStringLiteral("username"), username}, {QStringLiteral("password"), password}})
+            .body.value(QStringLiteral("account"))
+            .toObject()
+            .value(QStringLiteral("_id"))
+            .toString();
+    }
+
     QString settingPath(const QString& userId) const
     {
         return QStringLiteral("/users/%1/desktop-setting").arg(userId);
@@ -429,17 +442,55 @@ class TestStandInService : public QObject {
 
     void otherAccountsSettingIsRefused()
     {
-        const StandInService::ControlReply added =
-            _service.control("POST", QStringLiteral("accounts"),
-                             {{QStringLiteral("username"), QStringLiteral("other")},
-                              {QStringLiteral("password"), QStringLiteral("pw")}});
-        QVERIFY(added.ok());
-        const QString otherId = added.body.value(QStringLiteral("account"))
-                                    .toObject()
-                                    .value(QStringLiteral("_id"))
-                                    .toString();
+        const QString otherId = addAccount(QStringLiteral("other"), QStringLiteral("pw"));
+        QVERIFY(!otherId.isEmpty());
         const QString token = signIn();
         QCOMPARE(get(settingPath(otherId), {token, token}).status, 403);
+    }
+
+    void pagesBelongToTheirAuthor()
+    {
+        const QString id = QStringLiteral("65f0a1b2c3d4e5f60718293a");
+        const QJsonArray seeded = _service.seedPages({QJsonObject{
+            {QStringLiteral("_id"), id}, {QStringLiteral("title"), QStringLiteral("T")}}});
+        QCOMPARE(seeded.size(), 1);
+        const QString token = signIn();
+        const QString path = QStringLiteral("/pages/") + id;
+        const QJsonObject fetched = get(path, {token, token}).json();
+        QCOMPARE(fetched.value(QStringLiteral("success")), QJsonValue(true));
+        QCOMPARE(fetched.value(QStringLiteral("data")).toObject().value(QStringLiteral("title")),
+                 QJsonValue(QStringLiteral("T")));
+
+        // The upload sends the page's JSON form with every other member at its default.
+        const QJsonObject upload{{QStringLiteral("_id"), QString()},
+                                 {QStringLiteral("title"), QStringLiteral("New")},
+                                 {QStringLiteral("content"), QStringLiteral("text")},
+                                 {QStringLiteral("order"), -1},
+                                 {QStringLiteral("isPublished"), false},
+                                 {QStringLiteral("created"), QJsonValue::Null},
+                                 {QStringLiteral("parent"), QJsonValue::Null}};
+        const Reply uploaded =
+            post(path + QStringLiteral("/local"), signedBody(upload), {token, token});
+        QCOMPARE(uploaded.status, 200);
+        QCOMPARE(uploaded.body, QByteArrayLiteral("true"));
+        QCOMPARE(get(path, {token, token})
+                     .json()
+                     .value(QStringLiteral("data"))
+                     .toObject()
+                     .value(QStringLiteral("content")),
+                 QJsonValue(QStringLiteral("text")));
+
+        QVERIFY(!addAccount(QStringLiteral("other"), QStringLiteral("pw")).isEmpty());
+        const QString other = login(QStringLiteral("other"), QStringLiteral("pw"))
+                                  .json()
+                                  .value(QStringLiteral("data"))
+                                  .toObject()
+                                  .value(QStringLiteral("token"))
+                                  .toString();
+        QCOMPARE(get(path, {other, other}).json().value(QStringLiteral("success")),
+                 QJsonValue(false));
+        QCOMPARE(post(path + QStringLiteral("/local"), signedBody(upload), {other, other}).body,
+                 QByteArrayLiteral("false"));
     }
 
     void failureSwitches_data()

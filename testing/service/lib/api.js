@@ -212,7 +212,13 @@ function createApi(ctx) {
       }
       const account = route.auth === false ? null : signedInAccount(req);
       const token = account ? bearerToken(req.headers.authorization) : '';
-      await route.handle({ req, res, body, account, token, params: m.slice(1).map(decodeURIComponent) });
+      let params;
+      try {
+        params = m.slice(1).map(decodeURIComponent);
+      } catch {
+        throw badBody('the path is not valid percent-encoding');
+      }
+      await route.handle({ req, res, body, account, token, params });
     } catch (e) {
       if (!(e instanceof Refusal)) throw e;
       sendJson(res, e.status, fail(route.action, e.message, e.errorCode));

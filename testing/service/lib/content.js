@@ -82,8 +82,9 @@ function createContent(ctx) {
     }
     const type = TYPES[path.extname(urlPath).toLowerCase()] || 'application/octet-stream';
     if (config.contentDir) {
-      const file = path.join(config.contentDir, urlPath);
-      if (file.startsWith(path.resolve(config.contentDir) + path.sep) && fs.existsSync(file) && fs.statSync(file).isFile()) {
+      const root = path.resolve(config.contentDir);
+      const file = path.join(root, urlPath);
+      if (file.startsWith(root + path.sep) && fs.existsSync(file) && fs.statSync(file).isFile()) {
         return { bytes: fs.readFileSync(file), contentType: type };
       }
     }

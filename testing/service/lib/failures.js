@@ -1,0 +1,78 @@
+'use strict';
+// Failure switches: the next N requests (optionally of one server, path or
+// method) get a broken reply instead of the real one.
+
+const { sendJson } = require('./http_util');
+
+const MODES = ['401', '500', 'notJson', 'stall', 'cut', 'callbackFailure'];
+
+class Failures {
+  constructor() {
+    this.rules = [];
+    this.nextId = 1;
+    this.stalled = new Set();
+  }
+
+  add({ mode, count = 1, server = 'api', path = '', method = '' }) {
+    if (!MODES.includes(mode)) throw new Error(`unknown mode "${mode}"; one of ${MODES.join(', ')}`);
+    if (!Number.isInteger(count) || count < 1) throw new Error('"count" must be a positive integer');
+    if (mode === 'callbackFailure' && server !== 'storage') throw new Error('"callbackFailure" is for the storage server');
+    const rule = { id: this.nextId++, mode, remaining: count, server, path, method: method.toUpperCase() };
+    this.rules.push(rule);
+    return rule;
+  }
+
+  // Consumes one use of the first matching rule and returns its mode, or null.
+  take(server, method, path) {
+    const rule = this.rules.find(
+      (r) => r.server === server && (!r.path || r.path === path) && (!r.method || r.method === method)
+    );
+    if (!rule) return null;
+    rule.remaining -= 1;
+    if (rule.remaining === 0) this.rules = this.rules.filter((r) => r !== rule);
+    return rule.mode;
+  }
+
+  clear() {
+    this.rules = [];
+    for (const res of this.stalled) res.socket?.destroy();
+    this.stalled.clear();
+  }
+
+  // Answers with the broken reply of a generic mode; false when the mode is
+  // not generic (the server handles it itself).
+  apply(mode, res) {
+    switch (mode) {
+      case '401':
+        return reply(res, 401, { success: false, action: 'failure', message: 'injected: not signed in', errorCode: 20001 });
+      case '500':
+        return reply(res, 500, { success: false, action: 'failure', message: 'injected: server error', errorCode: 50000 });
+      case 'notJson': {
+        const text = '<html><body>502 Bad Gateway</body></html>';
+        res.writeHead(200, { 'content-type': 'application/json; charset=utf-8', 'content-length': Buffer.byteLength(text) });
+        res.end(text);
+        return true;
+      }
+      case 'stall':
+        this.stalled.add(res);
+        res.on('close', () => this.stalled.delete(res));
+        return true;
+      case 'cut': {
+        // Promise more than is sent, so the client sees the transfer break off.
+        const head = '{"success":true,"action":"cut","data":{"par';
+        res.writeHead(200, { 'content-type': 'application/json; charset=utf-8', 'content-length': 4096 });
+        res.write(head, () => setImmediate(() => res.socket?.destroy()));
+        return true;
+      }
+      default:
+        return false;
+    }
+  }
+}
+
+function reply(res, status, value) {
+  sendJson(res, status, value);
+  return true;
+}
+
+module.exports = { Failures, MODES };

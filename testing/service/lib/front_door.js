@@ -1,0 +1,35 @@
+'use strict';
+// What every server of the stand-in does before its own routes: read the whole
+// body, record the request, and hand it to a failure switch when one matches.
+
+const { readBody, sendJson, BodyTooLarge } = require('./http_util');
+
+function frontDoor(serverName, ctx, handler) {
+  return async (req, res) => {
+    let body;
+    try {
+      body = await readBody(req);
+    } catch (e) {
+      if (e instanceof BodyTooLarge && !res.headersSent) sendJson(res, 413, { error: e.message });
+      return;
+    }
+    const record = ctx.recorder.add(serverName, req, body);
+    res.on('finish', () => {
+      record.status = res.statusCode;
+    });
+    const mode = ctx.failures.take(serverName, req.method, record.path);
+    if (mode) {
+      record.injected = mode;
+      if (ctx.failures.apply(mode, res)) return;
+    }
+    try {
+      await handler(req, res, body, { record, mode });
+    } catch (e) {
+      console.error(`${serverName}: ${req.method} ${req.url}: ${e.stack || e}`);
+      if (!res.headersSent) sendJson(res, 500, { success: false, action: 'error', message: String(e.message || e), errorCode: 50000 });
+      else res.destroy();
+    }
+  };
+}
+
+module.exports = { frontDoor };

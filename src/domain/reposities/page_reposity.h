@@ -1,0 +1,38 @@
+#pragma once
+
+#include "domain/core/params.h"
+#include "domain/entities/page.h"
+#include "domain/entities/page_version.h"
+#include "domain/reposities/writing_reposity.h"
+
+#include <optional>
+
+// "delete" and "export" are C++ keywords; the operations carry a trailing "_".
+class PageReposity : public WritingReposity<Page> {
+public:
+    virtual QCoro::Task<DataResponse<QList<Page>>> getListByStory(PageListParams params) = 0;
+    virtual QCoro::Task<DataResponse<QList<Page>>> getListByParent(PageListParams params) = 0;
+    virtual QCoro::Task<DataResponse<Page>> create(Page page) = 0;
+    virtual QCoro::Task<DataResponse<bool>> update(Page page,
+                                                   std::optional<int> snapshotInterval = {}) = 0;
+    virtual QCoro::Task<DataResponse<bool>> delete_(QString id, bool isSoftDelete) = 0;
+    virtual QCoro::Task<DataResponse<bool>> deleteByStories(QStringList storyIds,
+                                                            bool isSoftDelete) = 0;
+
+    // The recycle bin, recent pages, search and versions.
+    virtual QCoro::Task<DataResponse<DataListResult<Page>>>
+    getRestorePageList(PageListParams params) = 0;
+    virtual QCoro::Task<DataResponse<bool>> clearRestorePageList(QString userId) = 0;
+    virtual QCoro::Task<DataResponse<bool>> restore(QString id) = 0;
+    virtual QCoro::Task<DataResponse<Page>> getUserRecentPage(QString userId) = 0;
+    virtual QCoro::Task<DataResponse<QList<Page>>> getUserRecentPageList(QString userId) = 0;
+    virtual QCoro::Task<DataResponse<DataListResult<Page>>> search(PageListParams params) = 0;
+    virtual QCoro::Task<DataResponse<QList<PageVersion>>> getVersionList(QString pageId) = 0;
+
+    // A page as a Markdown file, where the user chooses.
+    virtual QCoro::Task<DataResponse<bool>> export_(QString id) = 0;
+
+    // One page between the account and the local store.
+    virtual QCoro::Task<DataResponse<Page>> fetchPage(QString id) = 0;
+    virtual QCoro::Task<DataResponse<Page>> syncLocal(QString id) = 0;
+};

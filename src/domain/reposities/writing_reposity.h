@@ -1,0 +1,30 @@
+#pragma once
+
+#include "domain/core/data_response.h"
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// What the sync engine needs of each writing-item repository. Coroutine
+// parameters are taken by value: a reference would dangle across a wait.
+template <typename T>
+class WritingReposity {
+public:
+    virtual ~WritingReposity() = default;
+
+    // Success true; no data when the item is not stored.
+    virtual QCoro::Task<DataResponse<T>> get(QString id) = 0;
+    // Items from the JSON text of each object the server sent; a TypeError or
+    // FormatError for an object of the wrong shape.
+    virtual QList<T> getListFromJson(const QList<QByteArray>& objects) = 0;
+    virtual QCoro::Task<DataResponse<bool>> createMany(QList<T> items) = 0;
+    virtual QCoro::Task<DataResponse<bool>> updateMany(QList<T> items) = 0;
+    // Success when every id was handled.
+    virtual QCoro::Task<DataResponse<bool>> deleteMany(QStringList ids, bool isSoftDelete = true) = 0;
+    virtual QCoro::Task<DataResponse<QList<T>>> getCreatedListForSync(QString userId) = 0;
+    virtual QCoro::Task<DataResponse<QList<T>>> getUpdatedListForSync(QString userId) = 0;
+    virtual QCoro::Task<DataResponse<QStringList>> getDeletedListForSync(QString userId) = 0;
+};

@@ -1,6 +1,11 @@
 #include "platform/secrets/keychain_secret_store.h"
 
+#include <QCoroDBus>
 #include <QCoroSignal>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDBusReply>
 #include <qt6keychain/keychain.h>
 
 #include <memory>
@@ -36,30 +41,52 @@ QCoro::Task<void> finish(QKeychain::Job* job)
     QObject::disconnect(noted);
 }
 
-// QtKeychain reports a missing Secret Service or session bus as OtherError
-// with the D-Bus reason, and only some platforms as NoBackendAvailable.
-bool isUnavailable(const QKeychain::Job& job)
+// QtKeychain tells a missing credential store from a refusing one only on
+// some platforms. On Linux both come as OtherError, with a reason that GLib
+// words and translates; so the session bus itself is asked whether anyone
+// serves a credential store. Asked only after a failure, it costs nothing on
+// the path that works.
+QCoro::Task<bool> credentialStoreIsReachable()
 {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        co_return false;
+    for (const char* service :
+         {"org.freedesktop.secrets", "org.kde.kwalletd5", "org.kde.kwalletd6"}) {
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
+        call << QString::fromLatin1(service);
+        const QDBusPendingCall pending = bus.asyncCall(call);
+        const QDBusReply<bool> owned = co_await pending;
+        if (owned.isValid() && owned.value())
+            co_return true;
+    }
+    co_return false;
+}
+
+// A missing entry is no failure: a read gives nothing, a removal has nothing
+// to do.
+QCoro::Task<void> throwIfFailed(const QKeychain::Job& job, const char* what, const QString& name)
+{
+    if (job.error() == QKeychain::NoError || job.error() == QKeychain::EntryNotFound)
+        co_return;
+    bool unavailable = false;
     switch (job.error()) {
     case QKeychain::NoBackendAvailable:
     case QKeychain::NotImplemented:
-        return true;
+        unavailable = true;
+        break;
     case QKeychain::OtherError:
-        return job.errorString().contains(QLatin1String("org.freedesktop.DBus.Error"),
-                                          Qt::CaseInsensitive) ||
-               job.errorString().contains(QLatin1String("D-Bus"), Qt::CaseInsensitive) ||
-               job.errorString().contains(QLatin1String("DBus"), Qt::CaseInsensitive);
+        unavailable = !co_await credentialStoreIsReachable();
+        break;
     default:
-        return false;
+        break;
     }
-}
-
-[[noreturn]] void fail(const QKeychain::Job& job, const char* what, const QString& name)
-{
-    const auto kind =
-        isUnavailable(job) ? SecretStoreError::Kind::Unavailable : SecretStoreError::Kind::Failed;
-    throw SecretStoreError(kind, QStringLiteral("credential store: could not %1 \"%2\": %3")
-                                     .arg(QLatin1String(what), name, job.errorString()));
+    throw SecretStoreError(unavailable ? SecretStoreError::Kind::Unavailable
+                                       : SecretStoreError::Kind::Failed,
+                           QStringLiteral("credential store: could not %1 \"%2\": %3")
+                               .arg(QLatin1String(what), name, job.errorString()));
 }
 
 } // namespace
@@ -87,11 +114,8 @@ QCoro::Task<QString> KeychainSecretStore::readNow(QString name)
 {
     auto job = makeJob<QKeychain::ReadPasswordJob>(_service, name);
     co_await finish(job.get());
-    if (job->error() == QKeychain::EntryNotFound)
-        co_return QString();
-    if (job->error() != QKeychain::NoError)
-        fail(*job, "read", name);
-    co_return job->textData();
+    co_await throwIfFailed(*job, "read", name);
+    co_return job->error() == QKeychain::NoError ? job->textData() : QString();
 }
 
 QCoro::Task<void> KeychainSecretStore::writeNow(QString name, QString secret)
@@ -99,14 +123,12 @@ QCoro::Task<void> KeychainSecretStore::writeNow(QString name, QString secret)
     auto job = makeJob<QKeychain::WritePasswordJob>(_service, name);
     job->setTextData(secret);
     co_await finish(job.get());
-    if (job->error() != QKeychain::NoError)
-        fail(*job, "write", name);
+    co_await throwIfFailed(*job, "write", name);
 }
 
 QCoro::Task<void> KeychainSecretStore::removeNow(QString name)
 {
     auto job = makeJob<QKeychain::DeletePasswordJob>(_service, name);
     co_await finish(job.get());
-    if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
-        fail(*job, "delete", name);
+    co_await throwIfFailed(*job, "delete", name);
 }

@@ -1,0 +1,162 @@
+#include "data/reposities/page_reposity_impl.h"
+
+#include "core/object_id.h"
+#include "data/reposities/model_lists.h"
+
+PageReposityImpl::PageReposityImpl(LocalDataSource& local, ApiDataSource* api,
+                                   SaveFileDialog* saveDialog, const Clock& clock)
+    : _local(local), _api(api), _saveDialog(saveDialog), _clock(clock)
+{
+}
+
+QCoro::Task<DataResponse<QList<Page>>> PageReposityImpl::getListByStory(PageListParams params)
+{
+    co_return DataResponse<QList<Page>>{
+        .success = true, .data = toEntities(db().pages().topLevelOfStory(params.storyId))};
+}
+
+QCoro::Task<DataResponse<QList<Page>>> PageReposityImpl::getListByParent(PageListParams params)
+{
+    co_return DataResponse<QList<Page>>{
+        .success = true, .data = toEntities(db().pages().childrenOf(params.parentId))};
+}
+
+qint64 PageReposityImpl::_getOrder(const QString& storyId)
+{
+    // Counted among the story's top level whatever the new page's parent: a
+    // sub-page appended to a group takes this position too.
+    return db().pages().countTopLevelOfStory(storyId);
+}
+
+QCoro::Task<DataResponse<Page>> PageReposityImpl::create(Page page)
+{
+    const DateTime now = _clock.now();
+    PageModel record = PageModel::fromEntity(page);
+    if (record.id.isEmpty())
+        record.id = ObjectId::generate();
+    record.created = now;
+    record.updated = now;
+    record.title = record.title.trimmed();
+    if (record.order == -1)
+        record.order = static_cast<int>(_getOrder(page.story ? page.story->id : QString()));
+    db().write([&] { db().pages().put(record); });
+    co_return DataResponse<Page>{.success = true, .data = record.toEntity()};
+}
+
+QCoro::Task<DataResponse<bool>> PageReposityImpl::update(Page page,
+                                                         std::optional<int> snapshotInterval)
+{
+    const bool stored = db().write([&] {
+        auto record = db().pages().getById(page.id);
+        if (!record)
+            return false;
+        record->content = page.content;
+        record->status = page.status;
+        record->title = page.title.trimmed();
+        record->updated = _clock.now();
+        // A page the account has not received yet stays created, so that the
+        // next push still creates it there.
+        if (record->syncStatus != SyncItemStatus::created)
+            record->syncStatus = page.syncStatus;
+        if (db().pages().put(*record) <= 0)
+            return false;
+        _updateVersion(*record, snapshotInterval);
+        return true;
+    });
+    co_return DataResponse<bool>{.success = stored};
+}
+
+void PageReposityImpl::_updateVersion(const PageModel& page, std::optional<int> snapshotInterval)
+{
+    if (page.content.isEmpty())
+        return;
+    const auto millis = [](const std::optional<DateTime>& d) {
+        return d ? d->microsecondsSinceEpoch() / 1000 : 0;
+    };
+    qint64 elapsed = millis(page.updated);
+    if (const auto newest = db().pageVersions().newestOfPage(page.id))
+        elapsed = millis(page.updated) - millis(newest->created);
+    if (elapsed < snapshotInterval.value_or(kDefaultSnapshotInterval))
+        return;
+    _addVersion(page);
+}
+
+void PageReposityImpl::_keepAsVersion(const PageModel& page)
+{
+    if (page.content.isEmpty())
+        return;
+    const auto newest = db().pageVersions().newestOfPage(page.id);
+    if (newest && newest->content == page.content && newest->title == page.title)
+        return;
+    _addVersion(page);
+}
+
+void PageReposityImpl::_addVersion(const PageModel& page)
+{
+    const DateTime now = _clock.now();
+    const QStringList ids = db().pageVersions().idsOfPageOldestFirst(page.id);
+    if (ids.size() >= kMaxVersions)
+        db().pageVersions().deleteById(ids.first());
+    PageVersionModel version;
+    version.id = ObjectId::generate();
+    version.pageId = page.id;
+    version.title = page.title;
+    version.content = page.content;
+    version.created = now;
+    version.updated = now;
+    db().pageVersions().put(version);
+}
+
+QCoro::Task<DataResponse<bool>> PageReposityImpl::delete_(QString id, bool isSoftDelete)
+{
+    if (id.isEmpty())
+        co_return DataResponse<bool>{.success = true};
+    const bool done = db().write([&] {
+        if (!isSoftDelete)
+            return db().pages().deleteById(id);
+        auto record = db().pages().getById(id);
+        if (!record)
+            return false;
+        record->syncStatus = SyncItemStatus::deleted;
+        record->status = -1;
+        record->updated = _clock.now();
+        return db().pages().put(*record) > 0;
+    });
+    if (!done)
+        co_return DataResponse<bool>{.success = false};
+    // The sub-pages go in a second transaction, after the page's own.
+    co_await deleteMany(db().pages().childIdsOf(id), isSoftDelete);
+    co_return DataResponse<bool>{.success = true};
+}
+
+QCoro::Task<DataResponse<bool>> PageReposityImpl::deleteMany(QStringList ids, bool isSoftDelete)
+{
+    if (ids.isEmpty())
+        co_return DataResponse<bool>{.success = true};
+    const int count = db().write([&] {
+        if (!isSoftDelete)
+            return db().pages().deleteAllById(ids);
+        int n = 0;
+        const DateTime now = _clock.now();
+        for (auto& record : db().pages().getAllById(ids)) {
+            if (!record)
+                continue;
+            record->syncStatus = SyncItemStatus::deleted;
+            record->status = -1;
+            record->updated = now;
+            db().pages().put(*record);
+            ++n;
+        }
+        return n;
+    });
+    co_return DataResponse<bool>{.success = count == ids.size()};
+}
+
+QCoro::Task<DataResponse<bool>> PageReposityImpl::deleteByStories(QStringList storyIds,
+                                                                  bool isSoftDelete)
+{
+    storyIds.removeAll(QString());
+    if (storyIds.isEmpty())
+        co_return DataResponse<bool>{.success = true};
+    co_return co_await deleteMany(db().pages().idsInStories(storyIds), isSoftDelete);
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "core/clock.h"
+#include "data/datasources/local/local_data_source.h"
+#include "domain/reposities/page_reposity.h"
+
+class ApiDataSource;
+class SaveFileDialog;
+
+// The page repository over the "Page" and "PageVersion" collections. Its
+// operations live in several files by area: the tree and edits
+// (page_reposity_impl.cpp), the sync-facing operations (..._sync.cpp), the
+// recycle bin, recent pages, search and versions (..._lists.cpp), the export
+// (..._export.cpp) and the transfer of one page to and from the account
+// (..._transfer.cpp).
+class PageReposityImpl : public PageReposity {
+public:
+    static constexpr int kDefaultSnapshotInterval = 60000;
+    static constexpr int kMaxVersions = 50;
+
+    // `api` serves fetchPage and syncLocal only, `saveDialog` the export only;
+    // either may be null where those are not used.
+    PageReposityImpl(LocalDataSource& local, ApiDataSource* api, SaveFileDialog* saveDialog,
+                     const Clock& clock = Clock::system());
+
+    QCoro::Task<DataResponse<Page>> get(QString id) override;
+    QList<Page> getListFromJson(const QList<QByteArray>& objects) override;
+    QCoro::Task<DataResponse<bool>> createMany(QList<Page> items) override;
+    QCoro::Task<DataResponse<bool>> updateMany(QList<Page> items) override;
+    QCoro::Task<DataResponse<bool>> deleteMany(QStringList ids, bool isSoftDelete = true) override;
+    QCoro::Task<DataResponse<QList<Page>>> getCreatedListForSync(QString userId) override;
+    QCoro::Task<DataResponse<QList<Page>>> getUpdatedListForSync(QString userId) override;
+    QCoro::Task<DataResponse<QStringList>> getDeletedListForSync(QString userId) override;
+
+    QCoro::Task<DataResponse<QList<Page>>> getListByStory(PageListParams params) override;
+    QCoro::Task<DataResponse<QList<Page>>> getListByParent(PageListParams params) override;
+    QCoro::Task<DataResponse<Page>> create(Page page) override;
+    QCoro::Task<DataResponse<bool>> update(Page page,
+                                           std::optional<int> snapshotInterval = {}) override;
+    QCoro::Task<DataResponse<bool>> delete_(QString id, bool isSoftDelete) override;
+    QCoro::Task<DataResponse<bool>> deleteByStories(QStringList storyIds,
+                                                    bool isSoftDelete) override;
+
+    QCoro::Task<DataResponse<DataListResult<Page>>>
+    getRestorePageList(PageListParams params) override;
+    QCoro::Task<DataResponse<bool>> clearRestorePageList(QString userId) override;
+    QCoro::Task<DataResponse<bool>> restore(QString id) override;
+    QCoro::Task<DataResponse<Page>> getUserRecentPage(QString userId) override;
+    QCoro::Task<DataResponse<QList<Page>>> getUserRecentPageList(QString userId) override;
+    QCoro::Task<DataResponse<DataListResult<Page>>> search(PageListParams params) override;
+    QCoro::Task<DataResponse<QList<PageVersion>>> getVersionList(QString pageId) override;
+
+    QCoro::Task<DataResponse<bool>> export_(QString id) override;
+
+    QCoro::Task<DataResponse<Page>> fetchPage(QString id) override;
+    QCoro::Task<DataResponse<Page>> syncLocal(QString id) override;
+
+private:
+    LocalDatabase& db() { return _local.database; }
+    qint64 _getOrder(const QString& storyId);
+    // Inside the caller's write transaction.
+    void _updateVersion(const PageModel& page, std::optional<int> snapshotInterval);
+    // Records the page's title and content as a new version, dropping the
+    // oldest when the page has reached the limit.
+    void _addVersion(const PageModel& page);
+    // Keeps text that an incoming change is about to replace, unless the
+    // newest version already holds it.
+    void _keepAsVersion(const PageModel& page);
+
+    LocalDataSource& _local;
+    ApiDataSource* _api;
+    SaveFileDialog* _saveDialog;
+    const Clock& _clock;
+};

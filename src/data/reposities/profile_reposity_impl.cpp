@@ -1,0 +1,68 @@
+#include "data/reposities/profile_reposity_impl.h"
+
+#include "core/utils/logger.h"
+#include "data/models/profile_model.h"
+#include "platform/secrets/secret_store.h"
+
+ProfileReposityImpl::ProfileReposityImpl(PreferencesDataSource& preferences, SecretStore& secrets)
+    : _preferences(preferences), _secrets(secrets)
+{
+}
+
+QCoro::Task<QString> ProfileReposityImpl::_readSecret(QString name)
+{
+    try {
+        co_return co_await _secrets.read(name);
+    } catch (const SecretStoreError& e) {
+        // Reading the profile never fails: without the store the user signs in again.
+        Logger::info(QStringLiteral("credential store unreadable: %1").arg(e.message()));
+        co_return QString();
+    }
+}
+
+QCoro::Task<DataResponse<Profile>> ProfileReposityImpl::getProfile()
+{
+    const auto text = _preferences.preferences.read(QString::fromLatin1(kKey));
+    if (!text)
+        co_return DataResponse<Profile>{.success = true, .data = Profile{}};
+
+    Profile profile;
+    try {
+        profile = ProfileModel::fromJson(json::parse(text->toUtf8())).toEntity();
+    } catch (const std::exception&) {
+        // A damaged record gives the default profile; the text stays as it is
+        // until the next save replaces it.
+        co_return DataResponse<Profile>{.success = true, .data = Profile{}};
+    }
+    // A record written before the secrets moved out still holds them; it wins
+    // until the next save moves them to the credential store.
+    if (profile.accessToken.isEmpty())
+        profile.accessToken = co_await _readSecret(QString::fromLatin1(kAccessTokenEntry));
+    if (profile.localPassword.isEmpty())
+        profile.localPassword = co_await _readSecret(QString::fromLatin1(kPasswordEntry));
+    co_return DataResponse<Profile>{.success = true, .data = profile};
+}
+
+QCoro::Task<void> ProfileReposityImpl::saveProfile(Profile profile)
+{
+    const Json record = ProfileModel::fromEntity(profile).toJson();
+    _preferences.preferences.write(QString::fromLatin1(kKey), QString::fromUtf8(json::dump(record)));
+    // Both writes are queued before either is awaited: a read that follows
+    // this save is queued after them and sees them.
+    auto token = _secrets.write(QString::fromLatin1(kAccessTokenEntry), profile.accessToken);
+    auto password = _secrets.write(QString::fromLatin1(kPasswordEntry), profile.localPassword);
+    std::exception_ptr error;
+    try {
+        co_await std::move(token);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    try {
+        co_await std::move(password);
+    } catch (...) {
+        if (!error)
+            error = std::current_exception();
+    }
+    if (error)
+        std::rethrow_exception(error);
+}

@@ -8,6 +8,8 @@
 #include <QRandomGenerator>
 #include <QString>
 
+#include "bench_support.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -73,21 +75,6 @@ BENCHMARK_CAPTURE(measure, word_count_portable, &wordcount::countPortable)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(measure, plain_pass, &sumCodeUnits)->Unit(benchmark::kMicrosecond);
 
-template <typename F> double medianMicros(F f, int runs = 101)
-{
-    std::vector<double> times;
-    times.reserve(runs);
-    for (int i = 0; i < runs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(f());
-        times.push_back(
-            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
-                .count());
-    }
-    std::nth_element(times.begin(), times.begin() + runs / 2, times.end());
-    return times[runs / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -100,9 +87,9 @@ int main(int argc, char** argv)
 
     // The ratio, measured once more side by side in this run.
     const QString& text = page();
-    const double count = medianMicros([&] { return Helper::wordCount(text); });
-    const double portable = medianMicros([&] { return wordcount::countPortable(text); });
-    const double baseline = medianMicros([&] { return sumCodeUnits(text); });
+    const double count = benchsupport::medianMicros([&] { return Helper::wordCount(text); });
+    const double portable = benchsupport::medianMicros([&] { return wordcount::countPortable(text); });
+    const double baseline = benchsupport::medianMicros([&] { return sumCodeUnits(text); });
     std::printf("page: %lld UTF-16 units, %lld words (vectorised pass: %s)\n",
                 static_cast<long long>(text.size()),
                 static_cast<long long>(Helper::wordCount(text)),

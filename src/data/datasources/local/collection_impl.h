@@ -8,16 +8,20 @@
 template <typename Model>
 QString Collection<Model>::table()
 {
-    return QString::fromLatin1(Schema::table);
+    static const QString name = QString::fromLatin1(Schema::table);
+    return name;
 }
 
 template <typename Model>
 QString Collection<Model>::selectList()
 {
-    QString out = QStringLiteral("\"localKey\"");
-    for (const Column& c : Schema::columns)
-        out += QStringLiteral(", \"%1\"").arg(QLatin1String(c.name));
-    return out;
+    static const QString list = [] {
+        QString out = QStringLiteral("\"localKey\"");
+        for (const Column& c : Schema::columns)
+            out += QStringLiteral(", \"%1\"").arg(QLatin1String(c.name));
+        return out;
+    }();
+    return list;
 }
 
 template <typename Model>

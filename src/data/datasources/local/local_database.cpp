@@ -43,6 +43,10 @@ std::unique_ptr<LocalDatabase> LocalDatabase::open(const QString& folder)
         QSqlDatabase::removeDatabase(connection);
         throw DatabaseError(QStringLiteral("cannot open the local database: %1").arg(error));
     }
+    // Texts are QStrings, UTF-16: stored as such, they are read and written
+    // without transcoding (and CJK text takes two bytes a character, not three).
+    // Only a new database takes the encoding.
+    sql::execDirect(db, QStringLiteral("PRAGMA encoding = 'UTF-16le'"));
     // WAL keeps readers off the writer's way; FULL syncs every commit, so a
     // committed edit survives even a power cut.
     sql::execDirect(db, QStringLiteral("PRAGMA journal_mode = WAL"));

@@ -21,6 +21,8 @@ struct CollectionSchema<PageModel> {
         R"(CREATE INDEX IF NOT EXISTS "Page_author" ON "Page" ("author"))",
         R"(CREATE INDEX IF NOT EXISTS "Page_parent" ON "Page" ("parent"))",
         R"(CREATE INDEX IF NOT EXISTS "Page_story" ON "Page" ("story"))",
+        // Serves the recent pages and the recycle bin without a sort.
+        R"(CREATE INDEX IF NOT EXISTS "Page_listing" ON "Page" ("author", "status", "type", "updated"))",
     };
     static void bind(QSqlQuery& q, const PageModel& m);
     // A RangeError when the stored sync status is no SyncItemStatus index.

@@ -87,8 +87,12 @@ QStringList textList(const QSqlQuery& q, int column)
     const QVariant v = q.value(column);
     if (v.isNull())
         return {};
+    const QString text = v.toString();
+    // Most pages have no children: skip the JSON parser for them.
+    if (text == u"[]")
+        return {};
     QStringList list;
-    const QJsonArray array = QJsonDocument::fromJson(v.toString().toUtf8()).array();
+    const QJsonArray array = QJsonDocument::fromJson(text.toUtf8()).array();
     for (const auto& item : array)
         list << item.toString();
     return list;

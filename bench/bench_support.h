@@ -1,0 +1,35 @@
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+// Medians measured side by side in one run, so that a ratio to a baseline
+// holds whatever else the machine is doing.
+namespace benchsupport {
+
+template <typename F> double medianMicros(F f, int runs = 101)
+{
+    std::vector<double> times;
+    times.reserve(runs);
+    for (int i = 0; i < runs; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(f());
+        times.push_back(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+                .count());
+    }
+    std::nth_element(times.begin(), times.begin() + runs / 2, times.end());
+    return times[runs / 2];
+}
+
+inline void printRatio(const char* what, double ours, double baseline)
+{
+    std::printf("%-32s median %10.1f us, baseline %10.1f us, ratio %.2f\n", what, ours, baseline,
+                ours / baseline);
+}
+
+} // namespace benchsupport

@@ -88,7 +88,8 @@ int main(int argc, char** argv)
     // The ratio, measured once more side by side in this run.
     const QString& text = page();
     const double count = benchsupport::medianMicros([&] { return Helper::wordCount(text); });
-    const double portable = benchsupport::medianMicros([&] { return wordcount::countPortable(text); });
+    const double portable =
+        benchsupport::medianMicros([&] { return wordcount::countPortable(text); });
     const double baseline = benchsupport::medianMicros([&] { return sumCodeUnits(text); });
     std::printf("page: %lld UTF-16 units, %lld words (vectorised pass: %s)\n",
                 static_cast<long long>(text.size()),

@@ -15,8 +15,8 @@ struct AppSettings {
     QString webSite;             // the service's web site (sign-up, forgotten password)
     QString feedbackPage;
     QString releaseNotesPage;
-    QString signingKey;          // signs request bodies and keys the password digest
-    QString version;             // the application version
+    QString signingKey; // signs request bodies and keys the password digest
+    QString version;    // the application version
 
     static AppSettings buildDefaults();
     static AppSettings fromEnvironment();

@@ -3,7 +3,7 @@
 namespace {
 
 class SystemClock final : public Clock {
-public:
+  public:
     DateTime now() const override { return DateTime::currentLocal(); }
 };
 

@@ -5,7 +5,7 @@
 // Where "now" comes from. Code that stamps or compares times takes a Clock, so
 // that tests can fix the time.
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     // The current time, in local time.
     virtual DateTime now() const = 0;

@@ -53,15 +53,16 @@ std::optional<DateTime> DateTime::fromFields(int year, int month, int day, int h
     const QDateTime qt(date, time, isUtc ? Qt::UTC : Qt::LocalTime);
     if (!qt.isValid())
         return std::nullopt;
-    return fromMicrosecondsSinceEpoch(qt.toMSecsSinceEpoch() * kMicrosPerMilli + microsecond, isUtc);
+    return fromMicrosecondsSinceEpoch(qt.toMSecsSinceEpoch() * kMicrosPerMilli + microsecond,
+                                      isUtc);
 }
 
 std::optional<DateTime> DateTime::parse(QStringView text)
 {
-    static const QRegularExpression pattern(QStringLiteral(
-        R"(^([+-]?\d{4,6})-?(\d\d)-?(\d\d))"                           // date
-        R"((?:[ T](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?)"    // time
-        R"(( ?[zZ]| ?([-+])(\d\d)(?::?(\d\d))?)?)?$)"));                // zone
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(^([+-]?\d{4,6})-?(\d\d)-?(\d\d))"                       // date
+                       R"((?:[ T](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?)" // time
+                       R"(( ?[zZ]| ?([-+])(\d\d)(?::?(\d\d))?)?)?$)"));           // zone
     const auto m = pattern.match(text);
     if (!m.hasMatch())
         return std::nullopt;

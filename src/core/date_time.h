@@ -12,7 +12,7 @@
 // stored and JSON forms carry microseconds; QDateTime is used here only to
 // work out calendar fields.
 class DateTime {
-public:
+  public:
     constexpr DateTime() = default;
 
     static DateTime fromMicrosecondsSinceEpoch(qint64 microseconds, bool isUtc = false);
@@ -51,7 +51,7 @@ public:
         return _micros <=> other._micros;
     }
 
-private:
+  private:
     QString format(QChar separator) const;
 
     qint64 _micros = 0;

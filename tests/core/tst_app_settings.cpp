@@ -5,7 +5,7 @@
 class TestAppSettings : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void environmentOverridesBuildDefault()
     {
         const AppSettings defaults = AppSettings::buildDefaults();

@@ -7,32 +7,31 @@
 class TestDateTime : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void parse_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("utc");
         QTest::addColumn<QString>("iso");
 
-        QTest::newRow("utc, milliseconds") << "2024-03-05T09:07:59.999Z" << true
-                                           << "2024-03-05T09:07:59.999Z";
-        QTest::newRow("utc, microseconds kept") << "2024-03-05T09:07:59.123456Z" << true
-                                                << "2024-03-05T09:07:59.123456Z";
-        QTest::newRow("local, no suffix") << "2024-03-05T09:07:59.999" << false
-                                          << "2024-03-05T09:07:59.999";
-        QTest::newRow("local, microseconds kept") << "2024-07-01T23:59:59.000001" << false
-                                                  << "2024-07-01T23:59:59.000001";
-        QTest::newRow("no fraction") << "2024-03-05T09:07:59" << false
-                                     << "2024-03-05T09:07:59.000";
-        QTest::newRow("blank separator") << "2024-03-05 09:07:59Z" << true
-                                         << "2024-03-05T09:07:59.000Z";
+        QTest::newRow("utc, milliseconds")
+            << "2024-03-05T09:07:59.999Z" << true << "2024-03-05T09:07:59.999Z";
+        QTest::newRow("utc, microseconds kept")
+            << "2024-03-05T09:07:59.123456Z" << true << "2024-03-05T09:07:59.123456Z";
+        QTest::newRow("local, no suffix")
+            << "2024-03-05T09:07:59.999" << false << "2024-03-05T09:07:59.999";
+        QTest::newRow("local, microseconds kept")
+            << "2024-07-01T23:59:59.000001" << false << "2024-07-01T23:59:59.000001";
+        QTest::newRow("no fraction") << "2024-03-05T09:07:59" << false << "2024-03-05T09:07:59.000";
+        QTest::newRow("blank separator")
+            << "2024-03-05 09:07:59Z" << true << "2024-03-05T09:07:59.000Z";
         QTest::newRow("date only") << "2024-03-05" << false << "2024-03-05T00:00:00.000";
-        QTest::newRow("offset becomes utc") << "2024-03-05T09:07:59.000+08:00" << true
-                                            << "2024-03-05T01:07:59.000Z";
-        QTest::newRow("negative offset") << "2024-03-05T23:30:00-0130" << true
-                                         << "2024-03-06T01:00:00.000Z";
-        QTest::newRow("nanoseconds dropped") << "2024-03-05T09:07:59.123456789Z" << true
-                                             << "2024-03-05T09:07:59.123456Z";
+        QTest::newRow("offset becomes utc")
+            << "2024-03-05T09:07:59.000+08:00" << true << "2024-03-05T01:07:59.000Z";
+        QTest::newRow("negative offset")
+            << "2024-03-05T23:30:00-0130" << true << "2024-03-06T01:00:00.000Z";
+        QTest::newRow("nanoseconds dropped")
+            << "2024-03-05T09:07:59.123456789Z" << true << "2024-03-05T09:07:59.123456Z";
     }
 
     void parse()

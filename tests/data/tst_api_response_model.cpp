@@ -5,7 +5,7 @@
 class TestApiResponseModel : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void envelope_data()
     {
         QTest::addColumn<QString>("body");
@@ -19,8 +19,8 @@ private slots:
         QTest::newRow("all members") << R"({"success":false,"action":"a","message":"bad",)"
                                         R"("errorCode":12,"data":null})"
                                      << false << "bad" << 12;
-        QTest::newRow("nulls take defaults") << R"({"success":null,"message":null,"errorCode":null})"
-                                             << false << "" << 0;
+        QTest::newRow("nulls take defaults")
+            << R"({"success":null,"message":null,"errorCode":null})" << false << "" << 0;
     }
 
     void envelope()

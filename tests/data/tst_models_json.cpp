@@ -29,39 +29,73 @@ QStringList keysOf(const Json& object)
 class TestModelsJson : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void pageReadsMemberByMember_data()
     {
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("expected");
 
-        QTest::newRow("order missing") << R"({"_id":"p"})" << "order" << "-1";
-        QTest::newRow("order null") << R"({"order":null})" << "order" << "-1";
-        QTest::newRow("order given") << R"({"order":7})" << "order" << "7";
-        QTest::newRow("isPublished missing") << R"({})" << "isPublished" << "false";
-        QTest::newRow("isPublished true") << R"({"isPublished":true})" << "isPublished" << "true";
-        QTest::newRow("title null") << R"({"title":null})" << "title" << "";
-        QTest::newRow("data wrapped") << R"({"data":{"_id":"w","title":"t"}})" << "id" << "w";
-        QTest::newRow("data wrapped title") << R"({"data":{"_id":"w","title":"t"}})" << "title"
+        QTest::newRow("order missing") << R"({"_id":"p"})"
+                                       << "order"
+                                       << "-1";
+        QTest::newRow("order null") << R"({"order":null})"
+                                    << "order"
+                                    << "-1";
+        QTest::newRow("order given") << R"({"order":7})"
+                                     << "order"
+                                     << "7";
+        QTest::newRow("isPublished missing") << R"({})"
+                                             << "isPublished"
+                                             << "false";
+        QTest::newRow("isPublished true") << R"({"isPublished":true})"
+                                          << "isPublished"
+                                          << "true";
+        QTest::newRow("title null") << R"({"title":null})"
+                                    << "title"
+                                    << "";
+        QTest::newRow("data wrapped") << R"({"data":{"_id":"w","title":"t"}})"
+                                      << "id"
+                                      << "w";
+        QTest::newRow("data wrapped title") << R"({"data":{"_id":"w","title":"t"}})"
+                                            << "title"
                                             << "t";
-        QTest::newRow("parent as id text") << R"({"parent":"pp"})" << "parent" << "pp|";
+        QTest::newRow("parent as id text") << R"({"parent":"pp"})"
+                                           << "parent"
+                                           << "pp|";
         QTest::newRow("parent as object") << R"({"parent":{"_id":"pp","title":"Up"}})"
-                                          << "parent" << "pp|Up";
+                                          << "parent"
+                                          << "pp|Up";
         QTest::newRow("parent wrapped object") << R"({"parent":{"data":{"_id":"pp"}}})"
-                                               << "parent" << "pp|";
-        QTest::newRow("parent null") << R"({"parent":null})" << "parent" << "none";
-        QTest::newRow("children as ids") << R"({"children":["a","b"]})" << "children" << "a,b";
-        QTest::newRow("children mixed") << R"({"children":["a",{"_id":"b"}]})" << "children"
+                                               << "parent"
+                                               << "pp|";
+        QTest::newRow("parent null") << R"({"parent":null})"
+                                     << "parent"
+                                     << "none";
+        QTest::newRow("children as ids") << R"({"children":["a","b"]})"
+                                         << "children"
+                                         << "a,b";
+        QTest::newRow("children mixed") << R"({"children":["a",{"_id":"b"}]})"
+                                        << "children"
                                         << "a,b";
-        QTest::newRow("children missing") << R"({})" << "children" << "none";
-        QTest::newRow("author as text") << R"({"author":"u1"})" << "author" << "u1";
+        QTest::newRow("children missing") << R"({})"
+                                          << "children"
+                                          << "none";
+        QTest::newRow("author as text") << R"({"author":"u1"})"
+                                        << "author"
+                                        << "u1";
         QTest::newRow("author as object") << R"({"author":{"_id":"u2","username":"n"}})"
-                                          << "author" << "u2";
-        QTest::newRow("story as text") << R"({"story":"s1"})" << "story" << "s1";
+                                          << "author"
+                                          << "u2";
+        QTest::newRow("story as text") << R"({"story":"s1"})"
+                                       << "story"
+                                       << "s1";
         QTest::newRow("story nested notebook") << R"({"story":{"_id":"s","notebook":"n"}})"
-                                               << "storyNotebook" << "n";
-        QTest::newRow("type draft") << R"({"type":3})" << "type" << "3";
+                                               << "storyNotebook"
+                                               << "n";
+        QTest::newRow("type draft") << R"({"type":3})"
+                                    << "type"
+                                    << "3";
     }
 
     void pageReadsMemberByMember()
@@ -105,28 +139,50 @@ private slots:
         QTest::addColumn<QString>("record");
         QTest::addColumn<QString>("input");
 
-        QTest::newRow("page: title a number") << "page" << R"({"title":12})";
-        QTest::newRow("page: order a text") << "page" << R"({"order":"3"})";
-        QTest::newRow("page: order a float") << "page" << R"({"order":2.5})";
-        QTest::newRow("page: status a bool") << "page" << R"({"status":true})";
-        QTest::newRow("page: isPublished 1") << "page" << R"({"isPublished":1})";
-        QTest::newRow("page: parent a number") << "page" << R"({"parent":5})";
-        QTest::newRow("page: children an object") << "page" << R"({"children":{"_id":"a"}})";
-        QTest::newRow("page: children of numbers") << "page" << R"({"children":[1]})";
-        QTest::newRow("page: data not an object") << "page" << R"({"data":"x"})";
-        QTest::newRow("page: not an object") << "page" << R"([1,2])";
-        QTest::newRow("page: created a number") << "page" << R"({"created":1700000000})";
-        QTest::newRow("notebook: style a number") << "notebook" << R"({"style":3})";
-        QTest::newRow("notebook: author a list") << "notebook" << R"({"author":[]})";
-        QTest::newRow("story: notebook a bool") << "story" << R"({"notebook":false})";
-        QTest::newRow("story: emojiIcon a number") << "story" << R"({"emojiIcon":1})";
-        QTest::newRow("user: token a number") << "user" << R"({"token":1})";
-        QTest::newRow("user: data null") << "user" << R"({"data":null})";
-        QTest::newRow("profile: no user") << "profile" << R"({"locale":"en_US"})";
-        QTest::newRow("profile: user null") << "profile" << R"({"user":null})";
-        QTest::newRow("profile: appTheme text") << "profile" << R"({"user":{},"appTheme":"1"})";
-        QTest::newRow("profile: setting a list") << "profile" << R"({"user":{},"desktopSetting":[]})";
-        QTest::newRow("setting: theme a bool") << "setting" << R"({"theme":true})";
+        QTest::newRow("page: title a number") << "page"
+                                              << R"({"title":12})";
+        QTest::newRow("page: order a text") << "page"
+                                            << R"({"order":"3"})";
+        QTest::newRow("page: order a float") << "page"
+                                             << R"({"order":2.5})";
+        QTest::newRow("page: status a bool") << "page"
+                                             << R"({"status":true})";
+        QTest::newRow("page: isPublished 1") << "page"
+                                             << R"({"isPublished":1})";
+        QTest::newRow("page: parent a number") << "page"
+                                               << R"({"parent":5})";
+        QTest::newRow("page: children an object") << "page"
+                                                  << R"({"children":{"_id":"a"}})";
+        QTest::newRow("page: children of numbers") << "page"
+                                                   << R"({"children":[1]})";
+        QTest::newRow("page: data not an object") << "page"
+                                                  << R"({"data":"x"})";
+        QTest::newRow("page: not an object") << "page"
+                                             << R"([1,2])";
+        QTest::newRow("page: created a number") << "page"
+                                                << R"({"created":1700000000})";
+        QTest::newRow("notebook: style a number") << "notebook"
+                                                  << R"({"style":3})";
+        QTest::newRow("notebook: author a list") << "notebook"
+                                                 << R"({"author":[]})";
+        QTest::newRow("story: notebook a bool") << "story"
+                                                << R"({"notebook":false})";
+        QTest::newRow("story: emojiIcon a number") << "story"
+                                                   << R"({"emojiIcon":1})";
+        QTest::newRow("user: token a number") << "user"
+                                              << R"({"token":1})";
+        QTest::newRow("user: data null") << "user"
+                                         << R"({"data":null})";
+        QTest::newRow("profile: no user") << "profile"
+                                          << R"({"locale":"en_US"})";
+        QTest::newRow("profile: user null") << "profile"
+                                            << R"({"user":null})";
+        QTest::newRow("profile: appTheme text") << "profile"
+                                                << R"({"user":{},"appTheme":"1"})";
+        QTest::newRow("profile: setting a list") << "profile"
+                                                 << R"({"user":{},"desktopSetting":[]})";
+        QTest::newRow("setting: theme a bool") << "setting"
+                                               << R"({"theme":true})";
     }
 
     void wrongKindsFailTheRead()
@@ -178,10 +234,12 @@ private slots:
         m.children = QList<PageModel>{};
         const Json out = m.toJson();
         QCOMPARE(keysOf(out),
-                 QStringList({"_id", "title", "status", "pageView", "shareStatus", "sharePassword",
-                              "order", "isPublished", "type", "cover", "content", "created",
-                              "updated", "publishContent", "publishTitle", "published",
-                              "description", "parent", "author", "story", "children"}));
+                 QStringList({"_id",         "title",          "status",       "pageView",
+                              "shareStatus", "sharePassword",  "order",        "isPublished",
+                              "type",        "cover",          "content",      "created",
+                              "updated",     "publishContent", "publishTitle", "published",
+                              "description", "parent",         "author",       "story",
+                              "children"}));
         // A top-level page read from the store sends its parent as an object with "_id" "".
         QCOMPARE(out["parent"]["_id"].get<std::string>(), "");
         QVERIFY(out["children"].is_array());
@@ -216,9 +274,9 @@ private slots:
         QCOMPARE(m.toEntity().token, u"tok"_qs);
         QCOMPARE(m.toJson()["token"].get<std::string>(), "");
         QCOMPARE(UserModel::fromEntity(m.toEntity()).token, QString());
-        QCOMPARE(keysOf(m.toJson()), QStringList({"_id", "username", "email", "inviteCode",
-                                                  "created", "updated", "regisetrPlatform",
-                                                  "token"}));
+        QCOMPARE(keysOf(m.toJson()),
+                 QStringList({"_id", "username", "email", "inviteCode", "created", "updated",
+                              "regisetrPlatform", "token"}));
         const UserModel bare = UserModel::fromJson(parse(R"({"_id":"u"})"));
         QCOMPARE(bare.toEntity(), User{.id = u"u"_qs});
         QVERIFY(!bare.created && !bare.updated);
@@ -253,9 +311,8 @@ private slots:
                               "rememberPassword", "lastLogined", "localPassword", "showSideMenu",
                               "isFollowSystemTheme", "authenticated", "hasFirstSynced"}));
         QCOMPARE(keysOf(record["desktopSetting"]),
-                 QStringList({"fontSize", "fontFamily", "theme", "isAutoIndent",
-                              "snapshotInterval", "editorWidth", "editorBackground",
-                              "defaultNotebookName"}));
+                 QStringList({"fontSize", "fontFamily", "theme", "isAutoIndent", "snapshotInterval",
+                              "editorWidth", "editorBackground", "defaultNotebookName"}));
 
         // Read back: equal but for the secrets, which live elsewhere.
         Profile expected = full;

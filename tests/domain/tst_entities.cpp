@@ -13,7 +13,7 @@
 class TestEntities : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void storedEnumsReadTheirIndex_data()
     {
         QTest::addColumn<QString>("type");

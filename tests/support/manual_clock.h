@@ -6,8 +6,9 @@ namespace testsupport {
 
 // A clock that stands still until the test moves it.
 class ManualClock final : public Clock {
-public:
-    explicit ManualClock(DateTime start = DateTime::fromMicrosecondsSinceEpoch(1'714'557'600'000'000))
+  public:
+    explicit ManualClock(
+        DateTime start = DateTime::fromMicrosecondsSinceEpoch(1'714'557'600'000'000))
         : _now(start.toLocal())
     {
     }
@@ -18,7 +19,7 @@ public:
         _now = DateTime::fromMicrosecondsSinceEpoch(_now.microsecondsSinceEpoch() + ms * 1000);
     }
 
-private:
+  private:
     DateTime _now;
 };
 

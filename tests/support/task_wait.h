@@ -17,7 +17,7 @@
 namespace testsupport {
 
 class TaskTimeout : public std::runtime_error {
-public:
+  public:
     TaskTimeout() : std::runtime_error("the task did not finish in time") {}
 };
 
@@ -72,8 +72,7 @@ inline void runUntilDone(WaitState& state, int timeoutMs)
 
 } // namespace detail
 
-template <typename T>
-T waitFor(QCoro::Task<T> task, int timeoutMs = 15000)
+template <typename T> T waitFor(QCoro::Task<T> task, int timeoutMs = 15000)
 {
     detail::WaitState state;
     std::optional<T> out;

@@ -7,8 +7,7 @@
 // A reply of the web API as a result: success, message and error code come
 // from the envelope ("success", "action", "message", "errorCode"), the data
 // from the client.
-template <typename T>
-struct ApiResponseModel : DataResponse<T> {
+template <typename T> struct ApiResponseModel : DataResponse<T> {
     QString message;
 
     // A TypeError when the body is not an object or a member has the wrong kind.

@@ -15,8 +15,7 @@ struct HttpResponse {
 
 // What the user and page clients return: the value the client built from the
 // reply, and the raw reply whose body holds the envelope.
-template <typename T>
-struct HttpReply {
+template <typename T> struct HttpReply {
     std::optional<T> data;
     HttpResponse response;
 };

@@ -69,8 +69,7 @@ std::optional<UserModel> WritingItemModel::authorFromJson(const Json& object, co
     return authorFromJson(memberOrNull(object, key));
 }
 
-std::optional<NotebookModel> WritingItemModel::notebookFromJson(const Json& object,
-                                                                const char* key)
+std::optional<NotebookModel> WritingItemModel::notebookFromJson(const Json& object, const char* key)
 {
     return notebookFromJson(memberOrNull(object, key));
 }
@@ -85,8 +84,7 @@ std::optional<PageModel> WritingItemModel::pageFromJson(const Json& object, cons
     return pageFromJson(memberOrNull(object, key));
 }
 
-std::optional<QList<PageModel>> WritingItemModel::pagesFromJson(const Json& object,
-                                                                const char* key)
+std::optional<QList<PageModel>> WritingItemModel::pagesFromJson(const Json& object, const char* key)
 {
     return pagesFromJson(memberOrNull(object, key));
 }

@@ -14,7 +14,7 @@ class SaveFileDialog;
 // (..._export.cpp) and the transfer of one page to and from the account
 // (..._transfer.cpp).
 class PageReposityImpl : public PageReposity {
-public:
+  public:
     static constexpr int kDefaultSnapshotInterval = 60000;
     static constexpr int kMaxVersions = 50;
 
@@ -55,7 +55,7 @@ public:
     QCoro::Task<DataResponse<Page>> fetchPage(QString id) override;
     QCoro::Task<DataResponse<Page>> syncLocal(QString id) override;
 
-private:
+  private:
     LocalDatabase& db() { return _local.database; }
     qint64 _getOrder(const QString& storyId);
     // Inside the caller's write transaction.

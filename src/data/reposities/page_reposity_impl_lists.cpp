@@ -20,7 +20,8 @@ PageReposityImpl::getRestorePageList(PageListParams params)
     }
     co_return DataResponse<DataListResult<Page>>{
         .success = true,
-        .data = DataListResult<Page>{.items = toEntities(records), .total = static_cast<int>(total)}};
+        .data =
+            DataListResult<Page>{.items = toEntities(records), .total = static_cast<int>(total)}};
 }
 
 QCoro::Task<DataResponse<bool>> PageReposityImpl::clearRestorePageList(QString userId)
@@ -77,11 +78,12 @@ QCoro::Task<DataResponse<DataListResult<Page>>> PageReposityImpl::search(PageLis
     const auto records = db().pages().search(params.userId, keyword, params.offset, params.limit);
     co_return DataResponse<DataListResult<Page>>{
         .success = true,
-        .data = DataListResult<Page>{.items = toEntities(records), .total = static_cast<int>(total)}};
+        .data =
+            DataListResult<Page>{.items = toEntities(records), .total = static_cast<int>(total)}};
 }
 
 QCoro::Task<DataResponse<QList<PageVersion>>> PageReposityImpl::getVersionList(QString pageId)
 {
-    co_return DataResponse<QList<PageVersion>>{.success = true,
-                                               .data = toEntities(db().pageVersions().ofPage(pageId))};
+    co_return DataResponse<QList<PageVersion>>{
+        .success = true, .data = toEntities(db().pageVersions().ofPage(pageId))};
 }

@@ -46,7 +46,8 @@ QCoro::Task<DataResponse<Profile>> ProfileReposityImpl::getProfile()
 QCoro::Task<void> ProfileReposityImpl::saveProfile(Profile profile)
 {
     const Json record = ProfileModel::fromEntity(profile).toJson();
-    _preferences.preferences.write(QString::fromLatin1(kKey), QString::fromUtf8(json::dump(record)));
+    _preferences.preferences.write(QString::fromLatin1(kKey),
+                                   QString::fromUtf8(json::dump(record)));
     // Both writes are queued before either is awaited: a read that follows
     // this save is queued after them and sees them.
     auto token = _secrets.write(QString::fromLatin1(kAccessTokenEntry), profile.accessToken);

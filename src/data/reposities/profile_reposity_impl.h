@@ -9,7 +9,7 @@ class SecretStore;
 // and the remembered password live in the credential store, never in the
 // record.
 class ProfileReposityImpl : public ProfileReposity {
-public:
+  public:
     static constexpr const char* kKey = "profile";
     static constexpr const char* kAccessTokenEntry = "accessToken";
     static constexpr const char* kPasswordEntry = "localPassword";
@@ -19,7 +19,7 @@ public:
     QCoro::Task<DataResponse<Profile>> getProfile() override;
     QCoro::Task<void> saveProfile(Profile profile) override;
 
-private:
+  private:
     QCoro::Task<QString> _readSecret(QString name);
 
     PreferencesDataSource& _preferences;

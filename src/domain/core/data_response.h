@@ -13,8 +13,7 @@ using NoData = std::monostate;
 // The result of every repository and use-case operation. Nothing ties the three
 // fields together: test `success` first, and do not expect a failure whenever
 // it is false.
-template <typename T>
-struct DataResponse {
+template <typename T> struct DataResponse {
     bool success = false;
     std::optional<Failure> failure;
     std::optional<T> data;
@@ -22,8 +21,7 @@ struct DataResponse {
 
 // One page of a paged query: the items in the query's order and the number of
 // all matches before offset and limit.
-template <typename T>
-struct DataListResult {
+template <typename T> struct DataListResult {
     QList<T> items;
     int total = 0;
 };

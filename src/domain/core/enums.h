@@ -30,12 +30,10 @@ enum class ErrorType { auth, common, network };
 enum class ContentSnapshotType { page };
 enum class SyncType { autoSync };
 
-template <typename E>
-struct EnumInfo;
+template <typename E> struct EnumInfo;
 
 #define PENMOOR_ENUM_INFO(E, ...)                                                                  \
-    template <>                                                                                    \
-    struct EnumInfo<E> {                                                                           \
+    template <> struct EnumInfo<E> {                                                               \
         static constexpr std::string_view typeName = #E;                                           \
         static constexpr auto names = std::to_array<std::string_view>({__VA_ARGS__});              \
     };
@@ -56,22 +54,19 @@ PENMOOR_ENUM_INFO(SyncType, "auto")
 
 [[noreturn]] void throwEnumRangeError(std::string_view typeName, qint64 index);
 
-template <typename E>
-constexpr int enumIndex(E value)
+template <typename E> constexpr int enumIndex(E value)
 {
     return static_cast<int>(value);
 }
 
-template <typename E>
-QString enumName(E value)
+template <typename E> QString enumName(E value)
 {
     const auto name = EnumInfo<E>::names[static_cast<size_t>(value)];
     return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
 }
 
 // "PageType.page"
-template <typename E>
-QString enumText(E value)
+template <typename E> QString enumText(E value)
 {
     const auto type = EnumInfo<E>::typeName;
     return QString::fromLatin1(type.data(), static_cast<qsizetype>(type.size())) + u'.' +
@@ -79,8 +74,7 @@ QString enumText(E value)
 }
 
 // The value at a stored index; a RangeError for any index outside the values.
-template <typename E>
-E enumFromIndex(qint64 index)
+template <typename E> E enumFromIndex(qint64 index)
 {
     if (index < 0 || index >= static_cast<qint64>(EnumInfo<E>::names.size()))
         throwEnumRangeError(EnumInfo<E>::typeName, index);

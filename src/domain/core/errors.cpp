@@ -1,6 +1,3 @@
 #include "domain/core/errors.h"
 
-PenmoorError::PenmoorError(const QString& message)
-    : std::runtime_error(message.toStdString())
-{
-}
+PenmoorError::PenmoorError(const QString& message) : std::runtime_error(message.toStdString()) {}

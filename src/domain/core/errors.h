@@ -9,27 +9,27 @@
 // enum's values, and a refusal of the local database. They propagate through
 // co_await to the state holder that called. Their texts never carry a secret.
 class PenmoorError : public std::runtime_error {
-public:
+  public:
     explicit PenmoorError(const QString& message);
     QString message() const { return QString::fromUtf8(what()); }
 };
 
 class TypeError : public PenmoorError {
-public:
+  public:
     using PenmoorError::PenmoorError;
 };
 
 class FormatError : public PenmoorError {
-public:
+  public:
     using PenmoorError::PenmoorError;
 };
 
 class RangeError : public PenmoorError {
-public:
+  public:
     using PenmoorError::PenmoorError;
 };
 
 class DatabaseError : public PenmoorError {
-public:
+  public:
     using PenmoorError::PenmoorError;
 };

@@ -11,7 +11,7 @@
 struct Failure {
     QString message;
     int errorCode = 0;
-    std::exception_ptr error;            // the caught exception, if any
-    std::optional<QString> stackTrace;   // where it was caught, if known
+    std::exception_ptr error;          // the caught exception, if any
+    std::optional<QString> stackTrace; // where it was caught, if known
     ErrorType errorType = ErrorType::common;
 };

@@ -8,9 +8,8 @@
 struct NoParams {};
 
 // The contract of every use case: one asynchronous call that yields a result.
-template <typename T, typename P>
-class UseCase {
-public:
+template <typename T, typename P> class UseCase {
+  public:
     virtual ~UseCase() = default;
     virtual QCoro::Task<DataResponse<T>> call(P params) = 0;
 };

@@ -27,8 +27,7 @@ QString Profile::toString() const
 size_t qHash(const Profile& p, size_t seed)
 {
     return recordhash::combine("Profile", seed, p.user, p.accessToken, p.lastLoginName, p.locale,
-                               p.appTheme, p.dimissUpdateVersion, p.desktopSetting,
-                               p.hasIntroduced, p.rememberPassword, p.lastLogined, p.localPassword,
-                               p.showSideMenu, p.isFollowSystemTheme, p.authenticated,
-                               p.hasFirstSynced);
+                               p.appTheme, p.dimissUpdateVersion, p.desktopSetting, p.hasIntroduced,
+                               p.rememberPassword, p.lastLogined, p.localPassword, p.showSideMenu,
+                               p.isFollowSystemTheme, p.authenticated, p.hasFirstSynced);
 }

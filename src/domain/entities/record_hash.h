@@ -13,31 +13,24 @@
 // Deep hashes of record fields, so that equal records hash equally.
 namespace recordhash {
 
-template <typename T>
-size_t of(const T& value);
-template <typename T>
-size_t of(const std::optional<T>& value);
-template <typename T>
-size_t of(const Box<T>& value);
-template <typename T>
-size_t of(const QList<T>& list);
+template <typename T> size_t of(const T& value);
+template <typename T> size_t of(const std::optional<T>& value);
+template <typename T> size_t of(const Box<T>& value);
+template <typename T> size_t of(const QList<T>& list);
 
 constexpr size_t kAbsent = 0x9e3779b97f4a7c15ULL;
 
-template <typename T>
-size_t of(const std::optional<T>& value)
+template <typename T> size_t of(const std::optional<T>& value)
 {
     return value ? of(*value) : kAbsent;
 }
 
-template <typename T>
-size_t of(const Box<T>& value)
+template <typename T> size_t of(const Box<T>& value)
 {
     return value ? of(*value) : kAbsent;
 }
 
-template <typename T>
-size_t of(const QList<T>& list)
+template <typename T> size_t of(const QList<T>& list)
 {
     size_t seed = list.size();
     QtPrivate::QHashCombine combine;
@@ -46,8 +39,7 @@ size_t of(const QList<T>& list)
     return seed;
 }
 
-template <typename T>
-size_t of(const T& value)
+template <typename T> size_t of(const T& value)
 {
     if constexpr (std::is_enum_v<T>)
         return qHash(static_cast<int>(value));

@@ -5,8 +5,7 @@
 #include <QStringList>
 
 // The local changes of one collection that one push sends.
-template <typename T>
-struct SyncChange {
+template <typename T> struct SyncChange {
     QList<T> updated;
     QList<T> created;
     QStringList deletedIds;

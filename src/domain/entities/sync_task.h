@@ -4,14 +4,14 @@
 
 // The sync channel's connected socket, as the domain sees it.
 class SyncSocket {
-public:
+  public:
     virtual ~SyncSocket() = default;
     virtual void dispose() = 0;
 };
 
 // A scheduled job that runs a sync step at every tick.
 class ScheduledJob {
-public:
+  public:
     virtual ~ScheduledJob() = default;
     virtual void cancel() = 0;
 };

@@ -18,38 +18,37 @@
 namespace textform {
 
 template <typename T>
-concept HasEnumInfo = requires { EnumInfo<T>::typeName; };
+concept HasEnumInfo = requires
+{
+    EnumInfo<T>::typeName;
+};
 
 template <typename T>
-concept HasToString = requires(const T& v) {
-    { v.toString() } -> std::convertible_to<QString>;
+concept HasToString = requires(const T& v)
+{
+    {
+        v.toString()
+        } -> std::convertible_to<QString>;
 };
 
 // All overloads are declared before any is defined, so that nested kinds
 // (an optional list of records) find each other.
-template <typename T>
-QString of(const T& value);
-template <typename T>
-QString of(const std::optional<T>& value);
-template <typename T>
-QString of(const Box<T>& value);
-template <typename T>
-QString of(const QList<T>& list);
+template <typename T> QString of(const T& value);
+template <typename T> QString of(const std::optional<T>& value);
+template <typename T> QString of(const Box<T>& value);
+template <typename T> QString of(const QList<T>& list);
 
-template <typename T>
-QString of(const std::optional<T>& value)
+template <typename T> QString of(const std::optional<T>& value)
 {
     return value ? of(*value) : QStringLiteral("null");
 }
 
-template <typename T>
-QString of(const Box<T>& value)
+template <typename T> QString of(const Box<T>& value)
 {
     return value ? of(*value) : QStringLiteral("null");
 }
 
-template <typename T>
-QString of(const QList<T>& list)
+template <typename T> QString of(const QList<T>& list)
 {
     QStringList parts;
     parts.reserve(list.size());
@@ -58,8 +57,7 @@ QString of(const QList<T>& list)
     return u'[' + parts.join(QStringLiteral(", ")) + u']';
 }
 
-template <typename T>
-QString of(const T& value)
+template <typename T> QString of(const T& value)
 {
     if constexpr (std::is_same_v<T, QString>)
         return value;
@@ -78,11 +76,10 @@ QString of(const T& value)
 } // namespace textform
 
 class TextForm {
-public:
+  public:
     explicit TextForm(const char* recordName) : _text(QString::fromLatin1(recordName) + u'(') {}
 
-    template <typename T>
-    TextForm& field(const char* name, const T& value)
+    template <typename T> TextForm& field(const char* name, const T& value)
     {
         return raw(name, textform::of(value));
     }
@@ -91,7 +88,7 @@ public:
 
     QString str() const { return _text + u')'; }
 
-private:
+  private:
     TextForm& raw(const char* name, const QString& value);
 
     QString _text;

@@ -4,7 +4,7 @@
 #include "domain/reposities/writing_reposity.h"
 
 class NotebookReposity : public WritingReposity<Notebook> {
-public:
+  public:
     virtual QCoro::Task<DataResponse<QList<Notebook>>> getListByUser(QString userId) = 0;
     virtual QCoro::Task<DataResponse<Notebook>> create(Notebook notebook) = 0;
     virtual QCoro::Task<DataResponse<bool>> update(Notebook notebook) = 0;

@@ -9,7 +9,7 @@
 
 // "delete" and "export" are C++ keywords; the operations carry a trailing "_".
 class PageReposity : public WritingReposity<Page> {
-public:
+  public:
     virtual QCoro::Task<DataResponse<QList<Page>>> getListByStory(PageListParams params) = 0;
     virtual QCoro::Task<DataResponse<QList<Page>>> getListByParent(PageListParams params) = 0;
     virtual QCoro::Task<DataResponse<Page>> create(Page page) = 0;

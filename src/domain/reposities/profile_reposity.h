@@ -6,7 +6,7 @@
 #include <QCoro/QCoroTask>
 
 class ProfileReposity {
-public:
+  public:
     virtual ~ProfileReposity() = default;
     // Always success: the stored profile, or the default one.
     virtual QCoro::Task<DataResponse<Profile>> getProfile() = 0;

@@ -4,7 +4,7 @@
 #include "domain/reposities/writing_reposity.h"
 
 class StoryReposity : public WritingReposity<Story> {
-public:
+  public:
     virtual QCoro::Task<DataResponse<QList<Story>>> getListByNotebook(QString notebookId) = 0;
     virtual QCoro::Task<DataResponse<QList<Story>>> getListByDefaultNotebook(QString userId) = 0;
     virtual QCoro::Task<DataResponse<Story>> getUserRecentStory(QString userId) = 0;

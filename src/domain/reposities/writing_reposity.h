@@ -10,9 +10,8 @@
 
 // What the sync engine needs of each writing-item repository. Coroutine
 // parameters are taken by value: a reference would dangle across a wait.
-template <typename T>
-class WritingReposity {
-public:
+template <typename T> class WritingReposity {
+  public:
     virtual ~WritingReposity() = default;
 
     // Success true; no data when the item is not stored.
@@ -23,7 +22,8 @@ public:
     virtual QCoro::Task<DataResponse<bool>> createMany(QList<T> items) = 0;
     virtual QCoro::Task<DataResponse<bool>> updateMany(QList<T> items) = 0;
     // Success when every id was handled.
-    virtual QCoro::Task<DataResponse<bool>> deleteMany(QStringList ids, bool isSoftDelete = true) = 0;
+    virtual QCoro::Task<DataResponse<bool>> deleteMany(QStringList ids,
+                                                       bool isSoftDelete = true) = 0;
     virtual QCoro::Task<DataResponse<QList<T>>> getCreatedListForSync(QString userId) = 0;
     virtual QCoro::Task<DataResponse<QList<T>>> getUpdatedListForSync(QString userId) = 0;
     virtual QCoro::Task<DataResponse<QStringList>> getDeletedListForSync(QString userId) = 0;

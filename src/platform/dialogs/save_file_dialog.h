@@ -10,7 +10,7 @@
 // The desktop's save dialog, behind an interface so that tests can answer it
 // without a window.
 class SaveFileDialog {
-public:
+  public:
     struct FileTypeGroup {
         QString label;          // may be empty
         QStringList extensions; // without the leading dot: "md", "zip"

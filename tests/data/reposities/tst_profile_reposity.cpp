@@ -10,13 +10,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-
 namespace {
 
 // A store whose later operations finish sooner: without ordering of its own
 // callers would see writes land in the wrong order.
 class ReversingStore final : public SecretStore {
-public:
+  public:
     QCoro::Task<QString> read(QString name) override
     {
         co_await QCoro::sleepFor(nextDelay());
@@ -39,8 +38,11 @@ public:
 
     QHash<QString, QString> _memory;
 
-private:
-    std::chrono::milliseconds nextDelay() { return std::chrono::milliseconds(std::max(1, 60 - 10 * _ops++)); }
+  private:
+    std::chrono::milliseconds nextDelay()
+    {
+        return std::chrono::milliseconds(std::max(1, 60 - 10 * _ops++));
+    }
     int _ops = 0;
 };
 
@@ -65,7 +67,7 @@ class TestProfileReposity : public QObject {
     std::unique_ptr<KeyValueStore> _kv;
     std::unique_ptr<PreferencesDataSource> _prefs;
 
-private slots:
+  private slots:
     void init()
     {
         _dir = std::make_unique<QTemporaryDir>();
@@ -129,7 +131,8 @@ private slots:
 
     void secretsInAnOlderRecordMoveOnSave()
     {
-        _kv->write(u"profile"_qs, uR"({"user":{"_id":"u1"},"accessToken":"old-tok","localPassword":"old-pw"})"_qs);
+        _kv->write(u"profile"_qs,
+                   uR"({"user":{"_id":"u1"},"accessToken":"old-tok","localPassword":"old-pw"})"_qs);
         MemorySecretStore secrets;
         ProfileReposityImpl repo(*_prefs, secrets);
         Profile p = *testsupport::waitFor(repo.getProfile()).data;

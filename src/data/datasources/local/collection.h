@@ -19,15 +19,13 @@ struct Column {
 // What a collection knows of its model: the table, its columns in order, its
 // indexes, and how a model is bound to and read from a row. The key column
 // "localKey" comes first in every row and is not listed.
-template <typename Model>
-struct CollectionSchema;
+template <typename Model> struct CollectionSchema;
 
 // One collection of the local database: a table keyed by an auto-incremented
 // integer with a unique index on "id". Reads outside a write transaction see
 // the last committed state; writes belong inside LocalDatabase::write().
-template <typename Model>
-class Collection {
-public:
+template <typename Model> class Collection {
+  public:
     using Schema = CollectionSchema<Model>;
 
     explicit Collection(QSqlDatabase db) : _db(std::move(db)) {}
@@ -56,7 +54,7 @@ public:
         _db = QSqlDatabase();
     }
 
-protected:
+  protected:
     // `tail` is a constant text: "WHERE ... ORDER BY ... LIMIT ? OFFSET ?".
     QList<Model> select(const QString& tail, const QVariantList& values = {}) const;
     std::optional<Model> selectFirst(const QString& tail, const QVariantList& values = {}) const;
@@ -67,7 +65,7 @@ protected:
     static QString selectList();
     static QString table();
 
-private:
+  private:
     QSqlDatabase _db;
     mutable QHash<QString, QSqlQuery> _statements;
 };

@@ -5,15 +5,13 @@
 
 #include "data/datasources/local/collection.h"
 
-template <typename Model>
-QString Collection<Model>::table()
+template <typename Model> QString Collection<Model>::table()
 {
     static const QString name = QString::fromLatin1(Schema::table);
     return name;
 }
 
-template <typename Model>
-QString Collection<Model>::selectList()
+template <typename Model> QString Collection<Model>::selectList()
 {
     static const QString list = [] {
         QString out = QStringLiteral("\"localKey\"");
@@ -24,8 +22,7 @@ QString Collection<Model>::selectList()
     return list;
 }
 
-template <typename Model>
-void Collection<Model>::createSchema(const QSqlDatabase& db)
+template <typename Model> void Collection<Model>::createSchema(const QSqlDatabase& db)
 {
     const QString name = table();
     sql::execDirect(db, QStringLiteral("CREATE TABLE IF NOT EXISTS \"%1\" "
@@ -49,8 +46,7 @@ void Collection<Model>::createSchema(const QSqlDatabase& db)
         sql::execDirect(db, QString::fromLatin1(index));
 }
 
-template <typename Model>
-QSqlQuery& Collection<Model>::query(const QString& statement) const
+template <typename Model> QSqlQuery& Collection<Model>::query(const QString& statement) const
 {
     auto it = _statements.find(statement);
     if (it == _statements.end())
@@ -58,8 +54,7 @@ QSqlQuery& Collection<Model>::query(const QString& statement) const
     return *it;
 }
 
-template <typename Model>
-qint64 Collection<Model>::put(Model& model)
+template <typename Model> qint64 Collection<Model>::put(Model& model)
 {
     static const QString statement = [] {
         QString names = QStringLiteral("\"localKey\"");
@@ -86,15 +81,13 @@ qint64 Collection<Model>::put(Model& model)
     return *model.localKey;
 }
 
-template <typename Model>
-void Collection<Model>::putAll(QList<Model>& models)
+template <typename Model> void Collection<Model>::putAll(QList<Model>& models)
 {
     for (Model& m : models)
         put(m);
 }
 
-template <typename Model>
-std::optional<Model> Collection<Model>::getById(const QString& id) const
+template <typename Model> std::optional<Model> Collection<Model>::getById(const QString& id) const
 {
     return selectFirst(QStringLiteral("WHERE \"id\" = ?"), {id});
 }
@@ -109,8 +102,7 @@ QList<std::optional<Model>> Collection<Model>::getAllById(const QStringList& ids
     return out;
 }
 
-template <typename Model>
-bool Collection<Model>::deleteById(const QString& id)
+template <typename Model> bool Collection<Model>::deleteById(const QString& id)
 {
     static const QString statement =
         QStringLiteral("DELETE FROM \"%1\" WHERE \"id\" = ?").arg(table());
@@ -122,8 +114,7 @@ bool Collection<Model>::deleteById(const QString& id)
     return deleted;
 }
 
-template <typename Model>
-int Collection<Model>::deleteAllById(const QStringList& ids)
+template <typename Model> int Collection<Model>::deleteAllById(const QStringList& ids)
 {
     int deleted = 0;
     for (const QString& id : ids)
@@ -131,8 +122,7 @@ int Collection<Model>::deleteAllById(const QStringList& ids)
     return deleted;
 }
 
-template <typename Model>
-qint64 Collection<Model>::count() const
+template <typename Model> qint64 Collection<Model>::count() const
 {
     return selectCount(QString());
 }
@@ -140,7 +130,8 @@ qint64 Collection<Model>::count() const
 template <typename Model>
 QList<Model> Collection<Model>::select(const QString& tail, const QVariantList& values) const
 {
-    QSqlQuery& q = query(QStringLiteral("SELECT %1 FROM \"%2\" %3").arg(selectList(), table(), tail));
+    QSqlQuery& q =
+        query(QStringLiteral("SELECT %1 FROM \"%2\" %3").arg(selectList(), table(), tail));
     for (const QVariant& v : values)
         sql::bind(q, v);
     sql::exec(q);

@@ -9,7 +9,7 @@
 // The key-value preferences store: an INI file in the data folder. A value
 // written is read back at once, and is on disk when write() returns.
 class KeyValueStore {
-public:
+  public:
     static constexpr const char* kFileName = "preferences.ini";
 
     explicit KeyValueStore(const QString& folder);
@@ -18,6 +18,6 @@ public:
     // A DatabaseError when the file cannot be written.
     void write(const QString& key, const QString& value);
 
-private:
+  private:
     std::unique_ptr<QSettings> _settings;
 };

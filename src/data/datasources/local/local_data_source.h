@@ -4,7 +4,7 @@
 
 // The one open local database, as the repositories reach it.
 class LocalDataSource {
-public:
+  public:
     explicit LocalDataSource(LocalDatabase& database) : database(database) {}
     LocalDatabase& database;
 };

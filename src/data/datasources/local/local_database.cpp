@@ -18,8 +18,8 @@ void createSchema(const QSqlDatabase& db)
         PageCollection::createSchema(db);
         SyncLogCollection::createSchema(db);
         PageVersionCollection::createSchema(db);
-        sql::execDirect(db, QStringLiteral("PRAGMA user_version = %1")
-                                .arg(LocalDatabase::kSchemaVersion));
+        sql::execDirect(
+            db, QStringLiteral("PRAGMA user_version = %1").arg(LocalDatabase::kSchemaVersion));
         sql::execDirect(db, QStringLiteral("COMMIT"));
     } catch (...) {
         QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
@@ -57,8 +57,8 @@ std::unique_ptr<LocalDatabase> LocalDatabase::open(const QString& folder)
 }
 
 LocalDatabase::LocalDatabase(QSqlDatabase db, QString path)
-    : _db(db), _path(std::move(path)), _connection(db.connectionName()), _users(db),
-      _notebooks(db), _stories(db), _pages(db), _syncLogs(db), _pageVersions(db)
+    : _db(db), _path(std::move(path)), _connection(db.connectionName()), _users(db), _notebooks(db),
+      _stories(db), _pages(db), _syncLogs(db), _pageVersions(db)
 {
 }
 

@@ -16,7 +16,7 @@
 // The local database: one SQLite file in the data folder with the collections
 // User, Notebook, Story, Page, SyncLog and PageVersion.
 class LocalDatabase {
-public:
+  public:
     static constexpr int kSchemaVersion = 1;
     static constexpr const char* kFileName = "penmoor.sqlite";
 
@@ -40,8 +40,7 @@ public:
     // when it returns and none of them when it throws (the exception goes on).
     // The body is synchronous: nothing may be awaited between begin and
     // commit. A write inside a write joins the outer transaction.
-    template <typename Body>
-    auto write(Body&& body) -> std::invoke_result_t<Body>
+    template <typename Body> auto write(Body&& body) -> std::invoke_result_t<Body>
     {
         Transaction txn(*this);
         if constexpr (std::is_void_v<std::invoke_result_t<Body>>) {
@@ -54,14 +53,14 @@ public:
         }
     }
 
-private:
+  private:
     class Transaction {
-    public:
+      public:
         explicit Transaction(LocalDatabase& db);
         ~Transaction();
         void commit();
 
-    private:
+      private:
         LocalDatabase& _db;
         bool _outer;
         bool _done = false;

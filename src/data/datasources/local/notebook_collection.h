@@ -3,13 +3,14 @@
 #include "data/datasources/local/collection.h"
 #include "data/models/notebook_model.h"
 
-template <>
-struct CollectionSchema<NotebookModel> {
+template <> struct CollectionSchema<NotebookModel> {
     static constexpr const char* table = "Notebook";
     static constexpr Column columns[] = {
-        {"author", "TEXT"}, {"created", "INTEGER"},    {"emojiIcon", "TEXT"},
-        {"id", "TEXT"},     {"status", "INTEGER"},     {"style", "TEXT"},
-        {"syncStatus", "INTEGER"}, {"title", "TEXT"}, {"updated", "INTEGER"},
+        {"author", "TEXT"},        {"created", "INTEGER"},
+        {"emojiIcon", "TEXT"},     {"id", "TEXT"},
+        {"status", "INTEGER"},     {"style", "TEXT"},
+        {"syncStatus", "INTEGER"}, {"title", "TEXT"},
+        {"updated", "INTEGER"},
     };
     static constexpr const char* indexes[] = {
         R"(CREATE INDEX IF NOT EXISTS "Notebook_author" ON "Notebook" ("author"))",
@@ -22,7 +23,7 @@ struct CollectionSchema<NotebookModel> {
 extern template class Collection<NotebookModel>;
 
 class NotebookCollection : public Collection<NotebookModel> {
-public:
+  public:
     using Collection::Collection;
 
     // The author's live notebooks, newest change first.

@@ -67,7 +67,8 @@ const QString kTopLevel =
 const QString kRecycleBin =
     QStringLiteral(R"(WHERE "author" = ? AND "status" = -1 AND "type" = 0)");
 const QString kLivePages = QStringLiteral(R"(WHERE "author" = ? AND "status" = 0 AND "type" = 0)");
-const QString kSearch = kLivePages + QStringLiteral(R"( AND (instr("title", ?) > 0 OR instr("content", ?) > 0))");
+const QString kSearch =
+    kLivePages + QStringLiteral(R"( AND (instr("title", ?) > 0 OR instr("content", ?) > 0))");
 const QString kNewestFirst = QStringLiteral(R"( ORDER BY "updated" DESC, "localKey" ASC)");
 const QString kByOrder = QStringLiteral(R"( ORDER BY "order" ASC, "localKey" ASC)");
 const QString kPaged = QStringLiteral(" LIMIT ? OFFSET ?");
@@ -119,8 +120,8 @@ QList<PageModel> PageCollection::recent(const QString& authorId, int offset, int
     return select(kLivePages + kNewestFirst + kPaged, {authorId, limit, offset});
 }
 
-QList<PageModel> PageCollection::search(const QString& authorId, const QString& keyword,
-                                        int offset, int limit) const
+QList<PageModel> PageCollection::search(const QString& authorId, const QString& keyword, int offset,
+                                        int limit) const
 {
     return select(kSearch + QStringLiteral(R"( ORDER BY "localKey" ASC)") + kPaged,
                   {authorId, keyword, keyword, limit, offset});

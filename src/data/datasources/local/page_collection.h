@@ -3,17 +3,30 @@
 #include "data/datasources/local/collection.h"
 #include "data/models/page_model.h"
 
-template <>
-struct CollectionSchema<PageModel> {
+template <> struct CollectionSchema<PageModel> {
     static constexpr const char* table = "Page";
     static constexpr Column columns[] = {
-        {"author", "TEXT"},         {"children", "TEXT"},     {"content", "TEXT"},
-        {"cover", "TEXT"},          {"created", "INTEGER"},   {"description", "TEXT"},
-        {"id", "TEXT"},             {"isPublished", "INTEGER"}, {"order", "INTEGER"},
-        {"pageView", "INTEGER"},    {"parent", "TEXT"},       {"publishContent", "TEXT"},
-        {"publishTitle", "TEXT"},   {"published", "INTEGER"}, {"sharePassword", "TEXT"},
-        {"shareStatus", "INTEGER"}, {"status", "INTEGER"},    {"story", "TEXT"},
-        {"syncStatus", "INTEGER"},  {"title", "TEXT"},        {"type", "INTEGER"},
+        {"author", "TEXT"},
+        {"children", "TEXT"},
+        {"content", "TEXT"},
+        {"cover", "TEXT"},
+        {"created", "INTEGER"},
+        {"description", "TEXT"},
+        {"id", "TEXT"},
+        {"isPublished", "INTEGER"},
+        {"order", "INTEGER"},
+        {"pageView", "INTEGER"},
+        {"parent", "TEXT"},
+        {"publishContent", "TEXT"},
+        {"publishTitle", "TEXT"},
+        {"published", "INTEGER"},
+        {"sharePassword", "TEXT"},
+        {"shareStatus", "INTEGER"},
+        {"status", "INTEGER"},
+        {"story", "TEXT"},
+        {"syncStatus", "INTEGER"},
+        {"title", "TEXT"},
+        {"type", "INTEGER"},
         {"updated", "INTEGER"},
     };
     static constexpr const char* indexes[] = {
@@ -34,7 +47,7 @@ extern template class Collection<PageModel>;
 // The "Page" collection and the queries the repositories run on it. "Live"
 // means status 0; "of type page" means PageType page. Texts compare exactly.
 class PageCollection : public Collection<PageModel> {
-public:
+  public:
     using Collection::Collection;
 
     // Live top-level pages of a story (parent none or ""), by order.

@@ -3,8 +3,7 @@
 #include "data/datasources/local/collection.h"
 #include "data/models/page_version_model.h"
 
-template <>
-struct CollectionSchema<PageVersionModel> {
+template <> struct CollectionSchema<PageVersionModel> {
     static constexpr const char* table = "PageVersion";
     static constexpr Column columns[] = {
         {"content", "TEXT"}, {"created", "INTEGER"}, {"id", "TEXT"},
@@ -21,7 +20,7 @@ struct CollectionSchema<PageVersionModel> {
 extern template class Collection<PageVersionModel>;
 
 class PageVersionCollection : public Collection<PageVersionModel> {
-public:
+  public:
     using Collection::Collection;
 
     // A page's versions, newest first.

@@ -4,7 +4,7 @@
 
 // The key-value store, as the profile repository reaches it.
 class PreferencesDataSource {
-public:
+  public:
     explicit PreferencesDataSource(KeyValueStore& preferences) : preferences(preferences) {}
     KeyValueStore& preferences;
 };

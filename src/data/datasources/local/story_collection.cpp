@@ -48,8 +48,8 @@ QList<StoryModel> StoryCollection::liveOfNotebook(const QString& notebookId) con
 
 QList<StoryModel> StoryCollection::liveOfDefaultNotebook(const QString& authorId) const
 {
-    return select(QStringLiteral(R"(WHERE "author" = ? AND "status" = 0 AND )") +
-                      kDefaultNotebook + kByOrder,
+    return select(QStringLiteral(R"(WHERE "author" = ? AND "status" = 0 AND )") + kDefaultNotebook +
+                      kByOrder,
                   {authorId});
 }
 

@@ -3,13 +3,12 @@
 #include "data/datasources/local/collection.h"
 #include "data/models/story_model.h"
 
-template <>
-struct CollectionSchema<StoryModel> {
+template <> struct CollectionSchema<StoryModel> {
     static constexpr const char* table = "Story";
     static constexpr Column columns[] = {
-        {"author", "TEXT"},   {"created", "INTEGER"}, {"emojiIcon", "TEXT"},
-        {"id", "TEXT"},       {"notebook", "TEXT"},   {"order", "INTEGER"},
-        {"status", "INTEGER"}, {"syncStatus", "INTEGER"}, {"title", "TEXT"},
+        {"author", "TEXT"},     {"created", "INTEGER"},    {"emojiIcon", "TEXT"},
+        {"id", "TEXT"},         {"notebook", "TEXT"},      {"order", "INTEGER"},
+        {"status", "INTEGER"},  {"syncStatus", "INTEGER"}, {"title", "TEXT"},
         {"updated", "INTEGER"},
     };
     static constexpr const char* indexes[] = {
@@ -26,7 +25,7 @@ extern template class Collection<StoryModel>;
 // The "Story" collection. The default notebook has no record: its stories hold
 // the notebook id "" (or, written by no code here, null).
 class StoryCollection : public Collection<StoryModel> {
-public:
+  public:
     using Collection::Collection;
 
     // Live stories of a notebook, any author, by order.

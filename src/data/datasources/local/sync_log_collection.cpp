@@ -53,6 +53,7 @@ std::optional<SyncLogModel> SyncLogCollection::currentOfUser(const QString& user
 
 std::optional<SyncLogModel> SyncLogCollection::finishedFirstSyncOfUser(const QString& userId) const
 {
-    return selectFirst(QStringLiteral(R"(WHERE "user" = ? AND "lastPulledAt" = 0 AND "status" = ?)"),
-                       {userId, enumIndex(SyncStatus::finished)});
+    return selectFirst(
+        QStringLiteral(R"(WHERE "user" = ? AND "lastPulledAt" = 0 AND "status" = ?)"),
+        {userId, enumIndex(SyncStatus::finished)});
 }

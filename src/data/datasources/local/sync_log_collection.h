@@ -3,15 +3,19 @@
 #include "data/datasources/local/collection.h"
 #include "data/models/sync_log_model.h"
 
-template <>
-struct CollectionSchema<SyncLogModel> {
+template <> struct CollectionSchema<SyncLogModel> {
     static constexpr const char* table = "SyncLog";
     static constexpr Column columns[] = {
-        {"created", "INTEGER"},      {"currentSchemaVersion", "TEXT"},
-        {"enableSchemaVersion", "TEXT"}, {"id", "TEXT"},
-        {"lastPulledAt", "INTEGER"}, {"lastSyncedSchemaVersion", "TEXT"},
-        {"message", "TEXT"},         {"status", "INTEGER"},
-        {"timestamp", "INTEGER"},    {"updated", "INTEGER"},
+        {"created", "INTEGER"},
+        {"currentSchemaVersion", "TEXT"},
+        {"enableSchemaVersion", "TEXT"},
+        {"id", "TEXT"},
+        {"lastPulledAt", "INTEGER"},
+        {"lastSyncedSchemaVersion", "TEXT"},
+        {"message", "TEXT"},
+        {"status", "INTEGER"},
+        {"timestamp", "INTEGER"},
+        {"updated", "INTEGER"},
         {"user", "TEXT"},
     };
     static constexpr const char* indexes[] = {
@@ -25,7 +29,7 @@ struct CollectionSchema<SyncLogModel> {
 extern template class Collection<SyncLogModel>;
 
 class SyncLogCollection : public Collection<SyncLogModel> {
-public:
+  public:
     using Collection::Collection;
 
     QList<SyncLogModel> ofUser(const QString& userId) const;

@@ -3,13 +3,17 @@
 #include "data/datasources/local/collection.h"
 #include "data/models/user_model.h"
 
-template <>
-struct CollectionSchema<UserModel> {
+template <> struct CollectionSchema<UserModel> {
     static constexpr const char* table = "User";
     static constexpr Column columns[] = {
-        {"created", "INTEGER"},  {"email", "TEXT"},           {"id", "TEXT"},
-        {"inviteCode", "TEXT"},  {"regisetrPlatform", "TEXT"}, {"token", "TEXT"},
-        {"updated", "INTEGER"}, {"username", "TEXT"},
+        {"created", "INTEGER"},
+        {"email", "TEXT"},
+        {"id", "TEXT"},
+        {"inviteCode", "TEXT"},
+        {"regisetrPlatform", "TEXT"},
+        {"token", "TEXT"},
+        {"updated", "INTEGER"},
+        {"username", "TEXT"},
     };
     // At most one record per id, per e-mail address and per user name.
     static constexpr const char* indexes[] = {
@@ -26,6 +30,6 @@ extern template class Collection<UserModel>;
 // The "User" collection: one record per account that signed in here. The
 // token is never stored.
 class UserCollection : public Collection<UserModel> {
-public:
+  public:
     using Collection::Collection;
 };

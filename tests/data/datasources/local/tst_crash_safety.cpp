@@ -38,7 +38,7 @@ int runWriter(const QString& folder)
 class TestCrashSafety : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void killedWriterLosesNoCommittedWrite()
     {
         QTemporaryDir dir;

@@ -27,7 +27,7 @@ class TestLocalDatabase : public QObject {
         return {};
     }
 
-private slots:
+  private slots:
     void init()
     {
         _dir = std::make_unique<QTemporaryDir>();
@@ -204,11 +204,14 @@ private slots:
         QTest::addColumn<QString>("statement");
         QTest::addColumn<QString>("table");
         QTest::newRow("page sync status 5")
-            << "INSERT INTO \"Page\" (\"id\", \"syncStatus\") VALUES ('x', 5)" << "Page";
+            << "INSERT INTO \"Page\" (\"id\", \"syncStatus\") VALUES ('x', 5)"
+            << "Page";
         QTest::newRow("notebook sync status -1")
-            << "INSERT INTO \"Notebook\" (\"id\", \"syncStatus\") VALUES ('x', -1)" << "Notebook";
+            << "INSERT INTO \"Notebook\" (\"id\", \"syncStatus\") VALUES ('x', -1)"
+            << "Notebook";
         QTest::newRow("sync log status 11")
-            << "INSERT INTO \"SyncLog\" (\"id\", \"status\") VALUES ('x', 11)" << "SyncLog";
+            << "INSERT INTO \"SyncLog\" (\"id\", \"status\") VALUES ('x', 11)"
+            << "SyncLog";
         QTest::newRow("page type 4")
             << "INSERT INTO \"Page\" (\"id\", \"syncStatus\", \"type\") VALUES ('x', 0, 4)"
             << "PageType";
@@ -238,8 +241,9 @@ private slots:
             raw.setDatabaseName(dir.filePath(QString::fromLatin1(LocalDatabase::kFileName)));
             QVERIFY(raw.open());
             QSqlQuery q(raw);
-            QVERIFY(q.exec(u"CREATE TABLE \"Notebook\" (\"localKey\" INTEGER PRIMARY KEY "
-                           "AUTOINCREMENT, \"id\" TEXT, \"title\" TEXT, \"syncStatus\" INTEGER)"_qs));
+            QVERIFY(
+                q.exec(u"CREATE TABLE \"Notebook\" (\"localKey\" INTEGER PRIMARY KEY "
+                       "AUTOINCREMENT, \"id\" TEXT, \"title\" TEXT, \"syncStatus\" INTEGER)"_qs));
             QVERIFY(q.exec(u"INSERT INTO \"Notebook\" (\"id\", \"title\", \"syncStatus\") "
                            "VALUES ('n', 'kept', 3)"_qs));
             raw.close();

@@ -49,7 +49,7 @@ class TestLocalQueries : public QObject {
     QTemporaryDir _dir;
     std::unique_ptr<LocalDatabase> _db;
 
-private slots:
+  private slots:
     void initTestCase()
     {
         _db = LocalDatabase::open(_dir.path());
@@ -64,8 +64,8 @@ private slots:
                 p.status = r.status;
                 p.type = r.type;
                 p.order = r.order;
-                p.updated = DateTime::fromMicrosecondsSinceEpoch(
-                    base->microsecondsSinceEpoch() + r.updatedMinute * 60'000'000LL);
+                p.updated = DateTime::fromMicrosecondsSinceEpoch(base->microsecondsSinceEpoch() +
+                                                                 r.updatedMinute * 60'000'000LL);
                 p.title = QString::fromUtf8(r.title);
                 p.content = QString::fromUtf8(r.content);
                 p.syncStatus = r.sync;

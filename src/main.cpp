@@ -1,9 +1,16 @@
+#include "core/app_settings.h"
+#include "platform/crash/crash_report_client.h"
+
 #include <QCoreApplication>
 #include <QTextStream>
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QTextStream(stdout) << "Penmoor: the data layers are built; there is no window yet.\n";
+    const AppSettings& settings = AppSettings::current();
+    CrashReportClient::init(settings.crashReportEndpoint, settings.version);
+    QTextStream(stdout) << "Penmoor " << settings.version
+                        << ": the data layers are built; there is no window yet.\n";
+    CrashReportClient::close();
     return 0;
 }

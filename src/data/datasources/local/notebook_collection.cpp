@@ -23,7 +23,7 @@ NotebookModel CollectionSchema<NotebookModel>::read(const QSqlQuery& q)
     m.created = sql::date(q, 2);
     m.emojiIcon = sql::optionalText(q, 3);
     m.id = sql::text(q, 4);
-    m.status = static_cast<int>(sql::integer(q, 5));
+    m.status = sql::integer32(q, 5);
     // No "mint" on this road: a stored null stays none.
     m.style = sql::optionalText(q, 6);
     m.syncStatus = enumFromIndex<SyncItemStatus>(sql::integer(q, 7));

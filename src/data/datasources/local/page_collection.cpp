@@ -40,19 +40,19 @@ PageModel CollectionSchema<PageModel>::read(const QSqlQuery& q)
     m.description = sql::text(q, 6);
     m.id = sql::text(q, 7);
     m.isPublished = sql::boolean(q, 8);
-    m.order = static_cast<int>(sql::integer(q, 9));
-    m.pageView = static_cast<int>(sql::integer(q, 10));
+    m.order = sql::integer32(q, 9);
+    m.pageView = sql::integer32(q, 10);
     m.parent = PageModelConverter::fromStored(sql::text(q, 11));
     m.publishContent = sql::text(q, 12);
     m.publishTitle = sql::text(q, 13);
     m.published = sql::date(q, 14);
     m.sharePassword = sql::text(q, 15);
-    m.shareStatus = static_cast<int>(sql::integer(q, 16));
-    m.status = static_cast<int>(sql::integer(q, 17));
+    m.shareStatus = sql::integer32(q, 16);
+    m.status = sql::integer32(q, 17);
     m.story = StoryModelConverter::fromStored(sql::text(q, 18));
     m.syncStatus = enumFromIndex<SyncItemStatus>(sql::integer(q, 19));
     m.title = sql::text(q, 20);
-    m.type = static_cast<int>(sql::integer(q, 21));
+    m.type = sql::integer32(q, 21);
     m.updated = sql::date(q, 22);
     return m;
 }

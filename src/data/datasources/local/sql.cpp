@@ -3,8 +3,10 @@
 #include "domain/core/errors.h"
 
 #include <QJsonArray>
+
 #include <QJsonDocument>
 #include <QSqlError>
+#include <algorithm>
 
 namespace sql {
 
@@ -58,6 +60,15 @@ qint64 integer(const QSqlQuery& q, int column)
 {
     const QVariant v = q.value(column);
     return v.isNull() ? kNullMarker : v.toLongLong();
+}
+
+int integer32(const QSqlQuery& q, int column)
+{
+    const QVariant v = q.value(column);
+    if (v.isNull())
+        return kNullMarker32;
+    return static_cast<int>(std::clamp<qint64>(v.toLongLong(), std::numeric_limits<int>::min(),
+                                               std::numeric_limits<int>::max()));
 }
 
 std::optional<qint64> optionalInteger(const QSqlQuery& q, int column)

@@ -18,6 +18,7 @@ namespace sql {
 // What a record stored under an earlier schema reads for an integer property
 // it lacks.
 constexpr qint64 kNullMarker = std::numeric_limits<qint64>::min();
+constexpr int kNullMarker32 = std::numeric_limits<int>::min();
 
 QSqlQuery prepare(const QSqlDatabase& db, const QString& statement);
 void exec(QSqlQuery& query);
@@ -26,6 +27,9 @@ void execDirect(const QSqlDatabase& db, const QString& statement);
 QString text(const QSqlQuery& q, int column);
 std::optional<QString> optionalText(const QSqlQuery& q, int column);
 qint64 integer(const QSqlQuery& q, int column);
+// For the properties the records hold as int: the null marker is the
+// smallest int, so a record lacking the property never reads as 0.
+int integer32(const QSqlQuery& q, int column);
 std::optional<qint64> optionalInteger(const QSqlQuery& q, int column);
 bool boolean(const QSqlQuery& q, int column);
 // Stored as microseconds since the epoch; read back in local time.

@@ -25,8 +25,8 @@ StoryModel CollectionSchema<StoryModel>::read(const QSqlQuery& q)
     m.emojiIcon = sql::optionalText(q, 3);
     m.id = sql::text(q, 4);
     m.notebook = NotebookModelConverter::fromStored(sql::text(q, 5));
-    m.order = static_cast<int>(sql::integer(q, 6));
-    m.status = static_cast<int>(sql::integer(q, 7));
+    m.order = sql::integer32(q, 6);
+    m.status = sql::integer32(q, 7);
     m.syncStatus = enumFromIndex<SyncItemStatus>(sql::integer(q, 8));
     m.title = sql::text(q, 9);
     m.updated = sql::date(q, 10);

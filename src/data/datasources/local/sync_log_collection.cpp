@@ -29,8 +29,7 @@ SyncLogModel CollectionSchema<SyncLogModel>::read(const QSqlQuery& q)
     m.lastSyncedSchemaVersion = sql::text(q, 6);
     m.message = sql::optionalText(q, 7);
     // Checked against the SyncStatus values when the entity is made.
-    const qint64 status = sql::integer(q, 8);
-    m.status = status < std::numeric_limits<int>::min() ? -1 : static_cast<int>(status);
+    m.status = sql::integer32(q, 8);
     m.timestamp = sql::optionalInteger(q, 9);
     m.updated = sql::date(q, 10);
     m.user = UserModelConverter::fromStored(sql::text(q, 11));

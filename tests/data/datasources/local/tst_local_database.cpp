@@ -191,7 +191,7 @@ class TestLocalDatabase : public QObject {
         const auto page = *_db->pages().getById(u"old"_qs);
         QCOMPARE(page.title, QString());
         QCOMPARE(page.content, QString());
-        QCOMPARE(page.order, static_cast<int>(sql::kNullMarker));
+        QCOMPARE(page.order, sql::kNullMarker32);
         QVERIFY(!page.isPublished);
         QVERIFY(page.children->isEmpty());
 
@@ -253,7 +253,7 @@ class TestLocalDatabase : public QObject {
         const auto n = *db->notebooks().getById(u"n"_qs);
         QCOMPARE(n.title, u"kept"_qs);
         QVERIFY(!n.style);
-        QCOMPARE(n.status, static_cast<int>(sql::kNullMarker));
+        QCOMPARE(n.status, sql::kNullMarker32);
     }
 
     void keyValueStoreReadsItsWrites()

@@ -101,9 +101,8 @@ QCoro::Task<HttpTurn> HttpInterceptor::onError(HttpFailure*)
 
 HttpClient::HttpClient()
     : _network(std::make_unique<QNetworkAccessManager>()),
-      _errorFactory([](const HttpFailure& failure) {
-          return std::make_exception_ptr(HttpError(failure));
-      })
+      _errorFactory(
+          [](const HttpFailure& failure) { return std::make_exception_ptr(HttpError(failure)); })
 {
 }
 
@@ -150,7 +149,8 @@ QCoro::Task<HttpRawResponse> HttpClient::_transmit(const HttpRequest& request, Q
     QNetworkRequest wire(request.url);
     wire.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     wire.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    wire.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    wire.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                      QNetworkRequest::ManualRedirectPolicy);
     for (const auto& [name, value] : request.headers)
         wire.setRawHeader(name, value);
 
@@ -215,12 +215,13 @@ QCoro::Task<HttpRawResponse> HttpClient::_transmit(const HttpRequest& request, Q
 
     if (!isSuccess(response.status)) {
         failure.kind = HttpFailure::Kind::status;
-        failure.message = what + QStringLiteral(" failed with status ") +
-                          QString::number(response.status);
+        failure.message =
+            what + QStringLiteral(" failed with status ") + QString::number(response.status);
     } else if (reply->error() != QNetworkReply::NoError) {
         // The status line arrived, then the transfer broke off.
         failure.kind = HttpFailure::Kind::connection;
-        failure.message = what + QStringLiteral(" broke off: ") + redact::scrub(reply->errorString());
+        failure.message =
+            what + QStringLiteral(" broke off: ") + redact::scrub(reply->errorString());
     } else if (!decoded) {
         failure.kind = HttpFailure::Kind::unreadable;
         failure.message = what + QStringLiteral(" answered a body that is not JSON");

@@ -81,7 +81,10 @@ struct HttpTurn {
     std::optional<HttpRawResponse> response; // resolve
 
     static HttpTurn pass() { return {}; }
-    static HttpTurn reject(std::exception_ptr error) { return {Kind::reject, std::move(error), {}}; }
+    static HttpTurn reject(std::exception_ptr error)
+    {
+        return {Kind::reject, std::move(error), {}};
+    }
     static HttpTurn resolve(HttpRawResponse response)
     {
         return {Kind::resolve, nullptr, std::move(response)};

@@ -9,28 +9,28 @@
 // enum's values, and a refusal of the local database. They propagate through
 // co_await to the state holder that called. Their texts never carry a secret.
 class PenmoorError : public std::runtime_error {
-  public:
+public:
     explicit PenmoorError(const QString& message);
     QString message() const { return QString::fromUtf8(what()); }
 };
 
 class TypeError : public PenmoorError {
-  public:
+public:
     using PenmoorError::PenmoorError;
 };
 
 class FormatError : public PenmoorError {
-  public:
+public:
     using PenmoorError::PenmoorError;
 };
 
 class RangeError : public PenmoorError {
-  public:
+public:
     using PenmoorError::PenmoorError;
 };
 
 class DatabaseError : public PenmoorError {
-  public:
+public:
     using PenmoorError::PenmoorError;
 };
 
@@ -39,11 +39,11 @@ class DatabaseError : public PenmoorError {
 // HTTP hooks report it before the caller sees it. The text names the method,
 // the address without query values and the reason, never a header or a body.
 class TransportError : public PenmoorError {
-  public:
+public:
     TransportError(int status, const QString& message) : PenmoorError(message), _status(status) {}
     // The reply's status, 0 when no reply arrived.
     int status() const { return _status; }
 
-  private:
+private:
     int _status;
 };

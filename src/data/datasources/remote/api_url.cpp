@@ -1,11 +1,15 @@
 #include "data/datasources/remote/api_url.h"
 
+#include "domain/core/errors.h"
+
 namespace remote {
 
 QString pathSegment(const QString& id)
 {
+    // QUrl decodes "%2E", so a dot segment cannot be escaped: it would reach
+    // another endpoint.
     if (id == u"." || id == u"..")
-        return QString(id).replace(u'.', QStringLiteral("%2E"));
+        throw FormatError(QStringLiteral("an id cannot be \"%1\"").arg(id));
     return QString::fromLatin1(QUrl::toPercentEncoding(id));
 }
 

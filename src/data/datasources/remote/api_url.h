@@ -9,7 +9,7 @@
 namespace remote {
 
 // An id as one path segment: every character but letters, digits and -._~ is
-// percent-encoded, and "." or ".." cannot climb out of the path.
+// percent-encoded. "." and ".." are a FormatError: they would climb the path.
 QString pathSegment(const QString& id);
 // The base address followed by an already encoded path.
 QUrl apiUrl(const QString& baseUrl, const QString& encodedPath);

@@ -10,9 +10,11 @@ PageClient::PageClient(HttpClient& httpClient, QString baseUrl)
 
 QCoro::Task<HttpReply<PageModel>> PageClient::get(QString id)
 {
-    const HttpRawResponse raw = co_await _httpClient.send(HttpRequest{
+    // A named request: GCC destroys a temporary argument of a coroutine twice.
+    HttpRequest request{
         .method = "GET",
-        .url = remote::apiUrl(_baseUrl, QStringLiteral("/pages/") + remote::pathSegment(id))});
+        .url = remote::apiUrl(_baseUrl, QStringLiteral("/pages/") + remote::pathSegment(id))};
+    const HttpRawResponse raw = co_await _httpClient.send(std::move(request));
     json::requireObject(raw.data, "the reply body");
     co_return HttpReply<PageModel>{.data = PageModel::fromJson(raw.data),
                                    .response = remote::toHttpResponse(raw)};

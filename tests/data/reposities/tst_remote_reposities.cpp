@@ -1,0 +1,236 @@
+// Bodies are written as plain literals: moc cannot read raw strings.
+#include "data/datasources/remote/api_fixture.h"
+
+#include "core/app_settings.h"
+#include "data/datasources/local/local_data_source.h"
+#include "data/reposities/page_reposity_impl.h"
+#include "data/reposities/user_reposity_impl.h"
+#include "data/reposities/utility_reposity_impl.h"
+#include "domain/core/errors.h"
+#include "domain/usecases/utility/download_usecase.h"
+#include "domain/usecases/utility/upload_image_qiniu_usecase.h"
+#include "domain/usecases/writing/fetch_page_usecase.h"
+#include "domain/usecases/writing/upload_page_usecase.h"
+
+#include <QRegularExpression>
+#include <QTest>
+
+using testsupport::ApiFixture;
+using testsupport::lastRequest;
+using testsupport::StandInService;
+
+namespace {
+
+const QString seededId = QStringLiteral("aaaaaaaaaaaaaaaaaaaaaaaa");
+
+struct Repos {
+    ApiFixture fixture;
+    std::unique_ptr<LocalDatabase> database = LocalDatabase::open(fixture.dataFolder());
+    LocalDataSource local{*database};
+    UserReposityImpl users{local, fixture.api};
+    PageReposityImpl pages{local, &fixture.api, nullptr};
+    UtilityReposityImpl utility{fixture.api};
+
+    Page storePage(const QString& id, SyncItemStatus status)
+    {
+        Page page;
+        page.id = id;
+        page.title = QStringLiteral("Local title");
+        page.content = QStringLiteral("local text");
+        page.order = 3;
+        page.status = 0;
+        page.syncStatus = status;
+        testsupport::waitFor(pages.create(page));
+        // As read back, which is what the repository hands on.
+        return *testsupport::waitFor(pages.get(id)).data;
+    }
+};
+
+QJsonObject bodyOf(const QJsonObject& request)
+{
+    return QJsonDocument::fromJson(request["body"].toString().toUtf8()).object();
+}
+
+} // namespace
+
+class TestRemoteReposities : public QObject {
+    Q_OBJECT
+
+    StandInService _service;
+
+  private slots:
+    void initTestCase()
+    {
+        QVERIFY2(_service.start(), qPrintable(_service.errorString()));
+        _service.applyToAppSettings();
+    }
+    void init() { QVERIFY(_service.reset()); }
+
+    void signIn_data()
+    {
+        QTest::addColumn<QString>("username");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("success");
+        QTest::addColumn<QString>("sentPassword"); // "digest": the digest of the trimmed text
+        QTest::newRow("exact") << "demo"
+                               << "penmoor-demo" << true << "digest";
+        QTest::newRow("spaces around both") << "  demo\t"
+                                            << " penmoor-demo  " << true << "digest";
+        QTest::newRow("wrong password") << "demo"
+                                        << "penmoor" << false << "digest";
+        QTest::newRow("empty password") << "demo"
+                                        << "" << false << "";
+    }
+
+    void signIn()
+    {
+        QFETCH(QString, username);
+        QFETCH(QString, password);
+        QFETCH(bool, success);
+        QFETCH(QString, sentPassword);
+        Repos repos;
+        const DataResponse<User> result =
+            testsupport::waitFor(repos.users.login(username, password));
+        QCOMPARE(result.success, success);
+        const QJsonObject sent = bodyOf(lastRequest(_service));
+        QCOMPARE(sent["username"].toString(), QStringLiteral("demo"));
+        QCOMPARE(sent["password"].toString(),
+                 sentPassword == u"digest" ? Helper::hmacSha1(password.trimmed()) : sentPassword);
+        if (success) {
+            QVERIFY(!result.failure);
+            QCOMPARE(result.data->id, _service.demoUserId());
+            QVERIFY(!result.data->token.isEmpty());
+        } else {
+            QCOMPARE(result.failure->errorCode, 30001);
+            QCOMPARE(result.failure->errorType, ErrorType::common);
+            QVERIFY(repos.fixture.reports.isEmpty()); // a refusal, not a transport failure
+        }
+    }
+
+    void accountCalls()
+    {
+        Repos repos;
+        QVERIFY(testsupport::waitFor(repos.users.login("demo", "penmoor-demo")).success);
+        const QString userId = _service.demoUserId();
+
+        QVERIFY(testsupport::waitFor(repos.users.autoLogin()).success);
+        QCOMPARE(bodyOf(lastRequest(_service)).keys(), QStringList({"sign", "timestamp"}));
+
+        DesktopSetting setting = *testsupport::waitFor(repos.users.getDesktopSetting(userId)).data;
+        setting.fontSize = QStringLiteral("large");
+        setting.snapshotInterval = 1000;
+        QVERIFY(testsupport::waitFor(repos.users.updateSetting(userId, setting)).success);
+        QCOMPARE(*testsupport::waitFor(repos.users.getDesktopSetting(userId)).data, setting);
+
+        // Another account's setting is refused by the service, as a transport failure.
+        QVERIFY_THROWS_EXCEPTION(TransportError,
+                                 testsupport::waitFor(repos.users.getDesktopSetting(seededId)));
+        QCOMPARE(repos.fixture.reportKinds(), QStringList{"common"});
+
+        QVERIFY(testsupport::waitFor(repos.users.logout()).success);
+        QVERIFY(testsupport::waitFor(repos.users.clearCookies()).success);
+        QVERIFY(testsupport::waitFor(repos.users.clearCookies()).success);
+        QVERIFY(repos.fixture.cookieFiles().isEmpty());
+    }
+
+    void userRecords()
+    {
+        Repos repos;
+        User user{.username = "ann", .email = "ann@x.invalid", .token = "tok"};
+        const User created = *testsupport::waitFor(repos.users.create(user)).data;
+        QVERIFY(QRegularExpression("^[0-9a-f]{24}$").match(created.id).hasMatch());
+        QCOMPARE(created.token, QStringLiteral("tok"));
+        const auto stored = testsupport::waitFor(repos.users.get(created.id));
+        QVERIFY(stored.success);
+        QCOMPARE(stored.data->username, QStringLiteral("ann"));
+        QVERIFY(stored.data->token.isEmpty());
+
+        user.id = seededId;
+        user.username = "bob";
+        user.email = "bob@x.invalid";
+        QCOMPARE(testsupport::waitFor(repos.users.create(user)).data->id, seededId);
+        user.email = "other@x.invalid";
+        user.username = "other";
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, testsupport::waitFor(repos.users.create(user)));
+
+        const auto missing = testsupport::waitFor(repos.users.get("nobody"));
+        QVERIFY(missing.success);
+        QVERIFY(!missing.data);
+    }
+
+    void fetchPage()
+    {
+        Repos repos;
+        QVERIFY(testsupport::waitFor(repos.users.login("demo", "penmoor-demo")).success);
+        _service.seedPages(QJsonArray{
+            QJsonObject{{"_id", seededId}, {"title", "Server title"}, {"content", "server text"}}});
+        const Page local = repos.storePage(seededId, SyncItemStatus::onDemand);
+
+        const auto fetched = testsupport::waitFor(repos.pages.fetchPage(seededId));
+        QVERIFY(fetched.success);
+        QCOMPARE(fetched.data->content, QStringLiteral("server text"));
+        QCOMPARE(*testsupport::waitFor(repos.pages.get(seededId)).data, local); // nothing stored
+
+        FetchPageUseCase useCase(repos.pages);
+        QCOMPARE(testsupport::waitFor(useCase.call(seededId)).data->title,
+                 QStringLiteral("Server title"));
+        const Page stored = *testsupport::waitFor(repos.pages.get(seededId)).data;
+        QCOMPARE(stored.content, QStringLiteral("server text"));
+        QCOMPARE(stored.syncStatus, SyncItemStatus::synced);
+
+        // A page the account does not have: the envelope's failure, nothing stored.
+        repos.storePage("bbbbbbbbbbbbbbbbbbbbbbbb", SyncItemStatus::onDemand);
+        const auto missing = testsupport::waitFor(useCase.call("bbbbbbbbbbbbbbbbbbbbbbbb"));
+        QVERIFY(!missing.success);
+        QCOMPARE(missing.failure->errorCode, 40401);
+        QCOMPARE(testsupport::waitFor(repos.pages.get("bbbbbbbbbbbbbbbbbbbbbbbb")).data->content,
+                 QStringLiteral("local text"));
+    }
+
+    void syncLocal()
+    {
+        Repos repos;
+        QVERIFY(testsupport::waitFor(repos.users.login("demo", "penmoor-demo")).success);
+        const Page local = repos.storePage("cccccccccccccccccccccccc", SyncItemStatus::updated);
+
+        const auto sent = testsupport::waitFor(repos.pages.syncLocal(local.id));
+        QVERIFY(sent.success);
+        QCOMPARE(*sent.data, local);
+        const QJsonObject request = lastRequest(_service);
+        QCOMPARE(request["path"].toString(), "/pages/" + local.id + "/local");
+        const QJsonObject body = bodyOf(request);
+        QCOMPARE(body["_id"].toString(), QString());
+        QCOMPARE(body["title"].toString(), local.title);
+        QCOMPARE(body["content"].toString(), local.content);
+        QCOMPARE(body["order"].toInt(), -1);
+        QVERIFY(body["story"].isNull());
+
+        UploadPageUseCase useCase(repos.pages);
+        const auto uploaded = testsupport::waitFor(useCase.call(local.id));
+        QVERIFY(uploaded.success);
+        QVERIFY(!uploaded.data);
+        QCOMPARE(testsupport::waitFor(repos.pages.get(local.id)).data->syncStatus,
+                 SyncItemStatus::synced);
+
+        // Not stored here: nothing is sent.
+        QVERIFY(_service.clearRequests());
+        const auto unknown = testsupport::waitFor(useCase.call("dddddddddddddddddddddddd"));
+        QVERIFY(!unknown.success && !unknown.failure);
+        QVERIFY(_service.requests().isEmpty());
+
+        // Another account's page: the service answers false, the page stays as stored.
+        QVERIFY(
+            _service.control("POST", "accounts", {{"username", "eve"}, {"password", "x"}}).ok());
+        _service.seedPages(QJsonArray{QJsonObject{{"_id", seededId}}}, "eve");
+        const Page foreign = repos.storePage(seededId, SyncItemStatus::updated);
+        const auto refused = testsupport::waitFor(repos.pages.syncLocal(seededId));
+        QVERIFY(!refused.success);
+        QCOMPARE(*refused.data, foreign);
+        QVERIFY(!testsupport::waitFor(useCase.call(seededId)).success);
+        QCOMPARE(testsupport::waitFor(repos.pages.get(seededId)).data->syncStatus,
+                 SyncItemStatus::updated);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRemoteReposities)
+#include "tst_remote_reposities.moc"

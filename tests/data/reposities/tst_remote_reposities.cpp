@@ -12,6 +12,8 @@
 #include "domain/usecases/writing/fetch_page_usecase.h"
 #include "domain/usecases/writing/upload_page_usecase.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -229,6 +231,213 @@ class TestRemoteReposities : public QObject {
         QVERIFY(!testsupport::waitFor(useCase.call(seededId)).success);
         QCOMPARE(testsupport::waitFor(repos.pages.get(seededId)).data->syncStatus,
                  SyncItemStatus::updated);
+    }
+
+    void uploads_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<QString>("userId");  // "demo": the demo account's id
+        QTest::addColumn<QString>("file");    // "image", "empty" or "missing"
+        QTest::addColumn<QString>("failure"); // "", "callback" or "token"
+        QTest::addColumn<QString>("answer");  // "url", "quoted key" or ""
+        QTest::addColumn<bool>("reachesStorage");
+        QTest::addColumn<QStringList>("reports");
+        QTest::newRow("stored") << true << "demo"
+                                << "image"
+                                << ""
+                                << "url" << true << QStringList{};
+        QTest::newRow("no user id") << true << ""
+                                    << "image"
+                                    << ""
+                                    << "" << false << QStringList{};
+        QTest::newRow("missing file") << true << "demo"
+                                      << "missing"
+                                      << ""
+                                      << "" << false << QStringList{};
+        QTest::newRow("empty file refused") << true << "demo"
+                                            << "empty"
+                                            << ""
+                                            << "" << true << QStringList{};
+        QTest::newRow("callback failed, key quoted") << true << "demo"
+                                                     << "image"
+                                                     << "callback"
+                                                     << "quoted key" << true << QStringList{};
+        QTest::newRow("token request fails") << true << "demo"
+                                             << "image"
+                                             << "token"
+                                             << "" << false << QStringList{"common"};
+        QTest::newRow("not signed in") << false << "demo"
+                                       << "image"
+                                       << ""
+                                       << "" << false << QStringList{"auth"};
+    }
+
+    void uploads()
+    {
+        QFETCH(bool, signedIn);
+        QFETCH(QString, userId);
+        QFETCH(QString, file);
+        QFETCH(QString, failure);
+        QFETCH(QString, answer);
+        QFETCH(bool, reachesStorage);
+        QFETCH(QStringList, reports);
+        Repos repos;
+        if (signedIn)
+            QVERIFY(testsupport::waitFor(repos.users.login("demo", "penmoor-demo")).success);
+        if (userId == u"demo")
+            userId = _service.demoUserId();
+        const QString path = repos.fixture.dir.filePath(QStringLiteral("picture.png"));
+        if (file != u"missing") {
+            QFile out(path);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            if (file == u"image")
+                out.write(QByteArray("\x89PNG\r\n\x1a\n-bytes-of-a-picture"));
+        }
+        if (failure == u"callback")
+            QVERIFY(_service.injectFailure(StandInService::Failure::CallbackFailure, 1, {},
+                                           QStringLiteral("storage")));
+        if (failure == u"token")
+            QVERIFY(_service.injectFailure(StandInService::Failure::ServerError, 1,
+                                           QStringLiteral("/vendors/qiniu/upload/token")));
+        QVERIFY(_service.clearRequests());
+        repos.fixture.reports.clear();
+
+        UploadImageQiniuUseCase useCase(repos.utility);
+        const auto result = testsupport::waitFor(useCase.call(UploadParams{userId, path}));
+        QVERIFY(result.success);
+        const QString imageHost = AppSettings::current().imageHost;
+        const QJsonArray uploads = _service.requests(QStringLiteral("storage"));
+        QCOMPARE(uploads.size(), reachesStorage ? 1 : 0);
+        if (answer.isEmpty()) {
+            QCOMPARE(*result.data, QString());
+        } else {
+            // The object is named "<x:user>/<hash>.png" under the image host.
+            const QJsonObject upload = uploads[0].toObject();
+            const QJsonObject fields = upload["form"].toObject()["fields"].toObject();
+            QVERIFY(result.data->startsWith(imageHost + fields["x:user"].toString() + u'/'));
+            QVERIFY(result.data->endsWith(u".png"));
+            QVERIFY(!fields.contains("key"));
+            const QJsonObject headers = upload["headers"].toObject();
+            QVERIFY(!headers.contains("authorization"));
+            QVERIFY(!headers.contains("cookie"));
+        }
+        if (file == u"missing" || userId.isEmpty())
+            QVERIFY(_service.requests().isEmpty());
+        QCOMPARE(repos.fixture.reportKinds(), reports);
+    }
+
+    void storageRefusalsNameTheStoredObject_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("quoted key") << "{\"error\":\"callback failed\",\"key\":\"a/b.png\"}"
+                                    << "a/b.png";
+        QTest::newRow("any letter case") << "{\"KEY\":\"a/b.png\",\"hash\":\"x\"}"
+                                         << "a/b.png";
+        QTest::newRow("no key") << "{\"error\":\"bad token\"}"
+                                << "";
+        QTest::newRow("empty key") << "{\"key\":\"\"}"
+                                   << "";
+    }
+
+    void storageRefusalsNameTheStoredObject()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, key);
+        ApiFixture fixture;
+        const QString address = fixture.api.utility.imageAddressFromStorageMessage(message);
+        QCOMPARE(address, key.isEmpty() ? QString() : AppSettings::current().imageHost + key);
+    }
+
+    void downloads_data()
+    {
+        QTest::addColumn<QString>("source");    // path on the content server
+        QTest::addColumn<QString>("target");    // under the data folder
+        QTest::addColumn<QByteArray>("before"); // null: no file
+        QTest::addColumn<bool>("cut");
+        QTest::addColumn<bool>("arrives");
+        QTest::addColumn<QStringList>("reports");
+        const QByteArray none;
+        QTest::newRow("into a new folder")
+            << "/files/a.bin"
+            << "fonts/new/a.bin" << none << false << true << QStringList{};
+        QTest::newRow("replaces a file")
+            << "/files/a.bin"
+            << "a.bin" << QByteArray("old") << false << true << QStringList{};
+        QTest::newRow("404 keeps the old file")
+            << "/files/none"
+            << "a.bin" << QByteArray("old") << false << false << QStringList{"common"};
+        QTest::newRow("cut keeps the old file")
+            << "/files/a.bin"
+            << "a.bin" << QByteArray("old") << true << false << QStringList{"common"};
+        QTest::newRow("cut leaves no file")
+            << "/files/a.bin"
+            << "a.bin" << none << true << false << QStringList{"common"};
+        QTest::newRow("outside the data folder")
+            << "/files/a.bin"
+            << "../outside.bin" << none << false << false << QStringList{};
+        QTest::newRow("through a link out of it")
+            << "/files/a.bin"
+            << "link/a.bin" << none << false << false << QStringList{};
+        QTest::newRow("through a dangling link")
+            << "/files/a.bin"
+            << "dangling" << none << false << false << QStringList{};
+    }
+
+    void downloads()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, target);
+        QFETCH(QByteArray, before);
+        QFETCH(bool, cut);
+        QFETCH(bool, arrives);
+        QFETCH(QStringList, reports);
+        Repos repos;
+        const QByteArray bytes = QByteArray("font bytes ").repeated(20000);
+        QVERIFY(_service.putContent(QStringLiteral("/files/a.bin"), bytes));
+        const QString data = repos.fixture.dataFolder();
+        const QString outside = repos.fixture.dir.filePath(QStringLiteral("elsewhere"));
+        QVERIFY(QDir().mkpath(outside));
+        QVERIFY(QFile::link(outside, data + QStringLiteral("/link")));
+        QVERIFY(QFile::link(outside + QStringLiteral("/none"), data + QStringLiteral("/dangling")));
+        const QString path = data + u'/' + target;
+        if (!before.isNull()) {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write(before);
+        }
+        if (cut)
+            QVERIFY(_service.injectFailure(StandInService::Failure::Cut, 1, source,
+                                           QStringLiteral("content")));
+        QVERIFY(_service.clearRequests());
+
+        DownloadUseCase useCase(repos.utility);
+        const auto result = testsupport::waitFor(
+            useCase.call(DownloadParams{_service.contentServer().toString() + source, path}));
+        QVERIFY(result.success);
+        QVERIFY(result.data->success);
+        QCOMPARE(result.data->data.has_value(), arrives);
+        if (arrives)
+            QCOMPARE(result.data->data->statusCode, 200);
+        QCOMPARE(repos.fixture.reportKinds(), reports);
+
+        QFile file(QFileInfo(path).absoluteFilePath());
+        const QByteArray expected = arrives ? bytes : before;
+        if (expected.isNull()) {
+            QVERIFY(!file.exists() || QFileInfo(path).isSymLink());
+        } else {
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), expected);
+        }
+        // Nothing was written outside, and no temporary file stayed behind.
+        QVERIFY(QDir(outside).isEmpty());
+        QVERIFY(!QFile::exists(repos.fixture.dir.filePath(QStringLiteral("outside.bin"))));
+        const QStringList left =
+            QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden);
+        for (const QString& name : left)
+            QVERIFY2(!name.startsWith(QFileInfo(path).fileName() + u'.'), qPrintable(name));
+        if (target.startsWith(u"..") || target.startsWith(u"link") || target == u"dangling")
+            QVERIFY(_service.requests(QStringLiteral("content")).isEmpty());
     }
 };
 

@@ -1,5 +1,6 @@
 // Bodies are written as plain literals: moc cannot read raw strings.
 #include "api_fixture.h"
+#include "platform/http/canned_server.h"
 
 #include "core/app_settings.h"
 #include "data/datasources/remote/signature_interceptor.h"
@@ -213,6 +214,27 @@ class TestApiDataSource : public QObject {
             QCOMPARE(report.message, QString());
             QCOMPARE(report.errorCode, 0);
         }
+    }
+
+    void failureRepliesStoreCookiesUnlessTheyAre401_data()
+    {
+        QTest::addColumn<QByteArray>("status");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("500 stores") << QByteArray("500 Internal Server Error") << true;
+        QTest::newRow("401 does not") << QByteArray("401 Unauthorized") << false;
+    }
+
+    void failureRepliesStoreCookiesUnlessTheyAre401()
+    {
+        QFETCH(QByteArray, status);
+        QFETCH(bool, stored);
+        CannedServer server("HTTP/1.1 " + status +
+                            "\r\nSet-Cookie: hint=1; Path=/\r\nContent-Length: 0\r\n\r\n");
+        ApiFixture fixture;
+        UserClient client(fixture.http, server.url(QString()));
+        QVERIFY_THROWS_EXCEPTION(TransportError, testsupport::waitFor(client.logout()));
+        const auto cookies = testsupport::waitFor(fixture.jar.loadForRequest(QUrl(server.url())));
+        QCOMPARE(cookies.size(), stored ? 1 : 0);
     }
 
     void bearerAndCookiesReachTheWebApiOnly()

@@ -48,6 +48,23 @@ nlohmann::ordered_json decodeBody(const QByteArray& bytes, const HttpHeaders& he
     return nlohmann::ordered_json(QString::fromUtf8(bytes).toStdString());
 }
 
+using Hooks = std::vector<std::unique_ptr<HttpInterceptor>>;
+
+// Runs one chain in order: a rejection throws its error, a resolution ends the
+// chain with its reply; none when every hook passed on.
+template <typename Step>
+QCoro::Task<std::optional<HttpRawResponse>> runChain(const Hooks* hooks, Step step)
+{
+    for (const auto& hook : *hooks) {
+        HttpTurn turn = co_await step(*hook);
+        if (turn.kind == HttpTurn::Kind::reject)
+            std::rethrow_exception(turn.error);
+        if (turn.kind == HttpTurn::Kind::resolve)
+            co_return std::move(turn.response);
+    }
+    co_return std::nullopt;
+}
+
 } // namespace
 
 QByteArray HttpRequest::header(const QByteArray& name) const
@@ -120,31 +137,24 @@ void HttpClient::setErrorFactory(ErrorFactory factory)
 
 QCoro::Task<HttpRawResponse> HttpClient::send(HttpRequest request, QIODevice* sink)
 {
-    for (const auto& hook : _interceptors) {
-        HttpTurn turn = co_await hook->onRequest(&request);
-        if (turn.kind == HttpTurn::Kind::reject)
-            std::rethrow_exception(turn.error);
-        if (turn.kind == HttpTurn::Kind::resolve)
-            co_return std::move(*turn.response);
-    }
-
-    co_return co_await _transmit(request, sink);
+    // Steps are named before they are passed: GCC mishandles a temporary
+    // argument of a coroutine inside an awaited expression.
+    const auto step = [&request](HttpInterceptor& hook) { return hook.onRequest(&request); };
+    if (auto resolved = co_await runChain(&_interceptors, step))
+        co_return std::move(*resolved);
+    co_return co_await _transmit(std::move(request), sink);
 }
 
 QCoro::Task<HttpRawResponse> HttpClient::_fail(HttpFailure failure)
 {
     failure.error = _errorFactory(failure);
-    for (const auto& hook : _interceptors) {
-        HttpTurn turn = co_await hook->onError(&failure);
-        if (turn.kind == HttpTurn::Kind::reject)
-            std::rethrow_exception(turn.error);
-        if (turn.kind == HttpTurn::Kind::resolve)
-            co_return std::move(*turn.response);
-    }
+    const auto step = [&failure](HttpInterceptor& hook) { return hook.onError(&failure); };
+    if (auto resolved = co_await runChain(&_interceptors, step))
+        co_return std::move(*resolved);
     std::rethrow_exception(failure.error);
 }
 
-QCoro::Task<HttpRawResponse> HttpClient::_transmit(const HttpRequest& request, QIODevice* sink)
+QCoro::Task<HttpRawResponse> HttpClient::_transmit(HttpRequest request, QIODevice* sink)
 {
     QNetworkRequest wire(request.url);
     wire.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
@@ -226,13 +236,9 @@ QCoro::Task<HttpRawResponse> HttpClient::_transmit(const HttpRequest& request, Q
         failure.kind = HttpFailure::Kind::unreadable;
         failure.message = what + QStringLiteral(" answered a body that is not JSON");
     } else {
-        for (const auto& hook : _interceptors) {
-            HttpTurn turn = co_await hook->onResponse(&response);
-            if (turn.kind == HttpTurn::Kind::reject)
-                std::rethrow_exception(turn.error);
-            if (turn.kind == HttpTurn::Kind::resolve)
-                co_return std::move(*turn.response);
-        }
+        const auto step = [&response](HttpInterceptor& hook) { return hook.onResponse(&response); };
+        if (auto resolved = co_await runChain(&_interceptors, step))
+            co_return std::move(*resolved);
         co_return response;
     }
     failure.response = std::move(response);

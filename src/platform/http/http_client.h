@@ -128,7 +128,7 @@ class HttpClient {
     QCoro::Task<HttpRawResponse> send(HttpRequest request, QIODevice* sink = nullptr);
 
   private:
-    QCoro::Task<HttpRawResponse> _transmit(const HttpRequest& request, QIODevice* sink);
+    QCoro::Task<HttpRawResponse> _transmit(HttpRequest request, QIODevice* sink);
     QCoro::Task<HttpRawResponse> _fail(HttpFailure failure);
 
     std::unique_ptr<QNetworkAccessManager> _network;

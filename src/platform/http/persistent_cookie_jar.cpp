@@ -51,6 +51,8 @@ QCoro::Task<void> PersistentCookieJar::_ensureLoaded()
         co_return;
     if (_loadState == LoadState::loading) {
         co_await qCoro(this, &PersistentCookieJar::loadFinished);
+        // The load may have failed; then this caller tries it again.
+        co_await _ensureLoaded();
         co_return;
     }
     _loadState = LoadState::loading;

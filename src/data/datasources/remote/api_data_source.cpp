@@ -7,12 +7,17 @@
 #include "data/datasources/remote/token_interceptor.h"
 #include "domain/core/errors.h"
 
+#include <stdexcept>
+
 namespace {
 
 // The hooks go in before any client exists, so no request can run without them.
 HttpClient& withHooks(HttpClient& http, PersistentCookieJar& jar, const OnFailure& onFailure,
                       ConnectivityCheck isConnected)
 {
+    // A second data source on the same client would run every hook twice.
+    if (http.interceptorCount() != 0)
+        throw std::logic_error("the HTTP client already has hooks");
     if (!isConnected)
         isConnected = [] { return Helper::isConnected(); };
     const QString base = AppSettings::current().apiBase;

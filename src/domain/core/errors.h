@@ -33,3 +33,17 @@ class DatabaseError : public PenmoorError {
   public:
     using PenmoorError::PenmoorError;
 };
+
+// A request to the web API or a download that failed in transport: no reply,
+// a status outside 200 to 299, a broken transfer or an unreadable body. The
+// HTTP hooks report it before the caller sees it. The text names the method,
+// the address without query values and the reason, never a header or a body.
+class TransportError : public PenmoorError {
+public:
+    TransportError(int status, const QString& message) : PenmoorError(message), _status(status) {}
+    // The reply's status, 0 when no reply arrived.
+    int status() const { return _status; }
+
+private:
+    int _status;
+};

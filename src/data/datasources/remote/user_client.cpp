@@ -1,0 +1,69 @@
+#include "data/datasources/remote/user_client.h"
+
+#include "data/datasources/remote/api_url.h"
+
+using remote::pathSegment;
+using remote::toHttpResponse;
+
+namespace {
+
+template <typename T> HttpReply<T> envelopeOnly(const HttpRawResponse& raw)
+{
+    json::requireObject(raw.data, "the reply body");
+    return HttpReply<T>{.data = std::nullopt, .response = toHttpResponse(raw)};
+}
+
+} // namespace
+
+UserClient::UserClient(HttpClient& httpClient, QString baseUrl)
+    : _httpClient(httpClient), _baseUrl(std::move(baseUrl))
+{
+}
+
+QCoro::Task<HttpRawResponse> UserClient::_send(QByteArray method, QString path,
+                                               std::optional<Json> body)
+{
+    HttpRequest request{.method = method, .url = remote::apiUrl(_baseUrl, path)};
+    request.body = std::move(body);
+    co_return co_await _httpClient.send(std::move(request));
+}
+
+QCoro::Task<HttpReply<UserModel>> UserClient::login(QString username, QString password)
+{
+    Json body = {{"username", json::fromQString(username)},
+                 {"password", json::fromQString(password)}};
+    const HttpRawResponse raw = co_await _send("POST", QStringLiteral("/users/login"), body);
+    json::requireObject(raw.data, "the reply body");
+    co_return HttpReply<UserModel>{.data = UserModel::fromJson(raw.data),
+                                   .response = toHttpResponse(raw)};
+}
+
+QCoro::Task<HttpReply<NoData>> UserClient::autoLogin()
+{
+    co_return envelopeOnly<NoData>(
+        co_await _send("POST", QStringLiteral("/users/auto-login"), Json::object()));
+}
+
+QCoro::Task<HttpReply<NoData>> UserClient::logout()
+{
+    co_return envelopeOnly<NoData>(co_await _send("GET", QStringLiteral("/users/logout")));
+}
+
+QCoro::Task<HttpReply<DesktopSettingModel>> UserClient::getDesktopSetting(QString userId)
+{
+    const HttpRawResponse raw =
+        co_await _send("GET", QStringLiteral("/users/") + pathSegment(userId) +
+                                  QStringLiteral("/desktop-setting"));
+    json::requireObject(raw.data, "the reply body");
+    co_return HttpReply<DesktopSettingModel>{.data = DesktopSettingModel::fromJson(raw.data),
+                                             .response = toHttpResponse(raw)};
+}
+
+QCoro::Task<HttpReply<NoData>> UserClient::updateSetting(QString userId,
+                                                         DesktopSettingModel setting)
+{
+    co_return envelopeOnly<NoData>(co_await _send("POST",
+                                                  QStringLiteral("/users/") + pathSegment(userId) +
+                                                      QStringLiteral("/desktop-setting"),
+                                                  setting.toJson()));
+}

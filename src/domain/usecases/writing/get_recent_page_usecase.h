@@ -1,0 +1,51 @@
+#pragma once
+
+#include "domain/core/params.h"
+#include "domain/core/usecase.h"
+#include "domain/reposities/page_reposity.h"
+#include "domain/reposities/story_reposity.h"
+
+// The page that the writing screen opens first: the user's most recently
+// changed page, else a new one in the most recent story, else a new page in a
+// new story of the default notebook. Never success false.
+class GetRecentPageUseCase : public UseCase<Page, WritingItemParams> {
+  public:
+    GetRecentPageUseCase(PageReposity& pages, StoryReposity& stories)
+        : _pages(pages), _stories(stories)
+    {
+    }
+
+    QCoro::Task<DataResponse<Page>> call(WritingItemParams params) override
+    {
+        const auto recent = co_await _pages.getUserRecentPage(params.userId);
+        if (recent.success && recent.data)
+            co_return DataResponse<Page>{.success = true, .data = recent.data};
+
+        const User author{.id = params.userId};
+        std::optional<Story> story = (co_await _stories.getUserRecentStory(params.userId)).data;
+        if (!story) {
+            const auto created =
+                co_await _stories.create(Story{.title = params.storyTitle,
+                                               .status = 0,
+                                               .order = -1,
+                                               .author = author,
+                                               .notebook = Notebook{},
+                                               .syncStatus = SyncItemStatus::created});
+            if (created.success)
+                story = created.data;
+        }
+        const auto page = co_await _pages.create(Page{.title = params.pageTitle,
+                                                      .status = 0,
+                                                      .order = -1,
+                                                      .type = PageType::page,
+                                                      .author = author,
+                                                      .story = story,
+                                                      .syncStatus = SyncItemStatus::created});
+        co_return DataResponse<Page>{.success = true,
+                                     .data = page.success && page.data ? *page.data : Page{}};
+    }
+
+  private:
+    PageReposity& _pages;
+    StoryReposity& _stories;
+};

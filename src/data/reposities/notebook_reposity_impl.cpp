@@ -203,8 +203,8 @@ QCoro::Task<DataResponse<bool>> NotebookReposityImpl::export_(QString notebookId
         }
         if (!_saveDialog)
             throw std::logic_error("no save dialog to export with");
-        const auto path = co_await _saveDialog->getSavePath(
-            ExportWriter::typeGroups(QStringLiteral(".zip")), suggested);
+        const auto groups = ExportWriter::typeGroups(QStringLiteral(".zip"));
+        const auto path = co_await _saveDialog->getSavePath(groups, suggested);
         if (!path)
             co_return DataResponse<bool>{.success = true, .data = false};
         ExportWriter archive(*path, _clock);

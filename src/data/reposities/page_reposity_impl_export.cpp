@@ -15,8 +15,9 @@ QCoro::Task<DataResponse<bool>> PageReposityImpl::export_(QString id)
         if (!_saveDialog)
             throw std::logic_error("no save dialog to export with");
         const QString suffix = QStringLiteral(".md");
-        auto path = co_await _saveDialog->getSavePath(
-            ExportWriter::typeGroups(suffix), ExportWriter::suggestedName(record->title, suffix));
+        const auto groups = ExportWriter::typeGroups(suffix);
+        const QString suggested = ExportWriter::suggestedName(record->title, suffix);
+        auto path = co_await _saveDialog->getSavePath(groups, suggested);
         if (!path)
             co_return DataResponse<bool>{.success = true, .data = false};
         if (!path->endsWith(suffix))

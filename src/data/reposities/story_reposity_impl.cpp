@@ -141,7 +141,8 @@ QCoro::Task<DataResponse<bool>> StoryReposityImpl::deleteByNotebook(QString note
     // reach the stories of every user that belong to no notebook.
     if (notebookId.isEmpty())
         co_return DataResponse<bool>{.success = true};
-    co_return co_await deleteMany(db().stories().idsOfNotebook(notebookId), isSoftDelete);
+    const QStringList ids = db().stories().idsOfNotebook(notebookId);
+    co_return co_await deleteMany(ids, isSoftDelete);
 }
 
 QCoro::Task<DataResponse<Story>> StoryReposityImpl::get(QString id)
@@ -236,8 +237,9 @@ QCoro::Task<DataResponse<bool>> StoryReposityImpl::export_(QString id)
         if (!_saveDialog)
             throw std::logic_error("no save dialog to export with");
         const QString suffix = QStringLiteral(".zip");
-        const auto path = co_await _saveDialog->getSavePath(
-            ExportWriter::typeGroups(suffix), ExportWriter::suggestedName(story->title, suffix));
+        const auto groups = ExportWriter::typeGroups(suffix);
+        const QString suggested = ExportWriter::suggestedName(story->title, suffix);
+        const auto path = co_await _saveDialog->getSavePath(groups, suggested);
         if (!path)
             co_return DataResponse<bool>{.success = true, .data = false};
         ExportWriter archive(*path, _clock);

@@ -18,18 +18,25 @@ class CreateWritingItemUseCase : public UseCase<WritingItem, WritingItemParams> 
 
     QCoro::Task<DataResponse<WritingItem>> call(WritingItemParams params) override
     {
+        // Named locals around each wait: GCC 12 mishandles temporaries built
+        // inside a co_await expression.
         switch (params.type) {
-        case WritingItemType::notebook:
-            co_return writingitem::toItemResponse(
-                co_await _notebooks.create(writingitem::itemAs<Notebook>(params)));
-        case WritingItemType::story:
-            co_return writingitem::toItemResponse(
-                co_await _stories.create(writingitem::itemAs<Story>(params)));
+        case WritingItemType::notebook: {
+            const Notebook notebook = writingitem::itemAs<Notebook>(params);
+            auto response = co_await _notebooks.create(notebook);
+            co_return writingitem::toItemResponse(std::move(response));
+        }
+        case WritingItemType::story: {
+            const Story story = writingitem::itemAs<Story>(params);
+            auto response = co_await _stories.create(story);
+            co_return writingitem::toItemResponse(std::move(response));
+        }
         case WritingItemType::page:
             break;
         }
-        co_return writingitem::toItemResponse(
-            co_await _pages.create(writingitem::itemAs<Page>(params)));
+        const Page page = writingitem::itemAs<Page>(params);
+        auto response = co_await _pages.create(page);
+        co_return writingitem::toItemResponse(std::move(response));
     }
 
   private:

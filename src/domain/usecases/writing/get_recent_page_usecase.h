@@ -17,30 +17,28 @@ class GetRecentPageUseCase : public UseCase<Page, WritingItemParams> {
 
     QCoro::Task<DataResponse<Page>> call(WritingItemParams params) override
     {
+        // Every value handed to a wait is a named local: GCC 12 mishandles
+        // temporaries built inside a co_await expression.
         const auto recent = co_await _pages.getUserRecentPage(params.userId);
         if (recent.success && recent.data)
             co_return DataResponse<Page>{.success = true, .data = recent.data};
 
         const User author{.id = params.userId};
-        std::optional<Story> story = (co_await _stories.getUserRecentStory(params.userId)).data;
+        const auto latest = co_await _stories.getUserRecentStory(params.userId);
+        std::optional<Story> story = latest.data;
         if (!story) {
-            const auto created =
-                co_await _stories.create(Story{.title = params.storyTitle,
-                                               .status = 0,
-                                               .order = -1,
-                                               .author = author,
-                                               .notebook = Notebook{},
-                                               .syncStatus = SyncItemStatus::created});
+            Story fresh{.title = params.storyTitle, .status = 0, .order = -1, .author = author};
+            fresh.notebook = Notebook{};
+            fresh.syncStatus = SyncItemStatus::created;
+            const auto created = co_await _stories.create(fresh);
             if (created.success)
                 story = created.data;
         }
-        const auto page = co_await _pages.create(Page{.title = params.pageTitle,
-                                                      .status = 0,
-                                                      .order = -1,
-                                                      .type = PageType::page,
-                                                      .author = author,
-                                                      .story = story,
-                                                      .syncStatus = SyncItemStatus::created});
+        Page fresh{.title = params.pageTitle, .status = 0, .order = -1, .type = PageType::page};
+        fresh.author = author;
+        fresh.story = story;
+        fresh.syncStatus = SyncItemStatus::created;
+        const auto page = co_await _pages.create(fresh);
         co_return DataResponse<Page>{.success = true,
                                      .data = page.success && page.data ? *page.data : Page{}};
     }

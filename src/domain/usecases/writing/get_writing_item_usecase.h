@@ -18,14 +18,19 @@ class GetWritingItemUseCase : public UseCase<WritingItem, WritingItemParams> {
     QCoro::Task<DataResponse<WritingItem>> call(WritingItemParams params) override
     {
         switch (params.type) {
-        case WritingItemType::notebook:
-            co_return writingitem::toItemResponse(co_await _notebooks.get(params.id));
-        case WritingItemType::story:
-            co_return writingitem::toItemResponse(co_await _stories.get(params.id));
+        case WritingItemType::notebook: {
+            auto response = co_await _notebooks.get(params.id);
+            co_return writingitem::toItemResponse(std::move(response));
+        }
+        case WritingItemType::story: {
+            auto response = co_await _stories.get(params.id);
+            co_return writingitem::toItemResponse(std::move(response));
+        }
         case WritingItemType::page:
             break;
         }
-        co_return writingitem::toItemResponse(co_await _pages.get(params.id));
+        auto response = co_await _pages.get(params.id);
+        co_return writingitem::toItemResponse(std::move(response));
     }
 
   private:

@@ -19,16 +19,22 @@ class UpdateWritingItemUseCase : public UseCase<bool, WritingItemParams> {
 
     QCoro::Task<DataResponse<bool>> call(WritingItemParams params) override
     {
+        // Named locals around each wait: GCC 12 mishandles temporaries built
+        // inside a co_await expression.
         switch (params.type) {
-        case WritingItemType::notebook:
-            co_return co_await _notebooks.update(writingitem::itemAs<Notebook>(params));
-        case WritingItemType::story:
-            co_return co_await _stories.update(writingitem::itemAs<Story>(params));
+        case WritingItemType::notebook: {
+            const Notebook notebook = writingitem::itemAs<Notebook>(params);
+            co_return co_await _notebooks.update(notebook);
+        }
+        case WritingItemType::story: {
+            const Story story = writingitem::itemAs<Story>(params);
+            co_return co_await _stories.update(story);
+        }
         case WritingItemType::page:
             break;
         }
-        co_return co_await _pages.update(writingitem::itemAs<Page>(params),
-                                         params.snapshotInterval);
+        const Page page = writingitem::itemAs<Page>(params);
+        co_return co_await _pages.update(page, params.snapshotInterval);
     }
 
   private:

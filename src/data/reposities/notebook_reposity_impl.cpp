@@ -3,6 +3,7 @@
 #include "core/object_id.h"
 #include "data/reposities/export_writer.h"
 #include "data/reposities/model_lists.h"
+#include "data/reposities/writing_reposity_support.h"
 #include "platform/dialogs/save_file_dialog.h"
 
 #include <stdexcept>
@@ -75,23 +76,11 @@ QCoro::Task<DataResponse<bool>> NotebookReposityImpl::update(Notebook notebook)
     co_return DataResponse<bool>{.success = stored};
 }
 
-int NotebookReposityImpl::_deleteRecords(const QStringList& ids, bool isSoftDelete)
+qsizetype NotebookReposityImpl::_deleteRecords(const QStringList& ids, bool isSoftDelete)
 {
     return db().write([&] {
-        if (!isSoftDelete)
-            return db().notebooks().deleteAllById(ids);
-        int n = 0;
-        const DateTime now = _clock.now();
-        for (auto& record : db().notebooks().getAllById(ids)) {
-            if (!record)
-                continue;
-            record->syncStatus = SyncItemStatus::deleted;
-            record->status = -1;
-            record->updated = now;
-            if (db().notebooks().put(*record) > 0)
-                ++n;
-        }
-        return n;
+        return writingreposity::deleteStored(db().notebooks(), ids, isSoftDelete, _clock.now())
+            .size();
     });
 }
 
@@ -108,22 +97,12 @@ QCoro::Task<DataResponse<bool>> NotebookReposityImpl::delete_(QString id, bool i
 
 QCoro::Task<DataResponse<Notebook>> NotebookReposityImpl::get(QString id)
 {
-    const auto record = db().notebooks().getById(id);
-    if (!record)
-        co_return DataResponse<Notebook>{.success = true};
-    co_return DataResponse<Notebook>{.success = true, .data = record->toEntity()};
+    co_return writingreposity::found(db().notebooks().getById(id));
 }
 
 QList<Notebook> NotebookReposityImpl::getListFromJson(const QList<QByteArray>& objects)
 {
-    QList<Notebook> notebooks;
-    notebooks.reserve(objects.size());
-    for (const QByteArray& text : objects) {
-        const Json value = json::parse(text);
-        json::requireObject(value, "a notebook of the sync list");
-        notebooks.append(NotebookModel::fromJson(value).toEntity());
-    }
-    return notebooks;
+    return writingreposity::fromJsonList<NotebookModel>(objects, "a notebook of the sync list");
 }
 
 QCoro::Task<DataResponse<bool>> NotebookReposityImpl::createMany(QList<Notebook> items)
@@ -178,10 +157,10 @@ NotebookReposityImpl::getUpdatedListForSync(QString userId)
 
 QCoro::Task<DataResponse<QStringList>> NotebookReposityImpl::getDeletedListForSync(QString userId)
 {
-    QStringList ids;
-    for (const NotebookModel& m : db().notebooks().withSyncStatus(userId, SyncItemStatus::deleted))
-        ids.append(m.id);
-    co_return DataResponse<QStringList>{.success = true, .data = ids};
+    co_return DataResponse<QStringList>{
+        .success = true,
+        .data = writingreposity::idsOf(
+            db().notebooks().withSyncStatus(userId, SyncItemStatus::deleted))};
 }
 
 QCoro::Task<DataResponse<bool>> NotebookReposityImpl::export_(QString notebookId, QString userId)

@@ -36,7 +36,7 @@ class NotebookReposityImpl : public NotebookReposity {
     NotebookModel _prepareNew(const Notebook& notebook);
     void _applyEdit(NotebookModel& record, const Notebook& notebook, SyncItemStatus syncStatus);
     // The number of stored records among `ids` that are now deleted.
-    int _deleteRecords(const QStringList& ids, bool isSoftDelete);
+    qsizetype _deleteRecords(const QStringList& ids, bool isSoftDelete);
 
     LocalDataSource& _local;
     StoryReposity& _stories;

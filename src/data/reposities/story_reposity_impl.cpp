@@ -3,6 +3,7 @@
 #include "core/object_id.h"
 #include "data/reposities/export_writer.h"
 #include "data/reposities/model_lists.h"
+#include "data/reposities/writing_reposity_support.h"
 #include "platform/dialogs/save_file_dialog.h"
 
 #include <stdexcept>
@@ -102,24 +103,7 @@ QCoro::Task<DataResponse<bool>> StoryReposityImpl::update(Story story)
 QStringList StoryReposityImpl::_deleteRecords(const QStringList& ids, bool isSoftDelete)
 {
     return db().write([&] {
-        QStringList done;
-        if (!isSoftDelete) {
-            for (const QString& id : ids)
-                if (db().stories().deleteById(id))
-                    done.append(id);
-            return done;
-        }
-        const DateTime now = _clock.now();
-        for (auto& record : db().stories().getAllById(ids)) {
-            if (!record)
-                continue;
-            record->syncStatus = SyncItemStatus::deleted;
-            record->status = -1;
-            record->updated = now;
-            if (db().stories().put(*record) > 0)
-                done.append(record->id);
-        }
-        return done;
+        return writingreposity::deleteStored(db().stories(), ids, isSoftDelete, _clock.now());
     });
 }
 
@@ -147,22 +131,12 @@ QCoro::Task<DataResponse<bool>> StoryReposityImpl::deleteByNotebook(QString note
 
 QCoro::Task<DataResponse<Story>> StoryReposityImpl::get(QString id)
 {
-    const auto record = db().stories().getById(id);
-    if (!record)
-        co_return DataResponse<Story>{.success = true};
-    co_return DataResponse<Story>{.success = true, .data = record->toEntity()};
+    co_return writingreposity::found(db().stories().getById(id));
 }
 
 QList<Story> StoryReposityImpl::getListFromJson(const QList<QByteArray>& objects)
 {
-    QList<Story> stories;
-    stories.reserve(objects.size());
-    for (const QByteArray& text : objects) {
-        const Json value = json::parse(text);
-        json::requireObject(value, "a story of the sync list");
-        stories.append(StoryModel::fromJson(value).toEntity());
-    }
-    return stories;
+    return writingreposity::fromJsonList<StoryModel>(objects, "a story of the sync list");
 }
 
 QCoro::Task<DataResponse<bool>> StoryReposityImpl::createMany(QList<Story> items)
@@ -219,10 +193,10 @@ QCoro::Task<DataResponse<QList<Story>>> StoryReposityImpl::getUpdatedListForSync
 
 QCoro::Task<DataResponse<QStringList>> StoryReposityImpl::getDeletedListForSync(QString userId)
 {
-    QStringList ids;
-    for (const StoryModel& m : db().stories().withSyncStatus(userId, SyncItemStatus::deleted))
-        ids.append(m.id);
-    co_return DataResponse<QStringList>{.success = true, .data = ids};
+    co_return DataResponse<QStringList>{
+        .success = true,
+        .data =
+            writingreposity::idsOf(db().stories().withSyncStatus(userId, SyncItemStatus::deleted))};
 }
 
 QCoro::Task<DataResponse<bool>> StoryReposityImpl::export_(QString id)

@@ -40,6 +40,15 @@ class FakeSaveDialog final : public SaveFileDialog {
     }
 };
 
+// The ids of a list of entities, in order.
+template <typename T> QStringList idsOf(const QList<T>& items)
+{
+    QStringList out;
+    for (const T& item : items)
+        out << item.id;
+    return out;
+}
+
 struct PageSeed {
     QString id;
     QString story;

@@ -4,21 +4,10 @@
 
 #include <QTest>
 
+using testsupport::idsOf;
 using testsupport::NotebookSeed;
 using testsupport::PageSeed;
 using testsupport::StorySeed;
-
-namespace {
-
-QStringList idsOf(const QList<Notebook>& notebooks)
-{
-    QStringList out;
-    for (const Notebook& n : notebooks)
-        out << n.id;
-    return out;
-}
-
-} // namespace
 
 // The notebook repository over a real database: the list, what an edit
 // writes, and deletion with its stories and their pages.

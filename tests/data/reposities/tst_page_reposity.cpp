@@ -4,6 +4,7 @@
 
 #include <QTest>
 
+using testsupport::idsOf;
 using testsupport::PageSeed;
 using testsupport::StorySeed;
 
@@ -17,14 +18,6 @@ Page newPage(const QString& story, const QString& parent = {})
         p.parent = Page{.id = parent};
     p.author = User{.id = QStringLiteral("ann")};
     return p;
-}
-
-QStringList idsOf(const QList<Page>& pages)
-{
-    QStringList out;
-    for (const Page& p : pages)
-        out << p.id;
-    return out;
 }
 
 } // namespace

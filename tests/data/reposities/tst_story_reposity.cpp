@@ -4,6 +4,7 @@
 
 #include <QTest>
 
+using testsupport::idsOf;
 using testsupport::NotebookSeed;
 using testsupport::PageSeed;
 using testsupport::StorySeed;
@@ -13,14 +14,6 @@ namespace {
 Story newStory(const QString& notebook, const QString& author = QStringLiteral("ann"))
 {
     return Story{.author = User{.id = author}, .notebook = Notebook{.id = notebook}};
-}
-
-QStringList idsOf(const QList<Story>& stories)
-{
-    QStringList out;
-    for (const Story& s : stories)
-        out << s.id;
-    return out;
 }
 
 // A page repository whose page deletion fails, to show what the story's own

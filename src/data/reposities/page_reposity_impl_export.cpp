@@ -1,7 +1,33 @@
 #include "data/reposities/page_reposity_impl.h"
 
+#include "data/reposities/export_writer.h"
+#include "platform/dialogs/save_file_dialog.h"
+
+#include <exception>
+#include <stdexcept>
+
 QCoro::Task<DataResponse<bool>> PageReposityImpl::export_(QString id)
 {
-    Q_UNUSED(id);
-    co_return DataResponse<bool>{.success = false};
+    try {
+        const auto record = db().pages().getById(id);
+        if (!record)
+            co_return DataResponse<bool>{.success = false};
+        if (!_saveDialog)
+            throw std::logic_error("no save dialog to export with");
+        const QString suffix = QStringLiteral(".md");
+        const auto groups = ExportWriter::typeGroups(suffix);
+        const QString suggested = ExportWriter::suggestedName(record->title, suffix);
+        auto path = co_await _saveDialog->getSavePath(groups, suggested);
+        if (!path)
+            co_return DataResponse<bool>{.success = true, .data = false};
+        if (!path->endsWith(suffix))
+            path->append(suffix);
+        ExportWriter::writeMarkdown(*path, record->content);
+        co_return DataResponse<bool>{.success = true, .data = true};
+    } catch (...) {
+        co_return DataResponse<bool>{
+            .success = false,
+            .failure = Failure{.error = std::current_exception(), .errorType = ErrorType::common},
+            .data = false};
+    }
 }

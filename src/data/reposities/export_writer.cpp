@@ -1,0 +1,140 @@
+#include "data/reposities/export_writer.h"
+
+#include "core/utils/helper.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryFile>
+
+#include <quazip.h>
+#include <quazipfile.h>
+#include <quazipnewinfo.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+namespace {
+
+[[noreturn]] void fail(const QString& what)
+{
+    throw std::runtime_error(what.toStdString());
+}
+
+} // namespace
+
+QString ExportWriter::nameOf(const QString& title)
+{
+    QString filtered = Helper::filterFileName(title);
+    filtered.replace(u'\\', u'/');
+    QStringList segments;
+    for (const QString& segment : filtered.split(u'/')) {
+        if (!segment.trimmed().isEmpty())
+            segments.append(segment);
+    }
+    if (segments.isEmpty())
+        return QString::fromLatin1(kStandInName);
+    return segments.join(u'/');
+}
+
+QString ExportWriter::suggestedName(const QString& title, const QString& suffix)
+{
+    return nameOf(title).replace(u'/', u' ') + suffix;
+}
+
+QList<SaveFileDialog::FileTypeGroup> ExportWriter::typeGroups(const QString& suffix)
+{
+    return {SaveFileDialog::FileTypeGroup{.label = QString(), .extensions = {suffix.mid(1)}}};
+}
+
+void ExportWriter::writeMarkdown(const QString& path, const QString& content)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    const QByteArray bytes = Helper::convertStringToUint8List(content);
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+}
+
+ExportWriter::ExportWriter(const QString& path, const Clock& clock)
+    : _path(path), _clock(clock),
+      _temporary(std::make_unique<QTemporaryFile>(
+          QFileInfo(path).absoluteDir().filePath(QStringLiteral(".export-XXXXXX.part"))))
+{
+    // The name is reserved by opening; the archive then writes it afresh.
+    if (!_temporary->open())
+        fail(QStringLiteral("cannot write beside %1: %2").arg(path, _temporary->errorString()));
+    _temporary->close();
+    _zip = std::make_unique<QuaZip>(_temporary->fileName());
+    _zip->setUtf8Enabled(true);
+    if (!_zip->open(QuaZip::mdCreate))
+        fail(QStringLiteral("cannot create the archive for %1 (%2)")
+                 .arg(path)
+                 .arg(_zip->getZipError()));
+}
+
+ExportWriter::~ExportWriter()
+{
+    if (_zip && _zip->isOpen())
+        _zip->close();
+}
+
+QString ExportWriter::addFolder(const QString& title)
+{
+    return _settle(nameOf(title), _usedFolders);
+}
+
+void ExportWriter::addPages(const QString& folder, const QList<PageModel>& pages)
+{
+    const QString prefix = folder.isEmpty() ? QString() : folder + u'/';
+    for (const PageModel& page : pages) {
+        const QString name = _settle(prefix + nameOf(page.title), _usedEntries);
+        _addEntry(name + QStringLiteral(".md"), Helper::convertStringToUint8List(page.content));
+    }
+}
+
+QString ExportWriter::_settle(const QString& name, QSet<QString>& used) const
+{
+    QString candidate = name;
+    if (used.contains(candidate.toCaseFolded())) {
+        const QString stamped =
+            name + u'_' + _clock.now().toQDateTime().toString(QStringLiteral("HHmmss"));
+        candidate = stamped;
+        for (int n = 2; used.contains(candidate.toCaseFolded()); ++n)
+            candidate = stamped + u'_' + QString::number(n);
+    }
+    used.insert(candidate.toCaseFolded());
+    return candidate;
+}
+
+void ExportWriter::_addEntry(const QString& name, const QByteArray& bytes)
+{
+    QuaZipNewInfo info(name);
+    info.dateTime = _clock.now().toQDateTime();
+    QuaZipFile entry(_zip.get());
+    if (!entry.open(QIODevice::WriteOnly, info))
+        fail(QStringLiteral("cannot add %1 (%2)").arg(name).arg(entry.getZipError()));
+    if (entry.write(bytes) != bytes.size())
+        fail(QStringLiteral("cannot add %1 (%2)").arg(name).arg(entry.getZipError()));
+    entry.close();
+    if (entry.getZipError() != ZIP_OK)
+        fail(QStringLiteral("cannot add %1 (%2)").arg(name).arg(entry.getZipError()));
+}
+
+void ExportWriter::commit()
+{
+    _zip->close();
+    if (_zip->getZipError() != ZIP_OK)
+        fail(QStringLiteral("cannot finish the archive for %1 (%2)")
+                 .arg(_path)
+                 .arg(_zip->getZipError()));
+    // A rename within one folder replaces the target in one step.
+    std::error_code error;
+    std::filesystem::rename(std::filesystem::path(_temporary->fileName().toStdU16String()),
+                            std::filesystem::path(_path.toStdU16String()), error);
+    if (error)
+        fail(QStringLiteral("cannot replace %1: %2")
+                 .arg(_path, QString::fromStdString(error.message())));
+    _temporary->setAutoRemove(false);
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "core/clock.h"
+#include "data/models/page_model.h"
+#include "platform/dialogs/save_file_dialog.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <memory>
+
+class QuaZip;
+class QTemporaryFile;
+
+// The file side of the exports: the names that titles become, the Markdown
+// file of one page, and a zip archive that is built beside its target and
+// only replaces it once complete, so that a failed export leaves no partial
+// file and never damages a file that was there before. Every failure throws.
+class ExportWriter {
+  public:
+    // What an item whose title filters to nothing is called.
+    static constexpr const char* kStandInName = "untitled";
+
+    // The title without the characters of the file-name filter. A backslash
+    // is a folder separator inside an archive, so it is made one here, and
+    // empty segments are dropped: a name is never empty and never absolute.
+    static QString nameOf(const QString& title);
+    // A name for the save dialog to suggest: one file, so no folders.
+    static QString suggestedName(const QString& title, const QString& suffix);
+    // The one file-type group that the save dialog offers for a suffix.
+    static QList<SaveFileDialog::FileTypeGroup> typeGroups(const QString& suffix);
+    // Writes the text as UTF-8 through a temporary file in the same folder.
+    static void writeMarkdown(const QString& path, const QString& content);
+
+    // Starts an archive that will replace `path` when committed.
+    ExportWriter(const QString& path, const Clock& clock);
+    ~ExportWriter();
+    ExportWriter(const ExportWriter&) = delete;
+    ExportWriter& operator=(const ExportWriter&) = delete;
+
+    // A folder for an item, named after its title and unique in the archive.
+    QString addFolder(const QString& title);
+    // One entry per page, "<folder>/<name>.md" (at the root for no folder).
+    void addPages(const QString& folder, const QList<PageModel>& pages);
+    void commit();
+
+  private:
+    // `name` itself, else with "_" and the time as HHmmss, else with a counter
+    // after that: unique among `used`, ignoring case, as the file systems
+    // that the archive is unpacked on may.
+    QString _settle(const QString& name, QSet<QString>& used) const;
+    void _addEntry(const QString& name, const QByteArray& bytes);
+
+    QString _path;
+    const Clock& _clock;
+    std::unique_ptr<QTemporaryFile> _temporary;
+    std::unique_ptr<QuaZip> _zip;
+    QSet<QString> _usedFolders;
+    QSet<QString> _usedEntries;
+};

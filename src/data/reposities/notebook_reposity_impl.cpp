@@ -1,0 +1,200 @@
+#include "data/reposities/notebook_reposity_impl.h"
+
+#include "core/object_id.h"
+#include "data/reposities/export_writer.h"
+#include "data/reposities/model_lists.h"
+#include "data/reposities/writing_reposity_support.h"
+#include "platform/dialogs/save_file_dialog.h"
+
+#include <stdexcept>
+
+namespace {
+
+const QString kNotebookIcon = QStringLiteral("\U0001F4D3");
+const QString kDefaultStyle = QStringLiteral("mint");
+
+} // namespace
+
+NotebookReposityImpl::NotebookReposityImpl(LocalDataSource& local, StoryReposity& stories,
+                                           SaveFileDialog* saveDialog, const Clock& clock)
+    : _local(local), _stories(stories), _saveDialog(saveDialog), _clock(clock)
+{
+}
+
+QCoro::Task<DataResponse<QList<Notebook>>> NotebookReposityImpl::getListByUser(QString userId)
+{
+    co_return DataResponse<QList<Notebook>>{
+        .success = true, .data = toEntities(db().notebooks().liveOfAuthor(userId))};
+}
+
+NotebookModel NotebookReposityImpl::_prepareNew(const Notebook& notebook)
+{
+    const DateTime now = _clock.now();
+    NotebookModel record = NotebookModel::fromEntity(notebook);
+    if (record.id.isEmpty())
+        record.id = ObjectId::generate();
+    if (!record.emojiIcon)
+        record.emojiIcon = kNotebookIcon;
+    record.created = now;
+    record.updated = now;
+    record.title = record.title.trimmed();
+    return record;
+}
+
+void NotebookReposityImpl::_applyEdit(NotebookModel& record, const Notebook& notebook,
+                                      SyncItemStatus syncStatus)
+{
+    record.status = notebook.status;
+    record.title = notebook.title.trimmed();
+    record.emojiIcon = notebook.emojiIcon.value_or(kNotebookIcon);
+    record.updated = _clock.now();
+    record.style = notebook.style.value_or(kDefaultStyle);
+    record.syncStatus = syncStatus;
+}
+
+QCoro::Task<DataResponse<Notebook>> NotebookReposityImpl::create(Notebook notebook)
+{
+    NotebookModel record = _prepareNew(notebook);
+    db().write([&] { db().notebooks().put(record); });
+    co_return DataResponse<Notebook>{.success = true, .data = record.toEntity()};
+}
+
+QCoro::Task<DataResponse<bool>> NotebookReposityImpl::update(Notebook notebook)
+{
+    const bool stored = db().write([&] {
+        auto record = db().notebooks().getById(notebook.id);
+        if (!record)
+            return false;
+        // A notebook the account has not received yet stays created, so that
+        // the next push still creates it there rather than updating nothing.
+        const SyncItemStatus syncStatus = record->syncStatus == SyncItemStatus::created
+                                              ? SyncItemStatus::created
+                                              : notebook.syncStatus;
+        _applyEdit(*record, notebook, syncStatus);
+        return db().notebooks().put(*record) > 0;
+    });
+    co_return DataResponse<bool>{.success = stored};
+}
+
+qsizetype NotebookReposityImpl::_deleteRecords(const QStringList& ids, bool isSoftDelete)
+{
+    return db().write([&] {
+        return writingreposity::deleteStored(db().notebooks(), ids, isSoftDelete, _clock.now())
+            .size();
+    });
+}
+
+QCoro::Task<DataResponse<bool>> NotebookReposityImpl::delete_(QString id, bool isSoftDelete)
+{
+    if (id.isEmpty())
+        co_return DataResponse<bool>{.success = true};
+    if (_deleteRecords(QStringList(id), isSoftDelete) == 0)
+        co_return DataResponse<bool>{.success = false};
+    // The stories, then their pages, each in a transaction of their own.
+    co_await _stories.deleteByNotebook(id, isSoftDelete);
+    co_return DataResponse<bool>{.success = true};
+}
+
+QCoro::Task<DataResponse<Notebook>> NotebookReposityImpl::get(QString id)
+{
+    co_return writingreposity::found(db().notebooks().getById(id));
+}
+
+QList<Notebook> NotebookReposityImpl::getListFromJson(const QList<QByteArray>& objects)
+{
+    return writingreposity::fromJsonList<NotebookModel>(objects, "a notebook of the sync list");
+}
+
+QCoro::Task<DataResponse<bool>> NotebookReposityImpl::createMany(QList<Notebook> items)
+{
+    db().write([&] {
+        for (const Notebook& notebook : items) {
+            NotebookModel record = _prepareNew(notebook);
+            db().notebooks().put(record);
+        }
+    });
+    co_return DataResponse<bool>{.success = true, .data = true};
+}
+
+QCoro::Task<DataResponse<bool>> NotebookReposityImpl::updateMany(QList<Notebook> items)
+{
+    db().write([&] {
+        for (const Notebook& notebook : items) {
+            auto record = db().notebooks().getById(notebook.id);
+            if (!record)
+                continue;
+            // The sync engine's status is the account's word: always taken.
+            _applyEdit(*record, notebook, notebook.syncStatus);
+            db().notebooks().put(*record);
+        }
+    });
+    co_return DataResponse<bool>{.success = true, .data = true};
+}
+
+QCoro::Task<DataResponse<bool>> NotebookReposityImpl::deleteMany(QStringList ids, bool isSoftDelete)
+{
+    if (ids.isEmpty())
+        co_return DataResponse<bool>{.success = true};
+    // No cascade: the account sends the deletions of the stories on their own.
+    co_return DataResponse<bool>{.success = _deleteRecords(ids, isSoftDelete) == ids.size()};
+}
+
+QCoro::Task<DataResponse<QList<Notebook>>>
+NotebookReposityImpl::getCreatedListForSync(QString userId)
+{
+    co_return DataResponse<QList<Notebook>>{
+        .success = true,
+        .data = toEntities(db().notebooks().withSyncStatus(userId, SyncItemStatus::created))};
+}
+
+QCoro::Task<DataResponse<QList<Notebook>>>
+NotebookReposityImpl::getUpdatedListForSync(QString userId)
+{
+    co_return DataResponse<QList<Notebook>>{
+        .success = true,
+        .data = toEntities(db().notebooks().withSyncStatus(userId, SyncItemStatus::updated))};
+}
+
+QCoro::Task<DataResponse<QStringList>> NotebookReposityImpl::getDeletedListForSync(QString userId)
+{
+    co_return DataResponse<QStringList>{
+        .success = true,
+        .data = writingreposity::idsOf(
+            db().notebooks().withSyncStatus(userId, SyncItemStatus::deleted))};
+}
+
+QCoro::Task<DataResponse<bool>> NotebookReposityImpl::export_(QString notebookId, QString userId)
+{
+    try {
+        if (notebookId.isEmpty() && userId.isEmpty())
+            co_return DataResponse<bool>{.success = false};
+        const QList<StoryModel> stories = notebookId.isEmpty()
+                                              ? db().stories().liveOfDefaultNotebook(userId)
+                                              : db().stories().liveOfNotebook(notebookId);
+        if (stories.isEmpty())
+            co_return DataResponse<bool>{.success = false};
+        QString suggested = QStringLiteral("notebook_export.zip");
+        if (!notebookId.isEmpty()) {
+            const auto notebook = db().notebooks().getById(notebookId);
+            if (!notebook)
+                co_return DataResponse<bool>{.success = false};
+            suggested = ExportWriter::suggestedName(notebook->title, QStringLiteral(".zip"));
+        }
+        if (!_saveDialog)
+            throw std::logic_error("no save dialog to export with");
+        const auto groups = ExportWriter::typeGroups(QStringLiteral(".zip"));
+        const auto path = co_await _saveDialog->getSavePath(groups, suggested);
+        if (!path)
+            co_return DataResponse<bool>{.success = true, .data = false};
+        ExportWriter archive(*path, _clock);
+        for (const StoryModel& story : stories) {
+            const QList<PageModel> pages = db().pages().livePagesOfStory(story.id);
+            if (!pages.isEmpty())
+                archive.addPages(archive.addFolder(story.title), pages);
+        }
+        archive.commit();
+        co_return DataResponse<bool>{.success = true};
+    } catch (...) {
+        co_return DataResponse<bool>{.success = false};
+    }
+}

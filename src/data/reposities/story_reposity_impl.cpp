@@ -1,0 +1,226 @@
+#include "data/reposities/story_reposity_impl.h"
+
+#include "core/object_id.h"
+#include "data/reposities/export_writer.h"
+#include "data/reposities/model_lists.h"
+#include "data/reposities/writing_reposity_support.h"
+#include "platform/dialogs/save_file_dialog.h"
+
+#include <stdexcept>
+
+namespace {
+
+const QString kStoryIcon = QStringLiteral("\U0001F4D6");
+
+} // namespace
+
+StoryReposityImpl::StoryReposityImpl(LocalDataSource& local, PageReposity& pages,
+                                     SaveFileDialog* saveDialog, const Clock& clock)
+    : _local(local), _pages(pages), _saveDialog(saveDialog), _clock(clock)
+{
+}
+
+QCoro::Task<DataResponse<QList<Story>>> StoryReposityImpl::getListByNotebook(QString notebookId)
+{
+    co_return DataResponse<QList<Story>>{
+        .success = true, .data = toEntities(db().stories().liveOfNotebook(notebookId))};
+}
+
+QCoro::Task<DataResponse<QList<Story>>> StoryReposityImpl::getListByDefaultNotebook(QString userId)
+{
+    co_return DataResponse<QList<Story>>{
+        .success = true, .data = toEntities(db().stories().liveOfDefaultNotebook(userId))};
+}
+
+QCoro::Task<DataResponse<Story>> StoryReposityImpl::getUserRecentStory(QString userId)
+{
+    const auto record = db().stories().mostRecent(userId);
+    if (!record)
+        co_return DataResponse<Story>{.success = true};
+    co_return DataResponse<Story>{.success = true, .data = record->toEntity()};
+}
+
+qint64 StoryReposityImpl::_getOrder(const QString& notebookId)
+{
+    return db().stories().countLiveInNotebook(notebookId);
+}
+
+StoryModel StoryReposityImpl::_prepareNew(const Story& story)
+{
+    const DateTime now = _clock.now();
+    StoryModel record = StoryModel::fromEntity(story);
+    if (record.id.isEmpty())
+        record.id = ObjectId::generate();
+    if (!record.emojiIcon)
+        record.emojiIcon = kStoryIcon;
+    record.created = now;
+    record.updated = now;
+    record.title = record.title.trimmed();
+    // Counted inside the transaction, so that stories put before in the same
+    // transaction are counted too.
+    if (record.order == -1)
+        record.order = static_cast<int>(_getOrder(story.notebook ? story.notebook->id : QString()));
+    return record;
+}
+
+void StoryReposityImpl::_applyEdit(StoryModel& record, const Story& story,
+                                   SyncItemStatus syncStatus)
+{
+    record.status = story.status;
+    record.title = story.title.trimmed();
+    record.emojiIcon = story.emojiIcon.value_or(kStoryIcon);
+    record.updated = _clock.now();
+    record.syncStatus = syncStatus;
+}
+
+QCoro::Task<DataResponse<Story>> StoryReposityImpl::create(Story story)
+{
+    const StoryModel record = db().write([&] {
+        StoryModel r = _prepareNew(story);
+        db().stories().put(r);
+        return r;
+    });
+    co_return DataResponse<Story>{.success = true, .data = record.toEntity()};
+}
+
+QCoro::Task<DataResponse<bool>> StoryReposityImpl::update(Story story)
+{
+    const bool stored = db().write([&] {
+        auto record = db().stories().getById(story.id);
+        if (!record)
+            return false;
+        // A story the account has not received yet stays created, so that the
+        // next push still creates it there rather than updating nothing.
+        const SyncItemStatus syncStatus = record->syncStatus == SyncItemStatus::created
+                                              ? SyncItemStatus::created
+                                              : story.syncStatus;
+        _applyEdit(*record, story, syncStatus);
+        return db().stories().put(*record) > 0;
+    });
+    co_return DataResponse<bool>{.success = stored};
+}
+
+QStringList StoryReposityImpl::_deleteRecords(const QStringList& ids, bool isSoftDelete)
+{
+    return db().write([&] {
+        return writingreposity::deleteStored(db().stories(), ids, isSoftDelete, _clock.now());
+    });
+}
+
+QCoro::Task<DataResponse<bool>> StoryReposityImpl::delete_(QString id, bool isSoftDelete)
+{
+    if (id.isEmpty())
+        co_return DataResponse<bool>{.success = true};
+    const QStringList done = _deleteRecords(QStringList(id), isSoftDelete);
+    if (done.isEmpty())
+        co_return DataResponse<bool>{.success = false};
+    co_await _pages.deleteByStories(done, isSoftDelete);
+    co_return DataResponse<bool>{.success = true};
+}
+
+QCoro::Task<DataResponse<bool>> StoryReposityImpl::deleteByNotebook(QString notebookId,
+                                                                    bool isSoftDelete)
+{
+    // The default notebook is no record and is never deleted: its id "" would
+    // reach the stories of every user that belong to no notebook.
+    if (notebookId.isEmpty())
+        co_return DataResponse<bool>{.success = true};
+    const QStringList ids = db().stories().idsOfNotebook(notebookId);
+    co_return co_await deleteMany(ids, isSoftDelete);
+}
+
+QCoro::Task<DataResponse<Story>> StoryReposityImpl::get(QString id)
+{
+    co_return writingreposity::found(db().stories().getById(id));
+}
+
+QList<Story> StoryReposityImpl::getListFromJson(const QList<QByteArray>& objects)
+{
+    return writingreposity::fromJsonList<StoryModel>(objects, "a story of the sync list");
+}
+
+QCoro::Task<DataResponse<bool>> StoryReposityImpl::createMany(QList<Story> items)
+{
+    db().write([&] {
+        for (const Story& story : items) {
+            StoryModel record = _prepareNew(story);
+            db().stories().put(record);
+        }
+    });
+    co_return DataResponse<bool>{.success = true, .data = true};
+}
+
+QCoro::Task<DataResponse<bool>> StoryReposityImpl::updateMany(QList<Story> items)
+{
+    db().write([&] {
+        for (const Story& story : items) {
+            auto record = db().stories().getById(story.id);
+            if (!record)
+                continue;
+            // The sync engine's status is the account's word: always taken.
+            _applyEdit(*record, story, story.syncStatus);
+            db().stories().put(*record);
+        }
+    });
+    co_return DataResponse<bool>{.success = true, .data = true};
+}
+
+QCoro::Task<DataResponse<bool>> StoryReposityImpl::deleteMany(QStringList ids, bool isSoftDelete)
+{
+    if (ids.isEmpty())
+        co_return DataResponse<bool>{.success = true};
+    const QStringList done = _deleteRecords(ids, isSoftDelete);
+    // The pages go with every story that was deleted, also when some ids were
+    // not stored: left alone they would stay live without a story.
+    if (!done.isEmpty())
+        co_await _pages.deleteByStories(done, isSoftDelete);
+    co_return DataResponse<bool>{.success = done.size() == ids.size()};
+}
+
+QCoro::Task<DataResponse<QList<Story>>> StoryReposityImpl::getCreatedListForSync(QString userId)
+{
+    co_return DataResponse<QList<Story>>{
+        .success = true,
+        .data = toEntities(db().stories().withSyncStatus(userId, SyncItemStatus::created))};
+}
+
+QCoro::Task<DataResponse<QList<Story>>> StoryReposityImpl::getUpdatedListForSync(QString userId)
+{
+    co_return DataResponse<QList<Story>>{
+        .success = true,
+        .data = toEntities(db().stories().withSyncStatus(userId, SyncItemStatus::updated))};
+}
+
+QCoro::Task<DataResponse<QStringList>> StoryReposityImpl::getDeletedListForSync(QString userId)
+{
+    co_return DataResponse<QStringList>{
+        .success = true,
+        .data =
+            writingreposity::idsOf(db().stories().withSyncStatus(userId, SyncItemStatus::deleted))};
+}
+
+QCoro::Task<DataResponse<bool>> StoryReposityImpl::export_(QString id)
+{
+    try {
+        const auto story = db().stories().getById(id);
+        if (!story)
+            co_return DataResponse<bool>{.success = false};
+        const QList<PageModel> pages = db().pages().livePagesOfStory(id);
+        if (pages.isEmpty())
+            co_return DataResponse<bool>{.success = true, .data = false};
+        if (!_saveDialog)
+            throw std::logic_error("no save dialog to export with");
+        const QString suffix = QStringLiteral(".zip");
+        const auto groups = ExportWriter::typeGroups(suffix);
+        const QString suggested = ExportWriter::suggestedName(story->title, suffix);
+        const auto path = co_await _saveDialog->getSavePath(groups, suggested);
+        if (!path)
+            co_return DataResponse<bool>{.success = true, .data = false};
+        ExportWriter archive(*path, _clock);
+        archive.addPages(QString(), pages);
+        archive.commit();
+        co_return DataResponse<bool>{.success = true};
+    } catch (...) {
+        co_return DataResponse<bool>{.success = false};
+    }
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/clock.h"
+#include "data/datasources/local/local_data_source.h"
+#include "domain/reposities/page_reposity.h"
+#include "domain/reposities/story_reposity.h"
+
+class SaveFileDialog;
+
+// The story repository over the "Story" collection. Deleting stories deletes
+// their pages through the page repository, in transactions of their own after
+// the stories' one.
+class StoryReposityImpl : public StoryReposity {
+  public:
+    // `saveDialog` serves the export only and may be null where it is not used.
+    StoryReposityImpl(LocalDataSource& local, PageReposity& pages, SaveFileDialog* saveDialog,
+                      const Clock& clock = Clock::system());
+
+    QCoro::Task<DataResponse<Story>> get(QString id) override;
+    QList<Story> getListFromJson(const QList<QByteArray>& objects) override;
+    QCoro::Task<DataResponse<bool>> createMany(QList<Story> items) override;
+    QCoro::Task<DataResponse<bool>> updateMany(QList<Story> items) override;
+    QCoro::Task<DataResponse<bool>> deleteMany(QStringList ids, bool isSoftDelete = true) override;
+    QCoro::Task<DataResponse<QList<Story>>> getCreatedListForSync(QString userId) override;
+    QCoro::Task<DataResponse<QList<Story>>> getUpdatedListForSync(QString userId) override;
+    QCoro::Task<DataResponse<QStringList>> getDeletedListForSync(QString userId) override;
+
+    QCoro::Task<DataResponse<QList<Story>>> getListByNotebook(QString notebookId) override;
+    QCoro::Task<DataResponse<QList<Story>>> getListByDefaultNotebook(QString userId) override;
+    QCoro::Task<DataResponse<Story>> getUserRecentStory(QString userId) override;
+    QCoro::Task<DataResponse<Story>> create(Story story) override;
+    QCoro::Task<DataResponse<bool>> update(Story story) override;
+    QCoro::Task<DataResponse<bool>> delete_(QString id, bool isSoftDelete) override;
+    QCoro::Task<DataResponse<bool>> deleteByNotebook(QString notebookId,
+                                                     bool isSoftDelete) override;
+    QCoro::Task<DataResponse<bool>> export_(QString id) override;
+
+  private:
+    LocalDatabase& db() { return _local.database; }
+    // The place after the live stories of a notebook ("": the default one).
+    qint64 _getOrder(const QString& notebookId);
+    // The record of a new story, within the caller's write transaction.
+    StoryModel _prepareNew(const Story& story);
+    // The fields that an edit writes, on the stored record.
+    void _applyEdit(StoryModel& record, const Story& story, SyncItemStatus syncStatus);
+    // The ids that were stored and are now deleted.
+    QStringList _deleteRecords(const QStringList& ids, bool isSoftDelete);
+
+    LocalDataSource& _local;
+    PageReposity& _pages;
+    SaveFileDialog* _saveDialog;
+    const Clock& _clock;
+};

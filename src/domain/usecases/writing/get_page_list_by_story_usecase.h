@@ -1,0 +1,19 @@
+#pragma once
+
+#include "domain/core/params.h"
+#include "domain/core/usecase.h"
+#include "domain/reposities/page_reposity.h"
+
+// The live top-level pages of a story, for the page tree.
+class GetPageListByStoryUseCase : public UseCase<QList<Page>, PageListParams> {
+  public:
+    explicit GetPageListByStoryUseCase(PageReposity& pages) : _pages(pages) {}
+
+    QCoro::Task<DataResponse<QList<Page>>> call(PageListParams params) override
+    {
+        return _pages.getListByStory(std::move(params));
+    }
+
+  private:
+    PageReposity& _pages;
+};

@@ -1,0 +1,477 @@
+#include "data/reposities/export_writer.h"
+#include "data/reposities/reposity_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include <quazip.h>
+#include <quazipfile.h>
+#include <quazipfileinfo.h>
+
+using testsupport::NotebookSeed;
+using testsupport::PageSeed;
+using testsupport::StorySeed;
+
+namespace {
+
+struct Entry {
+    QString name;
+    QByteArray bytes;
+    quint16 method = 0;
+};
+
+// Every entry of an archive, in archive order; empty when it is no archive.
+QList<Entry> readZip(const QString& path)
+{
+    QList<Entry> out;
+    QuaZip zip(path);
+    if (!zip.open(QuaZip::mdUnzip))
+        return out;
+    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+        QuaZipFileInfo64 info;
+        zip.getCurrentFileInfo(&info);
+        QuaZipFile file(&zip);
+        file.open(QIODevice::ReadOnly);
+        out.append(Entry{info.name, file.readAll(), info.method});
+    }
+    return out;
+}
+
+QStringList namesOf(const QList<Entry>& entries)
+{
+    QStringList out;
+    for (const Entry& e : entries)
+        out << e.name;
+    return out;
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// 14:23:05 local time, the stamp of a name used twice.
+DateTime afternoon()
+{
+    return *DateTime::fromFields(2024, 5, 1, 14, 23, 5);
+}
+
+} // namespace
+
+// The exports: what each answers in every case, the names and bytes of the
+// written file or archive read back, and that a failure leaves no partial
+// file and keeps what was there.
+class TestExport : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<testsupport::ReposityFixture> f;
+    std::unique_ptr<QTemporaryDir> out;
+
+    QString at(const QString& name) const { return out->filePath(name); }
+    QStringList filesInOut() const
+    {
+        return QDir(out->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+
+  private slots:
+    void init()
+    {
+        f = std::make_unique<testsupport::ReposityFixture>();
+        out = std::make_unique<QTemporaryDir>();
+        f->clock.set(afternoon());
+    }
+    void cleanup()
+    {
+        f.reset();
+        out.reset();
+    }
+
+    // `answer`: "-" cancels, "!" makes the dialog fail, else a path in the
+    // output folder; "missing/..." lies in a folder that does not exist and
+    // "busy" is a folder with a file in it. `data`: -1 none, 0 false, 1 true.
+    void results_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("userId");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("success");
+        QTest::addColumn<int>("data");
+        QTest::addColumn<int>("dialogs");
+        QTest::addColumn<bool>("failure");
+        QTest::addColumn<QString>("written");
+
+        QTest::newRow("page written") << "page"
+                                      << "pg"
+                                      << ""
+                                      << "p" << true << 1 << 1 << false << "p.md";
+        QTest::newRow("page not stored") << "page"
+                                         << "nobody"
+                                         << ""
+                                         << "p" << false << -1 << 0 << false << "";
+        QTest::newRow("page cancelled") << "page"
+                                        << "pg"
+                                        << ""
+                                        << "-" << true << 0 << 1 << false << "";
+        QTest::newRow("page write fails") << "page"
+                                          << "pg"
+                                          << ""
+                                          << "missing/p" << false << 0 << 1 << true << "";
+        QTest::newRow("page dialog fails") << "page"
+                                           << "pg"
+                                           << ""
+                                           << "!" << false << 0 << 1 << true << "";
+
+        QTest::newRow("story written") << "story"
+                                       << "s1"
+                                       << ""
+                                       << "s" << true << -1 << 1 << false << "s";
+        QTest::newRow("story not stored") << "story"
+                                          << "nobody"
+                                          << ""
+                                          << "s" << false << -1 << 0 << false << "";
+        QTest::newRow("story with nothing to export") << "story"
+                                                      << "sEmpty"
+                                                      << ""
+                                                      << "s" << true << 0 << 0 << false << "";
+        QTest::newRow("story cancelled") << "story"
+                                         << "s1"
+                                         << ""
+                                         << "-" << true << 0 << 1 << false << "";
+        QTest::newRow("story folder missing") << "story"
+                                              << "s1"
+                                              << ""
+                                              << "missing/s" << false << -1 << 1 << false << "";
+        QTest::newRow("story target cannot be replaced")
+            << "story"
+            << "s1"
+            << ""
+            << "busy" << false << -1 << 1 << false << "";
+        QTest::newRow("story dialog fails") << "story"
+                                            << "s1"
+                                            << ""
+                                            << "!" << false << -1 << 1 << false << "";
+
+        QTest::newRow("notebook written") << "notebook"
+                                          << "nb"
+                                          << ""
+                                          << "n.zip" << true << -1 << 1 << false << "n.zip";
+        QTest::newRow("notebook both ids empty") << "notebook"
+                                                 << ""
+                                                 << ""
+                                                 << "n" << false << -1 << 0 << false << "";
+        QTest::newRow("notebook not stored") << "notebook"
+                                             << "ghost"
+                                             << ""
+                                             << "n" << false << -1 << 0 << false << "";
+        QTest::newRow("notebook without live stories") << "notebook"
+                                                       << "nbEmpty"
+                                                       << ""
+                                                       << "n" << false << -1 << 0 << false << "";
+        QTest::newRow("notebook whose stories have no pages")
+            << "notebook"
+            << "nbNoPages"
+            << ""
+            << "n" << true << -1 << 1 << false << "n";
+        QTest::newRow("default notebook") << "notebook"
+                                          << ""
+                                          << "ann"
+                                          << "n" << true << -1 << 1 << false << "n";
+        QTest::newRow("notebook cancelled") << "notebook"
+                                            << "nb"
+                                            << ""
+                                            << "-" << true << 0 << 1 << false << "";
+        QTest::newRow("notebook target cannot be replaced")
+            << "notebook"
+            << "nb"
+            << ""
+            << "busy" << false << -1 << 1 << false << "";
+    }
+    void results()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, id);
+        QFETCH(QString, userId);
+        QFETCH(QString, answer);
+        QFETCH(bool, success);
+        QFETCH(int, data);
+        QFETCH(int, dialogs);
+        QFETCH(bool, failure);
+        QFETCH(QString, written);
+
+        f->seed(NotebookSeed{.id = "nb"});
+        f->seed(NotebookSeed{.id = "nbEmpty"});
+        f->seed(NotebookSeed{.id = "nbNoPages"});
+        f->seed(StorySeed{.id = "s1", .notebook = "nb"});
+        f->seed(StorySeed{.id = "gone", .notebook = "nbEmpty", .status = -1});
+        f->seed(StorySeed{.id = "sEmpty", .notebook = "nbNoPages"});
+        f->seed(StorySeed{.id = "orphan", .notebook = "ghost"});
+        f->seed(StorySeed{.id = "d1"});
+        f->seed(PageSeed{.id = "pg", .story = "s1", .content = "hello"});
+        f->seed(PageSeed{.id = "dp", .story = "d1", .content = "x"});
+        f->seed(PageSeed{.id = "g", .story = "sEmpty", .type = 1});
+        f->seed(PageSeed{.id = "b", .story = "sEmpty", .status = -1});
+        QVERIFY(QDir(out->path()).mkpath("busy"));
+        writeFile(at("busy/inside"), "keep");
+
+        if (answer == "!")
+            f->dialog.fails = true;
+        else if (answer != "-")
+            f->dialog.answer = at(answer);
+
+        DataResponse<bool> r;
+        if (kind == "page")
+            r = testsupport::waitFor(f->pages.export_(id));
+        else if (kind == "story")
+            r = testsupport::waitFor(f->stories.export_(id));
+        else
+            r = testsupport::waitFor(f->notebooks.export_(id, userId));
+
+        QCOMPARE(r.success, success);
+        QCOMPARE(r.data.has_value() ? int(*r.data) : -1, data);
+        QCOMPARE(f->dialog.calls, dialogs);
+        QCOMPARE(r.failure.has_value(), failure);
+        if (failure) {
+            QVERIFY(r.failure->error);
+            QCOMPARE(r.failure->message, QString());
+            QCOMPARE(r.failure->errorCode, 0);
+            QCOMPARE(r.failure->errorType, ErrorType::common);
+        }
+        // Nothing but the written file is left beside what was there.
+        QStringList expected{"busy"};
+        if (!written.isEmpty())
+            expected << written;
+        expected.sort();
+        QCOMPARE(filesInOut(), expected);
+        QCOMPARE(readFile(at("busy/inside")), QByteArray("keep"));
+        if (kind == "notebook" && success && data == -1) {
+            QCOMPARE(readZip(at(written)).isEmpty(), id == "nbNoPages");
+            if (id.isEmpty())
+                QCOMPARE(namesOf(readZip(at(written))), QStringList{"untitled/untitled.md"});
+        }
+    }
+
+    void page_namesAndBytes_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("suggested");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("filtered title") << "Chapter 1: Start." << 0 << 0 << "notes"
+                                        << "Chapter 1 Start.md"
+                                        << "notes.md";
+        QTest::newRow("suffix kept") << "a" << 0 << 0 << "notes.md"
+                                     << "a.md"
+                                     << "notes.md";
+        QTest::newRow("suffix compared exactly") << "a" << 0 << 0 << "notes.MD"
+                                                 << "a.md"
+                                                 << "notes.MD.md";
+        QTest::newRow("empty title") << "?." << 0 << 0 << "x"
+                                     << "untitled.md"
+                                     << "x.md";
+        QTest::newRow("backslash is no folder in a file name") << "a\\b" << 0 << 0 << "x"
+                                                               << "a b.md"
+                                                               << "x.md";
+        QTest::newRow("page in the recycle bin") << "a" << -1 << 0 << "x"
+                                                 << "a.md"
+                                                 << "x.md";
+        QTest::newRow("group") << "a" << 0 << 1 << "x"
+                               << "a.md"
+                               << "x.md";
+    }
+    void page_namesAndBytes()
+    {
+        QFETCH(QString, title);
+        QFETCH(int, status);
+        QFETCH(int, type);
+        QFETCH(QString, chosen);
+        QFETCH(QString, suggested);
+        QFETCH(QString, written);
+        const QString content = QStringLiteral("# 第一章\n\n  Text 😀 ");
+        f->seed(PageSeed{.id = "p",
+                         .story = "s",
+                         .status = status,
+                         .type = type,
+                         .title = title,
+                         .content = content});
+        // A longer file there before is replaced whole, not overwritten in part.
+        writeFile(at(written), QByteArray(4096, 'z'));
+        f->dialog.answer = at(chosen);
+        const auto r = testsupport::waitFor(f->pages.export_("p"));
+        QVERIFY(r.success && r.data == true);
+        QCOMPARE(f->dialog.suggestedName, suggested);
+        QCOMPARE(f->dialog.groups.size(), 1);
+        QCOMPARE(f->dialog.groups.first().label, QString());
+        QCOMPARE(f->dialog.groups.first().extensions, QStringList{"md"});
+        QCOMPARE(readFile(at(written)), content.toUtf8());
+    }
+
+    void page_emptyContentGivesAnEmptyFile()
+    {
+        f->seed(PageSeed{.id = "p", .story = "s", .title = "Blank"});
+        f->dialog.answer = at("blank.md");
+        QCOMPARE(testsupport::waitFor(f->pages.export_("p")).data, true);
+        QVERIFY(QFile::exists(at("blank.md")));
+        QCOMPARE(readFile(at("blank.md")), QByteArray());
+    }
+
+    void story_entries()
+    {
+        f->seed(StorySeed{.id = "s", .title = "My: Story"});
+        const QList<std::pair<QString, int>> pages = {
+            {"Intro", 0}, {"Intro", 0}, {"End", 0}, {"intro", 0}, {"Intro", 0},
+            {"Group", 1}, {"", 0},      {"\\x", 0}, {"a\\b", 0},  {"第一章", 0},
+        };
+        int n = 0;
+        for (const auto& [title, type] : pages)
+            f->seed(PageSeed{.id = QString("p%1").arg(n),
+                             .story = "s",
+                             .type = type,
+                             .title = title,
+                             .content = QString("text %1").arg(n++)});
+        f->seed(PageSeed{.id = "binned", .story = "s", .status = -1, .title = "Binned"});
+        f->seed(PageSeed{.id = "sub",
+                         .story = "s",
+                         .parent = "p5",
+                         .author = "bob",
+                         .title = "Sub",
+                         .content = "under the group"});
+        f->seed(PageSeed{.id = "elsewhere", .story = "t", .title = "Elsewhere"});
+        f->clock.set(afternoon());
+
+        f->dialog.answer = at("archive");
+        const auto r = testsupport::waitFor(f->stories.export_("s"));
+        QVERIFY(r.success && !r.data);
+        QCOMPARE(f->dialog.suggestedName, QString("My Story.zip"));
+        QCOMPARE(f->dialog.groups.first().extensions, QStringList{"zip"});
+
+        const QList<Entry> entries = readZip(at("archive"));
+        QCOMPARE(namesOf(entries),
+                 (QStringList{"Intro.md", "Intro_142305.md", "End.md", "intro_142305_2.md",
+                              "Intro_142305_3.md", "untitled.md", "x.md", "a/b.md", "第一章.md",
+                              "Sub.md"}));
+        QCOMPARE(entries[0].bytes, QByteArray("text 0"));
+        QCOMPARE(entries[4].bytes, QByteArray("text 4"));
+        QCOMPARE(entries[9].bytes, QByteArray("under the group"));
+        for (const Entry& e : entries)
+            QCOMPARE(e.method, quint16(Z_DEFLATED));
+    }
+
+    void story_replacesAnArchiveThatWasThere()
+    {
+        f->seed(StorySeed{.id = "s", .title = "S"});
+        f->seed(PageSeed{.id = "p", .story = "s", .title = "Only", .content = "new"});
+        writeFile(at("s.zip"), QByteArray(100000, 'o'));
+        f->dialog.answer = at("s.zip");
+        QVERIFY(testsupport::waitFor(f->stories.export_("s")).success);
+        QCOMPARE(namesOf(readZip(at("s.zip"))), QStringList{"Only.md"});
+        QCOMPARE(filesInOut(), QStringList{"s.zip"});
+    }
+
+    void notebook_folders()
+    {
+        f->seed(NotebookSeed{.id = "nb", .title = "Book/One"});
+        f->seed(StorySeed{.id = "a", .notebook = "nb", .order = 1, .title = "A"});
+        f->seed(StorySeed{.id = "b", .notebook = "nb", .order = 0, .title = "B"});
+        f->seed(StorySeed{.id = "c", .notebook = "nb", .order = 2, .title = "C"});
+        f->seed(StorySeed{.id = "a2", .notebook = "nb", .order = 3, .title = "a"});
+        f->seed(StorySeed{.id = "blank", .notebook = "nb", .order = 4, .title = ""});
+        f->seed(StorySeed{.id = "gone", .notebook = "nb", .status = -1, .title = "Gone"});
+        for (const char* story : {"a", "b", "a2", "blank", "gone"})
+            f->seed(PageSeed{
+                .id = QString("p-") + story, .story = story, .title = "Notes", .content = story});
+        f->seed(PageSeed{.id = "c-group", .story = "c", .type = 1, .title = "Notes"});
+        f->seed(PageSeed{.id = "a-more", .story = "a", .title = "Notes", .content = "more"});
+        f->clock.set(afternoon());
+
+        f->dialog.answer = at("book.zip");
+        QVERIFY(testsupport::waitFor(f->notebooks.export_("nb", "")).success);
+        QCOMPARE(f->dialog.suggestedName, QString("BookOne.zip"));
+        const QList<Entry> entries = readZip(at("book.zip"));
+        // Each folder has names of its own; a story name used twice gets a
+        // folder of its own rather than sharing the first one's.
+        QCOMPARE(namesOf(entries), (QStringList{"B/Notes.md", "A/Notes.md", "A/Notes_142305.md",
+                                                "a_142305/Notes.md", "untitled/Notes.md"}));
+        QCOMPARE(entries[0].bytes, QByteArray("b"));
+        QCOMPARE(entries[2].bytes, QByteArray("more"));
+        QCOMPARE(entries[3].bytes, QByteArray("a2"));
+    }
+
+    void defaultNotebook_onlyTheUsersStoriesInNoNotebook()
+    {
+        f->seed(StorySeed{.id = "mine", .order = 1, .title = "Mine"});
+        f->seed(StorySeed{.id = "first", .order = 0, .title = "First"});
+        f->seed(StorySeed{.id = "bobs", .author = "bob", .title = "Bobs"});
+        f->seed(StorySeed{.id = "filed", .notebook = "nb", .title = "Filed"});
+        for (const char* story : {"mine", "first", "bobs", "filed"})
+            f->seed(PageSeed{.id = story, .story = story, .title = "P"});
+        f->dialog.answer = at("all.zip");
+        QVERIFY(testsupport::waitFor(f->notebooks.export_("", "ann")).success);
+        QCOMPARE(f->dialog.suggestedName, QString("notebook_export.zip"));
+        QCOMPARE(namesOf(readZip(at("all.zip"))), (QStringList{"First/P.md", "Mine/P.md"}));
+    }
+
+    // An archive that stops before it is committed leaves the target as it
+    // was and nothing beside it.
+    void archive_replacesItsTargetOnlyWhenComplete()
+    {
+        writeFile(at("t.zip"), "before");
+        PageModel page;
+        page.title = "P";
+        page.content = "text";
+        {
+            ExportWriter archive(at("t.zip"), f->clock);
+            archive.addPages(QString(), {page});
+        }
+        QCOMPARE(readFile(at("t.zip")), QByteArray("before"));
+        QCOMPARE(filesInOut(), QStringList{"t.zip"});
+
+        ExportWriter archive(at("t.zip"), f->clock);
+        archive.addPages(archive.addFolder("F"), {page});
+        archive.commit();
+        QCOMPARE(namesOf(readZip(at("t.zip"))), QStringList{"F/P.md"});
+        QCOMPARE(filesInOut(), QStringList{"t.zip"});
+    }
+
+    void names_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("filter") << "a/b.c_d:e"
+                                << "abcde";
+        QTest::newRow("spaces and hyphens stay") << " a - b "
+                                                 << " a - b ";
+        QTest::newRow("empty") << ""
+                               << "untitled";
+        QTest::newRow("only filtered characters") << "./_"
+                                                  << "untitled";
+        QTest::newRow("backslash is a folder") << "a\\b"
+                                               << "a/b";
+        QTest::newRow("never absolute") << "\\a"
+                                        << "a";
+        QTest::newRow("no empty folders") << "a\\\\ \\b\\"
+                                          << "a/b";
+        QTest::newRow("only separators") << "\\\\"
+                                         << "untitled";
+    }
+    void names()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, name);
+        QCOMPARE(ExportWriter::nameOf(title), name);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestExport)
+#include "tst_export.moc"

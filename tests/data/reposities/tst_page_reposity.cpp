@@ -1,0 +1,489 @@
+#include "core/object_id.h"
+#include "data/reposities/reposity_fixture.h"
+#include "domain/core/errors.h"
+
+#include <QTest>
+
+using testsupport::idsOf;
+using testsupport::PageSeed;
+using testsupport::StorySeed;
+
+namespace {
+
+Page newPage(const QString& story, const QString& parent = {})
+{
+    Page p;
+    p.story = Story{.id = story};
+    if (!parent.isEmpty())
+        p.parent = Page{.id = parent};
+    p.author = User{.id = QStringLiteral("ann")};
+    return p;
+}
+
+} // namespace
+
+// The page repository over a real database: the tree and its orders, edits
+// and their version snapshots, deletions with their cascades, the recycle
+// bin, the search, and the operations of the sync engine.
+class TestPageReposity : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<testsupport::ReposityFixture> f;
+
+    // Story s1: three live top-level pages, one live sub-page under p1, two
+    // top-level pages in the recycle bin.
+    void seedStory()
+    {
+        f->seed(PageSeed{.id = "p1", .story = "s1", .type = 1, .order = 0});
+        f->seed(PageSeed{.id = "p2", .story = "s1", .order = 1});
+        f->seed(PageSeed{.id = "p3", .story = "s1", .parent = "", .order = 2});
+        f->seed(PageSeed{.id = "c1", .story = "s1", .parent = "p1", .order = 0});
+        f->seed(PageSeed{.id = "b1", .story = "s1", .status = -1, .order = 3});
+        f->seed(PageSeed{.id = "b2", .story = "s1", .status = -1, .order = 4});
+    }
+
+    int versionCount(const QString& pageId)
+    {
+        return static_cast<int>(testsupport::waitFor(f->pages.getVersionList(pageId)).data->size());
+    }
+
+  private slots:
+    void init() { f = std::make_unique<testsupport::ReposityFixture>(); }
+    void cleanup() { f.reset(); }
+
+    void treeListsAndAppendOrder()
+    {
+        seedStory();
+        QCOMPARE(idsOf(*testsupport::waitFor(f->pages.getListByStory({.storyId = "s1"})).data),
+                 (QStringList{"p1", "p2", "p3"}));
+        QCOMPARE(idsOf(*testsupport::waitFor(f->pages.getListByParent({.parentId = "p1"})).data),
+                 QStringList{"c1"});
+
+        // Binned pages and sub-pages are not counted; a sub-page takes the
+        // story's top-level count too.
+        const auto top = testsupport::waitFor(f->pages.create(newPage("s1")));
+        QCOMPARE(top.data->order, 3);
+        const auto sub = testsupport::waitFor(f->pages.create(newPage("s1", "p1")));
+        QCOMPARE(sub.data->order, 4);
+        QCOMPARE(f->page(sub.data->id)->parent->id, QString("p1"));
+
+        Page placed = newPage("s1");
+        placed.order = 7;
+        QCOMPARE(testsupport::waitFor(f->pages.create(placed)).data->order, 7);
+        QCOMPARE(testsupport::waitFor(f->pages.create(newPage("elsewhere"))).data->order, 0);
+    }
+
+    void createMany_countsInsideItsTransaction()
+    {
+        seedStory();
+        Page a = newPage("s1");
+        a.id = "n1";
+        a.syncStatus = SyncItemStatus::onDemand;
+        a.created = DateTime::parse(u"2020-01-01T00:00:00Z");
+        Page b = newPage("s1");
+        b.id = "n2";
+        QCOMPARE(testsupport::waitFor(f->pages.createMany({a, b})).data, true);
+        QCOMPARE(f->page("n1")->order, 3);
+        QCOMPARE(f->page("n2")->order, 4);
+        // The server's times are not kept; the caller's status is.
+        QCOMPARE(f->page("n1")->created, f->clock.now());
+        QCOMPARE(f->page("n1")->syncStatus, SyncItemStatus::onDemand);
+        QCOMPARE(testsupport::waitFor(f->pages.createMany({})).data, true);
+    }
+
+    void create_idTitleAndTimes()
+    {
+        Page p = newPage("s1");
+        p.title = "  Chapter  ";
+        p.content = "  kept  ";
+        p.created = DateTime::parse(u"2020-01-01T00:00:00Z");
+        const Page stored = *testsupport::waitFor(f->pages.create(p)).data;
+        QVERIFY(ObjectId::isValid(stored.id));
+        QCOMPARE(stored.title, QString("Chapter"));
+        QCOMPARE(stored.content, QString("  kept  "));
+        QCOMPARE(stored.created, f->clock.now());
+        QCOMPARE(stored.updated, f->clock.now());
+        QCOMPARE(f->page(stored.id)->title, QString("Chapter"));
+
+        p.id = "given";
+        QCOMPARE(testsupport::waitFor(f->pages.create(p)).data->id, QString("given"));
+        // The id is unique: a second record of it is refused, and nothing of
+        // it is stored.
+        p.title = "twin";
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, testsupport::waitFor(f->pages.create(p)));
+        QCOMPARE(f->page("given")->title, QString("Chapter"));
+    }
+
+    void update_writesOnlyItsFields_data()
+    {
+        QTest::addColumn<SyncItemStatus>("stored");
+        QTest::addColumn<SyncItemStatus>("given");
+        QTest::addColumn<SyncItemStatus>("expected");
+        QTest::newRow("created stays created")
+            << SyncItemStatus::created << SyncItemStatus::synced << SyncItemStatus::created;
+        QTest::newRow("created stays created when updated")
+            << SyncItemStatus::created << SyncItemStatus::updated << SyncItemStatus::created;
+        QTest::newRow("updated takes synced")
+            << SyncItemStatus::updated << SyncItemStatus::synced << SyncItemStatus::synced;
+        QTest::newRow("synced takes updated")
+            << SyncItemStatus::synced << SyncItemStatus::updated << SyncItemStatus::updated;
+    }
+    void update_writesOnlyItsFields()
+    {
+        QFETCH(SyncItemStatus, stored);
+        QFETCH(SyncItemStatus, given);
+        QFETCH(SyncItemStatus, expected);
+        f->seed(PageSeed{
+            .id = "p", .story = "s1", .parent = "g", .order = 4, .title = "Old", .sync = stored});
+        const PageModel before = *f->page("p");
+        f->clock.advanceMs(5000);
+
+        Page edit = before.toEntity();
+        edit.title = "  New title ";
+        edit.content = "new text";
+        edit.status = -1;
+        edit.syncStatus = given;
+        edit.order = 9;
+        edit.type = PageType::group;
+        edit.parent = Page{.id = "other"};
+        edit.story = Story{.id = "s9"};
+        edit.author = User{.id = "bob"};
+        edit.created = DateTime::parse(u"2020-01-01T00:00:00Z");
+        edit.isPublished = true;
+        edit.shareStatus = 2;
+        edit.description = "changed";
+        QCOMPARE(testsupport::waitFor(f->pages.update(edit)).success, true);
+
+        PageModel want = before;
+        want.title = "New title";
+        want.content = "new text";
+        want.status = -1;
+        want.updated = f->clock.now();
+        want.syncStatus = expected;
+        const PageModel after = *f->page("p");
+        QCOMPARE(after.toEntity(), want.toEntity());
+        QCOMPARE(after.created, before.created);
+    }
+
+    void update_ofMissingPageStoresNothing()
+    {
+        Page p = newPage("s1");
+        p.id = "nobody";
+        p.content = "text";
+        const auto r = testsupport::waitFor(f->pages.update(p));
+        QCOMPARE(r.success, false);
+        QVERIFY(!r.data && !r.failure);
+        QCOMPARE(f->db->pages().count(), 0);
+        QCOMPARE(f->db->pageVersions().count(), 0);
+    }
+
+    // Each row saves the page at the given offsets (ms after the first save)
+    // and counts the versions recorded.
+    void snapshots_data()
+    {
+        QTest::addColumn<std::optional<int>>("interval");
+        QTest::addColumn<QList<qint64>>("saves");
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<int>("versions");
+        const std::optional<int> byDefault;
+        QTest::newRow("first save") << byDefault << QList<qint64>{0} << "x" << 1;
+        QTest::newRow("empty content") << byDefault << QList<qint64>{0, 70000} << "" << 0;
+        QTest::newRow("before the interval") << byDefault << QList<qint64>{0, 59999} << "x" << 1;
+        QTest::newRow("at the interval") << byDefault << QList<qint64>{0, 60000} << "x" << 2;
+        QTest::newRow("from the newest version, not the last save")
+            << byDefault << QList<qint64>{0, 30000, 60000, 90000} << "x" << 2;
+        QTest::newRow("interval 0") << std::optional<int>(0) << QList<qint64>{0, 0, 1} << "x" << 3;
+        QTest::newRow("own interval")
+            << std::optional<int>(1000) << QList<qint64>{0, 999, 1000} << "x" << 2;
+    }
+    void snapshots()
+    {
+        QFETCH(std::optional<int>, interval);
+        QFETCH(QList<qint64>, saves);
+        QFETCH(QString, content);
+        QFETCH(int, versions);
+        Page p = f->seed(PageSeed{.id = "p", .story = "s1"}).toEntity();
+        p.content = content;
+        qint64 at = 0;
+        for (qint64 offset : saves) {
+            f->clock.advanceMs(offset - at);
+            at = offset;
+            QVERIFY(testsupport::waitFor(f->pages.update(p, interval)).success);
+        }
+        QCOMPARE(versionCount("p"), versions);
+    }
+
+    void snapshots_keepAtMostFifty()
+    {
+        Page p = f->seed(PageSeed{.id = "p", .story = "s1"}).toEntity();
+        for (int i = 1; i <= 51; ++i) {
+            p.content = QString("v%1").arg(i);
+            f->clock.advanceMs(1);
+            testsupport::waitFor(f->pages.update(p, 0));
+        }
+        const QList<PageVersion> list = *testsupport::waitFor(f->pages.getVersionList("p")).data;
+        QCOMPARE(list.size(), 50);
+        QCOMPARE(list.first().content, QString("v51"));
+        QCOMPARE(list.last().content, QString("v2"));
+    }
+
+    void delete_cascadesToSubPages_data()
+    {
+        QTest::addColumn<bool>("soft");
+        QTest::newRow("soft") << true;
+        QTest::newRow("hard") << false;
+    }
+    void delete_cascadesToSubPages()
+    {
+        QFETCH(bool, soft);
+        f->seed(PageSeed{.id = "g", .story = "s1", .type = 1});
+        f->seed(PageSeed{.id = "c1", .story = "s1", .parent = "g"});
+        f->seed(PageSeed{.id = "c2", .story = "s1", .parent = "g", .status = -1});
+        f->seed(PageSeed{.id = "other", .story = "s1"});
+        QCOMPARE(testsupport::waitFor(f->pages.delete_("g", soft)).success, true);
+        for (const char* id : {"g", "c1", "c2"}) {
+            const auto record = f->page(id);
+            if (!soft) {
+                QVERIFY2(!record, id);
+                continue;
+            }
+            QCOMPARE(record->status, -1);
+            QCOMPARE(record->syncStatus, SyncItemStatus::deleted);
+            QCOMPARE(record->updated, f->clock.now());
+        }
+        QCOMPARE(f->page("other")->status, 0);
+        QCOMPARE(f->page("other")->syncStatus, SyncItemStatus::synced);
+    }
+
+    void delete_edgeCases()
+    {
+        f->seed(PageSeed{.id = "p", .story = "s1"});
+        QCOMPARE(testsupport::waitFor(f->pages.delete_("", true)).success, true);
+        QCOMPARE(testsupport::waitFor(f->pages.delete_("nobody", true)).success, false);
+        QCOMPARE(testsupport::waitFor(f->pages.delete_("nobody", false)).success, false);
+        QCOMPARE(f->page("p")->status, 0);
+
+        // Some ids not stored: the others are still deleted, the answer false.
+        f->seed(PageSeed{.id = "q", .story = "s1"});
+        QCOMPARE(testsupport::waitFor(f->pages.deleteMany({"p", "nobody", "q"}, false)).success,
+                 false);
+        QVERIFY(!f->page("p") && !f->page("q"));
+        QCOMPARE(testsupport::waitFor(f->pages.deleteMany({})).success, true);
+    }
+
+    void deleteByStories_reachesEveryPageOfTheStories()
+    {
+        seedStory();
+        f->seed(PageSeed{.id = "x", .story = "s2", .author = "bob"});
+        f->seed(PageSeed{.id = "keep", .story = "s3"});
+        QCOMPARE(testsupport::waitFor(f->pages.deleteByStories({"", ""}, false)).success, true);
+        QCOMPARE(f->db->pages().count(), 8);
+        QCOMPARE(testsupport::waitFor(f->pages.deleteByStories({"s1", "", "s2"}, false)).success,
+                 true);
+        QCOMPARE(f->db->pages().count(), 1);
+        QVERIFY(f->page("keep"));
+        QCOMPARE(testsupport::waitFor(f->pages.deleteByStories({"empty"}, true)).success, true);
+    }
+
+    void recycleBin_pagesAndTotals_data()
+    {
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("first ten") << 0 << QStringList{"b24", "b23", "b22", "b21", "b20",
+                                                       "b19", "b18", "b17", "b16", "b15"};
+        QTest::newRow("last five") << 20 << QStringList{"b4", "b3", "b2", "b1", "b0"};
+        QTest::newRow("past the end") << 30 << QStringList{};
+    }
+    void recycleBin_pagesAndTotals()
+    {
+        QFETCH(int, offset);
+        QFETCH(QStringList, expected);
+        f->seed(StorySeed{.id = "s1", .title = "My story"});
+        for (int i = 0; i < 25; ++i)
+            f->seed(PageSeed{.id = QString("b%1").arg(i), .story = "s1", .status = -1});
+        f->seed(PageSeed{.id = "group", .story = "s1", .status = -1, .type = 1});
+        f->seed(PageSeed{.id = "bob", .story = "s1", .status = -1, .author = "bob"});
+        f->seed(PageSeed{.id = "live", .story = "s1"});
+        const auto r =
+            *testsupport::waitFor(f->pages.getRestorePageList({.userId = "ann", .offset = offset}))
+                 .data;
+        QCOMPARE(r.total, 25);
+        QCOMPARE(idsOf(r.items), expected);
+        for (const Page& p : r.items)
+            QCOMPARE(p.story->title, QString("My story"));
+    }
+
+    void recycleBin_storyNotStoredAndEmptying()
+    {
+        f->seed(PageSeed{.id = "b", .story = "gone", .status = -1});
+        f->seed(PageSeed{.id = "g", .story = "gone", .status = -1, .type = 1});
+        f->seed(PageSeed{.id = "bob", .story = "gone", .status = -1, .author = "bob"});
+        const auto list =
+            *testsupport::waitFor(f->pages.getRestorePageList({.userId = "ann"})).data;
+        QCOMPARE(list.items.size(), 1);
+        QCOMPARE(list.items.first().story->id, QString("gone"));
+        QCOMPARE(list.items.first().story->title, QString());
+
+        // Groups are not listed, but emptying removes them too.
+        QCOMPARE(testsupport::waitFor(f->pages.clearRestorePageList("ann")).success, true);
+        QVERIFY(!f->page("b") && !f->page("g"));
+        QVERIFY(f->page("bob"));
+        QCOMPARE(testsupport::waitFor(f->pages.clearRestorePageList("ann")).success, true);
+    }
+
+    void restore_bringsBackItsGroup()
+    {
+        f->seed(PageSeed{
+            .id = "g", .story = "s1", .status = -1, .type = 1, .sync = SyncItemStatus::deleted});
+        f->seed(PageSeed{.id = "c",
+                         .story = "s1",
+                         .parent = "g",
+                         .status = -1,
+                         .sync = SyncItemStatus::deleted});
+        f->seed(PageSeed{.id = "c2", .story = "s1", .parent = "g", .status = -1});
+        f->clock.advanceMs(1000);
+        QCOMPARE(testsupport::waitFor(f->pages.restore("c")).success, true);
+        for (const char* id : {"c", "g"}) {
+            QCOMPARE(f->page(id)->status, 0);
+            QCOMPARE(f->page(id)->syncStatus, SyncItemStatus::updated);
+            QCOMPARE(f->page(id)->updated, f->clock.now());
+        }
+        QCOMPARE(f->page("c2")->status, -1);
+        QCOMPARE(idsOf(*testsupport::waitFor(f->pages.getListByStory({.storyId = "s1"})).data),
+                 QStringList{"g"});
+        QCOMPARE(testsupport::waitFor(f->pages.restore("nobody")).success, false);
+    }
+
+    void search_data()
+    {
+        QTest::addColumn<QString>("keyword");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("percent is no wildcard") << "%" << QStringList{"pct"};
+        QTest::newRow("underscore is no wildcard") << "_" << QStringList{"snake"};
+        QTest::newRow("case-sensitive, trimmed") << "  night " << QStringList{"lower"};
+        QTest::newRow("title or content") << "Night" << QStringList{"upper", "titled"};
+        QTest::newRow("empty matches every live page")
+            << "   " << QStringList{"pct", "snake", "lower", "upper", "titled"};
+    }
+    void search()
+    {
+        QFETCH(QString, keyword);
+        QFETCH(QStringList, expected);
+        f->seed(PageSeed{.id = "pct", .story = "s", .content = "it was 100% true"});
+        f->seed(PageSeed{.id = "snake", .story = "s", .content = "snake_case"});
+        f->seed(PageSeed{.id = "lower", .story = "s", .content = "a night out"});
+        f->seed(PageSeed{.id = "upper", .story = "s", .content = "Night falls"});
+        f->seed(PageSeed{.id = "titled", .story = "s", .title = "Night"});
+        f->seed(PageSeed{.id = "binned", .story = "s", .status = -1, .content = "% _ night"});
+        f->seed(PageSeed{.id = "group", .story = "s", .type = 1, .title = "% _ night"});
+        f->seed(PageSeed{.id = "bob", .story = "s", .author = "bob", .content = "% _ night"});
+        const auto r = *testsupport::waitFor(
+                            f->pages.search({.userId = "ann", .keyword = keyword, .limit = 100}))
+                            .data;
+        QCOMPARE(idsOf(r.items), expected);
+        QCOMPARE(r.total, expected.size());
+    }
+
+    void search_pagesWithTotal()
+    {
+        for (int i = 0; i < 7; ++i)
+            f->seed(PageSeed{.id = QString("p%1").arg(i), .story = "s", .content = "word"});
+        const auto r =
+            *testsupport::waitFor(
+                 f->pages.search({.userId = "ann", .keyword = "word", .offset = 5, .limit = 10}))
+                 .data;
+        QCOMPARE(idsOf(r.items), (QStringList{"p5", "p6"}));
+        QCOMPARE(r.total, 7);
+    }
+
+    void recentPages()
+    {
+        for (int i = 0; i < 12; ++i)
+            f->seed(PageSeed{.id = QString("p%1").arg(i), .story = "s"});
+        f->seed(PageSeed{.id = "binned", .story = "s", .status = -1});
+        f->seed(PageSeed{.id = "group", .story = "s", .type = 1});
+        QCOMPARE(testsupport::waitFor(f->pages.getUserRecentPage("ann")).data->id, QString("p11"));
+        const QStringList recent =
+            idsOf(*testsupport::waitFor(f->pages.getUserRecentPageList("ann")).data);
+        QCOMPARE(recent.size(), 10);
+        QCOMPARE(recent.first(), QString("p11"));
+        QCOMPARE(recent.last(), QString("p2"));
+        const auto none = testsupport::waitFor(f->pages.getUserRecentPage("nobody"));
+        QVERIFY(none.success && !none.data);
+    }
+
+    // The row names the stored status of a page that the account changed. The
+    // kept edit is the newest version, so the incoming text, which the page
+    // itself holds, waits for the next interval.
+    void updateMany_keepsAnUnsentEdit_data()
+    {
+        QTest::addColumn<SyncItemStatus>("stored");
+        QTest::addColumn<QStringList>("versions");
+        QTest::newRow("unsent edit is kept")
+            << SyncItemStatus::updated << QStringList{"my unsent edit"};
+        QTest::newRow("unsent new page is kept")
+            << SyncItemStatus::created << QStringList{"my unsent edit"};
+        QTest::newRow("synced text is not") << SyncItemStatus::synced << QStringList{"server text"};
+    }
+    void updateMany_keepsAnUnsentEdit()
+    {
+        QFETCH(SyncItemStatus, stored);
+        QFETCH(QStringList, versions);
+        const PageModel before = f->seed(PageSeed{
+            .id = "p", .story = "s1", .order = 3, .content = "my unsent edit", .sync = stored});
+        Page incoming = before.toEntity();
+        incoming.content = "server text";
+        incoming.title = " From server ";
+        incoming.order = 8;
+        incoming.syncStatus = SyncItemStatus::synced;
+        Page unknown = incoming;
+        unknown.id = "unknown";
+        const QList<Page> batch{unknown, incoming};
+        QCOMPARE(testsupport::waitFor(f->pages.updateMany(batch)).data, true);
+
+        const PageModel after = *f->page("p");
+        QCOMPARE(after.content, QString("server text"));
+        QCOMPARE(after.title, QString("From server"));
+        QCOMPARE(after.syncStatus, SyncItemStatus::synced);
+        QCOMPARE(after.order, 3);
+        QVERIFY(!f->page("unknown"));
+        QStringList contents;
+        const auto list = testsupport::waitFor(f->pages.getVersionList("p"));
+        for (const PageVersion& v : *list.data)
+            contents << v.content;
+        QCOMPARE(contents, versions);
+    }
+
+    void syncLists()
+    {
+        f->seed(PageSeed{.id = "new", .story = "s", .sync = SyncItemStatus::created});
+        f->seed(PageSeed{.id = "changed", .story = "s", .sync = SyncItemStatus::updated});
+        f->seed(PageSeed{.id = "soft", .story = "s"});
+        f->seed(PageSeed{.id = "hard", .story = "s", .sync = SyncItemStatus::deleted});
+        f->seed(
+            PageSeed{.id = "bob", .story = "s", .author = "bob", .sync = SyncItemStatus::created});
+        testsupport::waitFor(f->pages.delete_("soft", true));
+        testsupport::waitFor(f->pages.delete_("hard", false));
+        QCOMPARE(idsOf(*testsupport::waitFor(f->pages.getCreatedListForSync("ann")).data),
+                 QStringList{"new"});
+        QCOMPARE(idsOf(*testsupport::waitFor(f->pages.getUpdatedListForSync("ann")).data),
+                 QStringList{"changed"});
+        QCOMPARE(*testsupport::waitFor(f->pages.getDeletedListForSync("ann")).data,
+                 QStringList{"soft"});
+        const auto missing = testsupport::waitFor(f->pages.get("hard"));
+        QVERIFY(missing.success && !missing.data);
+    }
+
+    void getListFromJson()
+    {
+        const QList<Page> pages = f->pages.getListFromJson(
+            {R"({"data": {"_id": "a", "title": "T", "story": "s1"}})", R"({"_id": "b"})"});
+        QCOMPARE(idsOf(pages), (QStringList{"a", "b"}));
+        QCOMPARE(pages.first().story->id, QString("s1"));
+        QCOMPARE(pages.first().syncStatus, SyncItemStatus::created);
+        QVERIFY_THROWS_EXCEPTION(TypeError, f->pages.getListFromJson({"[1]"}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPageReposity)
+#include "tst_page_reposity.moc"

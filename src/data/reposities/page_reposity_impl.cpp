@@ -125,7 +125,10 @@ QCoro::Task<DataResponse<bool>> PageReposityImpl::delete_(QString id, bool isSof
     if (!done)
         co_return DataResponse<bool>{.success = false};
     // The sub-pages go in a second transaction, after the page's own.
-    co_await deleteMany(db().pages().childIdsOf(id), isSoftDelete);
+    // Values handed to a co_await are named first: GCC 12 can destroy a
+    // temporary built inside the await expression twice.
+    const QStringList children = db().pages().childIdsOf(id);
+    co_await deleteMany(children, isSoftDelete);
     co_return DataResponse<bool>{.success = true};
 }
 
@@ -158,5 +161,6 @@ QCoro::Task<DataResponse<bool>> PageReposityImpl::deleteByStories(QStringList st
     storyIds.removeAll(QString());
     if (storyIds.isEmpty())
         co_return DataResponse<bool>{.success = true};
-    co_return co_await deleteMany(db().pages().idsInStories(storyIds), isSoftDelete);
+    const QStringList pageIds = db().pages().idsInStories(storyIds);
+    co_return co_await deleteMany(pageIds, isSoftDelete);
 }

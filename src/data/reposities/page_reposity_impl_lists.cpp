@@ -26,7 +26,8 @@ PageReposityImpl::getRestorePageList(PageListParams params)
 
 QCoro::Task<DataResponse<bool>> PageReposityImpl::clearRestorePageList(QString userId)
 {
-    co_return co_await deleteMany(db().pages().recycleBinIds(userId), false);
+    const QStringList ids = db().pages().recycleBinIds(userId);
+    co_return co_await deleteMany(ids, false);
 }
 
 QCoro::Task<DataResponse<bool>> PageReposityImpl::restore(QString id)

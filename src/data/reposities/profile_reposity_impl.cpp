@@ -36,10 +36,12 @@ QCoro::Task<DataResponse<Profile>> ProfileReposityImpl::getProfile()
     }
     // A record written before the secrets moved out still holds them; it wins
     // until the next save moves them to the credential store.
+    const QString tokenEntry = QString::fromLatin1(kAccessTokenEntry);
+    const QString passwordEntry = QString::fromLatin1(kPasswordEntry);
     if (profile.accessToken.isEmpty())
-        profile.accessToken = co_await _readSecret(QString::fromLatin1(kAccessTokenEntry));
+        profile.accessToken = co_await _readSecret(tokenEntry);
     if (profile.localPassword.isEmpty())
-        profile.localPassword = co_await _readSecret(QString::fromLatin1(kPasswordEntry));
+        profile.localPassword = co_await _readSecret(passwordEntry);
     co_return DataResponse<Profile>{.success = true, .data = profile};
 }
 

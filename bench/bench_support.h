@@ -26,6 +26,17 @@ template <typename F> double medianMicros(F f, int runs = 101)
     return times[runs / 2];
 }
 
+// Runs the registered benchmarks; false when the arguments were not understood.
+inline bool runRegistered(int& argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return false;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return true;
+}
+
 inline void printRatio(const char* what, double ours, double baseline)
 {
     std::printf("%-32s median %10.1f us, baseline %10.1f us, ratio %.2f\n", what, ours, baseline,

@@ -79,11 +79,8 @@ BENCHMARK_CAPTURE(measure, plain_pass, &sumCodeUnits)->Unit(benchmark::kMicrosec
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (!benchsupport::runRegistered(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
 
     // The ratio, measured once more side by side in this run.
     const QString& text = page();

@@ -28,17 +28,25 @@ qint64 PageReposityImpl::_getOrder(const QString& storyId)
     return db().pages().countTopLevelOfStory(storyId);
 }
 
-QCoro::Task<DataResponse<Page>> PageReposityImpl::create(Page page)
+PageModel PageReposityImpl::_newRecord(const Page& page)
 {
     const DateTime now = _clock.now();
     PageModel record = PageModel::fromEntity(page);
     if (record.id.isEmpty())
         record.id = ObjectId::generate();
+    // Times the entity carries (the server's, say) are not kept: the record is new here.
     record.created = now;
     record.updated = now;
     record.title = record.title.trimmed();
     if (record.order == -1)
         record.order = static_cast<int>(_getOrder(page.story ? page.story->id : QString()));
+    return record;
+}
+
+QCoro::Task<DataResponse<Page>> PageReposityImpl::create(Page page)
+{
+    // The append position is counted before the transaction opens.
+    PageModel record = _newRecord(page);
     db().write([&] { db().pages().put(record); });
     co_return DataResponse<Page>{.success = true, .data = record.toEntity()};
 }

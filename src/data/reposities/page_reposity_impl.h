@@ -58,6 +58,9 @@ class PageReposityImpl : public PageReposity {
   private:
     LocalDatabase& db() { return _local.database; }
     qint64 _getOrder(const QString& storyId);
+    // The stored record of a page new here: its id, times, trimmed title and
+    // append position.
+    PageModel _newRecord(const Page& page);
     // Inside the caller's write transaction.
     void _updateVersion(const PageModel& page, std::optional<int> snapshotInterval);
     // Records the page's title and content as a new version, dropping the

@@ -2,7 +2,6 @@
 
 #include "data/reposities/model_lists.h"
 
-#include "core/object_id.h"
 #include "domain/core/errors.h"
 
 QCoro::Task<DataResponse<Page>> PageReposityImpl::get(QString id)
@@ -28,17 +27,9 @@ QList<Page> PageReposityImpl::getListFromJson(const QList<QByteArray>& objects)
 QCoro::Task<DataResponse<bool>> PageReposityImpl::createMany(QList<Page> items)
 {
     db().write([&] {
+        // Each append position is counted after the pages put before it.
         for (const Page& page : items) {
-            const DateTime now = _clock.now();
-            PageModel record = PageModel::fromEntity(page);
-            if (record.id.isEmpty())
-                record.id = ObjectId::generate();
-            // The server's times are not kept: the record is new here.
-            record.created = now;
-            record.updated = now;
-            if (record.order == -1)
-                record.order = static_cast<int>(_getOrder(page.story ? page.story->id : QString()));
-            record.title = record.title.trimmed();
+            PageModel record = _newRecord(page);
             db().pages().put(record);
         }
     });

@@ -9,7 +9,13 @@
 #include <memory>
 #include <typeinfo>
 
+// The release build writes its log nowhere (QT_LOGGING_RULES can still turn
+// it on); the crash reports go out all the same.
+#ifdef PENMOOR_RELEASE_BUILD
+Q_LOGGING_CATEGORY(lcPenmoor, "penmoor", QtFatalMsg)
+#else
 Q_LOGGING_CATEGORY(lcPenmoor, "penmoor", QtInfoMsg)
+#endif
 
 namespace {
 

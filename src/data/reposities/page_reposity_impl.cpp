@@ -2,6 +2,7 @@
 
 #include "core/object_id.h"
 #include "data/reposities/model_lists.h"
+#include "data/reposities/writing_reposity_support.h"
 
 PageReposityImpl::PageReposityImpl(LocalDataSource& local, ApiDataSource* api,
                                    SaveFileDialog* saveDialog, const Clock& clock)
@@ -120,15 +121,8 @@ QCoro::Task<DataResponse<bool>> PageReposityImpl::delete_(QString id, bool isSof
     if (id.isEmpty())
         co_return DataResponse<bool>{.success = true};
     const bool done = db().write([&] {
-        if (!isSoftDelete)
-            return db().pages().deleteById(id);
-        auto record = db().pages().getById(id);
-        if (!record)
-            return false;
-        record->syncStatus = SyncItemStatus::deleted;
-        record->status = -1;
-        record->updated = _clock.now();
-        return db().pages().put(*record) > 0;
+        return !writingreposity::deleteStored(db().pages(), {id}, isSoftDelete, _clock.now())
+                    .isEmpty();
     });
     if (!done)
         co_return DataResponse<bool>{.success = false};
@@ -144,23 +138,10 @@ QCoro::Task<DataResponse<bool>> PageReposityImpl::deleteMany(QStringList ids, bo
 {
     if (ids.isEmpty())
         co_return DataResponse<bool>{.success = true};
-    const int count = db().write([&] {
-        if (!isSoftDelete)
-            return db().pages().deleteAllById(ids);
-        int n = 0;
-        const DateTime now = _clock.now();
-        for (auto& record : db().pages().getAllById(ids)) {
-            if (!record)
-                continue;
-            record->syncStatus = SyncItemStatus::deleted;
-            record->status = -1;
-            record->updated = now;
-            db().pages().put(*record);
-            ++n;
-        }
-        return n;
+    const QStringList done = db().write([&] {
+        return writingreposity::deleteStored(db().pages(), ids, isSoftDelete, _clock.now());
     });
-    co_return DataResponse<bool>{.success = count == ids.size()};
+    co_return DataResponse<bool>{.success = done.size() == ids.size()};
 }
 
 QCoro::Task<DataResponse<bool>> PageReposityImpl::deleteByStories(QStringList storyIds,

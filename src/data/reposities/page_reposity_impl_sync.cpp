@@ -1,27 +1,18 @@
 #include "data/reposities/page_reposity_impl.h"
 
 #include "data/reposities/model_lists.h"
+#include "data/reposities/writing_reposity_support.h"
 
 #include "domain/core/errors.h"
 
 QCoro::Task<DataResponse<Page>> PageReposityImpl::get(QString id)
 {
-    auto record = db().pages().getById(id);
-    if (!record)
-        co_return DataResponse<Page>{.success = true};
-    co_return DataResponse<Page>{.success = true, .data = record->toEntity()};
+    co_return writingreposity::found(db().pages().getById(id));
 }
 
 QList<Page> PageReposityImpl::getListFromJson(const QList<QByteArray>& objects)
 {
-    QList<Page> pages;
-    pages.reserve(objects.size());
-    for (const QByteArray& text : objects) {
-        const Json value = json::parse(text);
-        json::requireObject(value, "a page of the sync list");
-        pages.append(PageModel::fromJson(value).toEntity());
-    }
-    return pages;
+    return writingreposity::fromJsonList<PageModel>(objects, "a page of the sync list");
 }
 
 QCoro::Task<DataResponse<bool>> PageReposityImpl::createMany(QList<Page> items)
@@ -78,8 +69,7 @@ QCoro::Task<DataResponse<QList<Page>>> PageReposityImpl::getUpdatedListForSync(Q
 
 QCoro::Task<DataResponse<QStringList>> PageReposityImpl::getDeletedListForSync(QString userId)
 {
-    QStringList ids;
-    for (const PageModel& m : db().pages().withSyncStatus(userId, SyncItemStatus::deleted))
-        ids.append(m.id);
-    co_return DataResponse<QStringList>{.success = true, .data = ids};
+    co_return DataResponse<QStringList>{.success = true,
+                                        .data = writingreposity::idsOf(db().pages().withSyncStatus(
+                                            userId, SyncItemStatus::deleted))};
 }

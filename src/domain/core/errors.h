@@ -39,11 +39,11 @@ class DatabaseError : public PenmoorError {
 // HTTP hooks report it before the caller sees it. The text names the method,
 // the address without query values and the reason, never a header or a body.
 class TransportError : public PenmoorError {
-public:
+  public:
     TransportError(int status, const QString& message) : PenmoorError(message), _status(status) {}
     // The reply's status, 0 when no reply arrived.
     int status() const { return _status; }
 
-private:
+  private:
     int _status;
 };

@@ -32,12 +32,6 @@ DateTime DateTime::fromMicrosecondsSinceEpoch(qint64 microseconds, bool isUtc)
     return d;
 }
 
-DateTime DateTime::fromQDateTime(const QDateTime& value)
-{
-    const bool utc = value.timeSpec() == Qt::UTC;
-    return fromMicrosecondsSinceEpoch(value.toMSecsSinceEpoch() * kMicrosPerMilli, utc);
-}
-
 DateTime DateTime::currentLocal()
 {
     return fromMicrosecondsSinceEpoch(QDateTime::currentMSecsSinceEpoch() * kMicrosPerMilli, false);

@@ -16,7 +16,6 @@ class DateTime {
     constexpr DateTime() = default;
 
     static DateTime fromMicrosecondsSinceEpoch(qint64 microseconds, bool isUtc = false);
-    static DateTime fromQDateTime(const QDateTime& value);
     // Local time, from the system clock.
     static DateTime currentLocal();
     // Calendar fields read in local time (or UTC); nullopt when they name no valid date.

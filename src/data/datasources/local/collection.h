@@ -37,7 +37,6 @@ template <typename Model> class Collection {
     // otherwise; stores the key into the model and answers it. A record whose
     // id another record holds is refused (DatabaseError) and nothing changes.
     qint64 put(Model& model);
-    void putAll(QList<Model>& models);
 
     std::optional<Model> getById(const QString& id) const;
     // One entry per id, in the order of the list; none where no record has it.

@@ -81,12 +81,6 @@ template <typename Model> qint64 Collection<Model>::put(Model& model)
     return *model.localKey;
 }
 
-template <typename Model> void Collection<Model>::putAll(QList<Model>& models)
-{
-    for (Model& m : models)
-        put(m);
-}
-
 template <typename Model> std::optional<Model> Collection<Model>::getById(const QString& id) const
 {
     return selectFirst(QStringLiteral("WHERE \"id\" = ?"), {id});

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <memory>
 #include <optional>
 
 struct Column {
@@ -28,7 +29,7 @@ template <typename Model> class Collection {
   public:
     using Schema = CollectionSchema<Model>;
 
-    explicit Collection(QSqlDatabase db) : _db(std::move(db)) {}
+    Collection(QSqlDatabase db, sqlite3* raw) : _db(std::move(db)), _raw(raw) {}
     virtual ~Collection() = default;
 
     static void createSchema(const QSqlDatabase& db);
@@ -50,7 +51,9 @@ template <typename Model> class Collection {
     void releaseStatements()
     {
         _statements.clear();
+        _readers.clear();
         _db = QSqlDatabase();
+        _raw = nullptr;
     }
 
   protected:
@@ -61,10 +64,13 @@ template <typename Model> class Collection {
     qint64 selectCount(const QString& tail, const QVariantList& values = {}) const;
 
     QSqlQuery& query(const QString& statement) const;
+    sql::Reader& reader(const QString& statement) const;
     static QString selectList();
     static QString table();
 
   private:
     QSqlDatabase _db;
+    sqlite3* _raw;
     mutable QHash<QString, QSqlQuery> _statements;
+    mutable QHash<QString, std::shared_ptr<sql::Reader>> _readers;
 };

@@ -46,6 +46,14 @@ template <typename Model> void Collection<Model>::createSchema(const QSqlDatabas
         sql::execDirect(db, QString::fromLatin1(index));
 }
 
+template <typename Model> sql::Reader& Collection<Model>::reader(const QString& statement) const
+{
+    auto it = _readers.find(statement);
+    if (it == _readers.end())
+        it = _readers.insert(statement, std::make_shared<sql::Reader>(_raw, statement));
+    return **it;
+}
+
 template <typename Model> QSqlQuery& Collection<Model>::query(const QString& statement) const
 {
     auto it = _statements.find(statement);
@@ -124,15 +132,12 @@ template <typename Model> qint64 Collection<Model>::count() const
 template <typename Model>
 QList<Model> Collection<Model>::select(const QString& tail, const QVariantList& values) const
 {
-    QSqlQuery& q =
-        query(QStringLiteral("SELECT %1 FROM \"%2\" %3").arg(selectList(), table(), tail));
-    for (const QVariant& v : values)
-        sql::bind(q, v);
-    sql::exec(q);
+    sql::Reader::Run r(
+        reader(QStringLiteral("SELECT %1 FROM \"%2\" %3").arg(selectList(), table(), tail)),
+        values);
     QList<Model> out;
-    while (q.next())
-        out.append(Schema::read(q));
-    q.finish();
+    while (r.next())
+        out.append(Schema::read(r.row()));
     return out;
 }
 
@@ -149,25 +154,18 @@ std::optional<Model> Collection<Model>::selectFirst(const QString& tail,
 template <typename Model>
 QStringList Collection<Model>::selectIds(const QString& tail, const QVariantList& values) const
 {
-    QSqlQuery& q = query(QStringLiteral("SELECT \"id\" FROM \"%1\" %2").arg(table(), tail));
-    for (const QVariant& v : values)
-        sql::bind(q, v);
-    sql::exec(q);
+    sql::Reader::Run r(reader(QStringLiteral("SELECT \"id\" FROM \"%1\" %2").arg(table(), tail)),
+                       values);
     QStringList out;
-    while (q.next())
-        out.append(q.value(0).toString());
-    q.finish();
+    while (r.next())
+        out.append(sql::text(r.row(), 0));
     return out;
 }
 
 template <typename Model>
 qint64 Collection<Model>::selectCount(const QString& tail, const QVariantList& values) const
 {
-    QSqlQuery& q = query(QStringLiteral("SELECT COUNT(*) FROM \"%1\" %2").arg(table(), tail));
-    for (const QVariant& v : values)
-        sql::bind(q, v);
-    sql::exec(q);
-    const qint64 n = q.next() ? q.value(0).toLongLong() : 0;
-    q.finish();
-    return n;
+    sql::Reader::Run r(reader(QStringLiteral("SELECT COUNT(*) FROM \"%1\" %2").arg(table(), tail)),
+                       values);
+    return r.next() ? sql::integer(r.row(), 0) : 0;
 }

@@ -53,12 +53,14 @@ std::unique_ptr<LocalDatabase> LocalDatabase::open(const QString& folder)
     sql::execDirect(db, QStringLiteral("PRAGMA synchronous = FULL"));
     sql::execDirect(db, QStringLiteral("PRAGMA busy_timeout = 5000"));
     createSchema(db);
-    return std::unique_ptr<LocalDatabase>(new LocalDatabase(db, path));
+    sqlite3* raw = sql::handleOf(db, path);
+    return std::unique_ptr<LocalDatabase>(new LocalDatabase(db, raw, path));
 }
 
-LocalDatabase::LocalDatabase(QSqlDatabase db, QString path)
-    : _db(db), _path(std::move(path)), _connection(db.connectionName()), _users(db), _notebooks(db),
-      _stories(db), _pages(db), _syncLogs(db), _pageVersions(db)
+LocalDatabase::LocalDatabase(QSqlDatabase db, sqlite3* raw, QString path)
+    : _db(db), _path(std::move(path)), _connection(db.connectionName()), _users(db, raw),
+      _notebooks(db, raw), _stories(db, raw), _pages(db, raw), _syncLogs(db, raw),
+      _pageVersions(db, raw)
 {
 }
 

@@ -66,7 +66,7 @@ class LocalDatabase {
         bool _done = false;
     };
 
-    LocalDatabase(QSqlDatabase db, QString path);
+    LocalDatabase(QSqlDatabase db, sqlite3* raw, QString path);
 
     QSqlDatabase _db;
     QString _path;

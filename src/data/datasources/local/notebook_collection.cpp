@@ -15,10 +15,10 @@ void CollectionSchema<NotebookModel>::bind(QSqlQuery& q, const NotebookModel& m)
     sql::bind(q, sql::dateValue(m.updated));
 }
 
-NotebookModel CollectionSchema<NotebookModel>::read(const QSqlQuery& q)
+NotebookModel CollectionSchema<NotebookModel>::read(const sql::Row& q)
 {
     NotebookModel m;
-    m.localKey = q.value(0).toLongLong();
+    m.localKey = sql::integer(q, 0);
     m.author = UserModelConverter::fromStored(sql::text(q, 1));
     m.created = sql::date(q, 2);
     m.emojiIcon = sql::optionalText(q, 3);

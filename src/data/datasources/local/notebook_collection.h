@@ -17,7 +17,7 @@ template <> struct CollectionSchema<NotebookModel> {
         R"(CREATE UNIQUE INDEX IF NOT EXISTS "Notebook_id" ON "Notebook" ("id"))",
     };
     static void bind(QSqlQuery& q, const NotebookModel& m);
-    static NotebookModel read(const QSqlQuery& q);
+    static NotebookModel read(const sql::Row& q);
 };
 
 extern template class Collection<NotebookModel>;

@@ -28,10 +28,10 @@ void CollectionSchema<PageModel>::bind(QSqlQuery& q, const PageModel& m)
     sql::bind(q, sql::dateValue(m.updated));
 }
 
-PageModel CollectionSchema<PageModel>::read(const QSqlQuery& q)
+PageModel CollectionSchema<PageModel>::read(const sql::Row& q)
 {
     PageModel m;
-    m.localKey = q.value(0).toLongLong();
+    m.localKey = sql::integer(q, 0);
     m.author = UserModelConverter::fromStored(sql::text(q, 1));
     m.children = PageModelListConverter::fromStored(sql::textList(q, 2));
     m.content = sql::text(q, 3);

@@ -39,7 +39,7 @@ template <> struct CollectionSchema<PageModel> {
     };
     static void bind(QSqlQuery& q, const PageModel& m);
     // A RangeError when the stored sync status is no SyncItemStatus index.
-    static PageModel read(const QSqlQuery& q);
+    static PageModel read(const sql::Row& q);
 };
 
 extern template class Collection<PageModel>;

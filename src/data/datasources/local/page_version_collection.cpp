@@ -12,10 +12,10 @@ void CollectionSchema<PageVersionModel>::bind(QSqlQuery& q, const PageVersionMod
     sql::bind(q, sql::dateValue(m.updated));
 }
 
-PageVersionModel CollectionSchema<PageVersionModel>::read(const QSqlQuery& q)
+PageVersionModel CollectionSchema<PageVersionModel>::read(const sql::Row& q)
 {
     PageVersionModel m;
-    m.localKey = q.value(0).toLongLong();
+    m.localKey = sql::integer(q, 0);
     m.content = sql::text(q, 1);
     m.created = sql::date(q, 2);
     m.id = sql::text(q, 3);

@@ -14,7 +14,7 @@ template <> struct CollectionSchema<PageVersionModel> {
         R"(CREATE INDEX IF NOT EXISTS "PageVersion_pageId" ON "PageVersion" ("pageId", "created"))",
     };
     static void bind(QSqlQuery& q, const PageVersionModel& m);
-    static PageVersionModel read(const QSqlQuery& q);
+    static PageVersionModel read(const sql::Row& q);
 };
 
 extern template class Collection<PageVersionModel>;

@@ -4,9 +4,13 @@
 
 #include <QJsonArray>
 
+#include <QFileInfo>
 #include <QJsonDocument>
+#include <QSqlDriver>
 #include <QSqlError>
+
 #include <algorithm>
+#include <sqlite3.h>
 
 namespace sql {
 
@@ -43,70 +47,148 @@ void execDirect(const QSqlDatabase& db, const QString& statement)
         fail(q.lastError());
 }
 
-QString text(const QSqlQuery& q, int column)
+namespace {
+
+bool isNull(const Row& row, int column)
 {
-    return q.value(column).toString();
+    return sqlite3_column_type(row.statement(), column) == SQLITE_NULL;
 }
 
-std::optional<QString> optionalText(const QSqlQuery& q, int column)
+} // namespace
+
+QString text(const Row& row, int column)
 {
-    const QVariant v = q.value(column);
-    if (v.isNull())
+    // Read as UTF-16, the database's own encoding: no transcoding.
+    const void* data = sqlite3_column_text16(row.statement(), column);
+    if (!data)
+        return QString();
+    const int bytes = sqlite3_column_bytes16(row.statement(), column);
+    return QString(static_cast<const QChar*>(data), bytes / 2);
+}
+
+std::optional<QString> optionalText(const Row& row, int column)
+{
+    if (isNull(row, column))
         return std::nullopt;
-    return v.toString();
+    return text(row, column);
 }
 
-qint64 integer(const QSqlQuery& q, int column)
+qint64 integer(const Row& row, int column)
 {
-    const QVariant v = q.value(column);
-    return v.isNull() ? kNullMarker : v.toLongLong();
+    if (isNull(row, column))
+        return kNullMarker;
+    return sqlite3_column_int64(row.statement(), column);
 }
 
-int integer32(const QSqlQuery& q, int column)
+int integer32(const Row& row, int column)
 {
-    const QVariant v = q.value(column);
-    if (v.isNull())
+    if (isNull(row, column))
         return kNullMarker32;
-    return static_cast<int>(std::clamp<qint64>(v.toLongLong(), std::numeric_limits<int>::min(),
+    return static_cast<int>(std::clamp<qint64>(sqlite3_column_int64(row.statement(), column),
+                                               std::numeric_limits<int>::min(),
                                                std::numeric_limits<int>::max()));
 }
 
-std::optional<qint64> optionalInteger(const QSqlQuery& q, int column)
+std::optional<qint64> optionalInteger(const Row& row, int column)
 {
-    const QVariant v = q.value(column);
-    if (v.isNull())
+    if (isNull(row, column))
         return std::nullopt;
-    return v.toLongLong();
+    return sqlite3_column_int64(row.statement(), column);
 }
 
-bool boolean(const QSqlQuery& q, int column)
+bool boolean(const Row& row, int column)
 {
-    const QVariant v = q.value(column);
-    return !v.isNull() && v.toLongLong() == 1;
+    return !isNull(row, column) && sqlite3_column_int64(row.statement(), column) == 1;
 }
 
-std::optional<DateTime> date(const QSqlQuery& q, int column)
+std::optional<DateTime> date(const Row& row, int column)
 {
-    const QVariant v = q.value(column);
-    if (v.isNull())
+    if (isNull(row, column))
         return std::nullopt;
-    return DateTime::fromMicrosecondsSinceEpoch(v.toLongLong(), false);
+    return DateTime::fromMicrosecondsSinceEpoch(sqlite3_column_int64(row.statement(), column),
+                                                false);
 }
 
-QStringList textList(const QSqlQuery& q, int column)
+QStringList textList(const Row& row, int column)
 {
-    const QVariant v = q.value(column);
-    if (v.isNull())
+    if (isNull(row, column))
         return {};
-    const QString text = v.toString();
+    const QString value = text(row, column);
     // Most pages have no children: skip the JSON parser for them.
-    if (text == u"[]")
+    if (value == u"[]")
         return {};
     QStringList list;
-    const QJsonArray array = QJsonDocument::fromJson(text.toUtf8()).array();
+    const QJsonArray array = QJsonDocument::fromJson(value.toUtf8()).array();
     for (const auto& item : array)
         list << item.toString();
     return list;
+}
+
+Reader::Reader(sqlite3* db, const QString& statement) : _db(db)
+{
+    const QByteArray utf8 = statement.toUtf8();
+    if (sqlite3_prepare_v2(_db, utf8.constData(), static_cast<int>(utf8.size()), &_statement,
+                           nullptr) != SQLITE_OK)
+        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(_db)));
+}
+
+Reader::~Reader()
+{
+    sqlite3_finalize(_statement);
+}
+
+void Reader::bind(const QVariantList& values)
+{
+    sqlite3_reset(_statement);
+    sqlite3_clear_bindings(_statement);
+    int index = 1;
+    for (const QVariant& v : values) {
+        int rc = SQLITE_OK;
+        if (v.isNull()) {
+            rc = sqlite3_bind_null(_statement, index);
+        } else if (v.typeId() == QMetaType::QString) {
+            const QString text = v.toString();
+            rc = sqlite3_bind_text16(_statement, index, text.utf16(),
+                                     static_cast<int>(text.size() * 2), SQLITE_TRANSIENT);
+        } else {
+            rc = sqlite3_bind_int64(_statement, index, v.toLongLong());
+        }
+        if (rc != SQLITE_OK)
+            throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(_db)));
+        ++index;
+    }
+}
+
+bool Reader::next()
+{
+    const int rc = sqlite3_step(_statement);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    const QString error = QString::fromUtf8(sqlite3_errmsg(_db));
+    sqlite3_reset(_statement);
+    throw DatabaseError(error);
+}
+
+void Reader::reset()
+{
+    sqlite3_reset(_statement);
+}
+
+sqlite3* handleOf(const QSqlDatabase& db, const QString& path)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        throw DatabaseError(QStringLiteral("the SQL driver gives no SQLite handle"));
+    sqlite3* raw = *static_cast<sqlite3* const*>(handle.constData());
+    // The driver must share this program's SQLite library: the handle then
+    // knows the file it was opened on.
+    const char* file = raw ? sqlite3_db_filename(raw, "main") : nullptr;
+    if (!file || QFileInfo(QString::fromUtf8(file)).canonicalFilePath() !=
+                     QFileInfo(path).canonicalFilePath())
+        throw DatabaseError(QStringLiteral("the SQL driver's SQLite handle is not usable here"));
+    return raw;
 }
 
 QVariant dateValue(const std::optional<DateTime>& date)

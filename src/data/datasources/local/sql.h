@@ -1,5 +1,8 @@
 #pragma once
 
+struct sqlite3;
+struct sqlite3_stmt;
+
 #include "core/date_time.h"
 
 #include <QSqlDatabase>
@@ -24,17 +27,68 @@ QSqlQuery prepare(const QSqlDatabase& db, const QString& statement);
 void exec(QSqlQuery& query);
 void execDirect(const QSqlDatabase& db, const QString& statement);
 
-QString text(const QSqlQuery& q, int column);
-std::optional<QString> optionalText(const QSqlQuery& q, int column);
-qint64 integer(const QSqlQuery& q, int column);
+// One row of a read statement.
+class Row {
+  public:
+    explicit Row(sqlite3_stmt* statement) : _statement(statement) {}
+    sqlite3_stmt* statement() const { return _statement; }
+
+  private:
+    sqlite3_stmt* _statement;
+};
+
+QString text(const Row& row, int column);
+std::optional<QString> optionalText(const Row& row, int column);
+qint64 integer(const Row& row, int column);
 // For the properties the records hold as int: the null marker is the
 // smallest int, so a record lacking the property never reads as 0.
-int integer32(const QSqlQuery& q, int column);
-std::optional<qint64> optionalInteger(const QSqlQuery& q, int column);
-bool boolean(const QSqlQuery& q, int column);
+int integer32(const Row& row, int column);
+std::optional<qint64> optionalInteger(const Row& row, int column);
+bool boolean(const Row& row, int column);
 // Stored as microseconds since the epoch; read back in local time.
-std::optional<DateTime> date(const QSqlQuery& q, int column);
-QStringList textList(const QSqlQuery& q, int column);
+std::optional<DateTime> date(const Row& row, int column);
+QStringList textList(const Row& row, int column);
+
+// A prepared read statement on the connection's own handle. Reads go past Qt
+// SQL, which builds a record of every column's field on each run; writes stay
+// with Qt SQL. Both use one connection, so reads see the open transaction.
+class Reader {
+  public:
+    Reader(sqlite3* db, const QString& statement);
+    ~Reader();
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+
+    // Resets the statement and binds the values in order.
+    void bind(const QVariantList& values);
+    // Steps to the next row; false after the last. A DatabaseError on failure.
+    bool next();
+    Row row() const { return Row(_statement); }
+    void reset();
+
+    // Resets the reader when it goes, also when a row fails to read, so that
+    // no statement is left holding its snapshot.
+    class Run {
+      public:
+        Run(Reader& reader, const QVariantList& values) : _reader(reader) { reader.bind(values); }
+        ~Run() { _reader.reset(); }
+        Run(const Run&) = delete;
+        Run& operator=(const Run&) = delete;
+        bool next() { return _reader.next(); }
+        Row row() const { return _reader.row(); }
+
+      private:
+        Reader& _reader;
+    };
+
+  private:
+    sqlite3* _db;
+    sqlite3_stmt* _statement = nullptr;
+};
+
+// The SQLite handle under a Qt SQL connection to `path`; a DatabaseError when
+// it is not the library this program links.
+sqlite3* handleOf(const QSqlDatabase& db, const QString& path);
 
 QVariant dateValue(const std::optional<DateTime>& date);
 QVariant optionalTextValue(const std::optional<QString>& text);

@@ -16,10 +16,10 @@ void CollectionSchema<StoryModel>::bind(QSqlQuery& q, const StoryModel& m)
     sql::bind(q, sql::dateValue(m.updated));
 }
 
-StoryModel CollectionSchema<StoryModel>::read(const QSqlQuery& q)
+StoryModel CollectionSchema<StoryModel>::read(const sql::Row& q)
 {
     StoryModel m;
-    m.localKey = q.value(0).toLongLong();
+    m.localKey = sql::integer(q, 0);
     m.author = UserModelConverter::fromStored(sql::text(q, 1));
     m.created = sql::date(q, 2);
     m.emojiIcon = sql::optionalText(q, 3);

@@ -17,7 +17,7 @@ template <> struct CollectionSchema<StoryModel> {
         R"(CREATE INDEX IF NOT EXISTS "Story_notebook" ON "Story" ("notebook"))",
     };
     static void bind(QSqlQuery& q, const StoryModel& m);
-    static StoryModel read(const QSqlQuery& q);
+    static StoryModel read(const sql::Row& q);
 };
 
 extern template class Collection<StoryModel>;

@@ -17,10 +17,10 @@ void CollectionSchema<SyncLogModel>::bind(QSqlQuery& q, const SyncLogModel& m)
     sql::bind(q, UserModelConverter::toStored(m.user));
 }
 
-SyncLogModel CollectionSchema<SyncLogModel>::read(const QSqlQuery& q)
+SyncLogModel CollectionSchema<SyncLogModel>::read(const sql::Row& q)
 {
     SyncLogModel m;
-    m.localKey = q.value(0).toLongLong();
+    m.localKey = sql::integer(q, 0);
     m.created = sql::date(q, 1);
     m.currentSchemaVersion = sql::text(q, 2);
     m.enableSchemaVersion = sql::text(q, 3);

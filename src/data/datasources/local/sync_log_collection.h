@@ -23,7 +23,7 @@ template <> struct CollectionSchema<SyncLogModel> {
         R"(CREATE INDEX IF NOT EXISTS "SyncLog_user" ON "SyncLog" ("user"))",
     };
     static void bind(QSqlQuery& q, const SyncLogModel& m);
-    static SyncLogModel read(const QSqlQuery& q);
+    static SyncLogModel read(const sql::Row& q);
 };
 
 extern template class Collection<SyncLogModel>;

@@ -14,10 +14,10 @@ void CollectionSchema<UserModel>::bind(QSqlQuery& q, const UserModel& m)
     sql::bind(q, m.username);
 }
 
-UserModel CollectionSchema<UserModel>::read(const QSqlQuery& q)
+UserModel CollectionSchema<UserModel>::read(const sql::Row& q)
 {
     UserModel m;
-    m.localKey = q.value(0).toLongLong();
+    m.localKey = sql::integer(q, 0);
     m.created = sql::date(q, 1);
     m.email = sql::text(q, 2);
     m.id = sql::text(q, 3);

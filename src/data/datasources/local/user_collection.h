@@ -22,7 +22,7 @@ template <> struct CollectionSchema<UserModel> {
         R"(CREATE UNIQUE INDEX IF NOT EXISTS "User_username" ON "User" ("username"))",
     };
     static void bind(QSqlQuery& q, const UserModel& m);
-    static UserModel read(const QSqlQuery& q);
+    static UserModel read(const sql::Row& q);
 };
 
 extern template class Collection<UserModel>;

@@ -6,6 +6,7 @@
 #include <QScopeGuard>
 #include <QString>
 
+#include <coroutine>
 #include <functional>
 
 // Runs operations on the same name one at a time, in the order they were
@@ -23,21 +24,35 @@ class NameQueue : public QObject {
     {
         const quint64 ticket = enter(name);
         const auto leaveAfter = qScopeGuard([this, &name] { leave(name); });
-        co_await waitTurn(name, ticket);
+        // Named: GCC 12 mishandles an awaitable built inside co_await.
+        Turn turn{this, name, ticket};
+        co_await turn;
         co_return co_await op();
     }
 
-  signals:
-    void advanced();
-
   private:
+    // Suspends until every operation issued before `ticket` on the name has
+    // finished. The waiting coroutine is resumed from the event loop, never
+    // from inside the operation that finished.
+    struct Turn {
+        NameQueue* queue;
+        QString name;
+        quint64 ticket;
+        bool await_ready() const { return queue->_lanes.value(name).finished == ticket; }
+        void await_suspend(std::coroutine_handle<> waiter)
+        {
+            queue->_lanes[name].waiters.insert(ticket, waiter);
+        }
+        void await_resume() const {}
+    };
+
     quint64 enter(const QString& name);
-    QCoro::Task<void> waitTurn(QString name, quint64 ticket);
     void leave(const QString& name);
 
     struct Lane {
         quint64 issued = 0;
         quint64 finished = 0;
+        QHash<quint64, std::coroutine_handle<>> waiters;
     };
     QHash<QString, Lane> _lanes;
 };

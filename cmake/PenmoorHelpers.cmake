@@ -7,7 +7,7 @@ function(penmoor_add_test name)
   target_link_libraries(${name} PRIVATE Qt6::Test penmoor_testsupport ${arg_LIBS})
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=America/New_York;PENMOOR_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PENMOOR_MOTION_SCALE=0;PENMOOR_DELAY_SCALE=0;TZ=America/New_York;PENMOOR_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
     TIMEOUT 300)
 endfunction()
 

@@ -1,0 +1,69 @@
+#include "app/core/theme/theme_tokens.h"
+
+namespace {
+const QColor kAccent = QColor::fromRgba(0xFF70C1B3);
+
+QColor withAlpha(QColor c, int alpha)
+{
+    c.setAlpha(alpha);
+    return c;
+}
+} // namespace
+
+ThemeTokens ThemeTokens::light()
+{
+    ThemeTokens t;
+    t.isDark = false;
+    t.accent = kAccent;
+    t.primary = Qt::white;
+    t.background = Qt::white;
+    t.surface = Qt::white;
+    t.appBarBackground = Qt::white;
+    t.bottomBar = Qt::white;
+    t.text = QColor::fromRgba(0xDD000000); // black at 87 %
+    t.secondaryText = QColor::fromRgba(0xFF9E9E9E);
+    t.icon = Qt::black;
+    t.divider = QColor::fromRgba(0x33000000);
+    t.selection = withAlpha(kAccent, 128);
+    t.inputFocus = kAccent;
+    t.snackBarBackground = kAccent;
+    t.snackBarText = Qt::white;
+    t.fabBackground = Qt::black;
+    t.fabForeground = Qt::white;
+    t.chipBackground = withAlpha(QColor::fromRgba(0xFF232F34), 31); // 12 %
+    t.chipLabel = QColor::fromRgba(0xFF232F34);
+    t.tooltipBackground = QColor::fromRgba(0xE6616161); // grey 700 at 90 %
+    t.tooltipText = Qt::white;
+    t.shade = QColor::fromRgba(0x8A000000); // black at 54 %
+    t.error = QColor::fromRgba(0xFFD32F2F);
+    return t;
+}
+
+ThemeTokens ThemeTokens::dark()
+{
+    ThemeTokens t;
+    t.isDark = true;
+    t.accent = kAccent;
+    t.primary = QColor::fromRgba(0xFF50514F);
+    t.background = QColor::fromRgba(0xFF303030); // grey 850
+    t.surface = QColor::fromRgba(0xFF424242);    // grey 800
+    t.appBarBackground = QColor::fromRgba(0xFF303030);
+    t.bottomBar = QColor::fromRgba(0xFF50514F);
+    t.text = QColor::fromRgba(0xFFB5B5B5);
+    t.secondaryText = QColor::fromRgba(0xFF9E9E9E);
+    t.icon = Qt::white;
+    t.divider = QColor::fromRgba(0xFF50514F);
+    t.selection = withAlpha(kAccent, 128);
+    t.inputFocus = kAccent;
+    t.snackBarBackground = QColor::fromRgba(0xFF50514F);
+    t.snackBarText = Qt::white;
+    t.fabBackground = Qt::black;
+    t.fabForeground = Qt::white;
+    t.chipBackground = withAlpha(Qt::white, 31);
+    t.chipLabel = QColor::fromRgba(0xFFDEDEDE);
+    t.tooltipBackground = QColor::fromRgba(0xE6FFFFFF); // white at 90 %
+    t.tooltipText = Qt::black;
+    t.shade = QColor::fromRgba(0x8A000000);
+    t.error = QColor::fromRgba(0xFFCF6679);
+    return t;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QColor>
+
+// The colours and measures of one theme. The palette, the application's style
+// sheet and every custom painter read them; nothing else in the program names
+// a colour of the interface.
+struct ThemeTokens {
+    bool isDark = false;
+
+    QColor accent;           // hover, selection, links, primary text buttons, toggles
+    QColor primary;          // the theme's primary colour (light: white, dark: 0xFF50514F)
+    QColor background;       // scaffold, window background
+    QColor surface;          // dialogs, cards, menus
+    QColor appBarBackground; // title bar, tool bars
+    QColor bottomBar;
+    QColor text;             // body text
+    QColor secondaryText;    // labels, hints, tool-bar text (grey)
+    QColor icon;
+    QColor divider;
+    QColor selection;        // text selection (accent at 50 %)
+    QColor inputFocus;       // focused input underline
+    QColor snackBarBackground;
+    QColor snackBarText;
+    QColor fabBackground;
+    QColor fabForeground;
+    QColor chipBackground;
+    QColor chipLabel;
+    QColor tooltipBackground;
+    QColor tooltipText;
+    QColor shade;            // the barrier behind a dialog
+    QColor error;
+
+    int scrollbarThickness = 5;
+    int iconSize = 18;
+    int textSize = 14;        // body text, pixels
+    int toolbarTextSize = 14;
+    int titleTextSize = 20;   // app-bar title
+    int cornerRadius = 4;     // list tiles, check boxes, input fields' top corners
+    int tooltipWaitMs = 500;
+
+    static ThemeTokens light();
+    static ThemeTokens dark();
+
+    bool operator==(const ThemeTokens&) const = default;
+};

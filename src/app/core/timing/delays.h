@@ -11,5 +11,7 @@ int scaled(int milliseconds);
 
 // Add each fixed wait here, named for what waits.
 inline constexpr int toastVisibleMs = 2000;
+// Between one toast fading out and the next one showing.
+inline constexpr int toastGapMs = 100;
 
 } // namespace Delays

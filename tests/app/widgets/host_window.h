@@ -39,6 +39,14 @@ struct HostWindow {
     {
         QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {}, point);
     }
+    // The events of a real double click, sent to the widget itself: as while a
+    // closing layer still shows, so the second click reaches the same widget.
+    static void doubleClickWidget(QWidget* widget)
+    {
+        QTest::mouseClick(widget, Qt::LeftButton);
+        QTest::mouseDClick(widget, Qt::LeftButton);
+        QTest::mouseRelease(widget, Qt::LeftButton);
+    }
     // A point of the shade that no centred dialog covers.
     QPoint shadePoint() const { return {5, 5}; }
     qsizetype openLayers() const { return host->layers().size(); }

@@ -160,6 +160,15 @@ bool DialogHost::dismissLayerOf(const QWidget* inside)
     return false;
 }
 
+bool DialogHost::isOpen(const QWidget* inside) const
+{
+    for (const auto* layer : layers()) {
+        if (isInside(inside, layer))
+            return true;
+    }
+    return false;
+}
+
 void DialogHost::closeTopmost()
 {
     if (isLoadingShown() || _loadingWanted)

@@ -45,6 +45,8 @@ class DialogHost : public QObject {
     void dismiss();
     // Closes the layer holding the widget; false when it is in none (or closing).
     bool dismissLayerOf(const QWidget* inside);
+    // Whether the widget lies in a layer that is open and not closing.
+    bool isOpen(const QWidget* inside) const;
     // The loading layer when it shows, else the topmost dialog layer.
     void closeTopmost();
     // Open layers of the dialog stack, bottom to top; closing ones left out.

@@ -50,7 +50,7 @@ void DialogLayer::open()
         setProgress(1);
         return;
     }
-    if (_options.alignment & Qt::AlignCenter || _kind == Kind::attached)
+    if (fades())
         _view->setGraphicsEffect(new QGraphicsOpacityEffect(_view));
     _animation.setDuration(duration);
     _animation.setEasingCurve(Motion::dialogOpen.curve);
@@ -70,14 +70,20 @@ void DialogLayer::close()
         finishClose();
         return;
     }
-    if (_view && !_view->graphicsEffect() &&
-        (_options.alignment & Qt::AlignCenter || _kind == Kind::attached))
+    if (_view && !_view->graphicsEffect() && fades())
         _view->setGraphicsEffect(new QGraphicsOpacityEffect(_view));
     _animation.stop();
     _animation.setDuration(duration);
     _animation.setStartValue(_progress);
     _animation.setEndValue(0.0);
     _animation.start();
+}
+
+bool DialogLayer::fades() const
+{
+    // Centred views, attached ones and those at a fixed place fade; the others slide.
+    return (_options.alignment & Qt::AlignCenter) == Qt::AlignCenter || _kind == Kind::attached ||
+           _options.position.has_value();
 }
 
 void DialogLayer::finishClose()
@@ -114,12 +120,17 @@ void DialogLayer::place()
         QPoint topLeft(anchor.center().x() - size.width() / 2, anchor.bottom() + 1);
         topLeft.setX(std::clamp(topLeft.x(), 0, std::max(0, area.width() - size.width())));
         target = QRect(topLeft, size);
+    } else if (_options.position) {
+        QPoint topLeft = *_options.position;
+        topLeft.setX(std::clamp(topLeft.x(), 0, std::max(0, area.width() - size.width())));
+        topLeft.setY(std::clamp(topLeft.y(), 0, std::max(0, area.height() - size.height())));
+        target = QRect(topLeft, size);
     } else {
         target = QStyle::alignedRect(Qt::LeftToRight, _options.alignment, size, area);
     }
     const qreal hidden = 1 - _progress;
     const Qt::Alignment a = _options.alignment;
-    if (_kind == Kind::dialog && !(a & Qt::AlignCenter)) {
+    if (_kind == Kind::dialog && !_options.position && (a & Qt::AlignCenter) != Qt::AlignCenter) {
         if (a & Qt::AlignBottom)
             target.translate(0, int(target.height() * hidden));
         else if (a & Qt::AlignTop)

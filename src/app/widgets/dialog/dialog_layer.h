@@ -47,6 +47,7 @@ class DialogLayer : public QWidget {
     void setProgress(qreal progress);
     void place();
     void finishClose();
+    bool fades() const;
 
     QPointer<QWidget> _view;
     QPointer<QWidget> _anchor;

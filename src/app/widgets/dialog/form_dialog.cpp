@@ -4,7 +4,6 @@
 #include "app/widgets/buttons/loading_text_button.h"
 #include "app/widgets/buttons/text_button.h"
 #include "app/widgets/dialog/dialog_host.h"
-#include "app/widgets/dialog/dialog_layer.h"
 #include "app/widgets/dialog/dialog_title.h"
 #include "app/widgets/dialog/styled_dialog.h"
 #include "app/widgets/theme/current_theme.h"
@@ -17,14 +16,9 @@ namespace {
 
 bool isOpen(const QWidget* dialog)
 {
+    // Shown outside a host, as in the gallery, it counts as open.
     DialogHost* host = DialogHost::instance();
-    if (!host)
-        return true; // shown outside a host, as in the gallery
-    for (const auto* layer : host->layers()) {
-        if (layer->isAncestorOf(dialog))
-            return true;
-    }
-    return false;
+    return !host || host->isOpen(dialog);
 }
 
 } // namespace

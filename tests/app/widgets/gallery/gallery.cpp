@@ -325,12 +325,9 @@ QList<Exhibit> exhibits()
                   {.icon = Icons::Glyph::exportFile, .label = l10n.export_(), .onPressed = [] {}},
                   {.icon = Icons::Glyph::trash, .label = l10n.delete_()}},
                  stage);
-             menu->setAttribute(Qt::WA_DeleteOnClose, false);
-             // Drawn in place on the stage, as the popup would show it.
-             menu->setWindowFlags(Qt::Widget);
-             menu->setParent(stage);
-             menu->move(60, 30);
-             menu->show();
+             // A real popup; the picture paints it onto the stage.
+             QTimer::singleShot(0, stage,
+                                [menu, stage] { menu->popup(stage->mapToGlobal(QPoint(60, 30))); });
          }});
 
     list.append({"terms-dialog", {760, 560}, [](QWidget* stage, FormState*) {
@@ -363,7 +360,15 @@ int writePictures(const QString& folder)
             settle();
             const QString file = QDir(folder).filePath(
                 QStringLiteral("%1-%2.png").arg(exhibit.name, dark ? "dark" : "light"));
-            if (!stage.grab().save(file)) {
+            QPixmap picture = stage.grab();
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (auto* menu = qobject_cast<QMenu*>(top); menu && menu->isVisible()) {
+                    QPainter painter(&picture);
+                    painter.drawPixmap(stage.mapFromGlobal(menu->pos()), menu->grab());
+                    menu->close();
+                }
+            }
+            if (!picture.save(file)) {
                 qWarning("could not write %s", qPrintable(file));
                 return 1;
             }

@@ -57,6 +57,7 @@ class Stage : public QWidget {
     explicit Stage(QSize size)
     {
         resize(size);
+        setFocusPolicy(Qt::StrongFocus); // holds the focus, so no control shows a ring
         setAttribute(Qt::WA_StyledBackground);
         setAutoFillBackground(true);
     }
@@ -286,6 +287,7 @@ QList<Exhibit> exhibits()
     list.append({"decorations", {640, 300}, [](QWidget* stage, FormState*) {
                      auto* background = new AnimatedBackground(stage);
                      background->setGeometry(0, 0, 640, 300);
+             background->setStillAt(4.5);
                      const std::tuple<qreal, qreal, qreal> waves[] = {
                          {110, 0.8, 0.0}, {90, 0.7, 1.6}, {70, 1.0, 3.1}};
                      for (const auto& [height, speed, offset] : waves) {
@@ -357,6 +359,7 @@ int writePictures(const QString& folder)
             FormState form;
             exhibit.build(&stage, &form);
             stage.show();
+            stage.setFocus();
             settle();
             const QString file = QDir(folder).filePath(
                 QStringLiteral("%1-%2.png").arg(exhibit.name, dark ? "dark" : "light"));

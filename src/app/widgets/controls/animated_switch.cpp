@@ -1,6 +1,7 @@
 #include "app/widgets/controls/animated_switch.h"
 
 #include "app/core/timing/motion.h"
+#include "app/widgets/painting/paint_util.h"
 #include "app/widgets/theme/current_theme.h"
 
 #include <QKeyEvent>
@@ -50,18 +51,10 @@ void AnimatedSwitch::flip()
 
 void AnimatedSwitch::animateTo(qreal position)
 {
-    const int duration = Motion::switchKnob.scaled();
-    _slide.stop();
-    if (duration <= 0 || !isVisible()) {
+    if (!PaintUtil::tween(_slide, Motion::switchKnob, _position, position, isVisible())) {
         _position = position;
         update();
-        return;
     }
-    _slide.setDuration(duration);
-    _slide.setEasingCurve(Motion::switchKnob.curve);
-    _slide.setStartValue(_position);
-    _slide.setEndValue(position);
-    _slide.start();
 }
 
 void AnimatedSwitch::mouseReleaseEvent(QMouseEvent* event)
@@ -94,10 +87,7 @@ void AnimatedSwitch::paintEvent(QPaintEvent*)
     const QColor active = _look.activeColor.isValid() ? _look.activeColor : t.accent;
     const QColor inactive =
         _look.inactiveColor.isValid() ? _look.inactiveColor : QColor(0x9E, 0x9E, 0x9E);
-    QColor knob;
-    knob.setRgbF(inactive.redF() + (active.redF() - inactive.redF()) * _position,
-                 inactive.greenF() + (active.greenF() - inactive.greenF()) * _position,
-                 inactive.blueF() + (active.blueF() - inactive.blueF()) * _position);
+    const QColor knob = PaintUtil::mix(inactive, active, _position);
     painter.setPen(Qt::NoPen);
     painter.setBrush(knob);
     const QRectF knobRect(x, 1, kKnobWidth, height() - 2);

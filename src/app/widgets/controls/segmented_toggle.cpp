@@ -1,6 +1,7 @@
 #include "app/widgets/controls/segmented_toggle.h"
 
 #include "app/core/timing/motion.h"
+#include "app/widgets/painting/paint_util.h"
 #include "app/widgets/theme/current_theme.h"
 
 #include <QKeyEvent>
@@ -46,18 +47,11 @@ void SegmentedToggle::setIndex(int index)
         return;
     _index = std::clamp(index, 0, int(_options.size()) - 1);
     setAccessibleName(_options.value(_index));
-    const int duration = Motion::toggleIndicator.scaled();
-    _slide.stop();
-    if (duration <= 0 || !isVisible()) {
+    if (!PaintUtil::tween(_slide, Motion::toggleIndicator, _indicator, qreal(_index),
+                          isVisible())) {
         _indicator = _index;
         update();
-        return;
     }
-    _slide.setDuration(duration);
-    _slide.setEasingCurve(Motion::toggleIndicator.curve);
-    _slide.setStartValue(_indicator);
-    _slide.setEndValue(qreal(_index));
-    _slide.start();
 }
 
 void SegmentedToggle::choose(int index)

@@ -3,6 +3,7 @@
 #include "app/l10n/ux_localizations.h"
 #include "app/widgets/buttons/text_button.h"
 #include "app/widgets/dialog/styled_dialog.h"
+#include "app/widgets/painting/paint_util.h"
 #include "app/widgets/theme/current_theme.h"
 
 #include <QHBoxLayout>
@@ -65,10 +66,6 @@ void ConfirmDialog::confirm()
 
 void ConfirmDialog::paintEvent(QPaintEvent*)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(CurrentTheme::tokens().surface);
-    const int r = CurrentTheme::tokens().cardCornerRadius;
-    painter.drawRoundedRect(rect(), r, r);
+    const ThemeTokens& t = CurrentTheme::tokens();
+    PaintUtil::paintSurface(*this, t.surface, t.cardCornerRadius);
 }

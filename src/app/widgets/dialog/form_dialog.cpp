@@ -6,6 +6,7 @@
 #include "app/widgets/dialog/dialog_host.h"
 #include "app/widgets/dialog/dialog_title.h"
 #include "app/widgets/dialog/styled_dialog.h"
+#include "app/widgets/painting/paint_util.h"
 #include "app/widgets/theme/current_theme.h"
 
 #include <QHBoxLayout>
@@ -74,10 +75,6 @@ FormDialog::FormDialog(const QString& title, QWidget* form, int width, Submit on
 
 void FormDialog::paintEvent(QPaintEvent*)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(CurrentTheme::tokens().dialogSurface);
-    const int r = CurrentTheme::tokens().cardCornerRadius;
-    painter.drawRoundedRect(rect(), r, r);
+    const ThemeTokens& t = CurrentTheme::tokens();
+    PaintUtil::paintSurface(*this, t.dialogSurface, t.cardCornerRadius);
 }

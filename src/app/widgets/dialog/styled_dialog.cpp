@@ -4,6 +4,7 @@
 #include "app/widgets/buttons/hover_icon_button.h"
 #include "app/widgets/dialog/dialog_host.h"
 #include "app/widgets/dialog/dialog_title.h"
+#include "app/widgets/painting/paint_util.h"
 #include "app/widgets/theme/current_theme.h"
 
 #include <QHBoxLayout>
@@ -72,10 +73,6 @@ QSize StyledDialog::sizeHint() const
 
 void StyledDialog::paintEvent(QPaintEvent*)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(CurrentTheme::tokens().dialogSurface);
-    const int r = CurrentTheme::tokens().dialogCornerRadius;
-    painter.drawRoundedRect(rect(), r, r);
+    const ThemeTokens& t = CurrentTheme::tokens();
+    PaintUtil::paintSurface(*this, t.dialogSurface, t.dialogCornerRadius);
 }

@@ -3,6 +3,7 @@
 #include "app/l10n/ux_localizations.h"
 #include "app/widgets/controls/circular_spinner.h"
 #include "app/widgets/dialog/dialog_host.h"
+#include "app/widgets/painting/paint_util.h"
 #include "app/widgets/theme/current_theme.h"
 
 #include <QEvent>
@@ -57,10 +58,6 @@ void StyledLoading::changeEvent(QEvent* event)
 
 void StyledLoading::paintEvent(QPaintEvent*)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(CurrentTheme::tokens().loadingCard);
-    const int r = CurrentTheme::tokens().cardCornerRadius;
-    painter.drawRoundedRect(rect(), r, r);
+    const ThemeTokens& t = CurrentTheme::tokens();
+    PaintUtil::paintSurface(*this, t.loadingCard, t.cardCornerRadius);
 }

@@ -41,3 +41,10 @@ void LoadingTextButton::finish()
     setMinimumSize(0, 0);
     setAccessibleDescription(QString());
 }
+
+void LoadingTextButton::setCaption(const QString& text)
+{
+    _text = text;
+    if (!_loading)
+        setText(text);
+}

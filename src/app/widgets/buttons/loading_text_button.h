@@ -19,6 +19,8 @@ class LoadingTextButton : public TextButton {
     bool isLoading() const { return _loading; }
     void loading();
     void finish();
+    // The text shown at rest, also while busy for when it ends.
+    void setCaption(const QString& text);
 
   private:
     std::function<void(LoadingTextButton*)> _onPressed;

@@ -9,6 +9,7 @@
 #include "app/widgets/painting/paint_util.h"
 #include "app/widgets/theme/current_theme.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -52,7 +53,7 @@ FormDialog::FormDialog(const QString& title, QWidget* form, int width, Submit on
     content->addWidget(form);
     column->addLayout(content);
 
-    auto* cancel = new TextButton(l10n.cancel(), t.mutedButtonText, this);
+    auto* cancel = _cancel = new TextButton(l10n.cancel(), t.mutedButtonText, this);
     cancel->setObjectName(QStringLiteral("cancelButton"));
     connect(cancel, &QPushButton::clicked, this, [this] { StyledDialog::dismissOwn(this); });
     _confirm = new LoadingTextButton(
@@ -71,6 +72,16 @@ FormDialog::FormDialog(const QString& title, QWidget* form, int width, Submit on
     buttons->addWidget(_confirm);
     column->addLayout(buttons);
     connect(CurrentTheme::instance(), &CurrentTheme::changed, this, qOverload<>(&QWidget::update));
+}
+
+void FormDialog::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        const UxLocalizations l10n;
+        _cancel->setText(l10n.cancel());
+        _confirm->setCaption(l10n.confirm());
+    }
+    QWidget::changeEvent(event);
 }
 
 void FormDialog::paintEvent(QPaintEvent*)

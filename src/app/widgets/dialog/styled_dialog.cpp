@@ -7,6 +7,7 @@
 #include "app/widgets/painting/paint_util.h"
 #include "app/widgets/theme/current_theme.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -69,6 +70,13 @@ QSize StyledDialog::sizeHint() const
 {
     // As large as the limits allow; the host bounds it by the window.
     return QSize(_frame.width, _frame.height);
+}
+
+void StyledDialog::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        _close->setTip(UxLocalizations().close());
+    QWidget::changeEvent(event);
 }
 
 void StyledDialog::paintEvent(QPaintEvent*)

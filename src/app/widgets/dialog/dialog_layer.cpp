@@ -114,8 +114,10 @@ void DialogLayer::place()
                      .expandedTo(_view->minimumSize())
                      .boundedTo(_view->maximumSize())
                      .boundedTo(area.size());
+    // Wrapped text may need more height at that width, never less than the hint.
     if (_view->hasHeightForWidth())
-        size.setHeight(std::min(area.height(), _view->heightForWidth(size.width())));
+        size.setHeight(std::min(area.height(),
+                                std::max(size.height(), _view->heightForWidth(size.width()))));
     QRect target;
     if (_kind == Kind::attached && _anchor) {
         const QRect anchor(_anchor->mapTo(parentWidget(), QPoint(0, 0)), _anchor->size());

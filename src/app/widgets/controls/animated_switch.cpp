@@ -1,5 +1,7 @@
 #include "app/widgets/controls/animated_switch.h"
 
+#include "app/widgets/painting/kit_accessibility.h"
+
 #include "app/core/timing/motion.h"
 #include "app/widgets/painting/paint_util.h"
 #include "app/widgets/theme/current_theme.h"
@@ -14,11 +16,11 @@ constexpr int kKnobWidth = 24;
 
 AnimatedSwitch::AnimatedSwitch(const Look& look, QWidget* parent) : QWidget(parent), _look(look)
 {
+    KitAccessibility::install();
     setObjectName(QStringLiteral("animatedSwitch"));
     setFixedSize(look.width, look.height);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
-    setAccessibleName(look.inactiveText);
     connect(&_slide, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
         _position = v.toReal();
         update();
@@ -31,7 +33,6 @@ void AnimatedSwitch::setOn(bool on)
     if (on == _on)
         return;
     _on = on;
-    setAccessibleName(on ? _look.activeText : _look.inactiveText);
     animateTo(on ? 1 : 0);
 }
 
@@ -39,7 +40,6 @@ void AnimatedSwitch::setTexts(const QString& activeText, const QString& inactive
 {
     _look.activeText = activeText;
     _look.inactiveText = inactiveText;
-    setAccessibleName(_on ? activeText : inactiveText);
     update();
 }
 

@@ -1,5 +1,7 @@
 #include "app/widgets/controls/segmented_toggle.h"
 
+#include "app/widgets/painting/kit_accessibility.h"
+
 #include "app/core/timing/motion.h"
 #include "app/widgets/painting/paint_util.h"
 #include "app/widgets/theme/current_theme.h"
@@ -12,6 +14,7 @@ SegmentedToggle::SegmentedToggle(const QStringList& options, int itemWidth, int 
                                  QWidget* parent)
     : QWidget(parent), _options(options), _itemWidth(itemWidth), _itemHeight(itemHeight)
 {
+    KitAccessibility::install();
     setObjectName(QStringLiteral("segmentedToggle"));
     setFixedSize(sizeHint());
     setCursor(Qt::PointingHandCursor);
@@ -46,7 +49,6 @@ void SegmentedToggle::setIndex(int index)
     if (_options.isEmpty())
         return;
     _index = std::clamp(index, 0, int(_options.size()) - 1);
-    setAccessibleName(_options.value(_index));
     if (!PaintUtil::tween(_slide, Motion::toggleIndicator, _indicator, qreal(_index),
                           isVisible())) {
         _indicator = _index;

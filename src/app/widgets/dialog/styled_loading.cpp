@@ -1,5 +1,7 @@
 #include "app/widgets/dialog/styled_loading.h"
 
+#include "app/widgets/painting/kit_accessibility.h"
+
 #include "app/l10n/ux_localizations.h"
 #include "app/widgets/controls/circular_spinner.h"
 #include "app/widgets/dialog/dialog_host.h"
@@ -14,6 +16,7 @@
 StyledLoading::StyledLoading(const QString& message, QWidget* parent)
     : QWidget(parent), _message(message), _label(new QLabel(this))
 {
+    KitAccessibility::install();
     setObjectName(QStringLiteral("loadingCard"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(30, 20, 30, 20);

@@ -273,6 +273,20 @@ class TestDialogHost : public QObject {
         QCOMPARE(layer->view()->geometry(), QRect(500, 0, 300, 600));
     }
 
+    void aScreenMadeAfterADialogStaysBeneathIt()
+    {
+        HostWindow w;
+        DialogLayer* layer = StyledDialog::show(framedDialog("open"));
+        StyledToast::info(QStringLiteral("saved"));
+        // The router builds a fresh screen while the dialog shows.
+        auto* screen = new QLabel(QStringLiteral("new screen"), w.window.get());
+        screen->setGeometry(w.window->rect());
+        screen->show();
+        QTRY_COMPARE(w.window->childAt(w.shadePoint()), static_cast<QWidget*>(layer));
+        w.clickAt(w.shadePoint());
+        QCOMPARE(w.openLayers(), 0);
+    }
+
     void layersCloseWithThePoppedRoute()
     {
         HostWindow w;

@@ -45,6 +45,9 @@ class TestModelsJson : public QObject {
         QTest::newRow("order given") << R"({"order":7})"
                                      << "order"
                                      << "7";
+        QTest::newRow("order at the bottom of int") << R"({"order":-2147483648})"
+                                                    << "order"
+                                                    << "-2147483648";
         QTest::newRow("isPublished missing") << R"({})"
                                              << "isPublished"
                                              << "false";
@@ -161,6 +164,22 @@ class TestModelsJson : public QObject {
                                              << R"([1,2])";
         QTest::newRow("page: created a number") << "page"
                                                 << R"({"created":1700000000})";
+        // 2^32 + 1 and -(2^31 + 1) would wrap into an int unseen.
+        QTest::newRow("page: status beyond 32 bits") << "page"
+                                                     << R"({"status":4294967297})";
+        QTest::newRow("page: order below int") << "page"
+                                               << R"({"order":-2147483649})";
+        QTest::newRow("page: type beyond 64 bits") << "page"
+                                                   << R"({"type":18446744073709551615})";
+        QTest::newRow("notebook: status beyond 32 bits") << "notebook"
+                                                         << R"({"status":2147483648})";
+        QTest::newRow("story: order beyond 32 bits") << "story"
+                                                     << R"({"order":4294967297})";
+        QTest::newRow("profile: appTheme beyond 32 bits") << "profile"
+                                                          << R"({"user":{},"appTheme":4294967297})";
+        QTest::newRow("setting: snapshotInterval beyond 32 bits")
+            << "setting"
+            << R"({"snapshotInterval":4294967297})";
         QTest::newRow("notebook: style a number") << "notebook"
                                                   << R"({"style":3})";
         QTest::newRow("notebook: author a list") << "notebook"

@@ -2,6 +2,8 @@
 
 #include "domain/core/errors.h"
 
+#include <limits>
+
 namespace json {
 
 namespace {
@@ -82,11 +84,22 @@ qint64 integer(const Json& object, const char* key, qint64 fallback)
     if (v->is_number_unsigned()) {
         const auto u = v->get<std::uint64_t>();
         if (u > static_cast<std::uint64_t>(std::numeric_limits<qint64>::max()))
-            throw RangeError(QStringLiteral("integer out of range for member \"%1\"")
-                                 .arg(QString::fromLatin1(key)));
+            throw TypeError(QStringLiteral("the integer of member \"%1\" does not fit in 64 bits")
+                                .arg(QString::fromLatin1(key)));
         return static_cast<qint64>(u);
     }
     return v->get<qint64>();
+}
+
+int int32(const Json& object, const char* key, int fallback)
+{
+    const qint64 value = integer(object, key, fallback);
+    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+        throw TypeError(QStringLiteral("the integer %1 of member \"%2\" is outside the range of "
+                                       "'int'")
+                            .arg(value)
+                            .arg(QString::fromLatin1(key)));
+    return static_cast<int>(value);
 }
 
 bool boolean(const Json& object, const char* key, bool fallback)

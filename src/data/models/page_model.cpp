@@ -8,13 +8,13 @@ PageModel PageModel::fromJson(const Json& value)
     PageModel m;
     m.id = json::string(o, "_id");
     m.title = json::string(o, "title");
-    m.status = static_cast<int>(json::integer(o, "status", 0));
-    m.pageView = static_cast<int>(json::integer(o, "pageView", 0));
-    m.shareStatus = static_cast<int>(json::integer(o, "shareStatus", 0));
+    m.status = json::int32(o, "status", 0);
+    m.pageView = json::int32(o, "pageView", 0);
+    m.shareStatus = json::int32(o, "shareStatus", 0);
     m.sharePassword = json::string(o, "sharePassword");
-    m.order = static_cast<int>(json::integer(o, "order", -1));
+    m.order = json::int32(o, "order", -1);
     m.isPublished = json::boolean(o, "isPublished", false);
-    m.type = static_cast<int>(json::integer(o, "type", 0));
+    m.type = json::int32(o, "type", 0);
     m.cover = json::string(o, "cover");
     m.content = json::string(o, "content");
     m.created = json::date(o, "created");

@@ -14,6 +14,22 @@ Json parse(const char* text)
     return Json::parse(text);
 }
 
+// A page holding `depth` pages inside one another through `key` ("parent" or
+// "children"); the innermost is "p0".
+Json nestedPages(const QString& key, int depth)
+{
+    Json page = {{"_id", "p0"}};
+    for (int n = 1; n <= depth; ++n) {
+        Json outer = {{"_id", "p" + std::to_string(n)}};
+        if (key == u"parent")
+            outer["parent"] = std::move(page);
+        else
+            outer["children"] = Json::array({std::move(page)});
+        page = std::move(outer);
+    }
+    return page;
+}
+
 QStringList keysOf(const Json& object)
 {
     QStringList keys;
@@ -231,6 +247,52 @@ class TestModelsJson : public QObject {
         QVERIFY_THROWS_EXCEPTION(FormatError, PageModel::fromJson(parse(R"({"created":"soon"})")));
         QVERIFY_THROWS_EXCEPTION(FormatError,
                                  UserModel::fromJson(parse(R"({"updated":"2024-02-30"})")));
+    }
+
+    // The reader, the copies and the comparisons of a page recurse once per
+    // nested page: a chain as deep as the service could mean reads in full,
+    // one that would overflow the stack (2,000 deep is about 40 KB) is refused.
+    void nestedPagesAreBounded_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("parents 20 deep") << "parent" << 20 << true;
+        QTest::newRow("parents at the limit") << "parent" << PageModel::kMaxNesting << true;
+        QTest::newRow("parents past the limit") << "parent" << PageModel::kMaxNesting + 1 << false;
+        QTest::newRow("parents 2,000 deep") << "parent" << 2000 << false;
+        QTest::newRow("children 20 deep") << "children" << 20 << true;
+        QTest::newRow("children 2,000 deep") << "children" << 2000 << false;
+    }
+
+    void nestedPagesAreBounded()
+    {
+        QFETCH(QString, key);
+        QFETCH(int, depth);
+        QFETCH(bool, read);
+        const Json value = nestedPages(key, depth);
+        if (!read) {
+            QVERIFY_THROWS_EXCEPTION(FormatError, PageModel::fromJson(value));
+            return;
+        }
+        const Page page = PageModel::fromJson(value).toEntity();
+        const Page* inner = &page;
+        int levels = 0;
+        while (const Page* next = key == u"parent" ? inner->parent.get()
+                                                   : (inner->children && !inner->children->isEmpty()
+                                                          ? &inner->children->first()
+                                                          : nullptr)) {
+            inner = next;
+            ++levels;
+        }
+        QCOMPARE(levels, depth);
+        QCOMPARE(inner->id, u"p0"_qs);
+    }
+
+    void deeplyNestedTextIsAFormatError()
+    {
+        const QByteArray deep = QByteArray(100000, '[') + QByteArray(100000, ']');
+        QVERIFY_THROWS_EXCEPTION(FormatError, json::parse(deep));
     }
 
     void datesKeepMicrosecondsAndZone()

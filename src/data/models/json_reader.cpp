@@ -1,6 +1,7 @@
 #include "data/models/json_reader.h"
 
 #include "domain/core/errors.h"
+#include "platform/json/bounded_json.h"
 
 #include <limits>
 
@@ -146,10 +147,13 @@ QByteArray dump(const Json& value)
 
 Json parse(const QByteArray& bytes)
 {
-    Json value = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
-    if (value.is_discarded())
+    boundedjson::Parsed parsed = boundedjson::parse(bytes);
+    if (parsed.outcome == boundedjson::Parsed::Outcome::tooDeep)
+        throw FormatError(
+            QStringLiteral("the text nests deeper than %1 levels").arg(boundedjson::kMaxDepth));
+    if (!parsed.ok())
         throw FormatError(QStringLiteral("the text is not JSON"));
-    return value;
+    return std::move(parsed.value);
 }
 
 } // namespace json

@@ -44,7 +44,8 @@ Json optionalStringValue(const std::optional<QString>& text);
 // Encoding and decoding of whole texts. Invalid UTF-8 (the editor can hold
 // lone surrogates) is replaced rather than failing the dump.
 QByteArray dump(const Json& value);
-// A FormatError when the bytes are not JSON.
+// A FormatError when the bytes are not JSON or nest deeper than
+// boundedjson::kMaxDepth.
 Json parse(const QByteArray& bytes);
 
 } // namespace json

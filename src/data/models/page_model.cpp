@@ -1,9 +1,12 @@
 #include "data/models/page_model.h"
 
 #include "data/models/writing_item_model.h"
+#include "domain/core/errors.h"
 
-PageModel PageModel::fromJson(const Json& value)
+PageModel PageModel::fromJson(const Json& value, int nesting)
 {
+    if (nesting > kMaxNesting)
+        throw FormatError(QStringLiteral("pages nested deeper than %1 levels").arg(kMaxNesting));
     const Json& o = json::unwrapData(value, "PageModel");
     PageModel m;
     m.id = json::string(o, "_id");
@@ -23,11 +26,11 @@ PageModel PageModel::fromJson(const Json& value)
     m.publishTitle = json::string(o, "publishTitle");
     m.published = json::date(o, "published");
     m.description = json::string(o, "description");
-    if (auto parent = WritingItemModel::pageFromJson(o, "parent"))
+    if (auto parent = WritingItemModel::pageFromJson(o, "parent", nesting + 1))
         m.parent = std::move(*parent);
     m.author = WritingItemModel::authorFromJson(o, "author");
     m.story = WritingItemModel::storyFromJson(o, "story");
-    if (auto children = WritingItemModel::pagesFromJson(o, "children"))
+    if (auto children = WritingItemModel::pagesFromJson(o, "children", nesting + 1))
         m.children = std::move(*children);
     return m;
 }

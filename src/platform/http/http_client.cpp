@@ -1,6 +1,7 @@
 #include "platform/http/http_client.h"
 
 #include "platform/crash/redact.h"
+#include "platform/json/bounded_json.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QIODevice>
@@ -31,18 +32,21 @@ QString describe(const HttpRequest& request)
                          request.url.toString(QUrl::RemoveUserInfo));
 }
 
-nlohmann::ordered_json decodeBody(const QByteArray& bytes, const HttpHeaders& headers, bool* ok)
+using Decoded = boundedjson::Parsed::Outcome;
+
+nlohmann::ordered_json decodeBody(const QByteArray& bytes, const HttpHeaders& headers,
+                                  Decoded* outcome)
 {
-    *ok = true;
+    *outcome = Decoded::ok;
     QByteArray type;
     for (const auto& [name, value] : headers)
         if (sameName(name, "content-type"))
             type = value.toLower();
     if (type.contains("json")) {
-        auto parsed = nlohmann::ordered_json::parse(bytes.begin(), bytes.end(), nullptr, false);
-        if (!parsed.is_discarded())
-            return parsed;
-        *ok = false;
+        boundedjson::Parsed parsed = boundedjson::parse(bytes);
+        if (parsed.ok())
+            return std::move(parsed.value);
+        *outcome = parsed.outcome;
     }
     // Invalid UTF-8 is replaced, so the text can always be dumped again.
     return nlohmann::ordered_json(QString::fromUtf8(bytes).toStdString());
@@ -211,16 +215,18 @@ QCoro::Task<HttpRawResponse> HttpClient::_transmit(HttpRequest request, QIODevic
         response.bytes = reply->readAll();
     }
 
-    HttpFailure failure{.request = request};
     const QString what = describe(request);
+    const bool decodeJson = request.decodeJson;
+    // The request's body can be a whole page: it moves, it is not copied.
+    HttpFailure failure{.request = std::move(request)};
     if (response.status == 0) {
         failure.kind = HttpFailure::Kind::connection;
         failure.message = what + QStringLiteral(" failed: ") + redact::scrub(reply->errorString());
         co_return co_await _fail(std::move(failure));
     }
 
-    bool decoded = true;
-    if (request.decodeJson && !wroteToSink)
+    Decoded decoded = Decoded::ok;
+    if (decodeJson && !wroteToSink)
         response.data = decodeBody(response.bytes, response.headers, &decoded);
 
     if (!isSuccess(response.status)) {
@@ -232,14 +238,16 @@ QCoro::Task<HttpRawResponse> HttpClient::_transmit(HttpRequest request, QIODevic
         failure.kind = HttpFailure::Kind::connection;
         failure.message =
             what + QStringLiteral(" broke off: ") + redact::scrub(reply->errorString());
-    } else if (!decoded) {
+    } else if (decoded != Decoded::ok) {
         failure.kind = HttpFailure::Kind::unreadable;
-        failure.message = what + QStringLiteral(" answered a body that is not JSON");
+        failure.message = what + (decoded == Decoded::tooDeep
+                                      ? QStringLiteral(" answered a body nested too deeply")
+                                      : QStringLiteral(" answered a body that is not JSON"));
     } else {
         const auto step = [&response](HttpInterceptor& hook) { return hook.onResponse(&response); };
         if (auto resolved = co_await runChain(&_interceptors, step))
             co_return std::move(*resolved);
-        co_return response;
+        co_return std::move(response);
     }
     failure.response = std::move(response);
     co_return co_await _fail(std::move(failure));

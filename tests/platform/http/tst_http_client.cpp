@@ -42,6 +42,23 @@ HttpRequest get(const QString& url)
     return HttpRequest{.method = "GET", .url = QUrl(url)};
 }
 
+// Keeps a copy of the failure that the error hooks are shown.
+struct FailureSpy : HttpInterceptor {
+    std::optional<HttpFailure>* seen;
+    explicit FailureSpy(std::optional<HttpFailure>* seen) : seen(seen) {}
+    QCoro::Task<HttpTurn> onError(HttpFailure* failure) override
+    {
+        *seen = *failure;
+        co_return HttpTurn::pass();
+    }
+};
+
+QByteArray jsonReply(const QByteArray& body)
+{
+    return "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+           QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
 } // namespace
 
 class TestHttpClient : public QObject {
@@ -139,17 +156,7 @@ class TestHttpClient : public QObject {
 
         HttpClient client;
         std::optional<HttpFailure> seen;
-        struct Spy : HttpInterceptor {
-            std::optional<HttpFailure>* seen;
-            QCoro::Task<HttpTurn> onError(HttpFailure* failure) override
-            {
-                *seen = *failure;
-                co_return HttpTurn::pass();
-            }
-        };
-        auto spy = std::make_unique<Spy>();
-        spy->seen = &seen;
-        client.addInterceptor(std::move(spy));
+        client.addInterceptor(std::make_unique<FailureSpy>(&seen));
         try {
             const HttpRawResponse reply = testsupport::waitFor(client.send(get(content(path))));
             QVERIFY(succeeds);
@@ -180,6 +187,39 @@ class TestHttpClient : public QObject {
             QCOMPARE(error.status(), 0);
             QVERIFY2(!QByteArray(error.what()).contains("secret"), error.what());
         }
+    }
+
+    // Replies that would take the program down are failures of the request,
+    // shown to the hooks like any other.
+    void hostileRepliesFail_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("status");
+        // 200 KB of brackets: a recursive copy of that value overflows the stack.
+        const int depth = 100000;
+        QTest::newRow("nested 100,000 deep")
+            << jsonReply(QByteArray(depth, '[') + QByteArray(depth, ']'))
+            << int(HttpFailure::Kind::unreadable) << 200;
+    }
+
+    void hostileRepliesFail()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(int, kind);
+        QFETCH(int, status);
+        CannedServer server(reply);
+        HttpClient client;
+        std::optional<HttpFailure> seen;
+        client.addInterceptor(std::make_unique<FailureSpy>(&seen));
+        try {
+            testsupport::waitFor(client.send(get(server.url())));
+            QFAIL("the reply is refused");
+        } catch (const HttpError& error) {
+            QCOMPARE(error.status(), status);
+        }
+        QVERIFY(seen);
+        QCOMPARE(int(seen->kind), kind);
     }
 
     void redirectsAreNotFollowed()

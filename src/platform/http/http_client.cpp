@@ -22,8 +22,18 @@ bool isSuccess(int status)
     return status >= 200 && status <= 299;
 }
 
+int statusOf(const QNetworkReply* reply)
+{
+    return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+}
+
 struct ReplyDeleter {
-    void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
+    void operator()(QNetworkReply* reply) const
+    {
+        // The reading slots refer to the request's own state, which ends here.
+        reply->disconnect();
+        reply->deleteLater();
+    }
 };
 
 QString describe(const HttpRequest& request)
@@ -120,8 +130,8 @@ QCoro::Task<HttpTurn> HttpInterceptor::onError(HttpFailure*)
     co_return HttpTurn::pass();
 }
 
-HttpClient::HttpClient()
-    : _network(std::make_unique<QNetworkAccessManager>()),
+HttpClient::HttpClient(HttpClientOptions options)
+    : _options(options), _network(std::make_unique<QNetworkAccessManager>()),
       _errorFactory(
           [](const HttpFailure& failure) { return std::make_exception_ptr(HttpError(failure)); })
 {
@@ -181,20 +191,37 @@ QCoro::Task<HttpRawResponse> HttpClient::_transmit(HttpRequest request, QIODevic
         isGet ? _network->get(wire)
               : _network->sendCustomRequest(wire, request.method.toUpper(), payload));
 
+    // Bodies are taken as they arrive, so that one past the cap ends the
+    // transfer instead of being held whole first.
+    QNetworkReply* raw = reply.get();
+    const qint64 cap = _options.maxReplyBytes;
+    QByteArray kept;
     bool sinkRefused = false;
-    if (sink) {
-        QNetworkReply* raw = reply.get();
-        QObject::connect(raw, &QNetworkReply::readyRead, raw, [raw, sink, &sinkRefused] {
-            const int status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-            if (!isSuccess(status) || sinkRefused)
-                return; // a failure's body stays in the reply for the hooks
-            const QByteArray chunk = raw->readAll();
+    bool tooLarge = false;
+    const auto toSink = [raw, sink] { return sink && isSuccess(statusOf(raw)); };
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [&, raw] {
+        const QVariant length = raw->header(QNetworkRequest::ContentLengthHeader);
+        if (!toSink() && length.isValid() && length.toLongLong() > cap) {
+            tooLarge = true;
+            raw->abort();
+        }
+    });
+    QObject::connect(raw, &QNetworkReply::readyRead, raw, [&, raw] {
+        if (sinkRefused || tooLarge)
+            return;
+        const QByteArray chunk = raw->readAll();
+        if (toSink()) {
             if (sink->write(chunk) != chunk.size()) {
                 sinkRefused = true;
                 raw->abort();
             }
-        });
-    }
+        } else if (kept.size() + chunk.size() > cap) {
+            tooLarge = true;
+            raw->abort();
+        } else {
+            kept += chunk;
+        }
+    });
 
     co_await reply.get();
 
@@ -202,26 +229,37 @@ QCoro::Task<HttpRawResponse> HttpClient::_transmit(HttpRequest request, QIODevic
         throw std::runtime_error("the downloaded body could not be written");
 
     HttpRawResponse response;
-    response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    response.status = statusOf(raw);
     response.url = reply->url();
     for (const auto& pair : reply->rawHeaderPairs())
         response.headers.append(pair);
     const bool wroteToSink = sink && isSuccess(response.status);
+    // An aborted reply is closed and has nothing more to read.
+    const QByteArray rest = reply->isOpen() ? reply->readAll() : QByteArray();
     if (wroteToSink) {
-        const QByteArray rest = reply->readAll();
         if (!rest.isEmpty() && sink->write(rest) != rest.size())
             throw std::runtime_error("the downloaded body could not be written");
+    } else if (kept.size() + rest.size() > cap) {
+        tooLarge = true;
     } else {
-        response.bytes = reply->readAll();
+        response.bytes = std::move(kept) + rest;
     }
 
     const QString what = describe(request);
     const bool decodeJson = request.decodeJson;
     // The request's body can be a whole page: it moves, it is not copied.
     HttpFailure failure{.request = std::move(request)};
+    const QString reason = redact::scrub(reply->errorString());
+    if (tooLarge) {
+        failure.kind = HttpFailure::Kind::connection;
+        failure.message =
+            what + QStringLiteral(" answered more than %1 bytes").arg(_options.maxReplyBytes);
+        failure.response = std::move(response);
+        co_return co_await _fail(std::move(failure));
+    }
     if (response.status == 0) {
         failure.kind = HttpFailure::Kind::connection;
-        failure.message = what + QStringLiteral(" failed: ") + redact::scrub(reply->errorString());
+        failure.message = what + QStringLiteral(" failed: ") + reason;
         co_return co_await _fail(std::move(failure));
     }
 
@@ -236,8 +274,7 @@ QCoro::Task<HttpRawResponse> HttpClient::_transmit(HttpRequest request, QIODevic
     } else if (reply->error() != QNetworkReply::NoError) {
         // The status line arrived, then the transfer broke off.
         failure.kind = HttpFailure::Kind::connection;
-        failure.message =
-            what + QStringLiteral(" broke off: ") + redact::scrub(reply->errorString());
+        failure.message = what + QStringLiteral(" broke off: ") + reason;
     } else if (decoded != Decoded::ok) {
         failure.kind = HttpFailure::Kind::unreadable;
         failure.message = what + (decoded == Decoded::tooDeep

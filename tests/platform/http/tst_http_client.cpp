@@ -190,36 +190,49 @@ class TestHttpClient : public QObject {
     }
 
     // Replies that would take the program down are failures of the request,
-    // shown to the hooks like any other.
-    void hostileRepliesFail_data()
+    // shown to the hooks like any other. `kind` -1: the reply is taken.
+    void boundedReplies_data()
     {
         QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<qint64>("maxBytes");
         QTest::addColumn<int>("kind");
         QTest::addColumn<int>("status");
+        const qint64 standard = HttpClientOptions::kDefaultMaxReplyBytes;
+        const int connection = int(HttpFailure::Kind::connection);
         // 200 KB of brackets: a recursive copy of that value overflows the stack.
         const int depth = 100000;
         QTest::newRow("nested 100,000 deep")
-            << jsonReply(QByteArray(depth, '[') + QByteArray(depth, ']'))
+            << jsonReply(QByteArray(depth, '[') + QByteArray(depth, ']')) << standard
             << int(HttpFailure::Kind::unreadable) << 200;
+        const QByteArray text = '"' + QByteArray(1022, 'x') + '"';
+        QTest::newRow("at the cap") << jsonReply(text) << qint64(1024) << -1 << 200;
+        QTest::newRow("announced past the cap")
+            << jsonReply(text + ' ') << qint64(1024) << connection << 200;
+        QTest::newRow("past the cap, unannounced")
+            << "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + QByteArray(4096, 'x')
+            << qint64(1024) << connection << 200;
     }
 
-    void hostileRepliesFail()
+    void boundedReplies()
     {
         QFETCH(QByteArray, reply);
+        QFETCH(qint64, maxBytes);
         QFETCH(int, kind);
         QFETCH(int, status);
         CannedServer server(reply);
-        HttpClient client;
+        HttpClient client({.maxReplyBytes = maxBytes});
         std::optional<HttpFailure> seen;
         client.addInterceptor(std::make_unique<FailureSpy>(&seen));
         try {
-            testsupport::waitFor(client.send(get(server.url())));
-            QFAIL("the reply is refused");
+            const HttpRawResponse taken = testsupport::waitFor(client.send(get(server.url())));
+            QCOMPARE(kind, -1);
+            QCOMPARE(taken.bytes.size(), maxBytes);
         } catch (const HttpError& error) {
+            QVERIFY2(kind != -1, error.what());
             QCOMPARE(error.status(), status);
+            QVERIFY(seen);
+            QCOMPARE(int(seen->kind), kind);
         }
-        QVERIFY(seen);
-        QCOMPARE(int(seen->kind), kind);
     }
 
     void redirectsAreNotFollowed()

@@ -175,6 +175,9 @@ QCoro::Task<HttpRawResponse> HttpClient::_transmit(HttpRequest request, QIODevic
     wire.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     wire.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                       QNetworkRequest::ManualRedirectPolicy);
+    // Qt restarts the timer on every byte sent or received, so only a stall
+    // ends the request, never a long transfer.
+    wire.setTransferTimeout(_options.stallTimeoutMs);
     for (const auto& [name, value] : request.headers)
         wire.setRawHeader(name, value);
 
@@ -249,7 +252,12 @@ QCoro::Task<HttpRawResponse> HttpClient::_transmit(HttpRequest request, QIODevic
     const bool decodeJson = request.decodeJson;
     // The request's body can be a whole page: it moves, it is not copied.
     HttpFailure failure{.request = std::move(request)};
-    const QString reason = redact::scrub(reply->errorString());
+    // Only Qt's transfer timer cancels a request that this client did not end.
+    const bool stalled = !tooLarge && (reply->error() == QNetworkReply::OperationCanceledError ||
+                                       reply->error() == QNetworkReply::TimeoutError);
+    const QString reason =
+        stalled ? QStringLiteral("no progress for %1 ms").arg(_options.stallTimeoutMs)
+                : redact::scrub(reply->errorString());
     if (tooLarge) {
         failure.kind = HttpFailure::Kind::connection;
         failure.message =

@@ -101,12 +101,17 @@ class HttpInterceptor {
     virtual QCoro::Task<HttpTurn> onError(HttpFailure* failure);
 };
 
-// The limits of every request of one client.
+// The limits of every request of one client. Start-up takes the stall time
+// from the settings; the defaults serve tests and tools.
 struct HttpClientOptions {
+    static constexpr int kDefaultStallTimeoutMs = 30000;
     // Far above the largest reply of the web API (a page of about a megabyte,
     // escaped as JSON), far below what would exhaust memory.
     static constexpr qint64 kDefaultMaxReplyBytes = 32 * 1024 * 1024;
 
+    // A request that sends and receives nothing for this long fails as a
+    // connection failure (no answer); 0 waits for ever.
+    int stallTimeoutMs = kDefaultStallTimeoutMs;
     // A body kept in memory that grows past this fails as a connection
     // failure as soon as it does (or as soon as its announced length says
     // so). A body written to a sink is not held, so not bounded.
@@ -118,8 +123,8 @@ struct HttpClientOptions {
 // Hooks run in the order they were added. Qt's own cookie handling is
 // switched off on every request, so only the hooks read and write cookies,
 // and no redirect is followed, so nothing a hook adds travels to another
-// host. An oversized reply fails like a broken connection (see
-// HttpClientOptions).
+// host. A stalled request or an oversized reply fails like a broken
+// connection (see HttpClientOptions).
 class HttpClient {
   public:
     using ErrorFactory = std::function<std::exception_ptr(const HttpFailure&)>;

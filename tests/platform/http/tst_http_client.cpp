@@ -235,6 +235,28 @@ class TestHttpClient : public QObject {
         }
     }
 
+    // A server that takes the request and never answers: the request ends
+    // like one that found nothing listening, through the error hooks.
+    void stalledRequestFailsAsNoConnection()
+    {
+        QVERIFY(_service.injectFailure(StandInService::Failure::Stall, 1, "/sound/rain.mp3",
+                                       QStringLiteral("content")));
+        HttpClient client({.stallTimeoutMs = 300});
+        std::optional<HttpFailure> seen;
+        client.addInterceptor(std::make_unique<FailureSpy>(&seen));
+        try {
+            testsupport::waitFor(client.send(get(content("/sound/rain.mp3"))));
+            QFAIL("nothing answers");
+        } catch (const HttpError& error) {
+            QCOMPARE(error.status(), 0);
+        }
+        QVERIFY(seen);
+        QCOMPARE(int(seen->kind), int(HttpFailure::Kind::connection));
+        QVERIFY(!seen->response);
+        // The next request is answered as usual.
+        QCOMPARE(testsupport::waitFor(client.send(get(content("/sound/rain.mp3")))).status, 200);
+    }
+
     void redirectsAreNotFollowed()
     {
         CannedServer elsewhere("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");

@@ -17,7 +17,14 @@ template <typename D> struct TreeNode {
     bool parent = false;
     D data{};
 
-    bool operator==(const TreeNode&) const = default;
+    // Written out: a defaulted comparison would need the comparison of the
+    // children's list before this one exists. The lists compare shared
+    // storage first, so unchanged subtrees cost nothing.
+    friend bool operator==(const TreeNode& a, const TreeNode& b)
+    {
+        return a.key == b.key && a.label == b.label && a.expanded == b.expanded &&
+               a.parent == b.parent && a.data == b.data && a.children == b.children;
+    }
 };
 
 // The nodes a tree view shows and its selected key. Every operation leaves

@@ -1,6 +1,7 @@
 #include "app/features/writing/page_tree_bloc.h"
 
 #include "app/core/timing/delays.h"
+#include "app/features/writing/writing_item_lookup.h"
 #include "core/utils/logger.h"
 
 #include <QPointer>
@@ -93,18 +94,6 @@ QCoro::Task<void> PageTreeBloc::onEvent(PageTreeEvent event)
     co_await std::move(handler);
 }
 
-template <typename T>
-QCoro::Task<std::optional<T>> PageTreeBloc::_getItem(WritingItemType type, QString id)
-{
-    const WritingItemParams params{.type = type, .id = id};
-    const DataResponse<WritingItem> found = co_await _getWritingItem.call(params);
-    if (!found.success || !found.data)
-        co_return std::nullopt;
-    if (const T* item = std::get_if<T>(&*found.data))
-        co_return *item;
-    co_return std::nullopt;
-}
-
 QCoro::Task<void> PageTreeBloc::handle(PageTreeFetched event)
 {
     QPointer<PageTreeBloc> self(this);
@@ -117,14 +106,14 @@ QCoro::Task<void> PageTreeBloc::handle(PageTreeFetched event)
     PageTreeNodes built;
     try {
         if (!event.pageId.isEmpty()) {
-            const std::optional<Page> page =
-                co_await _getItem<Page>(WritingItemType::page, event.pageId);
+            const std::optional<Page> page = co_await findWritingItem<Page>(
+                _getWritingItem, WritingItemType::page, event.pageId);
             if (!isLatest())
                 co_return;
             if (page) {
                 userId = page->author ? page->author->id : QString();
-                const std::optional<Story> story =
-                    co_await _getItem<Story>(WritingItemType::story, storyIdOf(*page));
+                const std::optional<Story> story = co_await findWritingItem<Story>(
+                    _getWritingItem, WritingItemType::story, storyIdOf(*page));
                 if (!isLatest())
                     co_return;
                 if (story)
@@ -132,8 +121,8 @@ QCoro::Task<void> PageTreeBloc::handle(PageTreeFetched event)
             }
         }
         if (!notebook.id.isEmpty()) {
-            const std::optional<Notebook> found =
-                co_await _getItem<Notebook>(WritingItemType::notebook, notebook.id);
+            const std::optional<Notebook> found = co_await findWritingItem<Notebook>(
+                _getWritingItem, WritingItemType::notebook, notebook.id);
             if (!isLatest())
                 co_return;
             if (found)
@@ -308,7 +297,8 @@ QCoro::Task<DataResponse<bool>> PageTreeBloc::updateGroup(QString id, QString ti
 {
     // Rows drawn as groups are also links and drafts, whose content and
     // status are the writer's: only the title changes.
-    std::optional<Page> page = co_await _getItem<Page>(WritingItemType::page, id);
+    std::optional<Page> page =
+        co_await findWritingItem<Page>(_getWritingItem, WritingItemType::page, id);
     if (!page)
         co_return DataResponse<bool>{.success = false};
     page->title = title;

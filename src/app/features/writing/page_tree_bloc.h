@@ -67,7 +67,6 @@ class PageTreeBloc : public Bloc<PageTreeEvent, PageTreeState> {
     QCoro::Task<void> handle(PageTreeReloaded event);
     QCoro::Task<void> handle(NotebookUpdated event);
 
-    template <typename T> QCoro::Task<std::optional<T>> _getItem(WritingItemType type, QString id);
     template <typename T> QCoro::Task<DataResponse<T>> _create(WritingItemType type, T item);
     DateTime _nextUpdateTime();
 

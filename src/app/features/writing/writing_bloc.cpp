@@ -1,6 +1,7 @@
 #include "app/features/writing/writing_bloc.h"
 
 #include "app/core/timing/delays.h"
+#include "app/features/writing/writing_item_lookup.h"
 #include "core/utils/logger.h"
 
 #include <QPointer>
@@ -81,18 +82,6 @@ QCoro::Task<void> WritingBloc::onEvent(WritingEvent event)
         emitState(WritingState::pageLoadFail(errorText(error)));
 }
 
-template <typename T>
-QCoro::Task<std::optional<T>> WritingBloc::_getItem(WritingItemType type, QString id)
-{
-    const WritingItemParams params{.type = type, .id = id};
-    const DataResponse<WritingItem> found = co_await _getWritingItem.call(params);
-    if (!found.success || !found.data)
-        co_return std::nullopt;
-    if (const T* item = std::get_if<T>(&*found.data))
-        co_return *item;
-    co_return std::nullopt;
-}
-
 QCoro::Task<std::optional<WritingState>> WritingBloc::_withContainers(Page page,
                                                                       WritingStatus status)
 {
@@ -100,14 +89,14 @@ QCoro::Task<std::optional<WritingState>> WritingBloc::_withContainers(Page page,
     Story story;
     Notebook notebook;
     const std::optional<Story> foundStory =
-        co_await _getItem<Story>(WritingItemType::story, storyIdOf(page));
+        co_await findWritingItem<Story>(_getWritingItem, WritingItemType::story, storyIdOf(page));
     if (!self)
         co_return std::nullopt;
     if (foundStory)
         story = *foundStory;
     if (story.notebook && !story.notebook->id.isEmpty()) {
-        const std::optional<Notebook> foundNotebook =
-            co_await _getItem<Notebook>(WritingItemType::notebook, story.notebook->id);
+        const std::optional<Notebook> foundNotebook = co_await findWritingItem<Notebook>(
+            _getWritingItem, WritingItemType::notebook, story.notebook->id);
         if (!self)
             co_return std::nullopt;
         if (foundNotebook)
@@ -179,7 +168,8 @@ QCoro::Task<void> WritingBloc::handle(PageOnDemandFetched event)
     // The store holds the downloaded text now, with the page's own place
     // (story, parent) that the account's copy may lack.
     Page page = *fetched.data;
-    const std::optional<Page> stored = co_await _getItem<Page>(WritingItemType::page, page.id);
+    const std::optional<Page> stored =
+        co_await findWritingItem<Page>(_getWritingItem, WritingItemType::page, page.id);
     if (!self)
         co_return;
     if (stored)
@@ -212,7 +202,8 @@ QCoro::Task<void> WritingBloc::handle(PageUpdated event)
         if (showsPage(state(), event.pageId)) {
             page = state().currentPage;
         } else {
-            page = co_await _getItem<Page>(WritingItemType::page, event.pageId);
+            page = co_await findWritingItem<Page>(_getWritingItem, WritingItemType::page,
+                                                  event.pageId);
             if (!self)
                 co_return;
         }

@@ -60,7 +60,6 @@ class WritingBloc : public Bloc<WritingEvent, WritingState> {
     QCoro::Task<void> handle(WritingItemDeleted event);
     QCoro::Task<void> handle(WritingItemEmpty event);
 
-    template <typename T> QCoro::Task<std::optional<T>> _getItem(WritingItemType type, QString id);
     // The state with `page` open in its own story and notebook, as found.
     QCoro::Task<std::optional<WritingState>> _withContainers(Page page, WritingStatus status);
     void _noteSave(const QString& pageId, bool saved, std::exception_ptr error);

@@ -1,4 +1,5 @@
 #include "platform/tree/tree_value.h"
+#include "support/tree_text.h"
 
 #include <QTest>
 
@@ -8,59 +9,15 @@ using Tree = TreeValue<int>;
 using Node = Tree::Node;
 using Nodes = Tree::Nodes;
 
-// "a(b c+(d)) e": keys in order, children in brackets, "+" for an open node.
-// Labels start as the key; the data is the node's depth.
-Nodes parse(const QString& text, qsizetype& at, int depth)
-{
-    Nodes out;
-    while (at < text.size()) {
-        const QChar c = text.at(at);
-        if (c == u' ') {
-            ++at;
-            continue;
-        }
-        if (c == u')')
-            break;
-        Node node;
-        while (at < text.size() && !QString("()+ ").contains(text.at(at)))
-            node.key += text.at(at++);
-        node.label = node.key;
-        node.data = depth;
-        if (at < text.size() && text.at(at) == u'+') {
-            node.expanded = true;
-            ++at;
-        }
-        if (at < text.size() && text.at(at) == u'(') {
-            ++at;
-            node.children = parse(text, at, depth + 1);
-            ++at; // ')'
-        }
-        out.append(node);
-    }
-    return out;
-}
-
+// Each node's data is its depth.
 Nodes parse(const QString& text)
 {
-    qsizetype at = 0;
-    return parse(text, at, 0);
+    return testsupport::parseTree<int>(text, [](Node& node, int depth) { node.data = depth; });
 }
 
-// The same form back; a label other than the key shows as "key=label".
 QString render(const Nodes& nodes)
 {
-    QStringList parts;
-    for (const Node& node : nodes) {
-        QString part = node.key;
-        if (node.label != node.key)
-            part += u'=' + node.label;
-        if (node.expanded)
-            part += u'+';
-        if (!node.children.isEmpty())
-            part += u'(' + render(node.children) + u')';
-        parts << part;
-    }
-    return parts.join(u' ');
+    return testsupport::renderTree(nodes);
 }
 
 const QString sample = QStringLiteral("s1(p1(c1 c2) g1(c3)) s2(p2) s3");

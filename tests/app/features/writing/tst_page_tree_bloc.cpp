@@ -1,5 +1,6 @@
 #include "app/features/writing/page_tree_bloc.h"
 #include "app/features/writing/writing_fixture.h"
+#include "support/tree_text.h"
 
 #include <QTest>
 
@@ -50,8 +51,9 @@ struct Tree {
         f.seed(PageSeed{.id = "KX", .story = "s1", .parent = "P", .status = -1, .order = 2});
         f.seed(StorySeed{.id = "d1", .title = "Default"});
         f.seed(PageSeed{.id = "D", .story = "d1", .title = "D"});
-        f.seed(PageSeed{.id = "C", .story = "d1", .order = 1, .sync = SyncItemStatus::onDemand});
-        f.seed(StorySeed{.id = "bobs", .author = "bob"});
+        f.seed(PageSeed{
+            .id = "C", .story = "d1", .order = 1, .title = "C", .sync = SyncItemStatus::onDemand});
+        f.seed(StorySeed{.id = "bobs", .author = "bob", .title = "bobs"});
         bloc.listen(&bloc,
                     [this](const PageTreeState&, const PageTreeState& next) { seen << next; });
     }
@@ -65,31 +67,22 @@ struct Tree {
     }
 };
 
-// "s1(B A G#(G1) P(K1 K2))": keys in order, children in brackets; "#" marks
-// a group, "~" a page whose content is on the account, "^" the parent flag
-// of a node without children.
+// The tree as text; "#" marks a group, "~" a page whose content is on the
+// account.
 QString render(const PageTreeNodes& nodes)
 {
-    QStringList parts;
-    for (const auto& node : nodes) {
-        QString part = node.key;
+    return testsupport::renderTree<PageTreeNode>(nodes, [](const PageTreeValue::Node& node) {
+        QString marks;
         if (node.data.pageType == PageType::group)
-            part += u'#';
+            marks += u'#';
         if (node.data.isOnDemand)
-            part += u'~';
-        if (node.parent && node.children.isEmpty())
-            part += u'^';
-        if (node.expanded)
-            part += u'+';
-        if (!node.children.isEmpty())
-            part += u'(' + render(node.children) + u')';
-        parts << part;
-    }
-    return parts.join(u' ');
+            marks += u'~';
+        return marks;
+    });
 }
 
-const QString nbTree = QStringLiteral("s0 s1(B A G#(G1) P(K1 K2))");
-const QString defaultTree = QStringLiteral("d1(D C~)");
+const QString nbTree = QStringLiteral("s0=Zero s1=One(B A G#(G1) P(K1 K2))");
+const QString defaultTree = QStringLiteral("d1=Default(D C~)");
 
 } // namespace
 
@@ -207,7 +200,7 @@ class TestPageTreeBloc : public QObject {
         t->f.seed(PageSeed{.id = "bad", .story = "s1", .type = 9});
         QVERIFY(t->fetch("", "nb", "ann"));
         QCOMPARE(t->bloc.state().status, PageTreeStatus::loaded);
-        QCOMPARE(render(t->bloc.state().treeList), QString("s0"));
+        QCOMPARE(render(t->bloc.state().treeList), QString("s0=Zero"));
         QCOMPARE(t->bloc.state().notebook.id, QString("nb"));
     }
 
@@ -276,7 +269,7 @@ class TestPageTreeBloc : public QObject {
         QVERIFY(t->settle());
 
         QCOMPARE(t->seen.size(), 6);
-        QCOMPARE(render(t->seen[0].treeList), QString("s0 s1+(B A G#(G1) P+(K1 K2+))"));
+        QCOMPARE(render(t->seen[0].treeList), QString("s0=Zero s1=One+(B A G#(G1) P+(K1 K2+))"));
         QCOMPARE(t->seen[0].selectedPageId, QString("K2"));
         QVERIFY(!t->seen[0].updated);
         // The same list reloaded twice is two states; the selection stays.
@@ -302,7 +295,7 @@ class TestPageTreeBloc : public QObject {
         const auto sub = testsupport::waitFor(t->bloc.createPage(s, "Sub", "ann", page.data->id));
         QVERIFY(page.data && group.data && sub.data);
         QVERIFY(t->fetch("", "nb", "ann"));
-        const QString expected = QStringLiteral("%1 %2(%3(%4) %5#)")
+        const QString expected = QStringLiteral("%1 %2=Three(%3=Top(%4=Sub) %5=Group#)")
                                      .arg(nbTree, s, page.data->id, sub.data->id, group.data->id);
         QCOMPARE(render(t->bloc.state().treeList), expected);
 

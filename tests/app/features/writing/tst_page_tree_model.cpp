@@ -1,4 +1,5 @@
 #include "app/features/writing/page_tree_model.h"
+#include "support/tree_text.h"
 
 #include <QAbstractItemModelTester>
 #include <QTest>
@@ -7,51 +8,13 @@ namespace {
 
 using Node = PageTreeValue::Node;
 
-// "s1(A B=Bee+)": keys, "=label" when the label is not the key, "+" for an
-// open node, "^" for the parent flag, children in brackets.
-PageTreeNodes parse(const QString& text, qsizetype& at)
-{
-    PageTreeNodes out;
-    while (at < text.size()) {
-        const QChar c = text.at(at);
-        if (c == u' ') {
-            ++at;
-            continue;
-        }
-        if (c == u')')
-            break;
-        Node node;
-        while (at < text.size() && !QString("()+^= ").contains(text.at(at)))
-            node.key += text.at(at++);
-        node.label = node.key;
-        node.data.id = node.key;
-        if (at < text.size() && text.at(at) == u'=') {
-            node.label.clear();
-            ++at;
-            while (at < text.size() && !QString("()+^ ").contains(text.at(at)))
-                node.label += text.at(at++);
-        }
-        while (at < text.size() && QString("+^").contains(text.at(at))) {
-            (text.at(at) == u'+' ? node.expanded : node.parent) = true;
-            ++at;
-        }
-        if (at < text.size() && text.at(at) == u'(') {
-            ++at;
-            node.children = parse(text, at);
-            ++at;
-        }
-        out.append(node);
-    }
-    return out;
-}
-
 PageTreeNodes parse(const QString& text)
 {
-    qsizetype at = 0;
-    return parse(text, at);
+    return testsupport::parseTree<PageTreeNode>(text,
+                                                [](Node& node, int) { node.data.id = node.key; });
 }
 
-// What the model shows, in the same form.
+// What the model shows, in the same form as the trees of the table.
 QString render(const QAbstractItemModel& model, const QModelIndex& parent = {})
 {
     QStringList parts;

@@ -297,9 +297,10 @@ QCoro::Task<DataResponse<bool>> PageTreeBloc::updateGroup(QString id, QString ti
 {
     // Rows drawn as groups are also links and drafts, whose content and
     // status are the writer's: only the title changes.
+    QPointer<PageTreeBloc> self(this);
     std::optional<Page> page =
         co_await findWritingItem<Page>(_getWritingItem, WritingItemType::page, id);
-    if (!page)
+    if (!self || !page)
         co_return DataResponse<bool>{.success = false};
     page->title = title;
     page->syncStatus = SyncItemStatus::updated;

@@ -198,6 +198,7 @@ class TestPageTreeBloc : public QObject {
     void aBrokenStoreStillEndsLoaded()
     {
         t->f.seed(PageSeed{.id = "bad", .story = "s1", .type = 9});
+        QTest::ignoreMessage(QtCriticalMsg, "page tree: the tree could not be built");
         QVERIFY(t->fetch("", "nb", "ann"));
         QCOMPARE(t->bloc.state().status, PageTreeStatus::loaded);
         QCOMPARE(render(t->bloc.state().treeList), QString("s0=Zero"));

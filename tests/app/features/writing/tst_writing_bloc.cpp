@@ -295,6 +295,7 @@ class TestWritingBloc : public QObject {
         auto kept = *w->f.page("A");
         w->f.db->write([&] { w->f.db->pages().deleteById("A"); });
 
+        QTest::ignoreMessage(QtCriticalMsg, "writing state: page A could not be saved");
         w->type("A", "x1");
         w->type("A", "x2");
         QVERIFY(w->settle());
@@ -318,6 +319,7 @@ class TestWritingBloc : public QObject {
         QVERIFY(w->settle());
         QCOMPARE(w->bloc.state().status, WritingStatus::loaded);
         w->f.db->write([&] { w->f.db->pages().deleteById("A"); });
+        QTest::ignoreMessage(QtCriticalMsg, "writing state: page A could not be saved");
         w->type("A", "x5");
         QVERIFY(w->settle());
         QCOMPARE(w->notices, (QStringList{"updateFail", "updateFail"}));
@@ -350,6 +352,8 @@ class TestWritingBloc : public QObject {
         QVERIFY(w->settle());
         w->seen.clear();
         w->remote.transportFails = transportFails;
+        if (transportFails)
+            QTest::ignoreMessage(QtCriticalMsg, "writing state: a handler failed");
         w->bloc.add(PageOnDemandFetched{pageId, refetch});
         QVERIFY(w->settle());
         StateHolder::setUncaughtErrorHandler({});

@@ -10,6 +10,7 @@
 #include "domain/reposities/page_reposity.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QMap>
 #include <QTest>
 
@@ -160,15 +161,17 @@ class RemotePages final : public PageReposity {
     PageReposity& _local;
 };
 
-// Runs the event loop until no handler of the holders is running.
+// Runs the event loop until no handler of the holders is running; false
+// when they are still running after a generous time-out.
 template <typename... Holders> bool settle(const Holders&... holders)
 {
-    for (int round = 0; round < 10000; ++round) {
-        if (((holders.runningHandlers() == 0) && ...))
-            return true;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QDeadlineTimer deadline(15000);
+    while (!((holders.runningHandlers() == 0) && ...)) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     }
-    return false;
+    return true;
 }
 
 } // namespace testsupport

@@ -89,7 +89,8 @@ QTextBrowser, QTextEdit, QPlainTextEdit { background: transparent; border: none;
 QCheckBox { spacing: 8px; }
 QCheckBox::indicator { width: 14px; height: 14px; border: 2px solid @secondaryText@;
                        border-radius: @radius@px; }
-QCheckBox::indicator:checked { background: @accent@; border-color: @accent@; }
+QCheckBox::indicator:checked { background: @accent@; border-color: @accent@;
+                               image: url(:/imgs/check.svg); }
 QLabel[role="fieldError"] { color: @error@; font-size: 12px; }
 QLabel[role="fieldLabel"] { font-weight: bold; }
 )");

@@ -1,11 +1,11 @@
 #include "data/datasources/remote/api_data_source.h"
 
 #include "core/app_settings.h"
-#include "core/utils/helper.h"
 #include "data/datasources/remote/cookie_interceptor.h"
 #include "data/datasources/remote/signature_interceptor.h"
 #include "data/datasources/remote/token_interceptor.h"
 #include "domain/core/errors.h"
+#include "platform/network/connectivity.h"
 
 #include <stdexcept>
 
@@ -19,7 +19,7 @@ HttpClient& withHooks(HttpClient& http, PersistentCookieJar& jar, const OnFailur
     if (http.interceptorCount() != 0)
         throw std::logic_error("the HTTP client already has hooks");
     if (!isConnected)
-        isConnected = [] { return Helper::isConnected(); };
+        isConnected = [] { return connectivity::isConnected(); };
     const QString base = AppSettings::current().apiBase;
     http.setErrorFactory([](const HttpFailure& failure) {
         return std::make_exception_ptr(

@@ -11,7 +11,7 @@
 // What the data source can be given besides the spec's three arguments; the
 // defaults are the application's own.
 struct ApiDataSourceOptions {
-    // Whether the machine is online (Helper::isConnected when empty).
+    // Whether the machine is online (connectivity::isConnected when empty).
     ConnectivityCheck isConnected;
     // The folder that downloads are confined to (the data folder when empty).
     QString dataFolder;
@@ -21,7 +21,7 @@ struct ApiDataSourceOptions {
 // hooks, the cookie store, the error callback and the four clients. Start-up
 // builds it once, right after the app-wide error state holder:
 //
-//   PersistentCookieJar jar(dataFolder + "/.cookies/", secretStore);
+//   PersistentCookieJar jar(dataFolder + "/.cookies/", secretStore, TokenInterceptor::kCookie);
 //   HttpClient http;
 //   ApiDataSource api(http, jar, [](Failure f) { /* hand to ErrorBloc */ });
 //

@@ -6,6 +6,7 @@
 
 #include "core/utils/helper.h"
 #include "data/datasources/remote/api_data_source.h"
+#include "data/datasources/remote/token_interceptor.h"
 #include "platform/secrets/memory_secret_store.h"
 #include "support/stand_in_service.h"
 #include "support/task_wait.h"
@@ -23,7 +24,8 @@ namespace testsupport {
 struct ApiFixture {
     QTemporaryDir dir;
     MemorySecretStore secrets;
-    PersistentCookieJar jar{dataFolder() + QStringLiteral("/.cookies"), secrets};
+    PersistentCookieJar jar{dataFolder() + QStringLiteral("/.cookies"), secrets,
+                            TokenInterceptor::kCookie};
     HttpClient http;
     QList<Failure> reports;
     bool online = true;

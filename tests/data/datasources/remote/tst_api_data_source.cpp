@@ -242,8 +242,7 @@ class TestApiDataSource : public QObject {
         ApiFixture fixture;
         const QString token = fixture.signIn();
         QVERIFY(!token.isEmpty());
-        const QString entry =
-            PersistentCookieJar::secretName(QUrl(AppSettings::current().apiBase).host());
+        const QString entry = fixture.jar.secretName(QUrl(AppSettings::current().apiBase).host());
         QCOMPARE(testsupport::waitFor(fixture.secrets.read(entry)), token);
         QVERIFY2(!fixture.cookieFiles().contains(token.toUtf8()),
                  fixture.cookieFiles().constData());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/datasources/local/field.h"
 #include "data/datasources/local/sql.h"
 
 #include <QHash>
@@ -11,14 +12,10 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 
-struct Column {
-    const char* name;
-    const char* type; // TEXT or INTEGER
-};
-
-// What a collection knows of its model: the table, its columns in order, its
-// indexes, and how a model is bound to and read from a row. The key column
+// What a collection knows of its model: the table, its fields (one table of
+// columns with their binding and reading), and its indexes. The key column
 // "localKey" comes first in every row and is not listed.
 template <typename Model> struct CollectionSchema;
 
@@ -67,6 +64,8 @@ template <typename Model> class Collection {
     sql::Reader& reader(const QString& statement) const;
     static QString selectList();
     static QString table();
+    // A model from a row of selectList().
+    static Model readRow(const sql::Row& row);
 
   private:
     QSqlDatabase _db;

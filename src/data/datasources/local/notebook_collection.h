@@ -5,19 +5,11 @@
 
 template <> struct CollectionSchema<NotebookModel> {
     static constexpr const char* table = "Notebook";
-    static constexpr Column columns[] = {
-        {"author", "TEXT"},        {"created", "INTEGER"},
-        {"emojiIcon", "TEXT"},     {"id", "TEXT"},
-        {"status", "INTEGER"},     {"style", "TEXT"},
-        {"syncStatus", "INTEGER"}, {"title", "TEXT"},
-        {"updated", "INTEGER"},
-    };
+    static const std::span<const Field<NotebookModel>> fields;
     static constexpr const char* indexes[] = {
         R"(CREATE INDEX IF NOT EXISTS "Notebook_author" ON "Notebook" ("author"))",
         R"(CREATE UNIQUE INDEX IF NOT EXISTS "Notebook_id" ON "Notebook" ("id"))",
     };
-    static void bind(QSqlQuery& q, const NotebookModel& m);
-    static NotebookModel read(const sql::Row& q);
 };
 
 extern template class Collection<NotebookModel>;

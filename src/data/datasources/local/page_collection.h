@@ -5,30 +5,7 @@
 
 template <> struct CollectionSchema<PageModel> {
     static constexpr const char* table = "Page";
-    static constexpr Column columns[] = {
-        {"author", "TEXT"},
-        {"children", "TEXT"},
-        {"content", "TEXT"},
-        {"cover", "TEXT"},
-        {"created", "INTEGER"},
-        {"description", "TEXT"},
-        {"id", "TEXT"},
-        {"isPublished", "INTEGER"},
-        {"order", "INTEGER"},
-        {"pageView", "INTEGER"},
-        {"parent", "TEXT"},
-        {"publishContent", "TEXT"},
-        {"publishTitle", "TEXT"},
-        {"published", "INTEGER"},
-        {"sharePassword", "TEXT"},
-        {"shareStatus", "INTEGER"},
-        {"status", "INTEGER"},
-        {"story", "TEXT"},
-        {"syncStatus", "INTEGER"},
-        {"title", "TEXT"},
-        {"type", "INTEGER"},
-        {"updated", "INTEGER"},
-    };
+    static const std::span<const Field<PageModel>> fields;
     static constexpr const char* indexes[] = {
         R"(CREATE UNIQUE INDEX IF NOT EXISTS "Page_id" ON "Page" ("id"))",
         R"(CREATE INDEX IF NOT EXISTS "Page_author" ON "Page" ("author"))",
@@ -37,9 +14,6 @@ template <> struct CollectionSchema<PageModel> {
         // Serves the recent pages and the recycle bin without a sort.
         R"(CREATE INDEX IF NOT EXISTS "Page_listing" ON "Page" ("author", "status", "type", "updated"))",
     };
-    static void bind(QSqlQuery& q, const PageModel& m);
-    // A RangeError when the stored sync status is no SyncItemStatus index.
-    static PageModel read(const sql::Row& q);
 };
 
 extern template class Collection<PageModel>;

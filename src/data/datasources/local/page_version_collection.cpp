@@ -2,28 +2,19 @@
 
 #include "data/datasources/local/collection_impl.h"
 
-void CollectionSchema<PageVersionModel>::bind(QSqlQuery& q, const PageVersionModel& m)
-{
-    sql::bind(q, m.content);
-    sql::bind(q, sql::dateValue(m.created));
-    sql::bind(q, m.id);
-    sql::bind(q, m.pageId);
-    sql::bind(q, m.title);
-    sql::bind(q, sql::dateValue(m.updated));
-}
+namespace {
 
-PageVersionModel CollectionSchema<PageVersionModel>::read(const sql::Row& q)
-{
-    PageVersionModel m;
-    m.localKey = sql::integer(q, 0);
-    m.content = sql::text(q, 1);
-    m.created = sql::date(q, 2);
-    m.id = sql::text(q, 3);
-    m.pageId = sql::text(q, 4);
-    m.title = sql::text(q, 5);
-    m.updated = sql::date(q, 6);
-    return m;
-}
+using M = PageVersionModel;
+
+constexpr Field<M> kFields[] = {
+    field::text<&M::content>("content"), field::date<&M::created>("created"),
+    field::text<&M::id>("id"),           field::text<&M::pageId>("pageId"),
+    field::text<&M::title>("title"),     field::date<&M::updated>("updated"),
+};
+
+} // namespace
+
+const std::span<const Field<PageVersionModel>> CollectionSchema<PageVersionModel>::fields = kFields;
 
 template class Collection<PageVersionModel>;
 

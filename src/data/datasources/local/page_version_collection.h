@@ -5,16 +5,11 @@
 
 template <> struct CollectionSchema<PageVersionModel> {
     static constexpr const char* table = "PageVersion";
-    static constexpr Column columns[] = {
-        {"content", "TEXT"}, {"created", "INTEGER"}, {"id", "TEXT"},
-        {"pageId", "TEXT"},  {"title", "TEXT"},      {"updated", "INTEGER"},
-    };
+    static const std::span<const Field<PageVersionModel>> fields;
     static constexpr const char* indexes[] = {
         R"(CREATE UNIQUE INDEX IF NOT EXISTS "PageVersion_id" ON "PageVersion" ("id"))",
         R"(CREATE INDEX IF NOT EXISTS "PageVersion_pageId" ON "PageVersion" ("pageId", "created"))",
     };
-    static void bind(QSqlQuery& q, const PageVersionModel& m);
-    static PageVersionModel read(const sql::Row& q);
 };
 
 extern template class Collection<PageVersionModel>;

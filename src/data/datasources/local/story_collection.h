@@ -5,19 +5,12 @@
 
 template <> struct CollectionSchema<StoryModel> {
     static constexpr const char* table = "Story";
-    static constexpr Column columns[] = {
-        {"author", "TEXT"},     {"created", "INTEGER"},    {"emojiIcon", "TEXT"},
-        {"id", "TEXT"},         {"notebook", "TEXT"},      {"order", "INTEGER"},
-        {"status", "INTEGER"},  {"syncStatus", "INTEGER"}, {"title", "TEXT"},
-        {"updated", "INTEGER"},
-    };
+    static const std::span<const Field<StoryModel>> fields;
     static constexpr const char* indexes[] = {
         R"(CREATE INDEX IF NOT EXISTS "Story_author" ON "Story" ("author"))",
         R"(CREATE UNIQUE INDEX IF NOT EXISTS "Story_id" ON "Story" ("id"))",
         R"(CREATE INDEX IF NOT EXISTS "Story_notebook" ON "Story" ("notebook"))",
     };
-    static void bind(QSqlQuery& q, const StoryModel& m);
-    static StoryModel read(const sql::Row& q);
 };
 
 extern template class Collection<StoryModel>;

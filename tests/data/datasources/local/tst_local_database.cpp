@@ -200,9 +200,37 @@ class TestLocalDatabase : public QObject {
         QCOMPARE(page.order, sql::kNullMarker32);
         QVERIFY(!page.isPublished);
         QVERIFY(page.children->isEmpty());
+    }
 
-        rawExec(u"INSERT INTO \"Page\" (\"id\") VALUES ('nostatus')"_qs);
-        QVERIFY_THROWS_EXCEPTION(RangeError, _db->pages().getById(u"nostatus"_qs));
+    // A table that gained the sync status holds null there: the record reads
+    // as a record without the member does, and stays readable.
+    void nullSyncStatusReadsAsTheDefault_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::newRow("page") << u"Page"_qs;
+        QTest::newRow("notebook") << u"Notebook"_qs;
+        QTest::newRow("story") << u"Story"_qs;
+    }
+
+    void nullSyncStatusReadsAsTheDefault()
+    {
+        QFETCH(QString, table);
+        rawExec(QStringLiteral("INSERT INTO \"%1\" (\"id\", \"title\") VALUES ('nostatus', 'kept')")
+                    .arg(table));
+        if (table == u"Page") {
+            const auto page = _db->pages().getById(u"nostatus"_qs);
+            QVERIFY(page);
+            QCOMPARE(page->title, u"kept"_qs);
+            QCOMPARE(page->syncStatus, SyncItemStatus::created);
+        } else if (table == u"Notebook") {
+            const auto notebook = _db->notebooks().getById(u"nostatus"_qs);
+            QVERIFY(notebook);
+            QCOMPARE(notebook->syncStatus, SyncItemStatus::created);
+        } else {
+            const auto story = _db->stories().getById(u"nostatus"_qs);
+            QVERIFY(story);
+            QCOMPARE(story->syncStatus, SyncItemStatus::created);
+        }
     }
 
     void storedEnumOutOfRangeFailsTheRead_data()

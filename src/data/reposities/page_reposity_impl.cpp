@@ -56,20 +56,25 @@ QCoro::Task<DataResponse<bool>> PageReposityImpl::update(Page page,
                                                          std::optional<int> snapshotInterval)
 {
     const bool stored = db().write([&] {
-        auto record = db().pages().getById(page.id);
-        if (!record)
+        // Runs on every keystroke of a page that may hold a megabyte: the
+        // stored texts are neither read back nor written again.
+        const auto target = db().pages().editTargetOf(page.id);
+        if (!target)
             return false;
-        record->content = page.content;
-        record->status = page.status;
-        record->title = page.title.trimmed();
-        record->updated = _clock.now();
+        PageModel edit;
+        edit.localKey = target->localKey;
+        edit.id = page.id;
+        edit.content = page.content;
+        edit.status = page.status;
+        edit.title = page.title.trimmed();
+        edit.updated = _clock.now();
         // A page the account has not received yet stays created, so that the
         // next push still creates it there.
-        if (record->syncStatus != SyncItemStatus::created)
-            record->syncStatus = page.syncStatus;
-        if (db().pages().put(*record) <= 0)
+        edit.syncStatus = target->syncStatus == SyncItemStatus::created ? SyncItemStatus::created
+                                                                        : page.syncStatus;
+        if (!db().pages().storeEdit(edit))
             return false;
-        _updateVersion(*record, snapshotInterval);
+        _updateVersion(edit, snapshotInterval);
         return true;
     });
     co_return DataResponse<bool>{.success = stored};
@@ -83,8 +88,8 @@ void PageReposityImpl::_updateVersion(const PageModel& page, std::optional<int> 
         return d ? d->microsecondsSinceEpoch() / 1000 : 0;
     };
     qint64 elapsed = millis(page.updated);
-    if (const auto newest = db().pageVersions().newestOfPage(page.id))
-        elapsed = millis(page.updated) - millis(newest->created);
+    if (const auto newest = db().pageVersions().newestCreatedOfPage(page.id))
+        elapsed = millis(page.updated) - millis(newest);
     if (elapsed < snapshotInterval.value_or(kDefaultSnapshotInterval))
         return;
     _addVersion(page);
@@ -103,9 +108,8 @@ void PageReposityImpl::_keepAsVersion(const PageModel& page)
 void PageReposityImpl::_addVersion(const PageModel& page)
 {
     const DateTime now = _clock.now();
-    const QStringList ids = db().pageVersions().idsOfPageOldestFirst(page.id);
-    if (ids.size() >= kMaxVersions)
-        db().pageVersions().deleteById(ids.first());
+    if (db().pageVersions().countOfPage(page.id) >= kMaxVersions)
+        db().pageVersions().deleteOldestOfPage(page.id);
     PageVersionModel version;
     version.id = ObjectId::generate();
     version.pageId = page.id;

@@ -151,3 +151,34 @@ QList<PageModel> PageCollection::livePagesOfStory(const QString& storyId) const
                       QStringLiteral(R"( ORDER BY "localKey" ASC)"),
                   {storyId});
 }
+
+std::optional<PageCollection::EditTarget> PageCollection::editTargetOf(const QString& id) const
+{
+    static constexpr Field<PageModel> syncStatus =
+        field::enumeration<&PageModel::syncStatus>("syncStatus");
+    sql::Reader::Run r(
+        reader(QStringLiteral(R"(SELECT "localKey", "syncStatus" FROM "Page" WHERE "id" = ?)")),
+        {id});
+    if (!r.next())
+        return std::nullopt;
+    PageModel read;
+    syncStatus.read(r.row(), 1, read);
+    return EditTarget{sql::integer(r.row(), 0), read.syncStatus};
+}
+
+bool PageCollection::storeEdit(const PageModel& edit)
+{
+    QSqlQuery& q = query(QStringLiteral(R"(UPDATE "Page" SET "content" = ?, "status" = ?, )"
+                                        R"("title" = ?, "updated" = ?, "syncStatus" = ? )"
+                                        R"(WHERE "localKey" = ?)"));
+    sql::bind(q, edit.content);
+    sql::bind(q, edit.status);
+    sql::bind(q, edit.title);
+    sql::bind(q, sql::dateValue(edit.updated));
+    sql::bind(q, enumIndex(edit.syncStatus));
+    sql::bind(q, edit.localKey.value_or(0));
+    sql::exec(q);
+    const bool stored = q.numRowsAffected() > 0;
+    q.finish();
+    return stored;
+}

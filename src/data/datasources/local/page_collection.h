@@ -51,4 +51,16 @@ class PageCollection : public Collection<PageModel> {
     QStringList idsInStories(const QStringList& storyIds) const;
     // Live pages of type page in a story, for export.
     QList<PageModel> livePagesOfStory(const QString& storyId) const;
+
+    // What saving an edit needs of the stored page, without its texts: its key
+    // and its sync status (a RangeError when that is stored out of range).
+    struct EditTarget {
+        qint64 localKey;
+        SyncItemStatus syncStatus;
+    };
+    std::optional<EditTarget> editTargetOf(const QString& id) const;
+    // Writes an edit's content, status, title, update time and sync status
+    // into the record with the model's key and leaves its other properties as
+    // they are; false when no record has the key.
+    bool storeEdit(const PageModel& edit);
 };

@@ -30,8 +30,35 @@ std::optional<PageVersionModel> PageVersionCollection::newestOfPage(const QStrin
         QStringLiteral(R"(WHERE "pageId" = ? ORDER BY "created" DESC, "localKey" DESC)"), {pageId});
 }
 
+std::optional<DateTime> PageVersionCollection::newestCreatedOfPage(const QString& pageId) const
+{
+    sql::Reader::Run r(
+        reader(QStringLiteral(R"(SELECT "created" FROM "PageVersion" )"
+                              R"(WHERE "pageId" = ? )"
+                              R"(ORDER BY "created" DESC, "localKey" DESC LIMIT 1)")),
+        {pageId});
+    return r.next() ? sql::date(r.row(), 0) : std::nullopt;
+}
+
 QStringList PageVersionCollection::idsOfPageOldestFirst(const QString& pageId) const
 {
     return selectIds(QStringLiteral(R"(WHERE "pageId" = ? ORDER BY "created" ASC, "localKey" ASC)"),
                      {pageId});
+}
+
+qint64 PageVersionCollection::countOfPage(const QString& pageId) const
+{
+    return selectCount(QStringLiteral(R"(WHERE "pageId" = ?)"), {pageId});
+}
+
+bool PageVersionCollection::deleteOldestOfPage(const QString& pageId)
+{
+    QSqlQuery& q = query(QStringLiteral(
+        R"(DELETE FROM "PageVersion" WHERE "localKey" = (SELECT "localKey" FROM "PageVersion" )"
+        R"(WHERE "pageId" = ? ORDER BY "created" ASC, "localKey" ASC LIMIT 1))"));
+    sql::bind(q, pageId);
+    sql::exec(q);
+    const bool deleted = q.numRowsAffected() > 0;
+    q.finish();
+    return deleted;
 }

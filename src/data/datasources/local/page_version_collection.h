@@ -21,6 +21,13 @@ class PageVersionCollection : public Collection<PageVersionModel> {
     // A page's versions, newest first.
     QList<PageVersionModel> ofPage(const QString& pageId) const;
     std::optional<PageVersionModel> newestOfPage(const QString& pageId) const;
+    // When the newest version of a page was made, without reading its text;
+    // none when the page has no version or that version no date.
+    std::optional<DateTime> newestCreatedOfPage(const QString& pageId) const;
     // Ids of a page's versions, oldest first.
     QStringList idsOfPageOldestFirst(const QString& pageId) const;
+    // The number of a page's versions, and the removal of its oldest: both
+    // served by the index, without reading a version's texts.
+    qint64 countOfPage(const QString& pageId) const;
+    bool deleteOldestOfPage(const QString& pageId);
 };

@@ -39,6 +39,8 @@ QList<NotebookModel> NotebookCollection::liveOfAuthor(const QString& authorId) c
 QList<NotebookModel> NotebookCollection::withSyncStatus(const QString& authorId,
                                                         SyncItemStatus status) const
 {
-    return select(QStringLiteral(R"(WHERE "author" = ? AND "syncStatus" = ?)"),
+    // In the order the records were first stored: a push must send a group
+    // before the sub-pages that name it.
+    return select(QStringLiteral(R"(WHERE "author" = ? AND "syncStatus" = ? ORDER BY "localKey")"),
                   {authorId, enumIndex(status)});
 }

@@ -65,8 +65,10 @@ const QString kTopLevel =
 const QString kRecycleBin =
     QStringLiteral(R"(WHERE "author" = ? AND "status" = -1 AND "type" = 0)");
 const QString kLivePages = QStringLiteral(R"(WHERE "author" = ? AND "status" = 0 AND "type" = 0)");
+// The empty keyword matches every text, a null one (an older record's) too.
 const QString kSearch =
-    kLivePages + QStringLiteral(R"( AND (instr("title", ?) > 0 OR instr("content", ?) > 0))");
+    kLivePages +
+    QStringLiteral(R"( AND (? = '' OR instr("title", ?) > 0 OR instr("content", ?) > 0))");
 const QString kNewestFirst = QStringLiteral(R"( ORDER BY "updated" DESC, "localKey" ASC)");
 const QString kByOrder = QStringLiteral(R"( ORDER BY "order" ASC, "localKey" ASC)");
 const QString kPaged = QStringLiteral(" LIMIT ? OFFSET ?");
@@ -122,18 +124,20 @@ QList<PageModel> PageCollection::search(const QString& authorId, const QString& 
                                         int limit) const
 {
     return select(kSearch + QStringLiteral(R"( ORDER BY "localKey" ASC)") + kPaged,
-                  {authorId, keyword, keyword, limit, offset});
+                  {authorId, keyword, keyword, keyword, limit, offset});
 }
 
 qint64 PageCollection::countSearch(const QString& authorId, const QString& keyword) const
 {
-    return selectCount(kSearch, {authorId, keyword, keyword});
+    return selectCount(kSearch, {authorId, keyword, keyword, keyword});
 }
 
 QList<PageModel> PageCollection::withSyncStatus(const QString& authorId,
                                                 SyncItemStatus status) const
 {
-    return select(QStringLiteral(R"(WHERE "author" = ? AND "syncStatus" = ?)"),
+    // In the order the records were first stored: a push must send a group
+    // before the sub-pages that name it.
+    return select(QStringLiteral(R"(WHERE "author" = ? AND "syncStatus" = ? ORDER BY "localKey")"),
                   {authorId, enumIndex(status)});
 }
 

@@ -73,6 +73,8 @@ QStringList StoryCollection::idsOfNotebook(const QString& notebookId) const
 QList<StoryModel> StoryCollection::withSyncStatus(const QString& authorId,
                                                   SyncItemStatus status) const
 {
-    return select(QStringLiteral(R"(WHERE "author" = ? AND "syncStatus" = ?)"),
+    // In the order the records were first stored: a push must send a group
+    // before the sub-pages that name it.
+    return select(QStringLiteral(R"(WHERE "author" = ? AND "syncStatus" = ? ORDER BY "localKey")"),
                   {authorId, enumIndex(status)});
 }

@@ -79,9 +79,14 @@ qsizetype Helper::wordCount(QStringView text)
 
 QString Helper::hmacSha1(const QString& text)
 {
+    return hmacSha1(text, AppSettings::current().signingKey);
+}
+
+QString Helper::hmacSha1(const QString& text, const QString& signingKey)
+{
     if (text.isEmpty())
         return {};
-    const QByteArray mac = QMessageAuthenticationCode::hash(
-        text.toUtf8(), AppSettings::current().signingKey.toUtf8(), QCryptographicHash::Sha1);
+    const QByteArray mac = QMessageAuthenticationCode::hash(text.toUtf8(), signingKey.toUtf8(),
+                                                            QCryptographicHash::Sha1);
     return QString::fromLatin1(mac.toBase64());
 }

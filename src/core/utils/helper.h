@@ -38,7 +38,9 @@ class Helper {
 
     static qsizetype wordCount(QStringView text);
 
-    // Base64 of HMAC-SHA1 of the text, keyed with the request-signing key;
-    // the empty text for the empty text.
+    // Base64 of HMAC-SHA1 of the text, keyed with the request-signing key
+    // (of the process-wide settings when none is given); the empty text for
+    // the empty text.
     static QString hmacSha1(const QString& text);
+    static QString hmacSha1(const QString& text, const QString& signingKey);
 };

@@ -30,7 +30,7 @@ struct ApiFixture {
     QList<Failure> reports;
     bool online = true;
     ApiDataSource api{
-        http, jar, [this](Failure failure) { reports.append(failure); },
+        http, jar, [this](Failure failure) { reports.append(failure); }, AppSettings::current(),
         ApiDataSourceOptions{.isConnected = [this]() -> QCoro::Task<bool> { co_return online; },
                              .dataFolder = dataFolder()}};
 

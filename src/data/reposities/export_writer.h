@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "data/models/page_model.h"
+#include "domain/core/data_response.h"
 #include "platform/dialogs/save_file_dialog.h"
 
 #include <QList>
@@ -26,6 +27,11 @@ class ExportWriter {
     // is a folder separator inside an archive, so it is made one here, and
     // empty segments are dropped: a name is never empty and never absolute.
     static QString nameOf(const QString& title);
+    // What an export answers when it fails: no success, the error as a
+    // common failure, and data false; the error is logged (and reported) with
+    // `what` naming the export. Call it inside the catch block.
+    static DataResponse<bool> failed(const QString& what);
+
     // A name for the save dialog to suggest: one file, so no folders.
     static QString suggestedName(const QString& title, const QString& suffix);
     // The one file-type group that the save dialog offers for a suffix.

@@ -195,6 +195,6 @@ QCoro::Task<DataResponse<bool>> NotebookReposityImpl::export_(QString notebookId
         archive.commit();
         co_return DataResponse<bool>{.success = true};
     } catch (...) {
-        co_return DataResponse<bool>{.success = false};
+        co_return ExportWriter::failed(QStringLiteral("export notebook"));
     }
 }

@@ -221,6 +221,6 @@ QCoro::Task<DataResponse<bool>> StoryReposityImpl::export_(QString id)
         archive.commit();
         co_return DataResponse<bool>{.success = true};
     } catch (...) {
-        co_return DataResponse<bool>{.success = false};
+        co_return ExportWriter::failed(QStringLiteral("export story"));
     }
 }

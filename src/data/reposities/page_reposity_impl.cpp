@@ -6,7 +6,8 @@
 
 PageReposityImpl::PageReposityImpl(LocalDataSource& local, ApiDataSource* api,
                                    SaveFileDialog* saveDialog, const Clock& clock)
-    : _local(local), _api(api), _saveDialog(saveDialog), _clock(clock)
+    : WritingReposityImpl(local, clock, "a page of the sync list"), _api(api),
+      _saveDialog(saveDialog)
 {
 }
 
@@ -29,7 +30,7 @@ qint64 PageReposityImpl::_getOrder(const QString& storyId)
     return db().pages().countTopLevelOfStory(storyId);
 }
 
-PageModel PageReposityImpl::_newRecord(const Page& page)
+PageModel PageReposityImpl::_prepareNew(const Page& page)
 {
     const DateTime now = _clock.now();
     PageModel record = PageModel::fromEntity(page);
@@ -47,7 +48,7 @@ PageModel PageReposityImpl::_newRecord(const Page& page)
 QCoro::Task<DataResponse<Page>> PageReposityImpl::create(Page page)
 {
     // The append position is counted before the transaction opens.
-    PageModel record = _newRecord(page);
+    PageModel record = _prepareNew(page);
     db().write([&] { db().pages().put(record); });
     co_return DataResponse<Page>{.success = true, .data = record.toEntity()};
 }
@@ -136,16 +137,6 @@ QCoro::Task<DataResponse<bool>> PageReposityImpl::delete_(QString id, bool isSof
     const QStringList children = db().pages().childIdsOf(id);
     co_await deleteMany(children, isSoftDelete);
     co_return DataResponse<bool>{.success = true};
-}
-
-QCoro::Task<DataResponse<bool>> PageReposityImpl::deleteMany(QStringList ids, bool isSoftDelete)
-{
-    if (ids.isEmpty())
-        co_return DataResponse<bool>{.success = true};
-    const QStringList done = db().write([&] {
-        return writingreposity::deleteStored(db().pages(), ids, isSoftDelete, _clock.now());
-    });
-    co_return DataResponse<bool>{.success = done.size() == ids.size()};
 }
 
 QCoro::Task<DataResponse<bool>> PageReposityImpl::deleteByStories(QStringList storyIds,

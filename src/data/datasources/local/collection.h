@@ -73,3 +73,20 @@ template <typename Model> class Collection {
     mutable QHash<QString, QSqlQuery> _statements;
     mutable QHash<QString, std::shared_ptr<sql::Reader>> _readers;
 };
+
+// A collection of the records that sync with the account (notebooks, stories,
+// pages): each has an author and a sync status.
+template <typename Model> class SyncedCollection : public Collection<Model> {
+  public:
+    using Collection<Model>::Collection;
+
+    // The author's records of any status whose sync status is the given one,
+    // in the order they were first stored: a push must send a group before
+    // the sub-pages that name it.
+    QList<Model> withSyncStatus(const QString& authorId, SyncItemStatus status) const
+    {
+        return this->select(
+            QStringLiteral(R"(WHERE "author" = ? AND "syncStatus" = ? ORDER BY "localKey")"),
+            {authorId, enumIndex(status)});
+    }
+};

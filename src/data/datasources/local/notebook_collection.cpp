@@ -35,12 +35,3 @@ QList<NotebookModel> NotebookCollection::liveOfAuthor(const QString& authorId) c
                                  R"(ORDER BY "updated" DESC, "localKey" ASC)"),
                   {authorId});
 }
-
-QList<NotebookModel> NotebookCollection::withSyncStatus(const QString& authorId,
-                                                        SyncItemStatus status) const
-{
-    // In the order the records were first stored: a push must send a group
-    // before the sub-pages that name it.
-    return select(QStringLiteral(R"(WHERE "author" = ? AND "syncStatus" = ? ORDER BY "localKey")"),
-                  {authorId, enumIndex(status)});
-}

@@ -14,11 +14,10 @@ template <> struct CollectionSchema<NotebookModel> {
 
 extern template class Collection<NotebookModel>;
 
-class NotebookCollection : public Collection<NotebookModel> {
+class NotebookCollection : public SyncedCollection<NotebookModel> {
   public:
-    using Collection::Collection;
+    using SyncedCollection::SyncedCollection;
 
     // The author's live notebooks, newest change first.
     QList<NotebookModel> liveOfAuthor(const QString& authorId) const;
-    QList<NotebookModel> withSyncStatus(const QString& authorId, SyncItemStatus status) const;
 };

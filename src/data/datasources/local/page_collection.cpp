@@ -132,15 +132,6 @@ qint64 PageCollection::countSearch(const QString& authorId, const QString& keywo
     return selectCount(kSearch, {authorId, keyword, keyword, keyword});
 }
 
-QList<PageModel> PageCollection::withSyncStatus(const QString& authorId,
-                                                SyncItemStatus status) const
-{
-    // In the order the records were first stored: a push must send a group
-    // before the sub-pages that name it.
-    return select(QStringLiteral(R"(WHERE "author" = ? AND "syncStatus" = ? ORDER BY "localKey")"),
-                  {authorId, enumIndex(status)});
-}
-
 QStringList PageCollection::idsInStories(const QStringList& storyIds) const
 {
     QStringList ids;

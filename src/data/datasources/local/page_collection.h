@@ -20,9 +20,9 @@ extern template class Collection<PageModel>;
 
 // The "Page" collection and the queries the repositories run on it. "Live"
 // means status 0; "of type page" means PageType page. Texts compare exactly.
-class PageCollection : public Collection<PageModel> {
+class PageCollection : public SyncedCollection<PageModel> {
   public:
-    using Collection::Collection;
+    using SyncedCollection::SyncedCollection;
 
     // Live top-level pages of a story (parent none or ""), by order.
     QList<PageModel> topLevelOfStory(const QString& storyId) const;
@@ -45,8 +45,6 @@ class PageCollection : public Collection<PageModel> {
     QList<PageModel> search(const QString& authorId, const QString& keyword, int offset,
                             int limit) const;
     qint64 countSearch(const QString& authorId, const QString& keyword) const;
-    // The author's pages of any status and type whose sync status is the given one.
-    QList<PageModel> withSyncStatus(const QString& authorId, SyncItemStatus status) const;
     // Ids of the pages of any status in any of the stories.
     QStringList idsInStories(const QStringList& storyIds) const;
     // Live pages of type page in a story, for export.

@@ -69,12 +69,3 @@ QStringList StoryCollection::idsOfNotebook(const QString& notebookId) const
 {
     return selectIds(QStringLiteral(R"(WHERE "notebook" = ?)"), {notebookId});
 }
-
-QList<StoryModel> StoryCollection::withSyncStatus(const QString& authorId,
-                                                  SyncItemStatus status) const
-{
-    // In the order the records were first stored: a push must send a group
-    // before the sub-pages that name it.
-    return select(QStringLiteral(R"(WHERE "author" = ? AND "syncStatus" = ? ORDER BY "localKey")"),
-                  {authorId, enumIndex(status)});
-}

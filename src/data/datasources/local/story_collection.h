@@ -17,9 +17,9 @@ extern template class Collection<StoryModel>;
 
 // The "Story" collection. The default notebook has no record: its stories hold
 // the notebook id "" (or, written by no code here, null).
-class StoryCollection : public Collection<StoryModel> {
+class StoryCollection : public SyncedCollection<StoryModel> {
   public:
-    using Collection::Collection;
+    using SyncedCollection::SyncedCollection;
 
     // Live stories of a notebook, any author, by order.
     QList<StoryModel> liveOfNotebook(const QString& notebookId) const;
@@ -31,5 +31,4 @@ class StoryCollection : public Collection<StoryModel> {
     qint64 countLiveInNotebook(const QString& notebookId) const;
     // Ids of a notebook's stories of any status.
     QStringList idsOfNotebook(const QString& notebookId) const;
-    QList<StoryModel> withSyncStatus(const QString& authorId, SyncItemStatus status) const;
 };

@@ -132,8 +132,7 @@ QCoro::Task<DataResponse<bool>> PageReposityImpl::delete_(QString id, bool isSof
     if (!done)
         co_return DataResponse<bool>{.success = false};
     // The sub-pages go in a second transaction, after the page's own.
-    // Values handed to a co_await are named first: GCC 12 can destroy a
-    // temporary built inside the await expression twice.
+    // Named first: the GCC 12 rule of DESIGN.md (Coroutines on GCC 12).
     const QStringList children = db().pages().childIdsOf(id);
     co_await deleteMany(children, isSoftDelete);
     co_return DataResponse<bool>{.success = true};

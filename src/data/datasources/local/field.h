@@ -92,4 +92,13 @@ template <auto M> constexpr Field<ClassOf<M>> enumeration(const char* name)
             }};
 }
 
+// A record that this one refers to, stored as text by its store converter
+// (its id, "" for none).
+template <auto M, typename Converter> constexpr Field<ClassOf<M>> reference(const char* name)
+{
+    using C = ClassOf<M>;
+    return {name, "TEXT", [](QSqlQuery& q, const C& m) { sql::bind(q, Converter::toStored(m.*M)); },
+            [](const sql::Row& r, int c, C& m) { m.*M = Converter::fromStored(sql::text(r, c)); }};
+}
+
 } // namespace field

@@ -7,11 +7,7 @@ namespace {
 using M = NotebookModel;
 
 constexpr Field<M> kFields[] = {
-    {"author", "TEXT",
-     [](QSqlQuery& q, const M& m) { sql::bind(q, UserModelConverter::toStored(m.author)); },
-     [](const sql::Row& r, int c, M& m) {
-         m.author = UserModelConverter::fromStored(sql::text(r, c));
-     }},
+    field::reference<&M::author, UserModelConverter>("author"),
     field::date<&M::created>("created"),
     field::optionalText<&M::emojiIcon>("emojiIcon"),
     field::text<&M::id>("id"),

@@ -9,11 +9,7 @@ using M = PageModel;
 // The author, story and parent are stored as their ids; the children as a
 // list of ids.
 constexpr Field<M> kFields[] = {
-    {"author", "TEXT",
-     [](QSqlQuery& q, const M& m) { sql::bind(q, m.author ? m.author->id : QString()); },
-     [](const sql::Row& r, int c, M& m) {
-         m.author = UserModelConverter::fromStored(sql::text(r, c));
-     }},
+    field::reference<&M::author, UserModelConverter>("author"),
     {"children", "TEXT",
      [](QSqlQuery& q, const M& m) {
          sql::bind(q, sql::textListValue(PageModelListConverter::toStored(m.children)));
@@ -29,22 +25,14 @@ constexpr Field<M> kFields[] = {
     field::boolean<&M::isPublished>("isPublished"),
     field::integer32<&M::order>("order"),
     field::integer32<&M::pageView>("pageView"),
-    {"parent", "TEXT",
-     [](QSqlQuery& q, const M& m) { sql::bind(q, PageModelConverter::toStored(m.parent)); },
-     [](const sql::Row& r, int c, M& m) {
-         m.parent = PageModelConverter::fromStored(sql::text(r, c));
-     }},
+    field::reference<&M::parent, PageModelConverter>("parent"),
     field::text<&M::publishContent>("publishContent"),
     field::text<&M::publishTitle>("publishTitle"),
     field::date<&M::published>("published"),
     field::text<&M::sharePassword>("sharePassword"),
     field::integer32<&M::shareStatus>("shareStatus"),
     field::integer32<&M::status>("status"),
-    {"story", "TEXT",
-     [](QSqlQuery& q, const M& m) { sql::bind(q, StoryModelConverter::toStored(m.story)); },
-     [](const sql::Row& r, int c, M& m) {
-         m.story = StoryModelConverter::fromStored(sql::text(r, c));
-     }},
+    field::reference<&M::story, StoryModelConverter>("story"),
     field::enumeration<&M::syncStatus>("syncStatus"),
     field::text<&M::title>("title"),
     field::integer32<&M::type>("type"),

@@ -7,19 +7,11 @@ namespace {
 using M = StoryModel;
 
 constexpr Field<M> kFields[] = {
-    {"author", "TEXT",
-     [](QSqlQuery& q, const M& m) { sql::bind(q, UserModelConverter::toStored(m.author)); },
-     [](const sql::Row& r, int c, M& m) {
-         m.author = UserModelConverter::fromStored(sql::text(r, c));
-     }},
+    field::reference<&M::author, UserModelConverter>("author"),
     field::date<&M::created>("created"),
     field::optionalText<&M::emojiIcon>("emojiIcon"),
     field::text<&M::id>("id"),
-    {"notebook", "TEXT",
-     [](QSqlQuery& q, const M& m) { sql::bind(q, NotebookModelConverter::toStored(m.notebook)); },
-     [](const sql::Row& r, int c, M& m) {
-         m.notebook = NotebookModelConverter::fromStored(sql::text(r, c));
-     }},
+    field::reference<&M::notebook, NotebookModelConverter>("notebook"),
     field::integer32<&M::order>("order"),
     field::integer32<&M::status>("status"),
     field::enumeration<&M::syncStatus>("syncStatus"),

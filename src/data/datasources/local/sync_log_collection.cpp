@@ -18,11 +18,7 @@ constexpr Field<M> kFields[] = {
     field::integer32<&M::status>("status"),
     field::optionalInteger<&M::timestamp>("timestamp"),
     field::date<&M::updated>("updated"),
-    {"user", "TEXT",
-     [](QSqlQuery& q, const M& m) { sql::bind(q, UserModelConverter::toStored(m.user)); },
-     [](const sql::Row& r, int c, M& m) {
-         m.user = UserModelConverter::fromStored(sql::text(r, c));
-     }},
+    field::reference<&M::user, UserModelConverter>("user"),
 };
 
 } // namespace

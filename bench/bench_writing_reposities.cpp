@@ -26,6 +26,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -261,7 +262,17 @@ class RawSave {
     qint64 _key = 0;
 };
 
-// The repository's save of the 1 MB page and its raw baseline, in turns.
+// The CPU time of this thread: a save's commit waits for the disk, and that
+// wait, the same for both sides, would drown the difference in a busy machine.
+double threadCpuMicros()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e6 + double(now.tv_nsec) / 1e3;
+}
+
+// The repository's save of the 1 MB page and its raw baseline, in turns,
+// in CPU time.
 void printSaveRatios(int runs = 41)
 {
     Library& lib = library();
@@ -271,11 +282,9 @@ void printSaveRatios(int runs = 41)
         const int interval = versionDue ? 0 : INT_MAX;
         std::vector<double> ours, bare;
         const auto time = [](auto f) {
-            const auto start = std::chrono::steady_clock::now();
+            const double start = threadCpuMicros();
             benchmark::DoNotOptimize(f());
-            return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() -
-                                                             start)
-                .count();
+            return threadCpuMicros() - start;
         };
         for (int i = 0; i < runs; ++i) {
             page.content[i % 1000] = u'y';
@@ -286,8 +295,8 @@ void printSaveRatios(int runs = 41)
         }
         std::sort(ours.begin(), ours.end());
         std::sort(bare.begin(), bare.end());
-        benchsupport::printRatio(versionDue ? "save 1 MB, version due"
-                                            : "save 1 MB, no version due",
+        benchsupport::printRatio(versionDue ? "save 1 MB, version due, CPU"
+                                            : "save 1 MB, no version due, CPU",
                                  ours[runs / 2], bare[runs / 2]);
     }
 }

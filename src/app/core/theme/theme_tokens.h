@@ -14,12 +14,12 @@ struct ThemeTokens {
     QColor surface;          // dialogs, cards, menus
     QColor appBarBackground; // title bar, tool bars
     QColor bottomBar;
-    QColor text;             // body text
-    QColor secondaryText;    // labels, hints, tool-bar text (grey)
+    QColor text;          // body text
+    QColor secondaryText; // labels, hints, tool-bar text (grey)
     QColor icon;
     QColor divider;
-    QColor selection;        // text selection (accent at 50 %)
-    QColor inputFocus;       // focused input underline
+    QColor selection;  // text selection (accent at 50 %)
+    QColor inputFocus; // focused input underline
     QColor snackBarBackground;
     QColor snackBarText;
     QColor fabBackground;
@@ -28,15 +28,15 @@ struct ThemeTokens {
     QColor chipLabel;
     QColor tooltipBackground;
     QColor tooltipText;
-    QColor shade;            // the barrier behind a dialog
+    QColor shade; // the barrier behind a dialog
     QColor error;
 
     int scrollbarThickness = 5;
     int iconSize = 18;
-    int textSize = 14;        // body text, pixels
+    int textSize = 14; // body text, pixels
     int toolbarTextSize = 14;
-    int titleTextSize = 20;   // app-bar title
-    int cornerRadius = 4;     // list tiles, check boxes, input fields' top corners
+    int titleTextSize = 20; // app-bar title
+    int cornerRadius = 4;   // list tiles, check boxes, input fields' top corners
     int tooltipWaitMs = 500;
 
     static ThemeTokens light();

@@ -22,6 +22,8 @@
 namespace testsupport {
 
 struct ApiFixture {
+    explicit ApiFixture(HttpClientOptions options = {}) : http(options) {}
+
     QTemporaryDir dir;
     MemorySecretStore secrets;
     PersistentCookieJar jar{dataFolder() + QStringLiteral("/.cookies"), secrets,

@@ -28,18 +28,22 @@ QVariant pragmaValue(const QSqlDatabase& db, const QString& pragma)
 // recovery would start from) and one of a newer schema than this program's.
 void checkBeforeUse(const QSqlDatabase& db, const QString& path)
 {
+    const auto damaged = [&](const QString& finding) {
+        return DatabaseError(
+            QStringLiteral("the local database %1 is damaged (%2); it was left as it is")
+                .arg(path, finding));
+    };
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("PRAGMA quick_check")))
-        throw DatabaseError(
-            QStringLiteral("the local database %1 is damaged (%2); it was left as it is")
-                .arg(path, q.lastError().text()));
+        throw damaged(q.lastError().text());
     while (q.next()) {
         const QString finding = q.value(0).toString();
         if (finding != u"ok")
-            throw DatabaseError(
-                QStringLiteral("the local database %1 is damaged (%2); it was left as it is")
-                    .arg(path, finding));
+            throw damaged(finding);
     }
+    // A check that broke off half-way (an unreadable page) found damage too.
+    if (q.lastError().isValid())
+        throw damaged(q.lastError().text());
     const qint64 version = pragmaValue(db, QStringLiteral("user_version")).toLongLong();
     if (version > LocalDatabase::kSchemaVersion)
         throw DatabaseError(QStringLiteral("the local database %1 has schema version %2, newer "

@@ -23,5 +23,11 @@ inline constexpr int toastGapMs = 100;
 inline constexpr int pageLoadMs = 500;
 // The page tree's placeholder before a built tree shows.
 inline constexpr int pageTreeLoadMs = 500;
+// A writing-item dialog's busy confirm button after the store answered.
+inline constexpr int itemSaveMs = 500;
+// The notebook grid's placeholder before the loaded notebooks show.
+inline constexpr int notebookListLoadMs = 500;
+// The recycle bin's and the recent pages' placeholders before their rows show.
+inline constexpr int listLoadMs = 300;
 
 } // namespace Delays

@@ -24,6 +24,12 @@ enum class Glyph {
     menu,
     history,
     search,
+    download,
+    upload,
+    refresh,
+    swap,
+    zen,
+    sound,
 };
 
 // The glyph at `size` device-independent pixels in `color`.

@@ -1,0 +1,481 @@
+#include "app/features/writing/pages/writing_screen.h"
+
+#include "app/features/writing/page_tree_bloc.h"
+#include "app/features/writing/writing_bloc.h"
+#include "app/l10n/ux_localizations.h"
+#include "app/widgets/buttons/hover_icon_button.h"
+#include "app/widgets/buttons/loading_elevated_button.h"
+#include "app/widgets/controls/adjustable_scroll.h"
+#include "app/widgets/controls/styled_shimmer.h"
+#include "app/widgets/dialog/dialog_host.h"
+#include "app/widgets/dialog/styled_dialog.h"
+#include "app/widgets/dialog/styled_toast.h"
+#include "app/widgets/painting/paint_util.h"
+#include "app/widgets/theme/current_theme.h"
+#include "core/utils/fire_and_forget.h"
+#include "core/utils/helper.h"
+
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QSvgRenderer>
+#include <QVBoxLayout>
+
+namespace {
+
+int titleFontSize(const QString& key)
+{
+    if (key == QLatin1String("small"))
+        return 14;
+    if (key == QLatin1String("large"))
+        return 18;
+    if (key == QLatin1String("extraLarge"))
+        return 20;
+    return 16;
+}
+
+QPixmap picture(const QString& path, int width, qreal dpr)
+{
+    QSvgRenderer renderer(path);
+    const QSize size = renderer.defaultSize().scaled(width, 10000, Qt::KeepAspectRatio);
+    QPixmap pixmap(size * dpr);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    renderer.render(&painter);
+    pixmap.setDevicePixelRatio(dpr);
+    return pixmap;
+}
+
+// The column of the title and the editor; over the writer's own background
+// it stands on the theme's background at 95 % with rounded corners.
+class EditorPanel : public QWidget {
+  public:
+    EditorPanel(bool backed, QWidget* parent) : QWidget(parent), _backed(backed) {}
+    bool isBacked() const { return _backed; }
+
+  protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!_backed)
+            return;
+        QColor fill = CurrentTheme::tokens().background;
+        fill.setAlphaF(0.95);
+        PaintUtil::paintSurface(*this, fill, 6);
+    }
+
+  private:
+    bool _backed;
+};
+
+} // namespace
+
+WritingScreenShimmer::WritingScreenShimmer(int width, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("writingScreenShimmer"));
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 24, 0, 0);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(16);
+    for (int bar : {300, 480, 120, 360})
+        column->addWidget(new StyledShimmer(bar, 16, 4, this), 0, Qt::AlignLeft);
+    column->addStretch(1);
+    auto* box = new QWidget(this);
+    box->setFixedWidth(width);
+    box->setLayout(column);
+    outer->addStretch(1);
+    outer->addWidget(box);
+    outer->addStretch(1);
+}
+
+WritingScreen::WritingScreen(WritingBloc& writing, PageTreeBloc& tree, WritingContext context,
+                             WritingScreenHooks hooks, WritingEditorFactory editorFactory,
+                             QWidget* parent)
+    : QWidget(parent), _writing(writing), _tree(tree), _context(std::move(context)),
+      _hooks(std::move(hooks)),
+      _editorFactory(editorFactory ? std::move(editorFactory) : makePlainWritingEditor)
+{
+    setObjectName(QStringLiteral("writingScreen"));
+    const UxLocalizations l10n;
+    const DesktopSetting setting = _context.setting();
+    _snapshotInterval = _context.hasSetting() ? setting.snapshotInterval : 60000;
+    if (setting.editorBackground == QLatin1String("custom")) {
+        const QString path = Global::applicationDocumentPath + QStringLiteral("/backgrounds/") +
+                             QStringLiteral("custom.png");
+        _customBackground = QFile::exists(path) ? path : QString();
+    }
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    _body = new QStackedWidget(this);
+    column->addWidget(_body);
+
+    _shimmer = new WritingScreenShimmer(600, _body);
+    _body->addWidget(_shimmer);
+
+    _retry = new LoadingElevatedButton(
+        {.text = l10n.loadFail(), .onPressed = [this](LoadingElevatedButton::Controller& c) {
+             c.start();
+             _init();
+         }});
+    _retry->setObjectName(QStringLiteral("retryButton"));
+    _failView = pictureView(QStringLiteral(":/imgs/ginger-cat-sleep.svg"), _retry, "loadFailView");
+    _downloadButton = new LoadingElevatedButton(
+        {.text = l10n.downloadContent(),
+         .onPressed = [this](LoadingElevatedButton::Controller&) { _download(_downloadButton); }});
+    _downloadButton->setObjectName(QStringLiteral("downloadButton"));
+    _downloadView = pictureView(QStringLiteral(":/imgs/ginger-cat-updated.svg"), _downloadButton,
+                                "downloadView");
+    auto* emptyText = new QLabel(l10n.emptyData());
+    emptyText->setObjectName(QStringLiteral("emptyText"));
+    _emptyView = pictureView(QStringLiteral(":/imgs/ginger-cat-sleep.svg"), emptyText, "emptyView");
+    _nothing = new QWidget(_body);
+    _body->addWidget(_nothing);
+
+    // The editor view: a flexible space, the panel, the tool column.
+    _editorView = new QWidget(_body);
+    _editorView->setObjectName(QStringLiteral("editorView"));
+    auto* row = new QHBoxLayout(_editorView);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addStretch(1);
+    _panel = new EditorPanel(!_customBackground.isEmpty(), _editorView);
+    _panel->setObjectName(QStringLiteral("editorPanel"));
+    auto* panelColumn = new QVBoxLayout(_panel);
+    panelColumn->setContentsMargins(0, 0, 0, 0);
+    panelColumn->setSpacing(0);
+    _title = new QLineEdit(_panel);
+    _title->setObjectName(QStringLiteral("titleField"));
+    _title->setPlaceholderText(l10n.untitledPage());
+    _title->setFrame(false);
+    QFont titleFont = _title->font();
+    titleFont.setPixelSize(titleFontSize(setting.fontSize));
+    if (setting.fontFamily != QLatin1String("system"))
+        titleFont.setFamily(setting.fontFamily);
+    _title->setFont(titleFont);
+    _title->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none;"
+                                         " border-bottom: 1px solid %1; padding: 8px 4px; }")
+                              .arg(PaintUtil::css(CurrentTheme::tokens().divider)));
+    panelColumn->addWidget(_title);
+    row->addWidget(_panel);
+
+    auto* tools = new QWidget(_editorView);
+    tools->setObjectName(QStringLiteral("toolColumn"));
+    tools->setMaximumWidth(50);
+    tools->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* toolColumn = new QVBoxLayout(tools);
+    toolColumn->setContentsMargins(0, 0, 8, 16);
+    toolColumn->setSpacing(4);
+    toolColumn->addStretch(1);
+    auto tool = [&](Icons::Glyph glyph, const QString& tip, const char* name,
+                    std::function<void()> onTap) {
+        auto* button = new HoverIconButton(glyph, tools);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setTip(tip);
+        button->setOnTap(std::move(onTap));
+        toolColumn->addWidget(button, 0, Qt::AlignRight);
+        return button;
+    };
+    tool(Icons::Glyph::zen, l10n.zenMode(), "zenModeButton", [this] {
+        if (!_hooks.zenMode || !_editor)
+            return;
+        QPointer<WritingEditor> editor = _editor;
+        _hooks.zenMode(_editor->content(), [editor](const QString& text) {
+            if (editor)
+                editor->setText(text);
+        });
+    });
+    tool(Icons::Glyph::eye, l10n.preview(), "previewButton", [this] { _preview(); });
+    _soundButton = tool(Icons::Glyph::sound, l10n.soundEffect(), "soundEffectButton",
+                        [this] { _showSoundEffect(); });
+    if (_hooks.isSoundOn && _hooks.isSoundOn())
+        _soundButton->setColor(CurrentTheme::tokens().accent);
+    tool(Icons::Glyph::history, l10n.history(), "historyButton", [this] {
+        if (_hooks.history)
+            _hooks.history(_currentPage.id);
+    });
+    _wordCount = new WordCountText(0, tools);
+    _wordCount->setObjectName(QStringLiteral("wordCount"));
+    toolColumn->addWidget(_wordCount, 0, Qt::AlignRight);
+    row->addWidget(tools, 1);
+    _body->addWidget(_editorView);
+
+    // The screen's keys act while the focus is anywhere in the editor row.
+    auto bind = [this](const char* keys, void (WritingScreen::*target)()) {
+        auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(keys)), _editorView);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, target);
+    };
+    bind("Ctrl+Alt+N", &WritingScreen::_addPage);
+    bind("Ctrl+Alt+P", &WritingScreen::_preview);
+    bind("Ctrl+Alt+S", &WritingScreen::_showSoundEffect);
+
+    connect(_title, &QLineEdit::textChanged, this, &WritingScreen::_titleChanged);
+    _body->setCurrentWidget(_shimmer);
+    _writing.listen(this, [this](const WritingState&, const WritingState& next) {
+        if (next.status != WritingStatus::pageUpdated)
+            render(next);
+    });
+    _init();
+}
+
+QWidget* WritingScreen::pictureView(const QString& path, QWidget* below, const char* name)
+{
+    auto* view = new QWidget(_body);
+    view->setObjectName(QString::fromLatin1(name));
+    auto* column = new QVBoxLayout(view);
+    column->addStretch(1);
+    auto* image = new QLabel(view);
+    image->setPixmap(picture(path, 200, devicePixelRatioF()));
+    column->addWidget(image, 0, Qt::AlignHCenter);
+    column->addSpacing(16);
+    below->setParent(view);
+    column->addWidget(below, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    _body->addWidget(view);
+    return view;
+}
+
+QString WritingScreen::bodyState() const
+{
+    QWidget* shown = _body->currentWidget();
+    if (shown == _shimmer)
+        return QStringLiteral("placeholder");
+    if (shown == _failView)
+        return QStringLiteral("loadFail");
+    if (shown == _downloadView)
+        return QStringLiteral("download");
+    if (shown == _editorView)
+        return QStringLiteral("editor");
+    if (shown == _emptyView)
+        return QStringLiteral("empty");
+    return QStringLiteral("nothing");
+}
+
+LoadingElevatedButton* WritingScreen::bodyButton() const
+{
+    QWidget* shown = _body->currentWidget();
+    if (shown == _failView)
+        return _retry;
+    if (shown == _downloadView)
+        return _downloadButton;
+    return nullptr;
+}
+
+void WritingScreen::_init()
+{
+    _firstLoadDone = false;
+    _body->setCurrentWidget(_shimmer);
+    fireAndForget(_load(), QStringLiteral("WritingScreen.init"));
+}
+
+QCoro::Task<void> WritingScreen::_load()
+{
+    QPointer<WritingScreen> self(this);
+    const UxLocalizations l10n;
+    const QString userId = _context.currentUserId();
+    Page page;
+    try {
+        page = co_await _writing.getRecentPage(userId, l10n.untitledPage(), l10n.untitledStory());
+    } catch (...) {
+        Logger::error(QStringLiteral("WritingScreen: the first load failed"),
+                      std::current_exception());
+        if (self) {
+            _firstLoadDone = true;
+            render(WritingState::pageLoadFail(QString()));
+        }
+        co_return;
+    }
+    if (!self)
+        co_return;
+    _firstLoadDone = true;
+    if (page.id.isEmpty()) {
+        // Nothing found and nothing made: the retry, not a blank screen.
+        render(WritingState::pageLoadFail(QString()));
+        co_return;
+    }
+    _writing.add(PageLoaded{.page = page});
+    _tree.add(PageTreeFetched{.pageId = page.id});
+    // A state equal to the one shown before emits nothing: draw it anyway.
+    if (self && _writing.state().status != WritingStatus::pageUpdated)
+        render(_writing.state());
+}
+
+void WritingScreen::render(const WritingState& state)
+{
+    if (!_firstLoadDone) {
+        _body->setCurrentWidget(_shimmer);
+        return;
+    }
+    _retry->stop();
+    _downloadButton->stop();
+    if (state.isPageLoadFail()) {
+        _body->setCurrentWidget(_failView);
+        return;
+    }
+    switch (state.status) {
+    case WritingStatus::loading:
+        _body->setCurrentWidget(_shimmer);
+        return;
+    case WritingStatus::loaded:
+        if (state.currentPage.syncStatus == SyncItemStatus::onDemand) {
+            _currentPage = state.currentPage;
+            _body->setCurrentWidget(_downloadView);
+            return;
+        }
+        _buildEditor(state.currentPage);
+        return;
+    case WritingStatus::deleted:
+    case WritingStatus::empty:
+        _body->setCurrentWidget(_emptyView);
+        return;
+    default:
+        _body->setCurrentWidget(_nothing);
+        return;
+    }
+}
+
+void WritingScreen::_buildEditor(const Page& page)
+{
+    if (page.id.isEmpty()) {
+        _body->setCurrentWidget(_nothing);
+        return;
+    }
+    const DesktopSetting setting = _context.setting();
+    // The editor first: the title's listener reads it.
+    const bool hadFocus = _editor && _editor->widget()->hasFocus();
+    if (_editor) {
+        _editor->widget()->deleteLater();
+        _editor->deleteLater();
+    }
+    _currentPage = page;
+    _editor = _editorFactory({.autoIndent = setting.isAutoIndent,
+                              .content = page.content,
+                              .fontFamily = setting.fontFamily,
+                              .fontSize = setting.fontSize},
+                             this);
+    _editor->widget()->setParent(_panel);
+    static_cast<QVBoxLayout*>(_panel->layout())->addWidget(_editor->widget(), 1);
+    connect(_editor, &WritingEditor::changed, this, &WritingScreen::_onUpdate);
+    _wordCount->updateWordCount(page.content);
+
+    _lastTitle = page.title;
+    {
+        const QSignalBlocker blocker(_title);
+        _title->setText(page.title);
+    }
+    // A stored title with spaces at its ends is saved once, trimmed.
+    _titleChanged();
+    _layoutEditorWidth();
+    _body->setCurrentWidget(_editorView);
+    if (hadFocus)
+        _editor->focus();
+}
+
+int WritingScreen::editorWidthFor(int windowWidth) const
+{
+    const QString mode = _context.setting().editorWidth;
+    int width = 636;
+    if (mode == QLatin1String("wide"))
+        width = windowWidth * 2 / 3;
+    else if (mode == QLatin1String("full"))
+        width = windowWidth - 80;
+    return std::min(width, windowWidth);
+}
+
+void WritingScreen::_layoutEditorWidth()
+{
+    const QWidget* top = window();
+    _panel->setFixedWidth(std::max(0, editorWidthFor(top ? top->width() : width())));
+}
+
+void WritingScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    _layoutEditorWidth();
+}
+
+bool WritingScreen::event(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        const UxLocalizations l10n;
+        _title->setPlaceholderText(l10n.untitledPage());
+        _retry->setText(l10n.loadFail());
+        _downloadButton->setText(l10n.downloadContent());
+        if (auto* text = _emptyView->findChild<QLabel*>(QStringLiteral("emptyText")))
+            text->setText(l10n.emptyData());
+    }
+    return QWidget::event(event);
+}
+
+void WritingScreen::_titleChanged()
+{
+    const QString trimmed = _title->text().trimmed();
+    if (trimmed == _lastTitle)
+        return;
+    _lastTitle = trimmed;
+    _onUpdate();
+}
+
+void WritingScreen::_onUpdate()
+{
+    if (!_editor || _currentPage.id.isEmpty())
+        return;
+    const QString content = _editor->content();
+    _wordCount->updateWordCount(content);
+    const QString trimmed = _title->text().trimmed();
+    const QString title = trimmed.isEmpty() ? UxLocalizations().untitledPage() : trimmed;
+    _writing.add(PageUpdated{.title = title,
+                             .content = content,
+                             .pageId = _currentPage.id,
+                             .refetch = false,
+                             .snapshotInterval = _snapshotInterval});
+}
+
+void WritingScreen::_download(LoadingElevatedButton* button)
+{
+    if (!_context.connected()) {
+        button->stop();
+        StyledToast::info(UxLocalizations().deviceOffline());
+        return;
+    }
+    button->start();
+    _writing.add(PageOnDemandFetched{.pageId = _currentPage.id, .refetch = false});
+}
+
+void WritingScreen::_addPage()
+{
+    fireAndForget(_createPage(), QStringLiteral("WritingScreen.addPage"));
+}
+
+QCoro::Task<void> WritingScreen::_createPage()
+{
+    QPointer<WritingScreen> self(this);
+    const Page current = _currentPage;
+    const QString storyId = current.story ? current.story->id : QString();
+    const QString authorId = current.author ? current.author->id : _context.currentUserId();
+    const DataResponse<Page> made =
+        co_await _tree.createPage(storyId, UxLocalizations().untitledPage(), authorId);
+    if (!self || !made.success || !made.data)
+        co_return;
+    _tree.add(PageTreeFetched{.pageId = made.data->id});
+    _writing.add(PageFetched{.pageId = made.data->id});
+    StyledToast::success(UxLocalizations().addSuccess());
+}
+
+void WritingScreen::_preview()
+{
+    if (DialogHost* host = DialogHost::instance(); host && !host->layers().isEmpty())
+        StyledDialog::dismiss();
+    if (_hooks.preview)
+        _hooks.preview(_title->text(), _editor ? _editor->content() : QString());
+}
+
+void WritingScreen::_showSoundEffect()
+{
+    if (_hooks.soundEffect)
+        _hooks.soundEffect();
+}

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "app/features/writing/pages/writing_editor.h"
+#include "app/features/writing/writing_context.h"
+#include "app/features/writing/writing_state.h"
+
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class HoverIconButton;
+class LoadingElevatedButton;
+class PageTreeBloc;
+class QLineEdit;
+class QStackedWidget;
+class WordCountText;
+class WritingBloc;
+
+// The dialogs the writing screen opens that other features own. A hook left
+// empty makes its button and shortcut do nothing.
+struct WritingScreenHooks {
+    std::function<void(const QString& title, const QString& content)> preview;
+    std::function<void()> soundEffect;
+    // Opens the zen panel with the text; `update` replaces the editor's text.
+    std::function<void(const QString& text, std::function<void(const QString&)> update)> zenMode;
+    std::function<void(const QString& pageId)> history;
+    // Whether white noise plays or typing sounds are on: the sound button's tint.
+    std::function<bool()> isSoundOn;
+};
+
+// The loading placeholder of the screen: four shimmering bars in a column.
+class WritingScreenShimmer : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit WritingScreenShimmer(int width, QWidget* parent = nullptr);
+};
+
+// The main screen of "/writing": the title and the editor of the open page
+// with the tool column beside them. It starts the first load (the most
+// recently edited page and its tree), saves every edit at once and in order
+// into the page whose editor it is, and shows the placeholder, the retry
+// after a failed load, the download offer of a page still on the account,
+// or the empty picture after a deletion. A save never rebuilds the editor.
+class WritingScreen : public QWidget {
+    Q_OBJECT
+
+  public:
+    WritingScreen(WritingBloc& writing, PageTreeBloc& tree, WritingContext context,
+                  WritingScreenHooks hooks = {}, WritingEditorFactory editorFactory = {},
+                  QWidget* parent = nullptr);
+
+    QLineEdit* titleField() const { return _title; }
+    WritingEditor* editor() const { return _editor; }
+    QWidget* editorPanel() const { return _panel; }
+    WordCountText* wordCount() const { return _wordCount; }
+    // The view of the body shown now: "placeholder", "loadFail", "download",
+    // "editor", "empty" or "nothing".
+    QString bodyState() const;
+    LoadingElevatedButton* bodyButton() const;
+    // The editor panel's width for a window of this width.
+    int editorWidthFor(int windowWidth) const;
+
+    void _init();
+    void _addPage();
+    void _preview();
+    void _showSoundEffect();
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
+
+  private:
+    QCoro::Task<void> _load();
+    QCoro::Task<void> _createPage();
+    void render(const WritingState& state);
+    void _buildEditor(const Page& page);
+    void _onUpdate();
+    void _titleChanged();
+    void _download(LoadingElevatedButton* button);
+    void _layoutEditorWidth();
+    QWidget* pictureView(const QString& picture, QWidget* below, const char* name);
+
+    WritingBloc& _writing;
+    PageTreeBloc& _tree;
+    WritingContext _context;
+    WritingScreenHooks _hooks;
+    WritingEditorFactory _editorFactory;
+
+    Page _currentPage;
+    QString _lastTitle;
+    int _snapshotInterval = 60000;
+    QString _customBackground;
+    bool _firstLoadDone = false;
+
+    QStackedWidget* _body;
+    QWidget* _shimmer;
+    QWidget* _failView;
+    LoadingElevatedButton* _retry;
+    QWidget* _downloadView;
+    LoadingElevatedButton* _downloadButton;
+    QWidget* _emptyView;
+    QWidget* _nothing;
+    QWidget* _editorView;
+    QWidget* _panel;
+    QLineEdit* _title;
+    HoverIconButton* _soundButton;
+    WordCountText* _wordCount;
+    QPointer<WritingEditor> _editor;
+};

@@ -1,0 +1,188 @@
+#include "app/features/writing/widgets/page_restore_dialog.h"
+
+#include "app/core/timing/delays.h"
+#include "app/features/writing/page_tree_bloc.h"
+#include "app/features/writing/writing_bloc.h"
+#include "app/l10n/ux_localizations.h"
+#include "app/widgets/buttons/styled_elevated_button.h"
+#include "app/widgets/controls/paged_data_table.h"
+#include "app/widgets/dialog/confirm_dialog.h"
+#include "app/widgets/dialog/dialog_host.h"
+#include "app/widgets/dialog/styled_dialog.h"
+#include "app/widgets/dialog/styled_toast.h"
+#include "app/widgets/painting/paint_util.h"
+#include "app/widgets/theme/current_theme.h"
+#include "core/utils/fire_and_forget.h"
+#include "core/utils/helper.h"
+
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// The box around the table: the theme's primary colour inside a divider line.
+class TableBox : public QWidget {
+  public:
+    using QWidget::QWidget;
+
+  protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const ThemeTokens& t = CurrentTheme::tokens();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(t.divider, 1));
+        p.setBrush(t.primary);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    }
+};
+
+} // namespace
+
+RestorePageDataSouce::RestorePageDataSouce(WritingBloc& writing, QString userId)
+    : _writing(writing), _userId(std::move(userId))
+{
+}
+
+QCoro::Task<QList<QList<QString>>> RestorePageDataSouce::pageTexts(int first, int count)
+{
+    const DataResponse<DataListResult<Page>> found =
+        co_await _writing.getRestorePageList(_userId, first, count);
+    _total = found.data ? found.data->total : 0;
+    const QList<Page> pages = found.data ? found.data->items : QList<Page>();
+    QList<QList<QString>> rows;
+    _ids.clear();
+    for (int i = 0; i < pages.size(); ++i) {
+        const Page& page = pages.at(i);
+        _ids << page.id;
+        rows << QList<QString>{QString::number(i + 1), page.story ? page.story->title : QString(),
+                               page.title, Helper::formatDate(page.created),
+                               Helper::formatDate(page.updated)};
+    }
+    co_await Delays::wait(Delays::listLoadMs);
+    co_return rows;
+}
+
+PageRestoreDialog::PageRestoreDialog(WritingBloc& writing, PageTreeBloc& tree,
+                                     WritingContext context, QWidget* parent)
+    : QWidget(parent), _writing(writing), _tree(tree), _context(std::move(context)),
+      _restorePageDataSouce(writing, _context.currentUserId())
+{
+    setObjectName(QStringLiteral("pageRestoreDialog"));
+    const UxLocalizations l10n;
+    QPointer<PageRestoreDialog> self(this);
+    auto source = [self](int first, int count) { return rowsFor(self, first, count); };
+    _table = new PagedDataTable({{QStringLiteral("#"), 0.4},
+                                 {l10n.story(), 1},
+                                 {l10n.title(), 1},
+                                 {l10n.created(), 1},
+                                 {l10n.deleted(), 1},
+                                 {l10n.action(), 0.4}},
+                                source, 10);
+    auto* clear = new QPushButton(l10n.clear());
+    clear->setObjectName(QStringLiteral("clearButton"));
+    const ThemeTokens& t = CurrentTheme::tokens();
+    clear->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: white; border: none;"
+                       " border-radius: 4px; padding: 4px 12px; font-size: 12px; }")
+            .arg(PaintUtil::css(t.accent)));
+    clear->setCursor(Qt::PointingHandCursor);
+    connect(clear, &QPushButton::clicked, this, &PageRestoreDialog::clear);
+    _table->setHeaderAction(clear);
+
+    auto* box = new TableBox(this);
+    auto* inner = new QVBoxLayout(box);
+    inner->setContentsMargins(1, 1, 1, 1);
+    inner->addWidget(_table);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(box);
+    setMinimumSize(720, 480);
+}
+
+QWidget* PageRestoreDialog::make(WritingBloc& writing, PageTreeBloc& tree, WritingContext context)
+{
+    QWidget* window = DialogHost::instance() ? DialogHost::instance()->window() : nullptr;
+    StyledDialog::Frame frame;
+    if (window) {
+        frame.width = window->width();
+        frame.height = window->height();
+    }
+    return new StyledDialog(UxLocalizations().restorePage(),
+                            new PageRestoreDialog(writing, tree, std::move(context)), frame);
+}
+
+QCoro::Task<PagedDataTable::Rows> PageRestoreDialog::rowsFor(QPointer<PageRestoreDialog> self,
+                                                             int first, int count)
+{
+    if (!self)
+        co_return PagedDataTable::Rows{};
+    const QList<QList<QString>> texts =
+        co_await self->_restorePageDataSouce.pageTexts(first, count);
+    if (!self)
+        co_return PagedDataTable::Rows{};
+    const RestorePageDataSouce& rows = self->_restorePageDataSouce;
+    PagedDataTable::Rows out;
+    out.total = rows.total();
+    const QString restore = UxLocalizations().restore();
+    for (int i = 0; i < texts.size(); ++i) {
+        PagedDataTable::Row row;
+        for (const QString& text : texts.at(i))
+            row << PagedDataTable::Cell{text, {}};
+        row << PagedDataTable::Cell{restore, [self, id = rows.ids().at(i)] {
+                                        if (self)
+                                            self->restore(id);
+                                    }};
+        out.rows << row;
+    }
+    co_return out;
+}
+
+void PageRestoreDialog::restore(const QString& pageId)
+{
+    fireAndForget(_restore(pageId), QStringLiteral("PageRestoreDialog.restore"));
+}
+
+QCoro::Task<void> PageRestoreDialog::_restore(QString pageId)
+{
+    QPointer<PageRestoreDialog> self(this);
+    const DataResponse<bool> done = co_await _writing.restorePage(pageId);
+    if (!self)
+        co_return;
+    const UxLocalizations l10n;
+    if (!done.success) {
+        StyledToast::fail(l10n.restoreFail());
+        co_return;
+    }
+    StyledToast::success(l10n.restoreSuccess());
+    _table->refresh();
+    _tree.add(PageTreeRefresh{});
+}
+
+void PageRestoreDialog::clear()
+{
+    if (_restorePageDataSouce.total() <= 0)
+        return;
+    QPointer<PageRestoreDialog> self(this);
+    StyledDialog::show(new ConfirmDialog(UxLocalizations().confirmClear(), [self] {
+        if (self)
+            fireAndForget(self->_clear(), QStringLiteral("PageRestoreDialog.clear"));
+    }));
+}
+
+QCoro::Task<void> PageRestoreDialog::_clear()
+{
+    QPointer<PageRestoreDialog> self(this);
+    const DataResponse<bool> done =
+        co_await _writing.clearRestorePageList(_context.currentUserId());
+    if (!self)
+        co_return;
+    const UxLocalizations l10n;
+    if (done.success)
+        StyledToast::success(l10n.clearSuccess());
+    else
+        StyledToast::fail(l10n.clearFail());
+    _table->refresh();
+}

@@ -1,0 +1,441 @@
+#include "app/features/writing/widgets/page_tree_actions.h"
+
+#include "app/features/writing/page_tree_bloc.h"
+#include "app/features/writing/widgets/notebook_list_dialog.h"
+#include "app/features/writing/widgets/writing_item_dialogs.h"
+#include "app/features/writing/writing_bloc.h"
+#include "app/l10n/ux_localizations.h"
+#include "app/widgets/dialog/confirm_dialog.h"
+#include "app/widgets/dialog/dialog_host.h"
+#include "app/widgets/dialog/styled_dialog.h"
+#include "app/widgets/dialog/styled_loading.h"
+#include "app/widgets/dialog/styled_toast.h"
+#include "core/utils/fire_and_forget.h"
+
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+
+using Node = PageTreeValue::Node;
+using Glyph = Icons::Glyph;
+
+const QString bookIcon = QStringLiteral("📖");
+
+Node newNode(const QString& id, const QString& title, PageTreeNode data)
+{
+    data.id = id;
+    data.order = 0;
+    data.syncStatsus = SyncItemStatus::synced;
+    return Node{.key = id, .label = title, .data = data};
+}
+
+// Closes the loading card when a download ends, whatever it ends in: the
+// page shown, a load failure, or a handler that ended without a state of
+// its own (a failure equal to the state shown emits nothing).
+class DownloadWatch : public QObject {
+  public:
+    DownloadWatch(WritingBloc& writing, QString id, QObject* parent)
+        : QObject(parent), _writing(&writing), _id(std::move(id))
+    {
+        writing.listen(this, [this](const WritingState&, const WritingState& next) {
+            if (next.isPageLoadFail() ||
+                (next.status == WritingStatus::loaded && next.currentPage.id == _id))
+                end();
+        });
+        connect(&_poll, &QTimer::timeout, this, [this] {
+            if (!_writing || _writing->runningHandlers() == 0)
+                end();
+        });
+        _poll.start(50);
+    }
+
+  private:
+    void end()
+    {
+        if (_ended)
+            return;
+        _ended = true;
+        _poll.stop();
+        StyledLoading::dismiss();
+        deleteLater();
+    }
+
+    QPointer<WritingBloc> _writing;
+    QString _id;
+    QTimer _poll;
+    bool _ended = false;
+};
+
+} // namespace
+
+PageTreeActions::PageTreeActions(PageTreeBloc& tree, WritingBloc& writing, WritingContext context,
+                                 std::function<PageTreeValue()> treeValue, QObject* parent)
+    : QObject(parent), _tree(tree), _writing(writing), _context(std::move(context)),
+      _treeValue(std::move(treeValue))
+{
+}
+
+QList<DesktopContextMenuItem> PageTreeActions::notebookMenu(const Notebook& notebook)
+{
+    const UxLocalizations l10n;
+    QList<DesktopContextMenuItem> items;
+    items << DesktopContextMenuItem{Glyph::plus, l10n.addItem(l10n.story()),
+                                    [this, id = notebook.id] { addStory(id); }};
+    if (!notebook.id.isEmpty())
+        items << DesktopContextMenuItem{Glyph::edit, l10n.edit(),
+                                        [this, notebook] { editNotebook(notebook); }};
+    items << DesktopContextMenuItem{Glyph::exportFile, l10n.export_(),
+                                    [this, id = notebook.id] { exportNotebook(id); }};
+    if (!notebook.id.isEmpty())
+        items << DesktopContextMenuItem{Glyph::trash, l10n.delete_(),
+                                        [this, notebook] { deleteNotebook(notebook); }};
+    return items;
+}
+
+QList<DesktopContextMenuItem> PageTreeActions::rowMenu(const Node& node)
+{
+    const UxLocalizations l10n;
+    QList<DesktopContextMenuItem> items;
+    const PageTreeNode& data = node.data;
+    if (data.type == WritingItemType::story) {
+        items << DesktopContextMenuItem{Glyph::plus, l10n.addItem(l10n.page()),
+                                        [this, node] { addPage(node); },
+                                        QStringLiteral("Ctrl+Alt+N")}
+              << DesktopContextMenuItem{Glyph::plus, l10n.addItem(l10n.group()),
+                                        [this, node] { addGroup(node); }}
+              << DesktopContextMenuItem{Glyph::edit, l10n.edit(), [this, node] { editStory(node); }}
+              << DesktopContextMenuItem{Glyph::exportFile, l10n.export_(),
+                                        [this, id = node.key] { exportStory(id); }}
+              << DesktopContextMenuItem{Glyph::trash, l10n.delete_(),
+                                        [this, node] { deleteStory(node); }};
+        return items;
+    }
+    if (data.type != WritingItemType::page)
+        return items;
+    // A sub-page has no add entry: the tree holds one level of sub-pages.
+    const DesktopContextMenuItem addChild{Glyph::plus, l10n.addItem(l10n.childPage()),
+                                          [this, node] { addSubPage(node); }};
+    if (data.pageType != PageType::page) {
+        if (!data.isChild)
+            items << addChild;
+        items << DesktopContextMenuItem{Glyph::edit, l10n.edit(), [this, node] { editGroup(node); }}
+              << DesktopContextMenuItem{Glyph::trash, l10n.delete_(),
+                                        [this, node] { deletePage(node); }};
+        return items;
+    }
+    if (data.isOnDemand)
+        return items;
+    if (!data.isChild)
+        items << addChild;
+    items << DesktopContextMenuItem{Glyph::exportFile, l10n.export_(),
+                                    [this, id = node.key] { exportPage(id); },
+                                    QStringLiteral("Ctrl+Alt+E")}
+          << DesktopContextMenuItem{Glyph::trash, l10n.delete_(),
+                                    [this, node] { deletePage(node); }}
+          << DesktopContextMenuItem::divider()
+          << DesktopContextMenuItem{Glyph::upload, l10n.syncToCloud(),
+                                    [this, node] { sendToAccount(node); }}
+          << DesktopContextMenuItem{Glyph::download, l10n.syncToLocal(),
+                                    [this, node] { fetchFromAccount(node); }};
+    return items;
+}
+
+void PageTreeActions::_reload(const PageTreeNodes& nodes, const QString& selectedPageId)
+{
+    _tree.add(PageTreeReloaded{.treeList = nodes, .selectedPageId = selectedPageId});
+}
+
+void PageTreeActions::addStory(const QString& notebookId)
+{
+    QPointer<PageTreeActions> self(this);
+    StyledDialog::show(new StoryDialog(
+        _tree, _context.currentUserId(), notebookId, std::nullopt, [self](const Story& story) {
+            if (!self)
+                return;
+            const QString icon = story.emojiIcon.value_or(QString());
+            PageTreeNode data{.type = WritingItemType::story,
+                              .icon = icon.isEmpty() ? bookIcon : icon,
+                              .pageType = PageType::page};
+            PageTreeNodes nodes = self->_treeValue().nodes;
+            nodes.append(newNode(story.id, story.title, data));
+            self->_reload(nodes);
+            StyledToast::success(UxLocalizations().addSuccess());
+        }));
+}
+
+void PageTreeActions::addPage(const Node& story)
+{
+    fireAndForget(_addPage(story, story.key, QString(), false),
+                  QStringLiteral("PageTreeActions.addPage"));
+}
+
+void PageTreeActions::addSubPage(const Node& node)
+{
+    if (node.data.isChild)
+        return;
+    fireAndForget(_addPage(node, node.data.parentId, node.key, true),
+                  QStringLiteral("PageTreeActions.addSubPage"));
+}
+
+QCoro::Task<void> PageTreeActions::_addPage(Node parent, QString storyId, QString parentId,
+                                            bool isChild)
+{
+    QPointer<PageTreeActions> self(this);
+    const UxLocalizations l10n;
+    const DataResponse<Page> made =
+        co_await _tree.createPage(storyId, l10n.untitledPage(), _context.currentUserId(), parentId);
+    if (!self || !made.success || !made.data)
+        co_return;
+    const Page& page = *made.data;
+    PageTreeNode data{.type = WritingItemType::page,
+                      .icon = bookIcon,
+                      .isChild = isChild,
+                      .parentId = parent.key,
+                      .pageType = PageType::page,
+                      .isOnDemand = isChild && page.syncStatus == SyncItemStatus::onDemand};
+    const PageTreeValue tree = _treeValue();
+    const PageTreeValue grown =
+        tree.withNodes(tree.appended(parent.key, newNode(page.id, page.title, data)));
+    _reload(grown.expandedTo(page.id), page.id);
+    _writing.add(PageFetched{.pageId = page.id});
+    StyledToast::success(l10n.addSuccess());
+}
+
+void PageTreeActions::addGroup(const Node& story)
+{
+    QPointer<PageTreeActions> self(this);
+    StyledDialog::show(new GroupDialog(_tree, _context.currentUserId(), story.key, std::nullopt,
+                                       [self, storyKey = story.key](const Page& group) {
+                                           if (!self)
+                                               return;
+                                           PageTreeNode data{.type = WritingItemType::page,
+                                                             .icon = bookIcon,
+                                                             .parentId = storyKey,
+                                                             .pageType = PageType::group};
+                                           const PageTreeValue tree = self->_treeValue();
+                                           const PageTreeValue grown = tree.withNodes(tree.appended(
+                                               storyKey, newNode(group.id, group.title, data)));
+                                           self->_reload(grown.expandedTo(group.id), group.id);
+                                           StyledToast::success(UxLocalizations().addSuccess());
+                                       }));
+}
+
+void PageTreeActions::editStory(const Node& node)
+{
+    QPointer<PageTreeActions> self(this);
+    Story story;
+    story.title = node.label;
+    story.id = node.key;
+    story.emojiIcon = node.data.icon;
+    StyledDialog::show(new StoryDialog(_tree, _context.currentUserId(), QString(), story,
+                                       [self](const Story& saved) {
+                                           if (!self)
+                                               return;
+                                           const PageTreeValue tree = self->_treeValue();
+                                           std::optional<Node> found = tree.find(saved.id);
+                                           // Gone from the tree meanwhile: the story is saved, the
+                                           // tree stays.
+                                           if (!found)
+                                               return;
+                                           found->label = saved.title;
+                                           const QString icon = saved.emojiIcon.value_or(QString());
+                                           if (!icon.isEmpty())
+                                               found->data.icon = icon;
+                                           self->_reload(tree.replaced(saved.id, *found));
+                                           StyledToast::success(UxLocalizations().updateSuccess());
+                                       }));
+}
+
+void PageTreeActions::editGroup(const Node& node)
+{
+    QPointer<PageTreeActions> self(this);
+    Page group;
+    group.title = node.label;
+    group.id = node.key;
+    StyledDialog::show(new GroupDialog(_tree, _context.currentUserId(), QString(), group,
+                                       [self](const Page& saved) {
+                                           if (!self)
+                                               return;
+                                           const PageTreeValue tree = self->_treeValue();
+                                           std::optional<Node> found = tree.find(saved.id);
+                                           if (!found)
+                                               return;
+                                           // Only the label: a link's or a draft's row keeps what
+                                           // it shows.
+                                           found->label = saved.title;
+                                           self->_reload(tree.replaced(saved.id, *found));
+                                           StyledToast::success(UxLocalizations().updateSuccess());
+                                       }));
+}
+
+void PageTreeActions::editNotebook(const Notebook& notebook)
+{
+    QPointer<PageTreeActions> self(this);
+    Notebook edited;
+    edited.title = notebook.title;
+    edited.id = notebook.id;
+    edited.emojiIcon = notebook.emojiIcon;
+    edited.style = notebook.style;
+    StyledDialog::show(
+        new NotebookDialog(_tree, _context.currentUserId(), edited, [self](const Notebook& saved) {
+            if (!self)
+                return;
+            self->_tree.add(NotebookUpdated{.notebook = saved});
+            StyledToast::success(UxLocalizations().updateSuccess());
+        }));
+}
+
+void PageTreeActions::deletePage(const Node& node)
+{
+    QPointer<PageTreeActions> self(this);
+    StyledDialog::show(new ConfirmDialog(UxLocalizations().confirmDelete(), [self, node] {
+        if (self)
+            fireAndForget(self->_delete(node, WritingItemType::page),
+                          QStringLiteral("PageTreeActions.deletePage"));
+    }));
+}
+
+void PageTreeActions::deleteStory(const Node& node)
+{
+    QPointer<PageTreeActions> self(this);
+    StyledDialog::show(new ConfirmDialog(UxLocalizations().confirmDeleteStory(), [self, node] {
+        if (self)
+            fireAndForget(self->_delete(node, WritingItemType::story),
+                          QStringLiteral("PageTreeActions.deleteStory"));
+    }));
+}
+
+QCoro::Task<void> PageTreeActions::_delete(Node node, WritingItemType type)
+{
+    QPointer<PageTreeActions> self(this);
+    const DataResponse<bool> done = co_await _tree.deleteItem(node.key, type);
+    if (!self || !done.success)
+        co_return;
+    const PageTreeValue tree = _treeValue();
+    _reload(tree.removed(node.key));
+    _writing.add(WritingItemDeleted{.id = node.key, .type = type});
+    // The open page may be a sub-page of the deleted one: it is gone too.
+    const QString open = _writing.state().currentPage.id;
+    if (type == WritingItemType::page && !open.isEmpty() && open != node.key) {
+        const PageTreeValue deleted{PageTreeNodes{node}, {}};
+        if (deleted.find(open))
+            _writing.add(WritingItemDeleted{.id = open, .type = type});
+    }
+    StyledToast::success(UxLocalizations().deleteSuccess());
+}
+
+void PageTreeActions::deleteNotebook(const Notebook& notebook)
+{
+    QPointer<PageTreeActions> self(this);
+    StyledDialog::show(
+        new ConfirmDialog(UxLocalizations().confirmDeleteNotebook(), [self, id = notebook.id] {
+            if (self)
+                fireAndForget(self->_deleteNotebook(id),
+                              QStringLiteral("PageTreeActions.deleteNotebook"));
+        }));
+}
+
+QCoro::Task<void> PageTreeActions::_deleteNotebook(QString id)
+{
+    QPointer<PageTreeActions> self(this);
+    const DataResponse<bool> done = co_await _tree.deleteItem(id, WritingItemType::notebook);
+    if (!self || !done.success)
+        co_return;
+    _tree.add(PageTreeFetched{.userId = _context.currentUserId()});
+    _writing.add(WritingItemEmpty{});
+    StyledToast::success(UxLocalizations().deleteSuccess());
+}
+
+void PageTreeActions::exportPage(const QString& id)
+{
+    fireAndForget(_export(_tree.exportPage(id)), QStringLiteral("PageTreeActions.exportPage"));
+}
+
+void PageTreeActions::exportStory(const QString& id)
+{
+    fireAndForget(_export(_tree.exportStory(id)), QStringLiteral("PageTreeActions.exportStory"));
+}
+
+void PageTreeActions::exportNotebook(const QString& id)
+{
+    fireAndForget(_export(_tree.exportNotbook(id, _context.currentUserId())),
+                  QStringLiteral("PageTreeActions.exportNotebook"));
+}
+
+QCoro::Task<void> PageTreeActions::_export(QCoro::Task<DataResponse<bool>> task)
+{
+    QPointer<PageTreeActions> self(this);
+    const DataResponse<bool> done = co_await std::move(task);
+    if (!self)
+        co_return;
+    const UxLocalizations l10n;
+    if (!done.success)
+        StyledToast::fail(l10n.exportFail());
+    // Success without data written: the writer closed the save dialog.
+    else if (done.data.value_or(true))
+        StyledToast::success(l10n.exportSuccess());
+}
+
+void PageTreeActions::sendToAccount(const Node& page)
+{
+    const UxLocalizations l10n;
+    if (!_context.connected()) {
+        StyledToast::info(l10n.deviceOffline());
+        return;
+    }
+    QPointer<PageTreeActions> self(this);
+    StyledDialog::show(new ConfirmDialog(l10n.confirmSyncToCloud(), [self, id = page.key] {
+        if (self)
+            fireAndForget(self->_upload(id), QStringLiteral("PageTreeActions.sendToAccount"));
+    }));
+}
+
+QCoro::Task<void> PageTreeActions::_upload(QString id)
+{
+    QPointer<PageTreeActions> self(this);
+    const DataResponse<bool> done = co_await _writing.uploadPage(id);
+    if (!self)
+        co_return;
+    const UxLocalizations l10n;
+    if (done.success)
+        StyledToast::success(l10n.syncSuccess());
+    else
+        StyledToast::fail(l10n.syncError());
+}
+
+void PageTreeActions::fetchFromAccount(const Node& page)
+{
+    const UxLocalizations l10n;
+    if (!_context.connected()) {
+        StyledToast::info(l10n.deviceOffline());
+        return;
+    }
+    QPointer<PageTreeActions> self(this);
+    StyledDialog::show(new ConfirmDialog(l10n.confirmSyncToLocal(), [self, id = page.key] {
+        if (self)
+            self->_download(id, true);
+    }));
+}
+
+void PageTreeActions::download(const Node& page)
+{
+    _download(page.key, false);
+}
+
+void PageTreeActions::_download(const QString& id, bool refetch)
+{
+    StyledLoading::show(UxLocalizations().downloading() + QStringLiteral("..."));
+    new DownloadWatch(_writing, id, this);
+    _writing.add(PageOnDemandFetched{.pageId = id, .refetch = refetch});
+}
+
+void PageTreeActions::showNotebookList()
+{
+    StyledDialog::show(NotebookListDialog::make(_tree, _writing, _context));
+}
+
+void PageTreeActions::refresh()
+{
+    _tree.add(PageTreeRefresh{});
+}

@@ -1,0 +1,428 @@
+#include "app/features/writing/widgets/page_tree_view.h"
+
+#include "app/core/timing/motion.h"
+#include "app/features/writing/page_tree_bloc.h"
+#include "app/features/writing/page_tree_model.h"
+#include "app/features/writing/widgets/page_restore_dialog.h"
+#include "app/features/writing/widgets/page_tree_actions.h"
+#include "app/features/writing/widgets/page_tree_delegate.h"
+#include "app/features/writing/widgets/recent_open_dialog.h"
+#include "app/features/writing/writing_bloc.h"
+#include "app/l10n/ux_localizations.h"
+#include "app/widgets/buttons/desktop_context_menu.h"
+#include "app/widgets/buttons/hover_icon_button.h"
+#include "app/widgets/controls/styled_shimmer.h"
+#include "app/widgets/dialog/styled_dialog.h"
+#include "app/widgets/dialog/styled_loading.h"
+#include "app/widgets/theme/current_theme.h"
+
+#include <QContextMenuEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel* caption(QWidget* parent)
+{
+    auto* label = new QLabel(UxLocalizations().allPages(), parent);
+    label->setObjectName(QStringLiteral("allPagesCaption"));
+    QFont font = label->font();
+    font.setPixelSize(12);
+    font.setWeight(QFont::Medium);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, CurrentTheme::tokens().secondaryText);
+    label->setPalette(palette);
+    return label;
+}
+
+HoverIconButton* smallButton(Icons::Glyph glyph, const QString& tip, QWidget* parent,
+                             const char* name)
+{
+    auto* button = new HoverIconButton(glyph, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setIconSize(14);
+    button->setTip(tip);
+    return button;
+}
+
+// Ten rows of a dot and a bar under the caption, while the tree loads.
+QWidget* makeShimmer(QWidget* parent)
+{
+    auto* shimmer = new QWidget(parent);
+    shimmer->setObjectName(QStringLiteral("pageTreeShimmer"));
+    auto* column = new QVBoxLayout(shimmer);
+    column->setContentsMargins(16, 8, 16, 8);
+    column->setSpacing(16);
+    for (int i = 0; i < 10; ++i) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(8);
+        row->addWidget(StyledShimmer::round(shimmer));
+        row->addWidget(new StyledShimmer(180, 16, 4, shimmer));
+        row->addStretch(1);
+        column->addLayout(row);
+    }
+    column->addStretch(1);
+    return shimmer;
+}
+
+} // namespace
+
+void PageTreeList::drawBranches(QPainter* painter, const QRect& rect,
+                                const QModelIndex& index) const
+{
+    const ThemeTokens& t = CurrentTheme::tokens();
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    // The guide line at the left of each level below the top.
+    QColor guide = t.secondaryText;
+    guide.setAlphaF(0.25);
+    painter->setPen(QPen(guide, 1));
+    int depth = 0;
+    for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
+        ++depth;
+    for (int level = 0; level < depth; ++level) {
+        const int x = rect.left() + level * indentation() + indentation() / 2;
+        painter->drawLine(x, rect.top(), x, rect.bottom());
+    }
+    if (index.data(PageTreeModel::HasExpanderRole).toBool()) {
+        QColor chevron = t.icon;
+        chevron.setAlphaF(0.5);
+        painter->setPen(QPen(chevron, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        const QPointF c(rect.right() - indentation() / 2.0 - 2, rect.center().y() + 0.5);
+        QPainterPath arrow;
+        if (isExpanded(index)) {
+            arrow.moveTo(c + QPointF(-4, -2));
+            arrow.lineTo(c + QPointF(0, 2));
+            arrow.lineTo(c + QPointF(4, -2));
+        } else {
+            arrow.moveTo(c + QPointF(-2, -4));
+            arrow.lineTo(c + QPointF(2, 0));
+            arrow.lineTo(c + QPointF(-2, 4));
+        }
+        painter->drawPath(arrow);
+    }
+    painter->restore();
+}
+
+NotebookRow::NotebookRow(PageTreeActions* actions, WritingContext context, QWidget* parent)
+    : QWidget(parent), _actions(actions), _context(std::move(context))
+{
+    setObjectName(QStringLiteral("notebookRow"));
+    const UxLocalizations l10n;
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 4, 8, 4);
+    row->setSpacing(6);
+    _emoji = new QLabel(this);
+    _title = new QLabel(this);
+    _title->setObjectName(QStringLiteral("notebookTitle"));
+    QFont bold = _title->font();
+    bold.setPixelSize(12);
+    bold.setWeight(QFont::Bold);
+    _title->setFont(bold);
+    _title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(_emoji);
+    row->addWidget(_title, 1);
+    auto* add = smallButton(Icons::Glyph::plus, l10n.addItem(l10n.story()), this, "addStoryButton");
+    auto* toggle =
+        smallButton(Icons::Glyph::swap, l10n.toggleNotebook(), this, "toggleNotebookButton");
+    auto* refresh = smallButton(Icons::Glyph::refresh, l10n.refresh(), this, "refreshButton");
+    add->setOnTap([this] { _actions->addStory(_notebook.id); });
+    toggle->setOnTap([this] { _actions->showNotebookList(); });
+    refresh->setOnTap([this] { _actions->refresh(); });
+    row->addWidget(add);
+    row->addWidget(toggle);
+    row->addWidget(refresh);
+    setNotebook(Notebook{});
+}
+
+QString NotebookRow::shownTitle() const
+{
+    if (!_notebook.title.isEmpty())
+        return _notebook.title;
+    const QString named = _context.setting().defaultNotebookName;
+    return named.isEmpty() ? UxLocalizations().defaultNotebook() : named;
+}
+
+void NotebookRow::setNotebook(const Notebook& notebook)
+{
+    _notebook = notebook;
+    const QString emoji = notebook.emojiIcon.value_or(QString());
+    _emoji->setText(emoji.isEmpty() ? QStringLiteral("📓") : emoji);
+    const QString title = shownTitle();
+    _title->setToolTip(title);
+    _title->setText(
+        _title->fontMetrics().elidedText(title, Qt::ElideRight, std::max(60, _title->width())));
+}
+
+QMenu* NotebookRow::openMenu()
+{
+    QMenu* menu = DesktopContextMenu::build(_actions->notebookMenu(_notebook), this);
+    menu->popup(mapToGlobal(rect().center()));
+    return menu;
+}
+
+void NotebookRow::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu* menu = DesktopContextMenu::build(_actions->notebookMenu(_notebook), this);
+    menu->popup(event->globalPos());
+}
+
+PageTreeView::PageTreeView(PageTreeBloc& tree, WritingBloc& writing, WritingContext context,
+                           QWidget* parent)
+    : QWidget(parent), _treeBloc(tree), _writing(writing), _context(std::move(context))
+{
+    setObjectName(QStringLiteral("pageTreeView"));
+    const UxLocalizations l10n;
+    _model = new PageTreeModel(this);
+    _actions = new PageTreeActions(
+        tree, writing, _context, [this] { return _treeController; }, this);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(16, 8, 8, 0);
+    header->addWidget(caption(this));
+    header->addStretch(1);
+    auto* bin = smallButton(Icons::Glyph::trash, l10n.restorePage(), this, "restorePageButton");
+    auto* recent = smallButton(Icons::Glyph::history, l10n.recentOpen(), this, "recentOpenButton");
+    bin->setOnTap(
+        [this] { StyledDialog::show(PageRestoreDialog::make(_writing, _treeBloc, _context)); });
+    recent->setOnTap(
+        [this] { StyledDialog::show(RecentOpenDialog::make(_writing, _treeBloc, _context)); });
+    header->addWidget(bin);
+    header->addWidget(recent);
+    column->addLayout(header);
+
+    _notebookRow = new NotebookRow(_actions, _context, this);
+    column->addWidget(_notebookRow);
+
+    _stack = new QStackedWidget(this);
+    _shimmer = makeShimmer(_stack);
+    _stack->addWidget(_shimmer);
+    _tree = new PageTreeList(_stack);
+    _tree->setObjectName(QStringLiteral("pageTree"));
+    _tree->setModel(_model);
+    _delegate = new PageTreeDelegate(_model, _tree);
+    _tree->setItemDelegate(_delegate);
+    _tree->setHeaderHidden(true);
+    _tree->setIndentation(12);
+    _tree->setRootIsDecorated(true);
+    _tree->setUniformRowHeights(true);
+    _tree->setSelectionMode(QAbstractItemView::NoSelection);
+    _tree->setFocusPolicy(Qt::NoFocus);
+    _tree->setExpandsOnDoubleClick(false);
+    _tree->setFrameShape(QFrame::NoFrame);
+    _tree->setMouseTracking(true);
+    _tree->viewport()->setAttribute(Qt::WA_Hover);
+    _tree->setAnimated(Motion::duration(200) > 0);
+    _tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _tree->setContentsMargins(12, 0, 12, 0);
+    _tree->viewport()->installEventFilter(this);
+    _tree->viewport()->setAutoFillBackground(false);
+    _stack->addWidget(_tree);
+    auto* nothing = new QWidget(_stack);
+    _stack->addWidget(nothing);
+    auto* treeBox = new QHBoxLayout;
+    treeBox->setContentsMargins(12, 0, 12, 0);
+    treeBox->addWidget(_stack);
+    column->addLayout(treeBox, 1);
+
+    connect(_tree, &QTreeView::clicked, this, [this](const QModelIndex& index) {
+        tap(index.data(PageTreeModel::KeyRole).toString());
+    });
+    connect(_tree, &QTreeView::expanded, this, [this](const QModelIndex& index) {
+        if (!_applying)
+            setExpanded(index.data(PageTreeModel::KeyRole).toString(), true);
+    });
+    connect(_tree, &QTreeView::collapsed, this, [this](const QModelIndex& index) {
+        if (!_applying)
+            setExpanded(index.data(PageTreeModel::KeyRole).toString(), false);
+    });
+    connect(_model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex& parent, int first, int last) {
+                applyExpansion(parent, first, last);
+            });
+    connect(_model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                _applying = true;
+                for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
+                    const QModelIndex index = topLeft.siblingAtRow(row);
+                    const bool open = index.data(PageTreeModel::ExpandedRole).toBool();
+                    if (_tree->isExpanded(index) != open)
+                        _tree->setExpanded(index, open);
+                }
+                _applying = false;
+            });
+    connect(CurrentTheme::instance(), &CurrentTheme::changed, this, [this] {
+        _tree->viewport()->update();
+        update();
+    });
+
+    _treeBloc.watch(this, [this](const PageTreeState& state) { render(state); });
+    _writing.listen(this,
+                    [this](const WritingState&, const WritingState& next) { followWriting(next); });
+}
+
+bool PageTreeView::isShowingPlaceholder() const
+{
+    return _stack->currentWidget() == _shimmer;
+}
+
+void PageTreeView::applyExpansion(const QModelIndex& parent, int first, int last)
+{
+    _applying = true;
+    for (int row = first; row <= last; ++row) {
+        const QModelIndex index = _model->index(row, 0, parent);
+        if (_model->rowCount(index) > 0)
+            applyExpansion(index, 0, _model->rowCount(index) - 1);
+        _applying = true;
+        const bool open = index.data(PageTreeModel::ExpandedRole).toBool();
+        if (_tree->isExpanded(index) != open)
+            _tree->setExpanded(index, open);
+    }
+    _applying = false;
+}
+
+void PageTreeView::render(const PageTreeState& state)
+{
+    _notebookRow->setNotebook(state.notebook);
+    switch (state.status) {
+    case PageTreeStatus::loading:
+        _stack->setCurrentWidget(_shimmer);
+        return;
+    case PageTreeStatus::notebookUpdated:
+        return;
+    case PageTreeStatus::loaded:
+        break;
+    }
+    // The cards opened for a download close when the rebuilt tree arrives.
+    StyledLoading::dismiss();
+    const PageTreeValue given{state.treeList, state.selectedPageId};
+    _treeController = given.withNodes(given.expandedTo(state.selectedPageId));
+    _model->setTree(_treeController);
+    _stack->setCurrentWidget(_tree);
+}
+
+void PageTreeView::followWriting(const WritingState& state)
+{
+    if (state.status != WritingStatus::pageUpdated)
+        return;
+    const Page& page = state.currentPage;
+    std::optional<PageTreeValue::Node> node = _treeController.find(page.id);
+    if (!node)
+        return;
+    if (node->data.syncStatsus == SyncItemStatus::onDemand) {
+        // Downloaded: the store now knows the page's place and sub-pages.
+        _treeBloc.add(PageTreeRefresh{.pageId = page.id, .targetPageId = page.id});
+        return;
+    }
+    if (node->label == page.title && node->data.syncStatsus == page.syncStatus &&
+        _treeController.selectedKey == page.id)
+        return;
+    node->label = page.title;
+    node->data = node->data.copyWith(std::nullopt, page.syncStatus);
+    _treeBloc.add(PageTreeReloaded{.treeList = _treeController.replaced(page.id, *node),
+                                   .selectedPageId = page.id});
+}
+
+void PageTreeView::tap(const QString& key)
+{
+    std::optional<PageTreeValue::Node> node = _treeController.find(key);
+    if (!node)
+        return;
+    if (node->data.type == WritingItemType::story) {
+        node->expanded = !node->expanded;
+        _treeBloc.add(PageTreeReloaded{.treeList = _treeController.replaced(key, *node)});
+        return;
+    }
+    if (node->data.pageType == PageType::group)
+        return;
+    _treeBloc.add(PageSelected{.pageId = key, .treeList = _treeController.expandedTo(key)});
+    _writing.add(PageFetched{.pageId = key});
+}
+
+void PageTreeView::setExpanded(const QString& key, bool expanded)
+{
+    std::optional<PageTreeValue::Node> node = _treeController.find(key);
+    if (!node)
+        return;
+    node->expanded = expanded;
+    _treeBloc.add(PageTreeReloaded{.treeList = _treeController.replaced(key, *node)});
+}
+
+void PageTreeView::pressButton(const QString& key)
+{
+    std::optional<PageTreeValue::Node> node = _treeController.find(key);
+    if (!node)
+        return;
+    if (node->data.type == WritingItemType::story)
+        _actions->addPage(*node);
+    else if (node->data.syncStatsus == SyncItemStatus::onDemand)
+        _actions->download(*node);
+}
+
+QRect PageTreeView::buttonRect(const QString& key) const
+{
+    const QModelIndex index = _model->indexOf(key);
+    if (!index.isValid())
+        return {};
+    return _delegate->buttonRect(_tree->visualRect(index), index);
+}
+
+QMenu* PageTreeView::openMenu(const QString& key)
+{
+    std::optional<PageTreeValue::Node> node = _treeController.find(key);
+    if (!node)
+        return nullptr;
+    const QList<DesktopContextMenuItem> items = _actions->rowMenu(*node);
+    if (items.isEmpty())
+        return nullptr;
+    QMenu* menu = DesktopContextMenu::build(items, this);
+    const QModelIndex index = _model->indexOf(key);
+    menu->popup(_tree->viewport()->mapToGlobal(_tree->visualRect(index).center()));
+    return menu;
+}
+
+bool PageTreeView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != _tree->viewport())
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::ContextMenu: {
+        auto* menuEvent = static_cast<QContextMenuEvent*>(event);
+        const QModelIndex index = _tree->indexAt(menuEvent->pos());
+        if (index.isValid())
+            openMenu(index.data(PageTreeModel::KeyRole).toString());
+        return true;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        const QPoint at = mouse->position().toPoint();
+        const QModelIndex index = _tree->indexAt(at);
+        if (!index.isValid() || mouse->button() != Qt::LeftButton)
+            break;
+        const QRect button = _delegate->buttonRect(_tree->visualRect(index), index);
+        if (!button.contains(at))
+            break;
+        // The row's button acts alone: the row under it is not tapped.
+        if (event->type() == QEvent::MouseButtonRelease)
+            pressButton(index.data(PageTreeModel::KeyRole).toString());
+        return true;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "app/features/writing/page_tree_state.h"
+#include "app/features/writing/writing_context.h"
+#include "app/features/writing/writing_state.h"
+
+#include <QTreeView>
+#include <QWidget>
+
+class HoverIconButton;
+class PageTreeActions;
+class PageTreeBloc;
+class PageTreeDelegate;
+class PageTreeModel;
+class QLabel;
+class QMenu;
+class QStackedWidget;
+class WritingBloc;
+
+// The tree control: a QTreeView over the page tree model whose expanders
+// follow the nodes' open flags, drawn without Qt's own selection.
+class PageTreeList : public QTreeView {
+    Q_OBJECT
+
+  public:
+    using QTreeView::QTreeView;
+
+  protected:
+    void drawBranches(QPainter* painter, const QRect& rect,
+                      const QModelIndex& index) const override;
+};
+
+// The notebook shown, with its add, switch and refresh buttons and menu.
+class NotebookRow : public QWidget {
+    Q_OBJECT
+
+  public:
+    NotebookRow(PageTreeActions* actions, WritingContext context, QWidget* parent = nullptr);
+    void setNotebook(const Notebook& notebook);
+    const Notebook& notebook() const { return _notebook; }
+    QString shownTitle() const;
+    QMenu* openMenu();
+
+  protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+  private:
+    PageTreeActions* _actions;
+    WritingContext _context;
+    Notebook _notebook;
+    QLabel* _emoji;
+    QLabel* _title;
+};
+
+// The side panel of the writing route: the caption with the recycle-bin and
+// recent-pages buttons, the notebook row, and the tree of the notebook's
+// stories and pages. It draws the page tree state, reports selections and
+// expander clicks back as new trees, opens pages, and keeps the row of the
+// page being edited in step with its title. Each new tree is applied to the
+// model in place: typing a title changes one row and moves nothing.
+class PageTreeView : public QWidget {
+    Q_OBJECT
+
+  public:
+    PageTreeView(PageTreeBloc& tree, WritingBloc& writing, WritingContext context,
+                 QWidget* parent = nullptr);
+
+    PageTreeList* tree() const { return _tree; }
+    PageTreeModel* model() const { return _model; }
+    PageTreeActions* actions() const { return _actions; }
+    NotebookRow* notebookRow() const { return _notebookRow; }
+    const PageTreeValue& treeController() const { return _treeController; }
+    // Whether the placeholder shows in place of the tree.
+    bool isShowingPlaceholder() const;
+
+    // What a click on a row, on its expander and on its button does.
+    void tap(const QString& key);
+    void setExpanded(const QString& key, bool expanded);
+    void pressButton(const QString& key);
+    // The row's button in viewport coordinates; empty when it has none.
+    QRect buttonRect(const QString& key) const;
+    // The right-click menu of a row, opened; none when the row offers nothing.
+    QMenu* openMenu(const QString& key);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void render(const PageTreeState& state);
+    void followWriting(const WritingState& state);
+    void applyExpansion(const QModelIndex& parent, int first, int last);
+
+    PageTreeBloc& _treeBloc;
+    WritingBloc& _writing;
+    WritingContext _context;
+    PageTreeValue _treeController;
+    PageTreeModel* _model;
+    PageTreeDelegate* _delegate;
+    PageTreeActions* _actions;
+    NotebookRow* _notebookRow;
+    QStackedWidget* _stack;
+    QWidget* _shimmer;
+    PageTreeList* _tree;
+    bool _applying = false;
+};

@@ -1,0 +1,473 @@
+#include "app/features/writing/page_tree_model.h"
+#include "app/features/writing/widgets/page_tree_actions.h"
+#include "app/features/writing/widgets/page_tree_view.h"
+#include "app/widgets/dialog/confirm_dialog.h"
+#include "app/widgets/dialog/dialog_host.h"
+#include "workspace_fixture.h"
+
+#include <QMenu>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+using testsupport::Workspace;
+
+Q_DECLARE_METATYPE(WritingItemType)
+
+namespace {
+
+struct Panel : Workspace {
+    PageTreeView* view = nullptr;
+
+    explicit Panel(const QString& openPage = QStringLiteral("A"))
+    {
+        view = new PageTreeView(tree, writing, context, host.window.get());
+        view->setGeometry(0, 0, 300, 640);
+        view->show();
+        if (!openPage.isEmpty())
+            open(openPage);
+    }
+
+    std::optional<PageTreeValue::Node> node(const QString& key) const
+    {
+        return view->treeController().find(key);
+    }
+    // The labels of a row's menu, a shortcut after a tab; "-" for a divider.
+    QStringList menuOf(const QString& key) const
+    {
+        QStringList labels;
+        const std::optional<PageTreeValue::Node> row = node(key);
+        if (!row)
+            return {QStringLiteral("no row")};
+        for (const DesktopContextMenuItem& item : view->actions()->rowMenu(*row))
+            labels << (item.isDivider()               ? QStringLiteral("-")
+                       : item.shortcutLabel.isEmpty() ? item.label
+                                                      : item.label + u'\t' + item.shortcutLabel);
+        return labels;
+    }
+    void runMenu(const QString& key, const QString& label)
+    {
+        for (const DesktopContextMenuItem& item : view->actions()->rowMenu(*node(key)))
+            if (item.label == label)
+                item.onPressed();
+    }
+    bool confirmTop()
+    {
+        auto* confirm = top<ConfirmDialog>();
+        return confirm && testsupport::clickButton(confirm, QStringLiteral("confirmButton"));
+    }
+};
+
+QStringList childKeys(const PageTreeValue::Node& node)
+{
+    QStringList keys;
+    for (const auto& child : node.children)
+        keys << child.key;
+    return keys;
+}
+
+} // namespace
+
+class TestPageTreeView : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void placeholderUntilTheTreeIsBuilt();
+    void typingATitleRenamesOneRowInPlace();
+    void clicksOnRows_data();
+    void clicksOnRows();
+    void menusByRowKind_data();
+    void menusByRowKind();
+    void notebookMenu_data();
+    void notebookMenu();
+    void addPagesFromTheTree_data();
+    void addPagesFromTheTree();
+    void addStoryAndGroupThroughTheirDialogs();
+    void editingALinkKeepsItsContentAndStatus();
+    void deletingFromTheTree_data();
+    void deletingFromTheTree();
+    void exportFromTheTree_data();
+    void exportFromTheTree();
+    void onDemandDownloadCloseTheLoadingCard_data();
+    void onDemandDownloadCloseTheLoadingCard();
+    void offlineSendAndFetchAskNothing();
+};
+
+void TestPageTreeView::placeholderUntilTheTreeIsBuilt()
+{
+    Panel p{QString()};
+    QVERIFY(p.view->isShowingPlaceholder());
+    QVERIFY(p.open("A"));
+    QVERIFY(!p.view->isShowingPlaceholder());
+    QCOMPARE(p.view->model()->rowCount(), 1); // story s1
+    QCOMPARE(p.view->notebookRow()->shownTitle(), QStringLiteral("Novels"));
+    // The open page's path is open and the page selected.
+    QVERIFY(p.view->tree()->isExpanded(p.view->model()->indexOf("s1")));
+    QCOMPARE(p.view->model()->selectedKey(), QStringLiteral("A"));
+}
+
+void TestPageTreeView::typingATitleRenamesOneRowInPlace()
+{
+    Panel p;
+    QTreeView* tree = p.view->tree();
+    tree->resize(300, 80); // short enough to scroll
+    tree->verticalScrollBar()->setValue(tree->verticalScrollBar()->maximum());
+    const int scrolled = tree->verticalScrollBar()->value();
+    QSignalSpy resets(p.view->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(p.view->model(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(p.view->model(), &QAbstractItemModel::rowsRemoved);
+    QSignalSpy changed(p.view->model(), &QAbstractItemModel::dataChanged);
+
+    p.writing.add(PageUpdated{.title = "A new", .content = "a1", .pageId = "A"});
+    QVERIFY(p.settle());
+
+    QCOMPARE(resets.count(), 0);
+    QCOMPARE(inserted.count(), 0);
+    QCOMPARE(removed.count(), 0);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.at(0).at(0).toModelIndex(), p.view->model()->indexOf("A"));
+    QCOMPARE(p.view->model()->indexOf("A").data().toString(), QStringLiteral("A new"));
+    QCOMPARE(tree->verticalScrollBar()->value(), scrolled);
+    QCOMPARE(p.f.page("A")->title, QStringLiteral("A new"));
+}
+
+void TestPageTreeView::clicksOnRows_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("opened");  // the page the writing screen shows after
+    QTest::addColumn<bool>("s1Expanded"); // the story's flag after
+    QTest::addColumn<bool>("keyExpanded");
+
+    // With no page selected; the path to a selected page opens on every build.
+    QTest::newRow("a story flips open") << "s1"
+                                        << "" << true << true;
+    QTest::newRow("a group does nothing") << "G"
+                                          << "A" << true << false;
+    QTest::newRow("a page opens") << "B"
+                                  << "B" << true << true;
+    QTest::newRow("a page with sub-pages opens and expands") << "P"
+                                                             << "P" << true << true;
+    QTest::newRow("a link opens like a page") << "L"
+                                              << "L" << true << true;
+}
+
+void TestPageTreeView::clicksOnRows()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, opened);
+    QFETCH(bool, s1Expanded);
+    QFETCH(bool, keyExpanded);
+    Panel p{opened.isEmpty() ? QString() : QStringLiteral("A")};
+    if (opened.isEmpty()) {
+        p.tree.add(PageTreeFetched{.notebookId = "nb", .userId = "ann"});
+        QVERIFY(p.settle());
+    }
+    const QString storeBefore = p.f.page("A")->content;
+
+    const QModelIndex index = p.view->model()->indexOf(key);
+    QTest::mouseClick(p.view->tree()->viewport(), Qt::LeftButton, {},
+                      p.view->tree()->visualRect(index).center());
+    QVERIFY(p.settle());
+
+    QCOMPARE(p.writing.state().currentPage.id, opened);
+    QCOMPARE(p.node("s1")->expanded, s1Expanded);
+    QCOMPARE(p.view->tree()->isExpanded(p.view->model()->indexOf("s1")), s1Expanded);
+    QCOMPARE(p.node(key)->expanded, keyExpanded);
+    // Opening and clicking changes nothing in the store.
+    QCOMPARE(p.f.page("A")->content, storeBefore);
+    QCOMPARE(p.f.page("A")->syncStatus, SyncItemStatus::synced);
+}
+
+void TestPageTreeView::menusByRowKind_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QStringList>("labels");
+    const QString page = "Add Page\tCtrl+Alt+N";
+    QTest::newRow("story") << "s1"
+                           << QStringList{"Add Page\tCtrl+Alt+N", "Add Group", "Edit", "Export",
+                                          "Delete"};
+    QTest::newRow("top-level page")
+        << "A" << QStringList{"Add Child Page", "Export\tCtrl+Alt+E", "Delete", "-",
+                              "Sync To Cloud",  "Sync To Local"};
+    QTest::newRow("sub-page: no add")
+        << "K"
+        << QStringList{"Export\tCtrl+Alt+E", "Delete", "-", "Sync To Cloud", "Sync To Local"};
+    QTest::newRow("group") << "G" << QStringList{"Add Child Page", "Edit", "Delete"};
+    QTest::newRow("link, drawn as a group")
+        << "L" << QStringList{"Add Child Page", "Edit", "Delete"};
+    QTest::newRow("content still on the account") << "C" << QStringList{};
+}
+
+void TestPageTreeView::menusByRowKind()
+{
+    QFETCH(QString, key);
+    QFETCH(QStringList, labels);
+    Panel p("K"); // the sub-page's path open
+    QStringList shown = p.menuOf(key);
+    // The texts are the English table's; compare without case.
+    for (QString& s : shown)
+        s = s.toLower();
+    for (QString& s : labels)
+        s = s.toLower();
+    QCOMPARE(shown, labels);
+    QMenu* menu = p.view->openMenu(key);
+    QCOMPARE(menu != nullptr, !labels.isEmpty());
+    if (menu)
+        menu->close();
+}
+
+void TestPageTreeView::notebookMenu_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("a notebook") << "A" << 4 << "Novels";
+    QTest::newRow("the default notebook: no edit, no delete") << "D" << 2 << "Default notebook";
+}
+
+void TestPageTreeView::notebookMenu()
+{
+    QFETCH(QString, page);
+    QFETCH(int, entries);
+    QFETCH(QString, title);
+    Panel p(page);
+    QCOMPARE(p.view->actions()->notebookMenu(p.view->notebookRow()->notebook()).size(), entries);
+    QCOMPARE(p.view->notebookRow()->shownTitle().toLower(), title.toLower());
+    // A name of the writer's own stands for the default notebook.
+    p.setting = DesktopSetting{.defaultNotebookName = "Mine"};
+    p.view->notebookRow()->setNotebook(p.view->notebookRow()->notebook());
+    QCOMPARE(p.view->notebookRow()->shownTitle(), page == "D" ? QString("Mine") : title);
+}
+
+void TestPageTreeView::addPagesFromTheTree_data()
+{
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("parent"); // the new node's parent in the tree
+    QTest::addColumn<bool>("isChild");
+    QTest::newRow("a page of a collapsed story") << "s1"
+                                                 << "s1" << false;
+    QTest::newRow("a sub-page of a page") << "A"
+                                          << "A" << true;
+    QTest::newRow("a sub-page of a group") << "G"
+                                           << "G" << true;
+}
+
+void TestPageTreeView::addPagesFromTheTree()
+{
+    QFETCH(QString, row);
+    QFETCH(QString, parent);
+    QFETCH(bool, isChild);
+    Panel p;
+    if (row == "s1") {
+        p.view->setExpanded("s1", false);
+        QVERIFY(p.settle());
+        // The hover button of the story row.
+        const QRect button = p.view->buttonRect("s1");
+        QVERIFY(!button.isEmpty());
+        QTest::mouseClick(p.view->tree()->viewport(), Qt::LeftButton, {}, button.center());
+    } else {
+        p.runMenu(row, UxLocalizations().addItem(UxLocalizations().childPage()));
+    }
+    QVERIFY(p.settle());
+
+    const QString opened = p.writing.state().currentPage.id;
+    QVERIFY(opened != "A" && !opened.isEmpty());
+    const auto stored = p.f.page(opened);
+    QVERIFY(stored);
+    QCOMPARE(stored->title, UxLocalizations().untitledPage());
+    QCOMPARE(stored->story->id, QStringLiteral("s1"));
+    const std::optional<PageTreeValue::Node> node = p.node(opened);
+    QVERIFY(node);
+    QCOMPARE(node->data.isChild, isChild);
+    QCOMPARE(childKeys(*p.node(parent)).last(), opened);
+    QVERIFY(p.node(parent)->expanded);
+    QVERIFY(p.node("s1")->expanded);
+    QCOMPARE(p.view->model()->selectedKey(), opened);
+    QTRY_VERIFY(p.toasts.contains(UxLocalizations().addSuccess()));
+}
+
+void TestPageTreeView::addStoryAndGroupThroughTheirDialogs()
+{
+    Panel p;
+    // A story: appended at the end, nothing opened.
+    p.view->actions()->addStory("nb");
+    auto* dialog = p.top<QWidget>();
+    QVERIFY(dialog);
+    auto* title = p.host.window->findChild<QWidget*>("storyDialog")->findChild<QLineEdit*>();
+    QTest::keyClicks(title, "Two");
+    QVERIFY(testsupport::clickButton(p.host.window->findChild<QWidget*>("storyDialog"),
+                                     "confirmButton"));
+    QVERIFY(p.settle());
+    QTRY_COMPARE(p.view->treeController().nodes.size(), 2);
+    const PageTreeValue::Node story = p.view->treeController().nodes.last();
+    QCOMPARE(story.label, QStringLiteral("Two"));
+    QCOMPARE(story.data.icon, QStringLiteral("📖"));
+    QCOMPARE(p.f.story(story.key)->notebook->id, QStringLiteral("nb"));
+    QCOMPARE(p.writing.state().currentPage.id, QStringLiteral("A"));
+    QTRY_COMPARE(p.host.openLayers(), 0);
+
+    // A group: selected, the writing screen left as it was.
+    p.runMenu("s1", UxLocalizations().addItem(UxLocalizations().group()));
+    auto* groupDialog = p.host.window->findChild<QWidget*>("groupDialog");
+    QVERIFY(groupDialog);
+    QTest::keyClicks(groupDialog->findChild<QLineEdit*>(), "Part two");
+    QVERIFY(testsupport::clickButton(groupDialog, "confirmButton"));
+    QVERIFY(p.settle());
+    QTRY_COMPARE(p.host.openLayers(), 0);
+    const QString groupId = childKeys(*p.node("s1")).last();
+    QCOMPARE(p.node(groupId)->label, QStringLiteral("Part two"));
+    QCOMPARE(p.node(groupId)->data.pageType, PageType::group);
+    QCOMPARE(p.view->model()->selectedKey(), groupId);
+    QCOMPARE(p.writing.state().currentPage.id, QStringLiteral("A"));
+}
+
+void TestPageTreeView::editingALinkKeepsItsContentAndStatus()
+{
+    Panel p;
+    p.runMenu("L", UxLocalizations().edit());
+    auto* dialog = p.host.window->findChild<QWidget*>("groupDialog");
+    QVERIFY(dialog);
+    auto* title = dialog->findChild<QLineEdit*>();
+    title->selectAll();
+    QTest::keyClicks(title, "Link");
+    QVERIFY(testsupport::clickButton(dialog, "confirmButton"));
+    QVERIFY(p.settle());
+    QTRY_COMPARE(p.host.openLayers(), 0);
+    QCOMPARE(p.node("L")->label, QStringLiteral("Link"));
+    const auto stored = p.f.page("L");
+    QCOMPARE(stored->title, QStringLiteral("Link"));
+    QCOMPARE(stored->content, QStringLiteral("https://example.org"));
+    QCOMPARE(stored->type, 2);
+    QCOMPARE(stored->status, 0);
+    QTRY_VERIFY(p.toasts.contains(UxLocalizations().updateSuccess()));
+}
+
+void TestPageTreeView::deletingFromTheTree_data()
+{
+    QTest::addColumn<QString>("open");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<WritingItemType>("type");
+    QTest::addColumn<int>("storedStatus"); // -1 in the bin, -2 gone for good
+    QTest::addColumn<WritingStatus>("writingAfter");
+
+    QTest::newRow("the open page") << "A"
+                                   << "A" << WritingItemType::page << -1 << WritingStatus::deleted;
+    QTest::newRow("another page") << "A"
+                                  << "B" << WritingItemType::page << -1 << WritingStatus::loaded;
+    QTest::newRow("the parent of the open sub-page")
+        << "K"
+        << "P" << WritingItemType::page << -1 << WritingStatus::deleted;
+    QTest::newRow("the open page's story")
+        << "A"
+        << "s1" << WritingItemType::story << -2 << WritingStatus::deleted;
+}
+
+void TestPageTreeView::deletingFromTheTree()
+{
+    QFETCH(QString, open);
+    QFETCH(QString, key);
+    QFETCH(WritingItemType, type);
+    QFETCH(int, storedStatus);
+    QFETCH(WritingStatus, writingAfter);
+    Panel p(open);
+    p.runMenu(key, UxLocalizations().delete_());
+    QVERIFY(p.confirmTop());
+    QVERIFY(p.settle());
+
+    QVERIFY(!p.node(key));
+    if (type == WritingItemType::page)
+        QCOMPARE(p.f.page(key)->status, storedStatus);
+    else
+        QVERIFY(!p.f.story(key));
+    QCOMPARE(p.writing.state().status, writingAfter);
+    QTRY_VERIFY(p.toasts.contains(UxLocalizations().deleteSuccess()));
+}
+
+void TestPageTreeView::exportFromTheTree_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("cancelled");
+    QTest::addColumn<QString>("toast");
+    QTest::newRow("a page") << "A" << false << UxLocalizations().exportSuccess();
+    QTest::newRow("a story") << "s1" << false << UxLocalizations().exportSuccess();
+    QTest::newRow("a page, the save dialog closed") << "A" << true << QString();
+}
+
+void TestPageTreeView::exportFromTheTree()
+{
+    QFETCH(QString, key);
+    QFETCH(bool, cancelled);
+    QFETCH(QString, toast);
+    Panel p;
+    QTemporaryDir out;
+    if (!cancelled)
+        p.f.dialog.answer = out.filePath("export");
+    p.runMenu(key, UxLocalizations().export_());
+    QVERIFY(p.settle());
+    QTRY_COMPARE(p.f.dialog.calls, 1);
+    if (!toast.isEmpty())
+        QTRY_COMPARE(p.toasts, QStringList{toast});
+    QTest::qWait(0);
+    QCOMPARE(p.toasts, toast.isEmpty() ? QStringList() : QStringList{toast});
+}
+
+void TestPageTreeView::onDemandDownloadCloseTheLoadingCard_data()
+{
+    QTest::addColumn<bool>("onAccount");
+    QTest::addColumn<bool>("transportFails");
+    QTest::newRow("downloaded") << true << false;
+    QTest::newRow("not on the account") << false << false;
+    QTest::newRow("transport failure") << true << true;
+}
+
+void TestPageTreeView::onDemandDownloadCloseTheLoadingCard()
+{
+    QFETCH(bool, onAccount);
+    QFETCH(bool, transportFails);
+    Panel p;
+    if (!onAccount)
+        p.remote.remote.clear();
+    p.remote.transportFails = transportFails;
+    p.remote.gate.close();
+    const QRect button = p.view->buttonRect("C");
+    QVERIFY(!button.isEmpty());
+    QTest::mouseClick(p.view->tree()->viewport(), Qt::LeftButton, {}, button.center());
+    QTRY_VERIFY(p.host.host->isLoadingShown());
+    p.remote.gate.open();
+    QVERIFY(p.settle());
+    QTRY_VERIFY(!p.host.host->isLoadingShown());
+    if (onAccount && !transportFails) {
+        QCOMPARE(p.f.page("C")->content, QStringLiteral("from the account"));
+        QCOMPARE(p.f.page("C")->syncStatus, SyncItemStatus::synced);
+        // Rebuilt from the store: the row has lost its download button.
+        QVERIFY(p.view->buttonRect("C").isEmpty());
+        QCOMPARE(p.view->model()->selectedKey(), QStringLiteral("C"));
+    } else {
+        QCOMPARE(p.f.page("C")->syncStatus, SyncItemStatus::onDemand);
+    }
+}
+
+void TestPageTreeView::offlineSendAndFetchAskNothing()
+{
+    Panel p;
+    p.online = false;
+    for (const QString& entry : {UxLocalizations().syncToCloud(), UxLocalizations().syncToLocal()})
+        p.runMenu("A", entry);
+    QCOMPARE(p.host.openLayers(), 0);
+    QTRY_COMPARE(p.toasts.count(UxLocalizations().deviceOffline()), 2);
+
+    // Online: confirmed, sent, and marked synced as the text did not change.
+    p.online = true;
+    p.writing.add(PageUpdated{.title = "A", .content = "a1", .pageId = "A"});
+    QVERIFY(p.settle());
+    QCOMPARE(p.f.page("A")->syncStatus, SyncItemStatus::updated);
+    p.runMenu("A", UxLocalizations().syncToCloud());
+    QVERIFY(p.confirmTop());
+    QVERIFY(p.settle());
+    QTRY_VERIFY(p.toasts.contains(UxLocalizations().syncSuccess()));
+    QCOMPARE(p.remote.uploads.size(), 1);
+    QCOMPARE(p.f.page("A")->syncStatus, SyncItemStatus::synced);
+}
+
+QTEST_MAIN(TestPageTreeView)
+#include "tst_page_tree_view.moc"

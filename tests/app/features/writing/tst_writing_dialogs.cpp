@@ -1,0 +1,285 @@
+#include "app/features/writing/widgets/notebook_list_dialog.h"
+#include "app/features/writing/widgets/page_restore_dialog.h"
+#include "app/features/writing/widgets/recent_open_dialog.h"
+#include "app/features/writing/widgets/writing_item_dialogs.h"
+#include "app/widgets/buttons/loading_text_button.h"
+#include "app/widgets/buttons/text_button.h"
+#include "app/widgets/controls/paged_data_table.h"
+#include "app/widgets/dialog/confirm_dialog.h"
+#include "app/widgets/dialog/form_dialog.h"
+#include "app/widgets/dialog/styled_dialog.h"
+#include "platform/forms/form_field_state.h"
+#include "platform/forms/form_state.h"
+#include "workspace_fixture.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+using testsupport::PageSeed;
+using testsupport::StorySeed;
+using testsupport::Workspace;
+
+namespace {
+
+// The recycle bin of ann: twelve deleted pages, the newest deleted last; one
+// of them has lost its story. Bob's deleted page is not hers.
+struct Bin : Workspace {
+    Bin() : Workspace(false)
+    {
+        f.seed(StorySeed{.id = "s", .title = "Tales"});
+        for (int i = 1; i <= 12; ++i)
+            f.seed(PageSeed{.id = QString("p%1").arg(i),
+                            .story = i == 1 ? QString("gone") : QString("s"),
+                            .status = -1,
+                            .title = QString("page %1").arg(i)});
+        f.seed(PageSeed{.id = "bobs", .story = "s", .status = -1, .author = "bob"});
+    }
+};
+
+QString column(const QList<QStringList>& rows, int c)
+{
+    QStringList cells;
+    for (const QStringList& row : rows)
+        cells << row.value(c);
+    return cells.join(u' ');
+}
+
+} // namespace
+
+class TestWritingDialogs : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void recycleBinPagesThroughTwelve();
+    void recycleBinRestoreAndClear();
+    void clearOnAnEmptyBinAsksNothing();
+    void recentPages_data();
+    void recentPages();
+    void titleValidation_data();
+    void titleValidation();
+    void confirmRunsOnceAndClosesItsOwnDialog();
+    void aNewStoryOfTheDefaultNotebook();
+    void editingANotebookWithoutEmojiOrStyle();
+    void notebookGrid();
+};
+
+void TestWritingDialogs::recycleBinPagesThroughTwelve()
+{
+    Bin b;
+    auto* dialog = new PageRestoreDialog(b.writing, b.tree, b.context);
+    StyledDialog::show(dialog);
+    PagedDataTable* table = dialog->table();
+    QTRY_VERIFY(!table->isLoading());
+    QCOMPARE(table->total(), 12);
+    QList<QStringList> rows = table->shownTexts();
+    QCOMPARE(column(rows, 0), QStringLiteral("1 2 3 4 5 6 7 8 9 10"));
+    // Most recently deleted first; the page without story shows an empty cell.
+    QCOMPARE(rows.first().at(2), QStringLiteral("page 12"));
+    QCOMPARE(rows.first().at(1), QStringLiteral("Tales"));
+
+    table->goToPage(1);
+    QTRY_VERIFY(!table->isLoading());
+    rows = table->shownTexts();
+    QCOMPARE(column(rows, 0), QStringLiteral("1 2"));
+    QCOMPARE(column(rows, 2), QStringLiteral("page 2 page 1"));
+    QCOMPARE(rows.at(1).at(1), QString());
+}
+
+void TestWritingDialogs::recycleBinRestoreAndClear()
+{
+    Bin b;
+    b.f.seed(PageSeed{.id = "live", .story = "s", .title = "live"});
+    b.open("live");
+    auto* dialog = new PageRestoreDialog(b.writing, b.tree, b.context);
+    StyledDialog::show(dialog);
+    PagedDataTable* table = dialog->table();
+    QTRY_VERIFY(!table->isLoading());
+
+    // Restore the first row: it leaves the table and is in the tree again.
+    QTest::mouseClick(table->buttonAt(0, 5), Qt::LeftButton);
+    QVERIFY(b.settle());
+    QTRY_VERIFY(!table->isLoading());
+    QCOMPARE(b.f.page("p12")->status, 0);
+    QCOMPARE(table->total(), 11);
+    QCOMPARE(table->shownTexts().first().at(2), QStringLiteral("page 11"));
+    const PageTreeValue shown{b.tree.state().treeList, {}};
+    QVERIFY(shown.find("p12").has_value());
+    QVERIFY(!shown.find("p11").has_value());
+    QTRY_VERIFY(b.toasts.contains(UxLocalizations().restoreSuccess()));
+
+    // Clear: asked first, then every page of ann's bin goes for good.
+    dialog->clear();
+    auto* confirm = b.top<ConfirmDialog>();
+    QVERIFY(confirm);
+    QVERIFY(testsupport::clickButton(confirm, "confirmButton"));
+    QVERIFY(b.settle());
+    QTRY_VERIFY(!table->isLoading());
+    QCOMPARE(table->total(), 0);
+    QVERIFY(!b.f.page("p1"));
+    QVERIFY(b.f.page("bobs"));
+    QCOMPARE(b.f.page("p12")->status, 0);
+    QTRY_VERIFY(b.toasts.contains(UxLocalizations().clearSuccess()));
+    QVERIFY(b.host.host->isOpen(dialog));
+}
+
+void TestWritingDialogs::clearOnAnEmptyBinAsksNothing()
+{
+    Workspace w(false);
+    auto* dialog = new PageRestoreDialog(w.writing, w.tree, w.context);
+    StyledDialog::show(dialog);
+    QTRY_VERIFY(!dialog->table()->isLoading());
+    QVERIFY(dialog->table()->shownTexts().isEmpty());
+    dialog->clear();
+    QCOMPARE(w.host.openLayers(), 1);
+}
+
+void TestWritingDialogs::recentPages_data()
+{
+    QTest::addColumn<bool>("hasPages");
+    QTest::newRow("a list, a click opens") << true;
+    QTest::newRow("no pages: the empty note") << false;
+}
+
+void TestWritingDialogs::recentPages()
+{
+    QFETCH(bool, hasPages);
+    Workspace w(hasPages);
+    auto* dialog = new RecentOpenDialog(w.writing, w.tree, w.context);
+    StyledDialog::show(dialog);
+    QTRY_VERIFY(!dialog->isLoading());
+    if (!hasPages) {
+        QVERIFY(dialog->pages().isEmpty());
+        return;
+    }
+    // Newest first: D was stored last.
+    QCOMPARE(dialog->pages().first().id, QStringLiteral("D"));
+    QVERIFY(dialog->pages().size() <= 10);
+    QList<QAbstractButton*> rows = dialog->findChildren<QAbstractButton*>("recentRow");
+    QAbstractButton* k = nullptr;
+    for (QAbstractButton* row : rows)
+        if (row->text() == "K")
+            k = row;
+    QVERIFY(k);
+    QTest::mouseClick(k, Qt::LeftButton);
+    QVERIFY(w.settle());
+    QCOMPARE(w.writing.state().currentPage.id, QStringLiteral("K"));
+    QCOMPARE(w.tree.state().selectedPageId, QStringLiteral("K"));
+    QCOMPARE(w.tree.state().notebook.id, QStringLiteral("nb"));
+    QTRY_COMPARE(w.host.openLayers(), 0);
+}
+
+void TestWritingDialogs::titleValidation_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("empty") << "" << UxLocalizations().requiredField();
+    QTest::newRow("spaces") << "   " << UxLocalizations().requiredField();
+    QTest::newRow("100 characters") << QString(100, u'x') << QString();
+    QTest::newRow("101 characters") << QString(101, u'x') << UxLocalizations().lengthRangeMessage();
+}
+
+void TestWritingDialogs::titleValidation()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, error);
+    Workspace w;
+    auto* dialog = new GroupDialog(w.tree, w.user, "s1", std::nullopt, {});
+    StyledDialog::show(dialog);
+    QTRY_VERIFY(dialog->findChild<QLineEdit*>()->hasFocus());
+    dialog->form()->field("title")->setValue(title);
+    QTest::mouseClick(dialog->formDialog()->confirmButton(), Qt::LeftButton);
+    QCOMPARE(dialog->form()->field("title")->error(), error);
+    QVERIFY(w.settle());
+    QTRY_COMPARE(w.host.openLayers(), error.isEmpty() ? 0 : 1);
+}
+
+void TestWritingDialogs::confirmRunsOnceAndClosesItsOwnDialog()
+{
+    Workspace w;
+    QList<Story> saved;
+    auto* dialog = new StoryDialog(w.tree, w.user, "nb", std::nullopt,
+                                   [&](const Story& story) { saved << story; });
+    StyledDialog::show(dialog);
+    QPointer<StoryDialog> guard(dialog);
+    dialog->form()->field("title")->setValue("Twice");
+    LoadingTextButton* confirm = dialog->formDialog()->confirmButton();
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    // Another dialog opens above it while it saves.
+    auto* above = new ConfirmDialog("above", [] {});
+    StyledDialog::show(above);
+    QVERIFY(w.settle());
+    QTRY_COMPARE(saved.size(), 1);
+    QTRY_VERIFY(guard.isNull() || !w.host.host->isOpen(guard));
+    QVERIFY(w.host.host->isOpen(above));
+    QCOMPARE(saved.first().title, QStringLiteral("Twice"));
+    QCOMPARE(saved.first().emojiIcon.value_or(""), QStringLiteral("📖"));
+    QCOMPARE(w.f.db->stories().getById(saved.first().id)->notebook->id, QStringLiteral("nb"));
+}
+
+void TestWritingDialogs::aNewStoryOfTheDefaultNotebook()
+{
+    Workspace w;
+    std::optional<Story> saved;
+    auto* dialog =
+        new StoryDialog(w.tree, w.user, "", std::nullopt, [&](const Story& s) { saved = s; });
+    StyledDialog::show(dialog);
+    dialog->form()->field("title")->setValue("Loose");
+    QTest::mouseClick(dialog->formDialog()->confirmButton(), Qt::LeftButton);
+    QVERIFY(w.settle());
+    QTRY_VERIFY(saved);
+    const auto stored = w.f.story(saved->id);
+    QVERIFY(!stored->notebook || stored->notebook->id.isEmpty());
+}
+
+void TestWritingDialogs::editingANotebookWithoutEmojiOrStyle()
+{
+    Workspace w;
+    Notebook bare;
+    bare.id = "nb";
+    bare.title = "Novels";
+    bare.style.reset();
+    auto* dialog = new NotebookDialog(w.tree, w.user, bare, {});
+    QCOMPARE(dialog->form()->field("emoji")->value().toString(), QStringLiteral("📓"));
+    QCOMPARE(dialog->form()->field("style")->value().toString(), QStringLiteral("mint"));
+    delete dialog;
+}
+
+void TestWritingDialogs::notebookGrid()
+{
+    Workspace w(false);
+    w.f.seed(StorySeed{.id = "loose", .title = "Loose"});
+    w.f.seed(PageSeed{.id = "lp", .story = "loose", .title = "lp"});
+    auto* list = new NotebookListDialog(w.tree, w.writing, w.context);
+    StyledDialog::show(new StyledDialog("notebooks", list));
+    QTRY_VERIFY(!list->isLoading());
+    // No notebooks: the create card and the default notebook.
+    QCOMPARE(list->cards().size(), 2);
+    QVERIFY(list->cards().at(0)->isCreateCard());
+    QVERIFY(list->cards().at(1)->notebook().id.isEmpty());
+
+    // A new notebook: the grid loads again with it, the dialog stays.
+    QTest::mouseClick(list->cards().at(0), Qt::LeftButton);
+    auto* create = w.top<NotebookDialog>();
+    QVERIFY(create);
+    create->form()->field("title")->setValue("Poems");
+    QTest::mouseClick(create->formDialog()->confirmButton(), Qt::LeftButton);
+    QVERIFY(w.settle());
+    QTRY_COMPARE(list->cards().size(), 3);
+    QCOMPARE(list->cards().at(2)->notebook().title, QStringLiteral("Poems"));
+    QTRY_VERIFY(w.toasts.contains(UxLocalizations().addSuccess()));
+
+    // The default notebook's card: its stories, and an empty writing screen.
+    w.writing.add(PageFetched{.pageId = "lp"});
+    QVERIFY(w.settle());
+    QTest::mouseClick(list->cards().at(1), Qt::LeftButton);
+    QVERIFY(w.settle());
+    QCOMPARE(w.tree.state().notebook.id, QString());
+    QCOMPARE(w.tree.state().treeList.size(), 1);
+    QCOMPARE(w.tree.state().treeList.first().key, QStringLiteral("loose"));
+    QCOMPARE(w.writing.state().status, WritingStatus::empty);
+    QTRY_COMPARE(w.host.openLayers(), 0);
+}
+
+QTEST_MAIN(TestWritingDialogs)
+#include "tst_writing_dialogs.moc"

@@ -1,0 +1,117 @@
+#include "app/features/editor/tarneditor.h"
+
+#include "app/features/editor/editor_services.h"
+#include "app/features/editor/focus_line_fader.h"
+#include "app/features/editor/tarneditor_body.h"
+#include "app/features/editor/text_difference.h"
+
+#include <QTextDocument>
+
+namespace {
+
+const QString kIndent = u"        "_qs;
+
+} // namespace
+
+Tarneditor::Tarneditor(const Options& options, std::shared_ptr<EditorServices> services,
+                       QObject* parent)
+    : QObject(parent), _services(services), _autoIndent(options.autoIndent),
+      // Line breaks are normalised before the first report, so that opening
+      // a page saves nothing.
+      _lastText(normalizeLineBreaks(options.content))
+{
+    TarneditorBody::Options body{
+        .initialText = (_autoIndent && _lastText.isEmpty()) ? kIndent : _lastText,
+        .fontFamily = options.fontFamily,
+        .fontSize = options.fontSize,
+        .isZenMode = options.isZenMode,
+    };
+    _editor = new TarneditorBody(body, std::move(services));
+    connect(_editor, &QTextEdit::textChanged, this, &Tarneditor::_onControllerChanged);
+    connect(_editor, &QTextEdit::cursorPositionChanged, this, &Tarneditor::_onControllerChanged);
+}
+
+Tarneditor::~Tarneditor()
+{
+    // The view belongs to the layout it was placed in; one never placed goes
+    // with the editor.
+    if (_editor && !_editor->parent())
+        delete _editor.data();
+}
+
+QString Tarneditor::getContent() const
+{
+    return _editor ? _editor->rawText() : _lastText;
+}
+
+QTextDocument* Tarneditor::controller() const
+{
+    return _editor ? _editor->document() : nullptr;
+}
+
+void Tarneditor::focus()
+{
+    if (_editor)
+        _editor->focusField();
+}
+
+void Tarneditor::toggleFlowMode()
+{
+    if (_editor && _editor->fader())
+        _editor->fader()->toggleFlowMode();
+}
+
+void Tarneditor::setText(const QString& text)
+{
+    if (_editor)
+        _editor->setTextFromOutside(text);
+}
+
+void Tarneditor::setTheme(const ThemeTokens& theme)
+{
+    if (_editor)
+        _editor->setTheme(theme);
+}
+
+void Tarneditor::_onControllerChanged()
+{
+    const QString text = _editor->rawText();
+    if (text == _lastText)
+        return; // the caret or the highlighting moved, not the text
+    const bool inserted = !differenceOf(_lastText, text).inserted.isEmpty();
+    _lastText = text;
+    // The writer's own edits are history steps; the editor's edits are not.
+    const bool ownEdit = _editor->isApplyingOwnEdit();
+    const bool typed = !ownEdit && text != _editor->history().state();
+    if (typed) {
+        _editor->history().setContent(text);
+        if (_services->isSoundEffectOn())
+            _services->playKeydown();
+    }
+    QPointer<Tarneditor> self(this);
+    emit changed();
+    if (!self || !_editor)
+        return;
+    // Only after an insertion: a deletion, an undo or redo, or a text set
+    // from outside never brings an indent back.
+    if (_autoIndent && typed && inserted)
+        _autoIndentCheck(text);
+}
+
+void Tarneditor::_autoIndentCheck(const QString& text)
+{
+    if (_skipNextIndent) {
+        _skipNextIndent = false;
+        return;
+    }
+    if (text.isEmpty())
+        return;
+    const int p = _editor->textCursor().anchor();
+    if (p < 2 || p > text.size() || text[p - 1] != u'\n')
+        return;
+    if (p <= text.size() - 1 && text[p] != u' ' && text[p] != u'\n') {
+        _skipNextIndent = true;
+        return;
+    }
+    _editor->insertBeforeSelection(kIndent);
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+
+class EditorServices;
+class TarneditorBody;
+class QTextDocument;
+struct ThemeTokens;
+
+enum class EditorStatus { edit };
+
+// The page editor of one open page: owns its text field and reports every
+// change of the text, never a move of the caret alone. Whoever shows the page
+// makes one and places `editor()` in a layout.
+class Tarneditor : public QObject {
+    Q_OBJECT
+
+  public:
+    struct Options {
+        bool autoIndent = false;
+        QString content;
+        QString fontFamily = u"system"_qs;
+        QString fontSize = u"medium"_qs;
+        bool isZenMode = false;
+    };
+
+    Tarneditor(const Options& options, std::shared_ptr<EditorServices> services,
+               QObject* parent = nullptr);
+    ~Tarneditor() override;
+
+    QString getContent() const;
+    QTextDocument* controller() const;
+    TarneditorBody* editor() const { return _editor; }
+    EditorStatus status() const { return EditorStatus::edit; }
+    // The text last reported as a change.
+    const QString& lastText() const { return _lastText; }
+
+    void focus();
+    void toggleFlowMode();
+    // Text from outside (the zen panel): reported, but no undo step.
+    void setText(const QString& text);
+    void setTheme(const ThemeTokens& theme);
+
+  signals:
+    // After every change of the text.
+    void changed();
+
+  private:
+    void _onControllerChanged();
+    void _autoIndentCheck(const QString& text);
+
+    std::shared_ptr<EditorServices> _services;
+    bool _autoIndent;
+    QString _lastText;
+    bool _skipNextIndent = false;
+    QPointer<TarneditorBody> _editor;
+};

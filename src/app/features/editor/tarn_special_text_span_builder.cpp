@@ -1,5 +1,6 @@
 #include "app/features/editor/tarn_special_text_span_builder.h"
 
+#include <QCoreApplication>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -31,6 +32,8 @@ TarnSpecialTextSpanBuilder::TarnSpecialTextSpanBuilder(QTextDocument* document)
     _hidden.setProperty(QTextFormat::FontPixelSize, 1);
     _hidden.setFontStretch(1);
 
+    // A document reports its changes only once it has a layout.
+    document->documentLayout();
     // The last space must be known before the highlighter reformats the
     // changed paragraphs, and the flipped ones are redone after it: the
     // connections run in the order they are made.
@@ -41,6 +44,10 @@ TarnSpecialTextSpanBuilder::TarnSpecialTextSpanBuilder(QTextDocument* document)
             &TarnSpecialTextSpanBuilder::_rehighlightFlipped);
     _followChange(0, 0, document->characterCount());
     _flipFrom = _flipTo = -1;
+    // setDocument() leaves the first highlight to a queued call and ignores
+    // every edit until it has run; run it now, so that the editor is right
+    // from its first keystroke.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
 int TarnSpecialTextSpanBuilder::lastAsciiSpace() const

@@ -10,22 +10,35 @@ void EditorContent::setContent(const QString& text)
     _redo.clear();
 }
 
-const QString& EditorContent::undoContent()
+std::optional<TextDifference> EditorContent::undoStep()
 {
     if (_undo.isEmpty())
-        return _state;
+        return std::nullopt;
     TextDifference change = _undo.takeLast();
     _state = reverted(_state, change);
+    TextDifference back{change.position, change.inserted, change.removed};
     _redo.append(std::move(change));
+    return back;
+}
+
+std::optional<TextDifference> EditorContent::redoStep()
+{
+    if (_redo.isEmpty())
+        return std::nullopt;
+    TextDifference change = _redo.takeLast();
+    _state = applied(_state, change);
+    _undo.append(change);
+    return change;
+}
+
+const QString& EditorContent::undoContent()
+{
+    undoStep();
     return _state;
 }
 
 const QString& EditorContent::redoContent()
 {
-    if (_redo.isEmpty())
-        return _state;
-    TextDifference change = _redo.takeLast();
-    _state = applied(_state, change);
-    _undo.append(std::move(change));
+    redoStep();
     return _state;
 }

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 // The undo and redo history of one page editor. It keeps the current text and
 // the differences that lead to it, not every whole text, so that a thousand
 // keystrokes on a 1 MB page cost kilobytes, not gigabytes. No step limit.
@@ -21,6 +23,11 @@ class EditorContent {
     // Both return the resulting text.
     const QString& undoContent();
     const QString& redoContent();
+
+    // The same steps, as the change that turns the text before the step into
+    // the text after it; none when the step is not possible.
+    std::optional<TextDifference> undoStep();
+    std::optional<TextDifference> redoStep();
 
     bool canUndo() const { return !_undo.isEmpty(); }
     bool canRedo() const { return !_redo.isEmpty(); }

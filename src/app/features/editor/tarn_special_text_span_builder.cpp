@@ -44,10 +44,14 @@ TarnSpecialTextSpanBuilder::TarnSpecialTextSpanBuilder(QTextDocument* document)
             &TarnSpecialTextSpanBuilder::_rehighlightFlipped);
     _followChange(0, 0, document->characterCount());
     _flipFrom = _flipTo = -1;
-    // setDocument() leaves the first highlight to a queued call and ignores
-    // every edit until it has run; run it now, so that the editor is right
-    // from its first keystroke.
-    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    // On a document that already holds text, setDocument() leaves the first
+    // highlight to a queued call and ignores every edit until it has run; run
+    // it now, so that the editor is right from its first keystroke. Outside a
+    // change of the document that pass lays the document out again for every
+    // styled paragraph: give the builder an empty document and then the text,
+    // and the highlight runs within that one change, laid out once.
+    if (!document->isEmpty())
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
 int TarnSpecialTextSpanBuilder::lastAsciiSpace() const

@@ -27,6 +27,10 @@ Tarneditor::Tarneditor(const Options& options, std::shared_ptr<EditorServices> s
         .isZenMode = options.isZenMode,
     };
     _editor = new TarneditorBody(body, std::move(services));
+    // Only a change of the content can change the text: caret moves and the
+    // highlighting skip the comparison of the whole page.
+    connect(_editor->document(), &QTextDocument::contentsChange, this,
+            [this] { _textMayHaveChanged = true; });
     connect(_editor, &QTextEdit::textChanged, this, &Tarneditor::_onControllerChanged);
     connect(_editor, &QTextEdit::cursorPositionChanged, this, &Tarneditor::_onControllerChanged);
 }
@@ -75,6 +79,9 @@ void Tarneditor::setTheme(const ThemeTokens& theme)
 
 void Tarneditor::_onControllerChanged()
 {
+    if (!_textMayHaveChanged)
+        return;
+    _textMayHaveChanged = false;
     const QString text = _editor->rawText();
     if (text == _lastText)
         return; // the caret or the highlighting moved, not the text

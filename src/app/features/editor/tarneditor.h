@@ -57,5 +57,7 @@ class Tarneditor : public QObject {
     bool _autoIndent;
     QString _lastText;
     bool _skipNextIndent = false;
+    // A new page with its indent differs from the content before any edit.
+    bool _textMayHaveChanged = true;
     QPointer<TarneditorBody> _editor;
 };

@@ -87,14 +87,20 @@ TarneditorBody::TarneditorBody(const Options& options, std::shared_ptr<EditorSer
     frame.setTopMargin(8);
     frame.setBottomMargin(24);
     doc->rootFrame()->setFrameFormat(frame);
-    doc->setPlainText(options.initialText);
-    _applyParagraphFormat();
+    if (!_isZenMode)
+        _spans = new TarnSpecialTextSpanBuilder(doc);
+    // Line height twice the font size; the paragraphs that the text and later
+    // line breaks make keep the format of the one they split.
+    {
+        QTextCursor cursor(doc);
+        QTextBlockFormat format;
+        format.setLineHeight(200, QTextBlockFormat::ProportionalHeight);
+        cursor.setBlockFormat(format);
+        cursor.insertText(options.initialText);
+    }
     moveCursor(QTextCursor::End);
-
     if (_isZenMode)
         _fader = new FocusLineFader(this);
-    else
-        _spans = new TarnSpecialTextSpanBuilder(doc);
 
     _images = new EditorImages(this, _services);
     _toolbar = new CustomTextSelectionToolbar(
@@ -114,17 +120,6 @@ TarneditorBody::~TarneditorBody() = default;
 QString TarneditorBody::rawText() const
 {
     return ::rawText(*document());
-}
-
-void TarneditorBody::_applyParagraphFormat()
-{
-    // Line height twice the font size; paragraphs made later by a line break
-    // keep the format of the one they split.
-    QTextCursor cursor(document());
-    cursor.select(QTextCursor::Document);
-    QTextBlockFormat format;
-    format.setLineHeight(200, QTextBlockFormat::ProportionalHeight);
-    cursor.mergeBlockFormat(format);
 }
 
 void TarneditorBody::_retranslate()
@@ -156,11 +151,13 @@ void TarneditorBody::_resyncHistory()
         _history.setContent(text);
 }
 
-void TarneditorBody::_applyFromHistory(const QString& text)
+void TarneditorBody::_applyFromHistory(const std::optional<TextDifference>& step)
 {
-    {
+    // After the resync the field holds the history's text, so the step
+    // applies to it as it stands.
+    if (step) {
         OwnEdit guard(this);
-        replaceMinimal(*document(), rawText(), text);
+        applyDifference(*document(), *step);
     }
     moveCursor(QTextCursor::End);
 }
@@ -168,15 +165,13 @@ void TarneditorBody::_applyFromHistory(const QString& text)
 void TarneditorBody::undoContent()
 {
     _resyncHistory();
-    const QString text = _history.undoContent();
-    _applyFromHistory(text);
+    _applyFromHistory(_history.undoStep());
 }
 
 void TarneditorBody::redoContent()
 {
     _resyncHistory();
-    const QString text = _history.redoContent();
-    _applyFromHistory(text);
+    _applyFromHistory(_history.redoStep());
 }
 
 void TarneditorBody::insertTab()

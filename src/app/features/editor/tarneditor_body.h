@@ -78,9 +78,8 @@ class TarneditorBody : public QTextEdit {
 
   private:
     class OwnEdit;
-    void _applyFromHistory(const QString& text);
+    void _applyFromHistory(const std::optional<TextDifference>& step);
     void _resyncHistory();
-    void _applyParagraphFormat();
     void _retranslate();
     bool _handleEditorKey(QKeyEvent* event);
     std::optional<QString> _imageLinkAt(const QPoint& viewportPoint) const;

@@ -4,26 +4,38 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <cstring>
 
 TextDifference differenceOf(QStringView before, QStringView after)
 {
-    const qsizetype shorter = std::min(before.size(), after.size());
+    // Runs on every keystroke over the whole page: compare in blocks first.
+    constexpr qsizetype block = 256;
+    const char16_t* a = before.utf16();
+    const char16_t* b = after.utf16();
+    const qsizetype na = before.size();
+    const qsizetype nb = after.size();
+    const qsizetype shorter = std::min(na, nb);
     qsizetype prefix = 0;
-    while (prefix < shorter && before[prefix] == after[prefix])
+    while (prefix + block <= shorter &&
+           std::memcmp(a + prefix, b + prefix, block * sizeof(char16_t)) == 0)
+        prefix += block;
+    while (prefix < shorter && a[prefix] == b[prefix])
         ++prefix;
-    if (prefix > 0 && before[prefix - 1].isHighSurrogate() &&
-        (prefix < before.size() || prefix < after.size()))
+    if (prefix > 0 && QChar::isHighSurrogate(a[prefix - 1]) && (prefix < na || prefix < nb))
         --prefix;
-    qsizetype suffix = 0;
     const qsizetype room = shorter - prefix;
-    while (suffix < room && before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix])
+    qsizetype suffix = 0;
+    while (suffix + block <= room && std::memcmp(a + na - suffix - block, b + nb - suffix - block,
+                                                 block * sizeof(char16_t)) == 0)
+        suffix += block;
+    while (suffix < room && a[na - 1 - suffix] == b[nb - 1 - suffix])
         ++suffix;
-    if (suffix > 0 && before[before.size() - suffix].isLowSurrogate())
+    if (suffix > 0 && QChar::isLowSurrogate(a[na - suffix]))
         --suffix;
     return TextDifference{
         .position = int(prefix),
-        .removed = before.sliced(prefix, before.size() - prefix - suffix).toString(),
-        .inserted = after.sliced(prefix, after.size() - prefix - suffix).toString(),
+        .removed = before.sliced(prefix, na - prefix - suffix).toString(),
+        .inserted = after.sliced(prefix, nb - prefix - suffix).toString(),
     };
 }
 
@@ -55,8 +67,10 @@ QString normalizeLineBreaks(QString text)
 QString rawText(const QTextDocument& document)
 {
     QString text = document.toRawText();
-    text.replace(QChar::ParagraphSeparator, u'\n');
-    text.replace(QChar::LineSeparator, u'\n');
+    // One pass, in place: the text is fresh, nothing else shares it.
+    for (QChar& c : text)
+        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
+            c = u'\n';
     return text;
 }
 
@@ -64,8 +78,14 @@ TextDifference replaceMinimal(QTextDocument& document, const QString& current,
                               const QString& wanted)
 {
     TextDifference change = differenceOf(current, wanted);
+    applyDifference(document, change);
+    return change;
+}
+
+void applyDifference(QTextDocument& document, const TextDifference& change)
+{
     if (change.isEmpty())
-        return change;
+        return;
     QTextCursor cursor(&document);
     cursor.beginEditBlock();
     cursor.setPosition(change.position);
@@ -74,5 +94,4 @@ TextDifference replaceMinimal(QTextDocument& document, const QString& current,
     // paragraph format of the one it splits (the line height with it).
     cursor.insertText(change.inserted);
     cursor.endEditBlock();
-    return change;
 }

@@ -36,3 +36,6 @@ QString rawText(const QTextDocument& document);
 // their layout and highlighting. Returns the change made.
 TextDifference replaceMinimal(QTextDocument& document, const QString& current,
                               const QString& wanted);
+
+// Applies a change to a document whose text it was computed on.
+void applyDifference(QTextDocument& document, const TextDifference& change);

@@ -46,8 +46,8 @@ struct Highlighted {
     TarnSpecialTextSpanBuilder* builder;
     explicit Highlighted(const QString& text)
     {
-        document.setPlainText(text);
         builder = new TarnSpecialTextSpanBuilder(&document);
+        document.setPlainText(text);
     }
     void edit(int position, int removed, const QString& inserted)
     {
@@ -69,6 +69,7 @@ class TestTarnSpecialTextSpanBuilder : public QObject {
     void editsMatchAFreshHighlight_data();
     void editsMatchAFreshHighlight();
     void imageLink();
+    void documentWithTextBeforeTheBuilder();
 };
 
 void TestTarnSpecialTextSpanBuilder::styles_data()
@@ -162,6 +163,18 @@ void TestTarnSpecialTextSpanBuilder::imageLink()
     QTest::mouseClick(body->viewport(), Qt::LeftButton, {}, point);
     QCOMPARE(services->shownImages, QStringList{link});
     QCOMPARE(editor.getContent(), u"see ![cat]("_qs + link + u") and more"_qs);
+}
+
+void TestTarnSpecialTextSpanBuilder::documentWithTextBeforeTheBuilder()
+{
+    QTextDocument document;
+    document.setPlainText(u"#a b **c**"_qs);
+    TarnSpecialTextSpanBuilder builder(&document);
+    QCOMPARE(::styles(document), u"hhh..bbbbb"_qs);
+    QTextCursor cursor(&document);
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(u" ~~d~~"_qs); // edited before any event loop ran
+    QCOMPARE(::styles(document), u"hhh..bbbbb.sssss"_qs);
 }
 
 QTEST_MAIN(TestTarnSpecialTextSpanBuilder)

@@ -67,10 +67,15 @@ QString normalizeLineBreaks(QString text)
 QString rawText(const QTextDocument& document)
 {
     QString text = document.toRawText();
-    // One pass, in place: the text is fresh, nothing else shares it.
-    for (QChar& c : text)
-        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
-            c = u'\n';
+    // One branch-free pass in place (it runs on every keystroke over the
+    // whole page); the text is fresh, nothing else shares it. U+2028 and
+    // U+2029 differ in their lowest bit only.
+    char16_t* units = reinterpret_cast<char16_t*>(text.data());
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = units[i];
+        units[i] = (c | 1) == 0x2029 ? u'\n' : c;
+    }
     return text;
 }
 

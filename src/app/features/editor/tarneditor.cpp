@@ -20,13 +20,8 @@ Tarneditor::Tarneditor(const Options& options, std::shared_ptr<EditorServices> s
       // a page saves nothing.
       _lastText(normalizeLineBreaks(options.content))
 {
-    TarneditorBody::Options body{
-        .initialText = (_autoIndent && _lastText.isEmpty()) ? kIndent : _lastText,
-        .fontFamily = options.fontFamily,
-        .fontSize = options.fontSize,
-        .isZenMode = options.isZenMode,
-    };
-    _editor = new TarneditorBody(body, std::move(services));
+    const QString initial = (_autoIndent && _lastText.isEmpty()) ? kIndent : _lastText;
+    _editor = new TarneditorBody(initial, options, std::move(services));
     // Only a change of the content can change the text: caret moves and the
     // highlighting skip the comparison of the whole page.
     connect(_editor->document(), &QTextDocument::contentsChange, this,

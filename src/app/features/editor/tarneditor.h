@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/features/editor/tarneditor_options.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -20,13 +22,7 @@ class Tarneditor : public QObject {
     Q_OBJECT
 
   public:
-    struct Options {
-        bool autoIndent = false;
-        QString content;
-        QString fontFamily = u"system"_qs;
-        QString fontSize = u"medium"_qs;
-        bool isZenMode = false;
-    };
+    using Options = TarneditorOptions;
 
     Tarneditor(const Options& options, std::shared_ptr<EditorServices> services,
                QObject* parent = nullptr);

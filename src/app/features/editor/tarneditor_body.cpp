@@ -57,9 +57,9 @@ int TarneditorBody::fontPixelSize(const QString& key)
     return 0;
 }
 
-TarneditorBody::TarneditorBody(const Options& options, std::shared_ptr<EditorServices> services,
-                               QWidget* parent)
-    : QTextEdit(parent), _services(std::move(services)), _history(options.initialText),
+TarneditorBody::TarneditorBody(const QString& initialText, const TarneditorOptions& options,
+                               std::shared_ptr<EditorServices> services, QWidget* parent)
+    : QTextEdit(parent), _services(std::move(services)), _history(initialText),
       _isZenMode(options.isZenMode)
 {
     setObjectName(_isZenMode ? u"zenEditor"_qs : u"pageEditor"_qs);
@@ -96,7 +96,7 @@ TarneditorBody::TarneditorBody(const Options& options, std::shared_ptr<EditorSer
         QTextBlockFormat format;
         format.setLineHeight(200, QTextBlockFormat::ProportionalHeight);
         cursor.setBlockFormat(format);
-        cursor.insertText(options.initialText);
+        cursor.insertText(initialText);
     }
     moveCursor(QTextCursor::End);
     if (_isZenMode)
@@ -182,7 +182,7 @@ void TarneditorBody::insertTab()
     setTextCursor(cursor);
 }
 
-void TarneditorBody::wrapSelection(const QString& mark)
+void TarneditorBody::_insertAround(const QString& before, const QString& after)
 {
     QTextCursor cursor = textCursor();
     const int start = cursor.selectionStart();
@@ -191,29 +191,26 @@ void TarneditorBody::wrapSelection(const QString& mark)
         OwnEdit guard(this);
         QTextCursor edit(document());
         edit.beginEditBlock();
-        edit.setPosition(end);
-        edit.insertText(mark);
+        if (!after.isEmpty()) {
+            edit.setPosition(end);
+            edit.insertText(after);
+        }
         edit.setPosition(start);
-        edit.insertText(mark);
+        edit.insertText(before);
         edit.endEditBlock();
     }
-    cursor.setPosition(start + int(mark.size()) + (end - start));
+    cursor.setPosition(start + int(before.size()) + (end - start));
     setTextCursor(cursor);
+}
+
+void TarneditorBody::wrapSelection(const QString& mark)
+{
+    _insertAround(mark, mark);
 }
 
 void TarneditorBody::insertBeforeSelection(const QString& text)
 {
-    QTextCursor cursor = textCursor();
-    const int start = cursor.selectionStart();
-    const int end = cursor.selectionEnd();
-    {
-        OwnEdit guard(this);
-        QTextCursor edit(document());
-        edit.setPosition(start);
-        edit.insertText(text);
-    }
-    cursor.setPosition(start + int(text.size()) + (end - start));
-    setTextCursor(cursor);
+    _insertAround(text, {});
 }
 
 void TarneditorBody::setTextFromOutside(const QString& text)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/features/editor/editor_content.h"
+#include "app/features/editor/tarneditor_options.h"
 
 #include <QTextEdit>
 
@@ -22,15 +23,9 @@ class TarneditorBody : public QTextEdit {
     Q_OBJECT
 
   public:
-    struct Options {
-        QString initialText;
-        QString fontFamily = u"system"_qs;
-        QString fontSize = u"medium"_qs;
-        bool isZenMode = false;
-    };
-
-    TarneditorBody(const Options& options, std::shared_ptr<EditorServices> services,
-                   QWidget* parent = nullptr);
+    // Starts with `initialText`; the options give the font and the mode.
+    TarneditorBody(const QString& initialText, const TarneditorOptions& options,
+                   std::shared_ptr<EditorServices> services, QWidget* parent = nullptr);
     ~TarneditorBody() override;
 
     // The text as the page stores it.
@@ -80,6 +75,9 @@ class TarneditorBody : public QTextEdit {
     class OwnEdit;
     void _applyFromHistory(const std::optional<TextDifference>& step);
     void _resyncHistory();
+    // Puts `before` at the selection's start and `after` at its end, in one
+    // step; the caret ends after the selected text.
+    void _insertAround(const QString& before, const QString& after);
     void _retranslate();
     bool _handleEditorKey(QKeyEvent* event);
     std::optional<QString> _imageLinkAt(const QPoint& viewportPoint) const;

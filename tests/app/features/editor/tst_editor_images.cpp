@@ -2,6 +2,7 @@
 #include "app/features/editor/tarneditor.h"
 #include "app/features/editor/tarneditor_body.h"
 #include "app/l10n/ux_localizations.h"
+#include "editor_test_support.h"
 #include "fake_editor_services.h"
 #include "support/task_wait.h"
 
@@ -41,13 +42,7 @@ struct Fixture {
         f.write(bytes);
         return f.fileName();
     }
-    void select(int anchor, int position)
-    {
-        QTextCursor cursor = editor->editor()->textCursor();
-        cursor.setPosition(anchor);
-        cursor.setPosition(position, QTextCursor::KeepAnchor);
-        editor->editor()->setTextCursor(cursor);
-    }
+    void select(int anchor, int position) { selectRange(editor->editor(), anchor, position); }
     void drop(const QStringList& paths)
     {
         QMimeData mime;

@@ -5,6 +5,7 @@
 #include "app/features/editor/tarneditor_body.h"
 #include "app/l10n/qt_standard_translations.h"
 #include "app/l10n/ux_localizations.h"
+#include "editor_test_support.h"
 #include "fake_editor_services.h"
 
 #include <QApplication>
@@ -28,13 +29,7 @@ struct Fixture {
     }
     TarneditorBody* body() const { return editor.editor(); }
     CustomTextSelectionToolbar* toolbar() const { return body()->selectionToolbar(); }
-    void select(int anchor, int position)
-    {
-        QTextCursor cursor = body()->textCursor();
-        cursor.setPosition(anchor);
-        cursor.setPosition(position, QTextCursor::KeepAnchor);
-        body()->setTextCursor(cursor);
-    }
+    void select(int anchor, int position) { selectRange(body(), anchor, position); }
     void openToolbar()
     {
         QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(10, 10),

@@ -1,5 +1,6 @@
 #include "app/features/editor/tarneditor.h"
 #include "app/features/editor/tarneditor_body.h"
+#include "editor_test_support.h"
 #include "fake_editor_services.h"
 
 #include <QApplication>
@@ -23,13 +24,7 @@ struct Fixture {
         body()->show();
     }
     TarneditorBody* body() const { return editor->editor(); }
-    void setCaret(int anchor, int position)
-    {
-        QTextCursor cursor = body()->textCursor();
-        cursor.setPosition(anchor);
-        cursor.setPosition(position, QTextCursor::KeepAnchor);
-        body()->setTextCursor(cursor);
-    }
+    void setCaret(int anchor, int position) { selectRange(body(), anchor, position); }
     int caret() const { return body()->textCursor().position(); }
     // Keys as a script: E Enter, S Shift+Enter, B Backspace, T Tab, Z undo,
     // Y redo, $ end of text; any other character is typed.

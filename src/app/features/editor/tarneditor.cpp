@@ -5,6 +5,7 @@
 #include "app/features/editor/tarneditor_body.h"
 #include "app/features/editor/text_difference.h"
 
+#include <QScrollBar>
 #include <QTextDocument>
 
 namespace {
@@ -28,6 +29,18 @@ Tarneditor::Tarneditor(const Options& options, std::shared_ptr<EditorServices> s
             [this] { _textMayHaveChanged = true; });
     connect(_editor, &QTextEdit::textChanged, this, &Tarneditor::_onControllerChanged);
     connect(_editor, &QTextEdit::cursorPositionChanged, this, &Tarneditor::_onControllerChanged);
+    if (options.isZenMode) {
+        connect(_editor, &QTextEdit::cursorPositionChanged, this, &Tarneditor::_reportCaret);
+        connect(_editor, &QTextEdit::textChanged, this, &Tarneditor::_reportCaret);
+    }
+}
+
+void Tarneditor::_reportCaret()
+{
+    if (!_editor)
+        return;
+    const QRect caret = _editor->cursorRect();
+    emit caretReport(caret.top() + _editor->verticalScrollBar()->value(), caret.height());
 }
 
 Tarneditor::~Tarneditor()

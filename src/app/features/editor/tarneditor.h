@@ -44,10 +44,15 @@ class Tarneditor : public QObject {
   signals:
     // After every change of the text.
     void changed();
+    // Zen mode only, after every change and caret move: the caret's top in
+    // the document (what typewriter scrolling keeps in view) and its line's
+    // height, in pixels.
+    void caretReport(qreal caretY, qreal lineHeight);
 
   private:
     void _onControllerChanged();
     void _autoIndentCheck(const QString& text);
+    void _reportCaret();
 
     std::shared_ptr<EditorServices> _services;
     bool _autoIndent;

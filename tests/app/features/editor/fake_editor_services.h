@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QStringList>
 
+#include <functional>
 #include <stdexcept>
 
 // Records what the editor asks of the application, and uploads nothing.
@@ -27,6 +28,8 @@ class FakeEditorServices : public QObject, public EditorServices {
     QList<QByteArray> uploadedBytes;
     QStringList shownImages;
     bool soundOn = false;
+    QStringList calls; // the shortcut targets, in order
+    std::function<void(const QString&)> zenUpdate;
     QStringList sounds;
 
     bool isConnected() const override { return connected; }
@@ -61,6 +64,15 @@ class FakeEditorServices : public QObject, public EditorServices {
     void playKeydown() override { sounds << u"key"_qs; }
     void playSpace() override { sounds << u"space"_qs; }
     void playEnter() override { sounds << u"enter"_qs; }
+
+    void dismissTopDialog() override { calls << u"dismiss"_qs; }
+    void showRecentPages() override { calls << u"recent"_qs; }
+    void exportCurrentPage() override { calls << u"export"_qs; }
+    void showZenPanel(const QString& text, std::function<void(const QString&)> update) override
+    {
+        calls << u"zen:"_qs + text;
+        zenUpdate = std::move(update);
+    }
 
   signals:
     void released();

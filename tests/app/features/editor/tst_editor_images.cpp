@@ -6,7 +6,9 @@
 #include "fake_editor_services.h"
 #include "support/task_wait.h"
 
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -74,6 +76,7 @@ class TestEditorImages : public QObject {
     void clipboardImageOffline();
     void drop_data();
     void drop();
+    void keys();
 };
 
 void TestEditorImages::pickedFile_data()
@@ -252,6 +255,23 @@ void TestEditorImages::drop()
     QTRY_COMPARE(f.editor->getContent(), text);
     QCOMPARE(f.editor->lastText(), text);
     QVERIFY(!f.editor->editor()->textCursor().hasSelection());
+}
+
+void TestEditorImages::keys()
+{
+    Fixture f;
+    f.select(0, 0);
+    f.services->pickedFile = f.file(u"picked.png"_qs);
+    QTest::keyClick(f.editor->editor(), Qt::Key_I, Qt::ControlModifier | Qt::AltModifier);
+    QTRY_COMPARE(f.services->uploadedPaths, QStringList{f.services->pickedFile});
+    QTRY_VERIFY(f.editor->getContent().startsWith(u"![picked]("_qs));
+
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QGuiApplication::clipboard()->setImage(image);
+    QTest::keyClick(f.editor->editor(), Qt::Key_V, Qt::ControlModifier);
+    QTRY_COMPARE(f.services->uploadedPaths.size(), 2);
+    QTRY_VERIFY(f.editor->getContent().contains(u"![image_"_qs));
 }
 
 QTEST_MAIN(TestEditorImages)

@@ -82,6 +82,10 @@ class TestTarneditor : public QObject {
     void noChangeReported();
     void pasteAndCopyKeepCharacters();
     void editorKeysAndSounds();
+    void shortcuts_data();
+    void shortcuts();
+    void zenPanelUpdatesTheText();
+    void zenCaretReport();
 };
 
 void TestTarneditor::opening_data()
@@ -320,6 +324,60 @@ void TestTarneditor::editorKeysAndSounds()
     QCOMPARE(f.services->sounds,
              (QStringList{u"key"_qs, u"space"_qs, u"key"_qs, u"enter"_qs, u"key"_qs}));
     QCOMPARE(f.editor->getContent(), u"a \n"_qs);
+}
+
+void TestTarneditor::shortcuts_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("zen");
+    QTest::addColumn<QStringList>("calls");
+    QTest::newRow("recent pages") << int(Qt::Key_O) << false
+                                  << QStringList{u"dismiss"_qs, u"recent"_qs};
+    QTest::newRow("export") << int(Qt::Key_E) << false << QStringList{u"export"_qs};
+    QTest::newRow("zen panel") << int(Qt::Key_Z) << false
+                               << QStringList{u"dismiss"_qs, u"zen:page"_qs};
+    QTest::newRow("zen panel from the zen editor closes it")
+        << int(Qt::Key_Z) << true << QStringList{u"dismiss"_qs};
+}
+
+void TestTarneditor::shortcuts()
+{
+    QFETCH(int, key);
+    QFETCH(bool, zen);
+    QFETCH(QStringList, calls);
+    Fixture f(u"page"_qs, false, zen);
+    QSignalSpy spy(f.editor.get(), &Tarneditor::changed);
+    QTest::keyClick(f.body(), Qt::Key(key), Qt::ControlModifier | Qt::AltModifier);
+    QCOMPARE(f.services->calls, calls);
+    QCOMPARE(f.editor->getContent(), u"page"_qs);
+    QCOMPARE(spy.count(), 0);
+}
+
+void TestTarneditor::zenPanelUpdatesTheText()
+{
+    auto f = std::make_unique<Fixture>(u"page"_qs);
+    QTest::keyClick(f->body(), Qt::Key_Z, Qt::ControlModifier | Qt::AltModifier);
+    QVERIFY(f->services->zenUpdate);
+    QSignalSpy spy(f->editor.get(), &Tarneditor::changed);
+    f->services->zenUpdate(u"page\r\nwritten in zen"_qs);
+    QCOMPARE(f->editor->getContent(), u"page\nwritten in zen"_qs);
+    QCOMPARE(spy.count(), 1);
+    const auto update = f->services->zenUpdate;
+    f.reset();
+    update(u"too late"_qs); // the editor is gone: nothing happens
+}
+
+void TestTarneditor::zenCaretReport()
+{
+    Fixture f(u"one\ntwo\nthree"_qs, false, true);
+    QSignalSpy spy(f.editor.get(), &Tarneditor::caretReport);
+    f.setCaret(0, 0);
+    f.setCaret(9, 9);
+    QCOMPARE(spy.count(), 2);
+    const qreal first = spy.at(0).at(0).toReal();
+    const qreal third = spy.at(1).at(0).toReal();
+    QVERIFY(third > first);
+    QVERIFY(spy.at(1).at(1).toReal() > 0);
 }
 
 QTEST_MAIN(TestTarneditor)

@@ -8,6 +8,8 @@
 #include <QScrollBar>
 #include <QTextDocument>
 
+#include <utility>
+
 namespace {
 
 const QString kIndent = u"        "_qs;
@@ -94,12 +96,17 @@ void Tarneditor::_onControllerChanged()
     if (text == _lastText)
         return; // the caret or the highlighting moved, not the text
     const bool inserted = !differenceOf(_lastText, text).inserted.isEmpty();
-    _lastText = text;
+    const QString previous = std::exchange(_lastText, text);
     // The writer's own edits are history steps; the editor's edits are not.
+    EditorContent& history = _editor->history();
     const bool ownEdit = _editor->isApplyingOwnEdit();
-    const bool typed = !ownEdit && text != _editor->history().state();
+    const bool typed = !ownEdit && text != history.state();
     if (typed) {
-        _editor->history().setContent(text);
+        // A text the editor made (an indent, a link, the zen panel's) that
+        // the writer goes on from becomes a step first, so undo returns to it.
+        if (previous.constData() != history.state().constData() && previous != history.state())
+            history.setContent(previous);
+        history.setContent(text);
         if (_services->isSoundEffectOn())
             _services->playKeydown();
     }

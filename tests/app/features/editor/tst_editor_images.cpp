@@ -72,6 +72,7 @@ class TestEditorImages : public QObject {
     void secondPasteDuringAnUpload();
     void failedUploadThenNext();
     void editorGoneDuringUpload();
+    void clipboardImage_data();
     void clipboardImage();
     void clipboardImageOffline();
     void drop_data();
@@ -188,19 +189,35 @@ void TestEditorImages::editorGoneDuringUpload()
     QCOMPARE(f.services->toasts, QStringList());
 }
 
+void TestEditorImages::clipboardImage_data()
+{
+    QTest::addColumn<int>("upload");
+    QTest::addColumn<bool>("linked");
+    QTest::newRow("uploaded") << int(FakeEditorServices::Upload::Address) << true;
+    QTest::newRow("no address") << int(FakeEditorServices::Upload::Empty) << false;
+    QTest::newRow("upload error") << int(FakeEditorServices::Upload::Throw) << false;
+}
+
 void TestEditorImages::clipboardImage()
 {
+    QFETCH(int, upload);
+    QFETCH(bool, linked);
     Fixture f;
+    f.services->upload = FakeEditorServices::Upload(upload);
     QImage image(8, 6, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     f.select(0, 0);
+    if (upload == int(FakeEditorServices::Upload::Throw))
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(u"上传图片出错"_qs));
     testsupport::waitFor(f.images()->pastedImageFromClipBoard(image));
     QCOMPARE(f.services->uploadedPaths.size(), 1);
-    // A real JPEG, under a unique name, gone after the upload.
+    // A real JPEG, under a unique name, gone after the upload however it ended.
     QVERIFY(f.services->uploadedBytes.first().startsWith("\xFF\xD8\xFF"));
     QVERIFY(!QFile::exists(f.services->uploadedPaths.first()));
     static const QRegularExpression link(u"^!\\[image_\\d{12}\\.jpg\\]\\("_qs);
-    QVERIFY2(link.match(f.editor->getContent()).hasMatch(), qPrintable(f.editor->getContent()));
+    QCOMPARE(link.match(f.editor->getContent()).hasMatch(), linked);
+    if (!linked)
+        QCOMPARE(f.editor->getContent(), u"hello world"_qs);
 }
 
 void TestEditorImages::clipboardImageOffline()

@@ -8,6 +8,7 @@
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
 
 namespace {
 
@@ -76,12 +77,16 @@ class TestTarneditor : public QObject {
     void undoRedoSequence();
     void undoAfterUnrecordedText_data();
     void undoAfterUnrecordedText();
+    void typingAfterUnrecordedText_data() { undoAfterUnrecordedText_data(); }
+    void typingAfterUnrecordedText();
     void editsAtTheSelection_data();
     void editsAtTheSelection();
     void noChangeReported_data();
     void noChangeReported();
     void pasteAndCopyKeepCharacters();
     void editorKeysAndSounds();
+    void fontAndLineHeight_data();
+    void fontAndLineHeight();
     void shortcuts_data();
     void shortcuts();
     void zenPanelUpdatesTheText();
@@ -217,6 +222,27 @@ void TestTarneditor::undoAfterUnrecordedText()
     QCOMPARE(f.editor->getContent(), u"a"_qs);
 }
 
+void TestTarneditor::typingAfterUnrecordedText()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, newer);
+    Fixture f{QString()};
+    f.type(u"ab"_qs);
+    if (how == u"zen")
+        f.editor->setText(newer);
+    else if (how == u"tab")
+        f.type(u"T"_qs);
+    else
+        f.body()->insertBeforeSelection(u"![c](https://h/c.png) "_qs);
+    f.type(u"$!"_qs);
+    f.type(u"Z"_qs);
+    QCOMPARE(f.editor->getContent(), newer);
+    f.type(u"Z"_qs);
+    QCOMPARE(f.editor->getContent(), u"ab"_qs);
+    f.type(u"YY"_qs);
+    QCOMPARE(f.editor->getContent(), newer + u"!"_qs);
+}
+
 void TestTarneditor::editsAtTheSelection_data()
 {
     QTest::addColumn<int>("anchor");
@@ -324,6 +350,41 @@ void TestTarneditor::editorKeysAndSounds()
     QCOMPARE(f.services->sounds,
              (QStringList{u"key"_qs, u"space"_qs, u"key"_qs, u"enter"_qs, u"key"_qs}));
     QCOMPARE(f.editor->getContent(), u"a \n"_qs);
+}
+
+void TestTarneditor::fontAndLineHeight_data()
+{
+    QTest::addColumn<QString>("size");
+    QTest::addColumn<int>("pixels"); // 0: Qt's own size
+    QTest::newRow("small") << u"small"_qs << 14;
+    QTest::newRow("medium") << u"medium"_qs << 16;
+    QTest::newRow("large") << u"large"_qs << 18;
+    QTest::newRow("extraLarge") << u"extraLarge"_qs << 20;
+    QTest::newRow("outside the table") << u"huge"_qs << 0;
+}
+
+void TestTarneditor::fontAndLineHeight()
+{
+    QFETCH(QString, size);
+    QFETCH(int, pixels);
+    auto services = std::make_shared<FakeEditorServices>();
+    Tarneditor editor({.content = u"a\nb"_qs, .fontSize = size}, services);
+    TarneditorBody* body = editor.editor();
+    QCOMPARE(body->font().pixelSize(), pixels ? pixels : QApplication::font().pixelSize());
+    // Every paragraph keeps the doubled line height, however it was made.
+    selectRange(body, 3, 3);
+    QTest::keyClick(body, Qt::Key_Return);
+    editor.setText(u"x\ny\nz"_qs);
+    selectRange(body, 0, 5);
+    QTest::keyClicks(body, u"whole"_qs);
+    QTest::keyClick(body, Qt::Key_Return);
+    for (int i = 0; i < 6; ++i) // "whole" and the line break
+        QTest::keyClick(body, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(editor.getContent(), u"x\ny\nz"_qs);
+    for (QTextBlock b = body->document()->begin(); b.isValid(); b = b.next()) {
+        QCOMPARE(b.blockFormat().lineHeight(), 200.0);
+        QCOMPARE(b.blockFormat().lineHeightType(), int(QTextBlockFormat::ProportionalHeight));
+    }
 }
 
 void TestTarneditor::shortcuts_data()

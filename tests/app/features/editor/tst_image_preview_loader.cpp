@@ -1,0 +1,113 @@
+#include "app/features/editor/image_preview_loader.h"
+#include "support/task_wait.h"
+
+#include <QBuffer>
+#include <QNetworkAccessManager>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+namespace {
+
+// Answers every request on loopback with one fixed reply.
+class OneReplyServer : public QObject {
+  public:
+    QByteArray reply;
+    int requests = 0;
+
+    OneReplyServer()
+    {
+        _server.listen(QHostAddress::LocalHost);
+        connect(&_server, &QTcpServer::newConnection, this, [this] {
+            QTcpSocket* socket = _server.nextPendingConnection();
+            connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                if (!socket->readAll().contains("\r\n\r\n"))
+                    return;
+                ++requests;
+                socket->write(reply);
+            });
+        });
+    }
+    QString base() const { return u"http://127.0.0.1:%1"_qs.arg(_server.serverPort()); }
+
+  private:
+    QTcpServer _server;
+};
+
+QByteArray pngBytes()
+{
+    QImage image(3, 2, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QByteArray response(const QByteArray& status, const QByteArray& body, qint64 length = -1)
+{
+    return "HTTP/1.1 " + status +
+           "\r\nContent-Length: " + QByteArray::number(length < 0 ? body.size() : length) +
+           "\r\nConnection: close\r\n\r\n" + body;
+}
+
+} // namespace
+
+class TestImagePreviewLoader : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void refusedLinks_data();
+    void refusedLinks();
+    void replies_data();
+    void replies();
+};
+
+void TestImagePreviewLoader::refusedLinks_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::newRow("file") << u"file:///etc/passwd"_qs;
+    QTest::newRow("ftp") << u"ftp://127.0.0.1/a.png"_qs;
+    QTest::newRow("data") << u"data:image/png;base64,AAAA"_qs;
+    QTest::newRow("no scheme") << u"://127.0.0.1/a.png"_qs;
+    QTest::newRow("no host") << u"http:///a.png"_qs;
+}
+
+void TestImagePreviewLoader::refusedLinks()
+{
+    QFETCH(QString, link);
+    QNetworkAccessManager network;
+    ImagePreviewLoader loader(&network);
+    QVERIFY(!ImagePreviewLoader::isAllowedUrl(QUrl(link)));
+    QVERIFY(testsupport::waitFor(loader.load(QUrl(link))).isNull());
+}
+
+void TestImagePreviewLoader::replies_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<bool>("loaded");
+    QTest::newRow("a picture") << response("200 OK", pngBytes()) << true;
+    QTest::newRow("not found") << response("404 Not Found", pngBytes()) << false;
+    QTest::newRow("not a picture") << response("200 OK", "<html>no</html>") << false;
+    QTest::newRow("over the size cap")
+        << response("200 OK", "xx", ImagePreviewLoader::maxBytes + 1) << false;
+}
+
+void TestImagePreviewLoader::replies()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(bool, loaded);
+    OneReplyServer server;
+    server.reply = reply;
+    QNetworkAccessManager network;
+    ImagePreviewLoader loader(&network);
+    const QImage image = testsupport::waitFor(loader.load(QUrl(server.base() + u"/a.png"_qs)));
+    QCOMPARE(server.requests, 1);
+    QCOMPARE(!image.isNull(), loaded);
+    if (loaded)
+        QCOMPARE(image.size(), QSize(3, 2));
+}
+
+QTEST_MAIN(TestImagePreviewLoader)
+#include "tst_image_preview_loader.moc"

@@ -19,5 +19,6 @@ struct Entry {
 
 // Add each animation of the interface here, named for what moves.
 inline constexpr Entry sideMenuSlide{250, QEasingCurve::OutCubic};
+inline constexpr Entry imagePreviewFade{300, QEasingCurve::Linear};
 
 } // namespace Motion

@@ -127,7 +127,8 @@ QCoro::Task<void> EditorImages::pastedImageFromFile(QString path)
         co_return;
     }
     QString name = QFileInfo(path).completeBaseName();
-    co_await _handlePastedImage(std::move(path), std::move(name), nullptr);
+    QCoro::Task<void> upload = _handlePastedImage(std::move(path), std::move(name), nullptr);
+    co_await std::move(upload);
 }
 
 QCoro::Task<void> EditorImages::pastedImageFromClipBoard(QImage image)
@@ -160,7 +161,9 @@ QCoro::Task<void> EditorImages::pastedImageFromClipBoard(QImage image)
     temp->close();
     QString path = temp->fileName();
     QString linkName = name;
-    co_await _handlePastedImage(std::move(path), std::move(linkName), std::move(temp));
+    QCoro::Task<void> upload =
+        _handlePastedImage(std::move(path), std::move(linkName), std::move(temp));
+    co_await std::move(upload);
 }
 
 QCoro::Task<void>

@@ -1,11 +1,15 @@
+#include "app/features/editor/image_preview_dialog.h"
 #include "app/features/editor/image_preview_loader.h"
 #include "support/task_wait.h"
 
 #include <QBuffer>
+#include <QLabel>
 #include <QNetworkAccessManager>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -62,6 +66,8 @@ class TestImagePreviewLoader : public QObject {
     void refusedLinks();
     void replies_data();
     void replies();
+    void dialog_data();
+    void dialog();
 };
 
 void TestImagePreviewLoader::refusedLinks_data()
@@ -109,5 +115,42 @@ void TestImagePreviewLoader::replies()
         QCOMPARE(image.size(), QSize(3, 2));
 }
 
+void TestImagePreviewLoader::dialog_data()
+{
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("picture") << false;
+    QTest::newRow("refused link") << true;
+}
+
+void TestImagePreviewLoader::dialog()
+{
+    QFETCH(bool, refused);
+    OneReplyServer server;
+    server.reply = response("200 OK", pngBytes());
+    QNetworkAccessManager network;
+    int closed = 0;
+    const QString link = refused ? u"file:///tmp/a.png"_qs : server.base() + u"/a.png"_qs;
+    ImagePreviewDialog dialog(link, &network, [&closed] { ++closed; });
+    dialog.resize(400, 300);
+    dialog.show();
+    QSignalSpy loaded(&dialog, &ImagePreviewDialog::loaded);
+    QVERIFY(dialog.isLoaded() || loaded.wait());
+    QCOMPARE(server.requests, refused ? 0 : 1);
+    auto* status = dialog.findChild<QLabel*>(u"imagePreviewProgress"_qs);
+    QCOMPARE(status->isVisible(), refused);
+
+    // The wheel zooms between 0.9 and 3.0.
+    ZoomableImageView* view = dialog.imageView();
+    for (int i = 0; i < 30; ++i)
+        view->zoomBy(1.1);
+    QCOMPARE(view->scale(), ZoomableImageView::maxScale);
+    for (int i = 0; i < 30; ++i)
+        view->zoomBy(1 / 1.1);
+    QCOMPARE(view->scale(), ZoomableImageView::minScale);
+
+    QTest::mouseClick(dialog.findChild<QToolButton*>(u"imagePreviewClose"_qs), Qt::LeftButton);
+    QCOMPARE(closed, 1);
+}
+
 QTEST_MAIN(TestImagePreviewLoader)
-#include "tst_image_preview_loader.moc"
+#include "tst_image_preview.moc"

@@ -311,6 +311,27 @@ void compareFullHighlight(const QString& text)
     benchsupport::printRatio("  full highlight (bare: empty one)", a, b);
 }
 
+// On the Chinese page the hashtag near the start runs to the end: the first
+// ASCII space colours every paragraph, deleting it makes them plain again.
+void compareHashTagFlip(const QString& text)
+{
+    Side ours = Side::ours(text);
+    Side bare = Side::plain(text);
+    ours.caretAt(int(text.size()));
+    bare.caretAt(int(text.size()));
+    const auto flip = [](Side& side) {
+        return timed(10, [&](int i) {
+            if (i % 2 == 0)
+                side.key(Qt::Key_Space, u" "_qs);
+            else
+                side.key(Qt::Key_Backspace, QString());
+        });
+    };
+    const Spread a = flip(ours);
+    const Spread b = flip(bare);
+    printSpread("  space closing a page-long hashtag", a, b);
+}
+
 void BM_keystroke(benchmark::State& state, bool ours)
 {
     const QString& text = mixedPage();
@@ -348,5 +369,6 @@ int main(int argc, char** argv)
         compareHistory(page.text);
         compareFullHighlight(page.text);
     }
+    compareHashTagFlip(chinesePage());
     return 0;
 }

@@ -114,45 +114,80 @@ void TarnSpecialTextSpanBuilder::_rehighlightFlipped()
     const int from = _flipFrom;
     const int to = _flipTo;
     _flipFrom = _flipTo = -1;
-    for (QTextBlock b = _document->findBlock(from); b.isValid() && b.position() <= to; b = b.next())
-        if (kindOfState(b.userState()) == SpecialTextKind::HashTag)
-            rehighlightBlock(b);
+    // Only the colour of open hashtags changes, never a block state. Qt's
+    // rehighlightBlock() lays the document out again for each paragraph; the
+    // formats are set here directly and laid out once, over the whole range.
+    int dirtyFrom = -1;
+    int dirtyTo = -1;
+    for (QTextBlock b = _document->findBlock(from); b.isValid() && b.position() <= to;
+         b = b.next()) {
+        if (kindOfState(b.userState()) != SpecialTextKind::HashTag)
+            continue;
+        QTextLayout* layout = b.layout();
+        if (!layout->preeditAreaText().isEmpty()) {
+            rehighlightBlock(b); // keeps the input method's own formats
+            continue;
+        }
+        layout->setFormats(_formatsFor(b, b.text(), kindOfState(b.previous().userState())));
+        if (dirtyFrom < 0)
+            dirtyFrom = b.position();
+        dirtyTo = b.position() + b.length();
+    }
+    if (dirtyFrom >= 0)
+        _document->markContentsDirty(dirtyFrom, dirtyTo - dirtyFrom);
 }
 
-void TarnSpecialTextSpanBuilder::highlightBlock(const QString& text)
+QList<QTextLayout::FormatRange> TarnSpecialTextSpanBuilder::_formatsFor(const QTextBlock& block,
+                                                                        const QString& text,
+                                                                        SpecialTextKind carried,
+                                                                        SpecialTextKind* open) const
 {
-    const SpecialTextScan scan = scanSpecialText(text, kindOfState(previousBlockState()));
+    QList<QTextLayout::FormatRange> ranges;
+    const auto add = [&ranges](int start, int length, const QTextCharFormat& format) {
+        if (length > 0)
+            ranges.append({start, length, format});
+    };
+    const SpecialTextScan scan = scanSpecialText(text, carried);
     for (const SpecialTextRun& run : scan.runs) {
         switch (run.kind) {
         case SpecialTextKind::None:
             break;
         case SpecialTextKind::HashTag:
-            if (run.open) {
-                const QTextBlock block = currentBlock();
-                if (lastAsciiSpace() < block.position() + block.length())
-                    break;
-            }
-            setFormat(run.start, run.length, _hashTag);
+            // An open hashtag is styled only when a space follows somewhere.
+            if (!run.open || lastAsciiSpace() >= block.position() + block.length())
+                add(run.start, run.length, _hashTag);
             break;
         case SpecialTextKind::Bold:
             if (!run.open)
-                setFormat(run.start, run.length, _bold);
+                add(run.start, run.length, _bold);
             break;
         case SpecialTextKind::Strikethrough:
             if (!run.open)
-                setFormat(run.start, run.length, _strike);
+                add(run.start, run.length, _strike);
             break;
         case SpecialTextKind::ImageLink:
             if (run.open)
                 break;
-            setFormat(run.start, run.nameStart - run.start, _hidden);
-            setFormat(run.nameStart, run.nameLength, _imageName);
-            setFormat(run.nameStart + run.nameLength, run.end() - run.nameStart - run.nameLength,
-                      _hidden);
+            add(run.start, run.nameStart - run.start, _hidden);
+            add(run.nameStart, run.nameLength, _imageName);
+            add(run.nameStart + run.nameLength, run.end() - run.nameStart - run.nameLength,
+                _hidden);
             break;
         }
     }
-    setCurrentBlockState(int(scan.open));
+    if (open)
+        *open = scan.open;
+    return ranges;
+}
+
+void TarnSpecialTextSpanBuilder::highlightBlock(const QString& text)
+{
+    SpecialTextKind open = SpecialTextKind::None;
+    const QList<QTextLayout::FormatRange> ranges =
+        _formatsFor(currentBlock(), text, kindOfState(previousBlockState()), &open);
+    for (const QTextLayout::FormatRange& range : ranges)
+        setFormat(range.start, range.length, range.format);
+    setCurrentBlockState(int(open));
 }
 
 std::optional<QString> TarnSpecialTextSpanBuilder::imageLinkAt(int position) const

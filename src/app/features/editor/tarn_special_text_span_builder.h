@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QSyntaxHighlighter>
 #include <QTextCursor>
+#include <QTextLayout>
 
 #include <optional>
 
@@ -36,6 +37,10 @@ class TarnSpecialTextSpanBuilder : public QSyntaxHighlighter {
   private:
     void _followChange(int position, int removed, int added);
     void _rehighlightFlipped();
+    // The formats of a paragraph and the kind it leaves open.
+    QList<QTextLayout::FormatRange> _formatsFor(const QTextBlock& block, const QString& text,
+                                                SpecialTextKind carried,
+                                                SpecialTextKind* open = nullptr) const;
     // The last ASCII space in [from, to), or -1.
     int _lastSpaceIn(int from, int to) const;
 

@@ -27,6 +27,17 @@ struct Fixture {
     TarneditorBody* body() const { return editor->editor(); }
     void setCaret(int anchor, int position) { selectRange(body(), anchor, position); }
     int caret() const { return body()->textCursor().position(); }
+    // A text that reaches the field without a history step: from the zen
+    // panel, a Tab, or an image link.
+    void makeUnrecorded(const QString& how, const QString& text)
+    {
+        if (how == u"zen")
+            editor->setText(text);
+        else if (how == u"tab")
+            type(u"T"_qs);
+        else
+            body()->insertBeforeSelection(u"![c](https://h/c.png) "_qs);
+    }
     // Keys as a script: E Enter, S Shift+Enter, B Backspace, T Tab, Z undo,
     // Y redo, $ end of text; any other character is typed.
     void type(const QString& script)
@@ -207,12 +218,7 @@ void TestTarneditor::undoAfterUnrecordedText()
     QFETCH(QString, newer);
     Fixture f{QString()};
     f.type(u"ab"_qs);
-    if (how == u"zen")
-        f.editor->setText(newer);
-    else if (how == u"tab")
-        f.type(u"T"_qs);
-    else
-        f.body()->insertBeforeSelection(u"![c](https://h/c.png) "_qs);
+    f.makeUnrecorded(how, newer);
     QCOMPARE(f.editor->getContent(), newer);
     f.type(u"Z"_qs);
     QCOMPARE(f.editor->getContent(), u"ab"_qs);
@@ -228,12 +234,7 @@ void TestTarneditor::typingAfterUnrecordedText()
     QFETCH(QString, newer);
     Fixture f{QString()};
     f.type(u"ab"_qs);
-    if (how == u"zen")
-        f.editor->setText(newer);
-    else if (how == u"tab")
-        f.type(u"T"_qs);
-    else
-        f.body()->insertBeforeSelection(u"![c](https://h/c.png) "_qs);
+    f.makeUnrecorded(how, newer);
     f.type(u"$!"_qs);
     f.type(u"Z"_qs);
     QCOMPARE(f.editor->getContent(), newer);

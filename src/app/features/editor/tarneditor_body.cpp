@@ -112,10 +112,19 @@ TarneditorBody::TarneditorBody(const QString& initialText, const TarneditorOptio
                                              .kind = CustomSelectionToolbarItem::Strike,
                                              .onPressed = [this] { wrapSelection(u"~~"_qs); }},
               });
+    // The toolbar belongs to a selection on screen: scrolling or leaving the
+    // field puts it away (its buttons take no focus, so pressing them does not).
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, _toolbar, &QWidget::hide);
     _retranslate();
 }
 
 TarneditorBody::~TarneditorBody() = default;
+
+void TarneditorBody::focusOutEvent(QFocusEvent* event)
+{
+    _toolbar->hide();
+    QTextEdit::focusOutEvent(event);
+}
 
 QString TarneditorBody::rawText() const
 {

@@ -111,6 +111,22 @@ void TestSelectionToolbarAndFader::boldFromTheToolbar()
     QCOMPARE(f.body()->textCursor().position(), 13);
     QVERIFY(!f.toolbar()->isVisible());
     QCOMPARE(QApplication::focusWidget(), f.body());
+
+    // Typing, a click in the text or leaving the field put it away.
+    f.select(0, 5);
+    f.openToolbar();
+    QTest::keyClick(f.body(), Qt::Key_Right);
+    QVERIFY(!f.toolbar()->isVisible());
+    f.openToolbar();
+    QTest::mouseClick(f.body()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    QVERIFY(!f.toolbar()->isVisible());
+    f.openToolbar();
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QVERIFY(!f.toolbar()->isVisible());
+    QCOMPARE(f.editor.getContent(), u"hello **world**"_qs);
 }
 
 void TestSelectionToolbarAndFader::toolbarSpeaksTheLanguage()

@@ -1,4 +1,5 @@
 #include "app/app/app_guard.h"
+#include "app/app/app_start.h"
 #include "app/app/bootstrap.h"
 #include "app/app/desktop_app_reactions.h"
 #include "app/core/global/global.h"
@@ -14,26 +15,17 @@
 
 namespace {
 
-// Start-up runs inside the guard: an error ends it at its step, is logged
-// and reported, and the program says so and exits rather than staying on as
-// an invisible process.
 QCoro::Task<void> start(Bootstrap& bootstrap, std::unique_ptr<DesktopAppReactions>& reactions)
 {
-    try {
-        co_await bootstrap.init();
-        if (!Global::isDesktop()) {
-            QApplication::exit(0);
-            co_return;
-        }
-        // The window joins here; until then the reactions run headless.
-        reactions = std::make_unique<DesktopAppReactions>();
-    } catch (...) {
-        AppGuard::report(std::current_exception());
-        QMessageBox::critical(nullptr, QStringLiteral("Penmoor"),
-                              QStringLiteral("Penmoor could not start. The error has been "
-                                             "recorded."));
-        QApplication::exit(1);
+    const int code = co_await runStartup(bootstrap, [](const QString& text) {
+        QMessageBox::critical(nullptr, QStringLiteral("Penmoor"), text);
+    });
+    if (code != 0 || !Global::isDesktop()) {
+        QApplication::exit(code);
+        co_return;
     }
+    // The window joins here; until then the reactions run headless.
+    reactions = std::make_unique<DesktopAppReactions>();
 }
 
 } // namespace

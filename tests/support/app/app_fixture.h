@@ -10,6 +10,7 @@
 #include "app/core/global/global.h"
 #include "app/core/network/connectivity.h"
 #include "app/features/font/font_registry.h"
+#include "app/features/profile/profile_cubit.h"
 #include "data/datasources/local/key_value_store.h"
 #include "data/datasources/local/local_database.h"
 #include "data/datasources/local/preferences_data_source.h"
@@ -19,8 +20,10 @@
 #include "platform/secrets/memory_secret_store.h"
 #include "support/task_wait.h"
 
+#include <QCoroTimer>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <memory>
 
@@ -85,13 +88,48 @@ class FakeSaveDialog final : public SaveFileDialog {
     }
 };
 
+// The credential store in memory, answering on a later turn of the event
+// loop as a real one does (D-Bus): a read of the profile waits in the middle.
+class DeferredSecretStore final : public SecretStore {
+  public:
+    QCoro::Task<QString> read(QString name) override
+    {
+        Op op(this);
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        co_return co_await _memory.read(name);
+    }
+    QCoro::Task<void> write(QString name, QString secret) override
+    {
+        Op op(this);
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        co_await _memory.write(name, secret);
+    }
+    QCoro::Task<void> remove(QString name) override
+    {
+        Op op(this);
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        co_await _memory.remove(name);
+    }
+    bool isPersistent() const override { return true; }
+    int inFlight() const { return _inFlight; }
+
+  private:
+    struct Op {
+        explicit Op(DeferredSecretStore* store) : store(store) { ++store->_inFlight; }
+        ~Op() { --store->_inFlight; }
+        DeferredSecretStore* store;
+    };
+    MemorySecretStore _memory;
+    int _inFlight = 0;
+};
+
 class AppFixture {
   public:
     QTemporaryDir dir;
     std::shared_ptr<FakeConnectivity> connectivity = std::make_shared<FakeConnectivity>();
     std::shared_ptr<FakeAppearance> appearance = std::make_shared<FakeAppearance>();
     std::shared_ptr<FakeBrowser> browser = std::make_shared<FakeBrowser>();
-    std::shared_ptr<MemorySecretStore> secrets = std::make_shared<MemorySecretStore>();
+    std::shared_ptr<DeferredSecretStore> secrets = std::make_shared<DeferredSecretStore>();
     std::shared_ptr<FakeOpenDialog> openDialog = std::make_shared<FakeOpenDialog>();
     std::shared_ptr<FakeFontRegistry> fonts = std::make_shared<FakeFontRegistry>();
     QString systemLocaleName = QStringLiteral("en_US");
@@ -132,6 +170,11 @@ class AppFixture {
     void restart() { start(); }
     void stop()
     {
+        // Saves started without waiting finish before their objects go: the
+        // profile's queue first, then the credential store.
+        if (ServiceLocator::instance().isRegistered<ProfileCubit>())
+            testsupport::waitFor(ServiceLocator::instance().get<ProfileCubit>().getProfile());
+        QTRY_COMPARE_WITH_TIMEOUT(secrets->inFlight(), 0, 5000);
         ServiceLocator::instance().reset();
         bootstrap.reset();
         Global::isConnected = false;

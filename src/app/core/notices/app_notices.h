@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QMetaType>
 #include <QObject>
 #include <QString>
 
 enum class ToastKind { success, fail, info };
+Q_DECLARE_METATYPE(ToastKind)
 
 // What the state holders and the root view's reactions ask of the overlay
 // layers, which the window implements: a toast with the text of a message

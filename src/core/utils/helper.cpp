@@ -83,7 +83,9 @@ QString Helper::filterFileName(const QString& name)
     QString out;
     out.reserve(name.size());
     for (const QChar c : name) {
-        if (!kFileNameMarks.contains(c))
+        // A control character ends a name early in C strings (NUL) or splits it
+        // on screen (line breaks), so none reaches a file or an entry name.
+        if (!kFileNameMarks.contains(c) && c.category() != QChar::Other_Control)
             out.append(c);
     }
     return out;

@@ -35,7 +35,8 @@ class Helper {
     // UTF-8; a lone surrogate becomes U+FFFD rather than failing.
     static QByteArray convertStringToUint8List(const QString& text);
 
-    // Removes each of `~!@#$%^&*()_+<>?:"{},./;'[] and nothing else.
+    // Removes each of `~!@#$%^&*()_+<>?:"{},./;'[] and every control character
+    // (U+0000 to U+001F, U+007F to U+009F), and nothing else.
     static QString filterFileName(const QString& name);
 
     // "yyyy-MM-dd HH:mm" of the date's own fields: a UTC date shows its UTC

@@ -22,7 +22,7 @@ struct ApiDataSourceOptions {
 // builds it once, right after the app-wide error state holder:
 //
 //   PersistentCookieJar jar(dataFolder + "/.cookies/", secretStore);
-//   HttpClient http;
+//   HttpClient http({.stallTimeoutMs = settings.requestTimeoutMs});
 //   ApiDataSource api(http, jar, [](Failure f) { /* hand to ErrorBloc */ });
 //
 // The client must come without hooks; the data source appends them.

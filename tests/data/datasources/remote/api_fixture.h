@@ -21,6 +21,8 @@
 namespace testsupport {
 
 struct ApiFixture {
+    explicit ApiFixture(HttpClientOptions options = {}) : http(options) {}
+
     QTemporaryDir dir;
     MemorySecretStore secrets;
     PersistentCookieJar jar{dataFolder() + QStringLiteral("/.cookies"), secrets};

@@ -171,6 +171,10 @@ class TestApiDataSource : public QObject {
             << int(F::Unauthorized) << false << QStringList{"network", "auth"} << 401;
         QTest::newRow("online cut") << int(F::Cut) << true << QStringList{"common"} << 200;
         QTest::newRow("online not JSON") << int(F::NotJson) << true << QStringList{"common"} << 200;
+        QTest::newRow("online, never answers")
+            << int(F::Stall) << true << QStringList{"common"} << 0;
+        QTest::newRow("offline, never answers")
+            << int(F::Stall) << false << QStringList{"network", "common"} << 0;
         QTest::newRow("offline, nothing listens")
             << -1 << false << QStringList{"network", "common"} << 0;
         QTest::newRow("online, nothing listens") << -1 << true << QStringList{"common"} << 0;
@@ -182,7 +186,10 @@ class TestApiDataSource : public QObject {
         QFETCH(bool, online);
         QFETCH(QStringList, reports);
         QFETCH(int, status);
-        ApiFixture fixture;
+        // A short wait for the stalled replies; a roomy one for the others,
+        // which must not end early on a busy machine.
+        const bool stalls = failure == int(StandInService::Failure::Stall);
+        ApiFixture fixture({.stallTimeoutMs = stalls ? 300 : 30000});
         const QString token = fixture.signIn();
         QVERIFY(!token.isEmpty());
         fixture.online = online;

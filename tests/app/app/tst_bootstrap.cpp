@@ -13,6 +13,7 @@
 #include "app/features/profile/profile_cubit.h"
 #include "app/features/side_menu/side_menu_cubit.h"
 #include "support/app/app_fixture.h"
+#include "support/app/critical_lines.h"
 #include "support/stand_in_service.h"
 
 #include <QFile>
@@ -22,18 +23,6 @@
 
 using testsupport::AppFixture;
 using testsupport::StandInService;
-
-namespace {
-
-QStringList criticalLines;
-
-void keepCritical(QtMsgType type, const QMessageLogContext&, const QString& message)
-{
-    if (type == QtCriticalMsg)
-        criticalLines.append(message);
-}
-
-} // namespace
 
 class TestBootstrap : public QObject {
     Q_OBJECT
@@ -236,15 +225,18 @@ class TestBootstrap : public QObject {
         blocker.close();
         app.bootstrap = std::make_unique<Bootstrap>(app.platform());
         QStringList boxes;
-        criticalLines.clear();
-        const QtMessageHandler previous = qInstallMessageHandler(keepCritical);
-        const int code = testsupport::waitFor(
-            runStartup(*app.bootstrap, [&](const QString& text) { boxes.append(text); }));
-        qInstallMessageHandler(previous);
+        QStringList lines;
+        int code = 0;
+        {
+            testsupport::CriticalLines critical;
+            code = testsupport::waitFor(
+                runStartup(*app.bootstrap, [&](const QString& text) { boxes.append(text); }));
+            lines = critical.seen();
+        }
         QCOMPARE(code, 1);
         QCOMPARE(boxes.size(), 1);
-        QCOMPARE(criticalLines.size(), 1);
-        QVERIFY(criticalLines.constFirst().startsWith(QStringLiteral("zone error")));
+        QCOMPARE(lines.size(), 1);
+        QVERIFY(lines.constFirst().startsWith(QStringLiteral("zone error")));
         QVERIFY(!ServiceLocator::instance().isFrozen());
     }
 

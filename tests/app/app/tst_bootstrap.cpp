@@ -240,6 +240,28 @@ class TestBootstrap : public QObject {
         QVERIFY(!ServiceLocator::instance().isFrozen());
     }
 
+    void fontDownloads_data()
+    {
+        QTest::addColumn<bool>("served");
+        QTest::newRow("served") << true;
+        QTest::newRow("the download fails") << false;
+    }
+    void fontDownloads()
+    {
+        QFETCH(bool, served);
+        AppFixture app;
+        app.start();
+        if (!served)
+            QVERIFY(_service.injectFailure(StandInService::Failure::ServerError, 1,
+                                           QStringLiteral("/fonts/FangZhengShuSong-Regular.ttf"),
+                                           QStringLiteral("content")));
+        const QString key = QStringLiteral("FangZhengShuSong");
+        QCOMPARE(testsupport::waitFor(app.get<FontCubit>().loadFont(key)), served);
+        QCOMPARE(QFile::exists(FontCubit::fontPath(key)), served);
+        QCOMPARE(app.fonts->registered, served ? QStringList{key} : QStringList{});
+        QCOMPARE(_service.requests(QStringLiteral("content")).size(), 1);
+    }
+
     void windowEffectRule_data()
     {
         QTest::addColumn<QString>("productType");

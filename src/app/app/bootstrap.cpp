@@ -19,6 +19,8 @@
 #include "app/features/font/font_registry.h"
 #include "app/features/profile/profile_cubit.h"
 #include "app/features/side_menu/side_menu_cubit.h"
+#include "app/features/writing/page_tree_bloc.h"
+#include "app/features/writing/writing_bloc.h"
 #include "core/app_settings.h"
 #include "core/clock.h"
 #include "core/utils/helper.h"
@@ -320,8 +322,20 @@ QCoro::Task<void> Bootstrap::init()
     injector().emplace<ThemeCubit>(get<PenmoorTheme>(), theme, fontFamily, get<SystemAppearance>());
     injector().emplace<NavigationCubit>(NavigationState{firstRoute});
     injector().registerSingleton<AuthenticationBloc>(authentication);
-    // The writing and page-tree state holders, then the sync state holder,
-    // take their place here with their screens.
+    injector().emplace<WritingBloc>(
+        get<GetRecentPageUseCase>(), get<GetWritingItemUseCase>(), get<UpdateWritingItemUseCase>(),
+        get<GetRecentPageListUseCase>(), get<FetchPageUseCase>(), get<GetPageVersionListUseCase>(),
+        get<ExportPageUseCase>(), get<RestorePageUseCase>(), get<GetRestorePageListUseCase>(),
+        get<ClearRestorePageListUseCase>(), get<UploadPageUseCase>(),
+        [](const QString& messageKey) { get<AppNotices>().toast(ToastKind::fail, messageKey); });
+    injector().emplace<PageTreeBloc>(
+        get<GetPageListByParentUseCase>(), get<GetStoryListByNotebookUseCase>(),
+        get<GetPageListByStoryUseCase>(), get<GetWritingItemUseCase>(),
+        get<DeleteWritingItemUseCase>(), get<CreateWritingItemUseCase>(),
+        get<UpdateWritingItemUseCase>(), get<GetNotebookListByUserUseCase>(),
+        get<ExportPageUseCase>(), get<ExportStoryUseCase>(), get<ExportNotebookUseCase>(),
+        [] { return get<AuthenticationBloc>().state().user.id; }, *_platform.clock);
+    // The sync state holder takes its place here.
     injector().registerSingleton<FontCubit>(fontCubit);
     // The ambience state holder takes its place here.
     injector().emplace<VendorCubit>(get<UploadImageQiniuUseCase>());

@@ -12,6 +12,8 @@
 #include "app/features/font/font_cubit.h"
 #include "app/features/profile/profile_cubit.h"
 #include "app/features/side_menu/side_menu_cubit.h"
+#include "app/features/writing/page_tree_bloc.h"
+#include "app/features/writing/writing_bloc.h"
 #include "support/app/app_fixture.h"
 #include "support/app/critical_lines.h"
 #include "support/stand_in_service.h"
@@ -77,6 +79,8 @@ class TestBootstrap : public QObject {
         QVERIFY(!stored.authenticated);
         QVERIFY(_service.requests().isEmpty());
         QVERIFY(ServiceLocator::instance().isFrozen());
+        QVERIFY(ServiceLocator::instance().isRegistered<WritingBloc>());
+        QVERIFY(ServiceLocator::instance().isRegistered<PageTreeBloc>());
     }
 
     // The system's locale as the environment sets it, in a process of its own

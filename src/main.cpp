@@ -36,6 +36,7 @@ int main(int argc, char** argv)
     AppGuard::install();
     const AppSettings& settings = AppSettings::current();
     CrashReportClient::init(settings.crashReportEndpoint, settings.version);
+    Logger::setReporter(CrashReportClient::asReporter());
 
     Bootstrap bootstrap;
     std::unique_ptr<DesktopAppReactions> reactions;
@@ -43,6 +44,7 @@ int main(int argc, char** argv)
     const int code = app.exec();
     reactions.reset();
     ServiceLocator::instance().reset();
+    Logger::setReporter({});
     CrashReportClient::close();
     return code;
 }

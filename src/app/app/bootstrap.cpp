@@ -29,6 +29,7 @@
 #include "data/datasources/local/local_database.h"
 #include "data/datasources/local/preferences_data_source.h"
 #include "data/datasources/remote/api_data_source.h"
+#include "data/datasources/remote/token_interceptor.h"
 #include "data/reposities/notebook_reposity_impl.h"
 #include "data/reposities/page_reposity_impl.h"
 #include "data/reposities/profile_reposity_impl.h"
@@ -201,18 +202,21 @@ QCoro::Task<void> Bootstrap::initializeDependencies()
     auto& secrets = get<SecretStore>();
 
     injector().registerSingleton<PenmoorTheme>(std::make_shared<DefaultTheme>());
+    const AppSettings& settings = AppSettings::current();
     auto& cookieJar = injector().emplace<PersistentCookieJar>(
-        Helper::getApplicationDocumentPath() + QStringLiteral("/.cookies/"), secrets);
+        Helper::getApplicationDocumentPath() + QStringLiteral("/.cookies/"), secrets,
+        QByteArray(TokenInterceptor::kCookie));
     injector().registerSingleton<LocalDatabase>(
         std::shared_ptr<LocalDatabase>(LocalDatabase::open(folder)));
-    auto& http = injector().emplace<HttpClient>();
+    auto& http = injector().emplace<HttpClient>(
+        HttpClientOptions{.stallTimeoutMs = settings.requestTimeoutMs});
     injector().emplace<KeyValueStore>(folder);
     injector().emplace<ErrorBloc>(clock);
 
     Connectivity& connectivity = *_platform.connectivity;
     auto isConnected = [&connectivity] { return connectivity.isConnected(); };
     auto& api = injector().emplace<ApiDataSource>(
-        http, cookieJar, &Bootstrap::_onDioError,
+        http, cookieJar, &Bootstrap::_onDioError, settings,
         ApiDataSourceOptions{.isConnected = isConnected, .dataFolder = folder});
     auto& local = injector().emplace<LocalDataSource>(get<LocalDatabase>());
     auto& preferences = injector().emplace<PreferencesDataSource>(get<KeyValueStore>());

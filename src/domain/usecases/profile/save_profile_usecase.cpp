@@ -1,6 +1,5 @@
 #include "domain/usecases/profile/save_profile_usecase.h"
 
-#include "core/utils/helper.h"
 #include "core/utils/logger.h"
 #include "domain/core/errors.h"
 
@@ -8,8 +7,6 @@ SaveProfileUseCase::SaveProfileUseCase(ProfileReposity& profiles, UserReposity& 
                                        ConnectivityCheck isConnected)
     : _profiles(profiles), _users(users), _isConnected(std::move(isConnected))
 {
-    if (!_isConnected)
-        _isConnected = [] { return Helper::isConnected(); };
 }
 
 QCoro::Task<DataResponse<NoData>> SaveProfileUseCase::call(ProfileParams params)

@@ -15,9 +15,9 @@ class SaveProfileUseCase : public UseCase<NoData, ProfileParams> {
   public:
     using ConnectivityCheck = std::function<QCoro::Task<bool>()>;
 
-    // Without a check, Helper::isConnected answers.
+    // `isConnected` answers whether the machine is online.
     SaveProfileUseCase(ProfileReposity& profiles, UserReposity& users,
-                       ConnectivityCheck isConnected = {});
+                       ConnectivityCheck isConnected);
     QCoro::Task<DataResponse<NoData>> call(ProfileParams params) override;
 
   private:

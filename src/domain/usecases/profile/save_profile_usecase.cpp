@@ -17,7 +17,9 @@ QCoro::Task<DataResponse<NoData>> SaveProfileUseCase::call(ProfileParams params)
     profile.desktopSetting = setting;
     co_await _profiles.saveProfile(profile);
 
-    if (params.syncToServer && co_await _isConnected()) {
+    // Without a signed-in user there is no account to send the setting to:
+    // the request could only fail and show an error for a local choice.
+    if (params.syncToServer && !profile.user.id.isEmpty() && co_await _isConnected()) {
         const QString userId = profile.user.id;
         try {
             co_await _users.updateSetting(userId, setting);

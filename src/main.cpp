@@ -1,7 +1,6 @@
 #include "app/app/app_guard.h"
 #include "app/app/app_start.h"
 #include "app/app/bootstrap.h"
-#include "app/app/desktop_app_reactions.h"
 #include "app/core/global/global.h"
 #include "core/app_settings.h"
 #include "core/utils/logger.h"
@@ -9,13 +8,14 @@
 #include "platform/locator/service_locator.h"
 
 #include <QMessageBox>
+#include <QTextStream>
 #include <QTimer>
 
 #include <QCoro/QCoroTask>
 
 namespace {
 
-QCoro::Task<void> start(Bootstrap& bootstrap, std::unique_ptr<DesktopAppReactions>& reactions)
+QCoro::Task<void> start(Bootstrap& bootstrap)
 {
     const int code = co_await runStartup(bootstrap, [](const QString& text) {
         QMessageBox::critical(nullptr, QStringLiteral("Penmoor"), text);
@@ -24,8 +24,12 @@ QCoro::Task<void> start(Bootstrap& bootstrap, std::unique_ptr<DesktopAppReaction
         QApplication::exit(code);
         co_return;
     }
-    // The window joins here; until then the reactions run headless.
-    reactions = std::make_unique<DesktopAppReactions>();
+    // The window joins here, with the root view's reactions. Until it does,
+    // the program says how far it got and ends rather than staying on
+    // without a window.
+    QTextStream(stdout) << "Penmoor " << Global::version << ": started at "
+                        << bootstrap.firstRoute() << "; there is no window yet.\n";
+    QApplication::exit(0);
 }
 
 } // namespace
@@ -39,10 +43,8 @@ int main(int argc, char** argv)
     Logger::setReporter(CrashReportClient::asReporter());
 
     Bootstrap bootstrap;
-    std::unique_ptr<DesktopAppReactions> reactions;
-    QTimer::singleShot(0, &app, [&] { (void)start(bootstrap, reactions); });
+    QTimer::singleShot(0, &app, [&] { (void)start(bootstrap); });
     const int code = app.exec();
-    reactions.reset();
     ServiceLocator::instance().reset();
     Logger::setReporter({});
     CrashReportClient::close();

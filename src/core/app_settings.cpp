@@ -17,6 +17,15 @@ void override(QString& value, const char* name)
         value = QString::fromUtf8(env);
 }
 
+// Only a positive number of milliseconds replaces the default.
+void override(int& value, const char* name)
+{
+    bool ok = false;
+    const int parsed = qEnvironmentVariableIntValue(name, &ok);
+    if (ok && parsed > 0)
+        value = parsed;
+}
+
 } // namespace
 
 AppSettings AppSettings::buildDefaults()
@@ -32,6 +41,7 @@ AppSettings AppSettings::buildDefaults()
     s.releaseNotesPage = QStringLiteral(PENMOOR_DEFAULT_RELEASE_NOTES_PAGE);
     s.signingKey = QStringLiteral(PENMOOR_DEFAULT_SIGNING_KEY);
     s.version = QStringLiteral(PENMOOR_VERSION);
+    s.requestTimeoutMs = PENMOOR_DEFAULT_REQUEST_TIMEOUT_MS;
     return s;
 }
 
@@ -47,6 +57,7 @@ AppSettings AppSettings::fromEnvironment()
     override(s.feedbackPage, "PENMOOR_FEEDBACK_PAGE");
     override(s.releaseNotesPage, "PENMOOR_RELEASE_NOTES_PAGE");
     override(s.signingKey, "PENMOOR_SIGNING_KEY");
+    override(s.requestTimeoutMs, "PENMOOR_REQUEST_TIMEOUT_MS");
     return s;
 }
 

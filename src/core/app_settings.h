@@ -2,10 +2,10 @@
 
 #include <QString>
 
-// The built-in settings: addresses of the online service and the request-signing
-// key. Defaults are fixed at build time; an environment variable of the same
-// name (PENMOOR_API_BASE, ...) overrides each, so tests and local trials can
-// point the program at the stand-in service.
+// The built-in settings: addresses of the online service, the request-signing
+// key and the request time-out. Defaults are fixed at build time; an
+// environment variable of the same name (PENMOOR_API_BASE, ...) overrides each,
+// so tests and local trials can point the program at the stand-in service.
 struct AppSettings {
     QString apiBase;             // web API base: scheme, host and port, no trailing "/"
     QString contentServer;       // fonts and white-noise recordings
@@ -17,6 +17,9 @@ struct AppSettings {
     QString releaseNotesPage;
     QString signingKey; // signs request bodies and keys the password digest
     QString version;    // the application version
+    // A web request that sends and receives nothing for this long fails, as if
+    // nothing answered; the HTTP client is given it when start-up builds it.
+    int requestTimeoutMs = 0;
 
     static AppSettings buildDefaults();
     static AppSettings fromEnvironment();

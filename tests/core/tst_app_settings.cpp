@@ -22,6 +22,27 @@ class TestAppSettings : public QObject {
         qunsetenv("PENMOOR_SIGNING_KEY");
     }
 
+    void requestTimeoutFromEnvironment_data()
+    {
+        QTest::addColumn<QByteArray>("variable");
+        QTest::addColumn<int>("expected"); // 0: the build default
+        QTest::newRow("milliseconds") << QByteArray("1500") << 1500;
+        QTest::newRow("not a number") << QByteArray("soon") << 0;
+        QTest::newRow("zero would wait for ever") << QByteArray("0") << 0;
+        QTest::newRow("negative") << QByteArray("-5") << 0;
+    }
+
+    void requestTimeoutFromEnvironment()
+    {
+        QFETCH(QByteArray, variable);
+        QFETCH(int, expected);
+        const int fallback = AppSettings::buildDefaults().requestTimeoutMs;
+        QVERIFY(fallback > 0);
+        qputenv("PENMOOR_REQUEST_TIMEOUT_MS", variable);
+        QCOMPARE(AppSettings::fromEnvironment().requestTimeoutMs, expected ? expected : fallback);
+        qunsetenv("PENMOOR_REQUEST_TIMEOUT_MS");
+    }
+
     void emptyVariableKeepsDefault()
     {
         qputenv("PENMOOR_IMAGE_HOST", "");

@@ -11,16 +11,21 @@ class TestApiResponseModel : public QObject {
         QTest::addColumn<QString>("body");
         QTest::addColumn<bool>("success");
         QTest::addColumn<QString>("message");
-        QTest::addColumn<int>("errorCode");
+        QTest::addColumn<qint64>("errorCode");
 
-        QTest::newRow("only success") << R"({"success":true})" << true << "" << 0;
-        QTest::newRow("failure without message") << R"({"success":false})" << false << "" << 0;
-        QTest::newRow("no success member") << R"({"message":"m"})" << false << "m" << 0;
+        QTest::newRow("only success") << R"({"success":true})" << true << "" << qint64(0);
+        QTest::newRow("failure without message")
+            << R"({"success":false})" << false << "" << qint64(0);
+        QTest::newRow("no success member") << R"({"message":"m"})" << false << "m" << qint64(0);
         QTest::newRow("all members") << R"({"success":false,"action":"a","message":"bad",)"
                                         R"("errorCode":12,"data":null})"
-                                     << false << "bad" << 12;
+                                     << false << "bad" << qint64(12);
         QTest::newRow("nulls take defaults")
-            << R"({"success":null,"message":null,"errorCode":null})" << false << "" << 0;
+            << R"({"success":null,"message":null,"errorCode":null})" << false << "" << qint64(0);
+        QTest::newRow("code beyond 32 bits")
+            << R"({"success":false,"errorCode":3000000000})" << false << "" << qint64(3000000000);
+        QTest::newRow("negative code beyond 32 bits")
+            << R"({"success":false,"errorCode":-3000000000})" << false << "" << qint64(-3000000000);
     }
 
     void envelope()
@@ -28,7 +33,7 @@ class TestApiResponseModel : public QObject {
         QFETCH(QString, body);
         QFETCH(bool, success);
         QFETCH(QString, message);
-        QFETCH(int, errorCode);
+        QFETCH(qint64, errorCode);
         HttpReply<int> reply{.data = 42, .response = {200, Json::parse(body.toStdString())}};
         const auto model = ApiResponseModel<int>::fromHttpResponse(reply);
         QCOMPARE(model.success, success);
@@ -49,6 +54,8 @@ class TestApiResponseModel : public QObject {
         QTest::newRow("array body") << "[1]";
         QTest::newRow("text body") << R"("<html>")";
         QTest::newRow("errorCode as text") << R"({"success":false,"errorCode":"12"})";
+        QTest::newRow("errorCode beyond 64 bits")
+            << R"({"success":false,"errorCode":18446744073709551615})";
         QTest::newRow("success as text") << R"({"success":"true"})";
         QTest::newRow("action as number") << R"({"success":true,"action":1})";
         QTest::newRow("message as object") << R"({"success":true,"message":{}})";

@@ -14,6 +14,22 @@ Json parse(const char* text)
     return Json::parse(text);
 }
 
+// A page holding `depth` pages inside one another through `key` ("parent" or
+// "children"); the innermost is "p0".
+Json nestedPages(const QString& key, int depth)
+{
+    Json page = {{"_id", "p0"}};
+    for (int n = 1; n <= depth; ++n) {
+        Json outer = {{"_id", "p" + std::to_string(n)}};
+        if (key == u"parent")
+            outer["parent"] = std::move(page);
+        else
+            outer["children"] = Json::array({std::move(page)});
+        page = std::move(outer);
+    }
+    return page;
+}
+
 QStringList keysOf(const Json& object)
 {
     QStringList keys;
@@ -45,6 +61,9 @@ class TestModelsJson : public QObject {
         QTest::newRow("order given") << R"({"order":7})"
                                      << "order"
                                      << "7";
+        QTest::newRow("order at the bottom of int") << R"({"order":-2147483648})"
+                                                    << "order"
+                                                    << "-2147483648";
         QTest::newRow("isPublished missing") << R"({})"
                                              << "isPublished"
                                              << "false";
@@ -161,6 +180,22 @@ class TestModelsJson : public QObject {
                                              << R"([1,2])";
         QTest::newRow("page: created a number") << "page"
                                                 << R"({"created":1700000000})";
+        // 2^32 + 1 and -(2^31 + 1) would wrap into an int unseen.
+        QTest::newRow("page: status beyond 32 bits") << "page"
+                                                     << R"({"status":4294967297})";
+        QTest::newRow("page: order below int") << "page"
+                                               << R"({"order":-2147483649})";
+        QTest::newRow("page: type beyond 64 bits") << "page"
+                                                   << R"({"type":18446744073709551615})";
+        QTest::newRow("notebook: status beyond 32 bits") << "notebook"
+                                                         << R"({"status":2147483648})";
+        QTest::newRow("story: order beyond 32 bits") << "story"
+                                                     << R"({"order":4294967297})";
+        QTest::newRow("profile: appTheme beyond 32 bits") << "profile"
+                                                          << R"({"user":{},"appTheme":4294967297})";
+        QTest::newRow("setting: snapshotInterval beyond 32 bits")
+            << "setting"
+            << R"({"snapshotInterval":4294967297})";
         QTest::newRow("notebook: style a number") << "notebook"
                                                   << R"({"style":3})";
         QTest::newRow("notebook: author a list") << "notebook"
@@ -212,6 +247,52 @@ class TestModelsJson : public QObject {
         QVERIFY_THROWS_EXCEPTION(FormatError, PageModel::fromJson(parse(R"({"created":"soon"})")));
         QVERIFY_THROWS_EXCEPTION(FormatError,
                                  UserModel::fromJson(parse(R"({"updated":"2024-02-30"})")));
+    }
+
+    // The reader, the copies and the comparisons of a page recurse once per
+    // nested page: a chain as deep as the service could mean reads in full,
+    // one that would overflow the stack (2,000 deep is about 40 KB) is refused.
+    void nestedPagesAreBounded_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("parents 20 deep") << "parent" << 20 << true;
+        QTest::newRow("parents at the limit") << "parent" << PageModel::kMaxNesting << true;
+        QTest::newRow("parents past the limit") << "parent" << PageModel::kMaxNesting + 1 << false;
+        QTest::newRow("parents 2,000 deep") << "parent" << 2000 << false;
+        QTest::newRow("children 20 deep") << "children" << 20 << true;
+        QTest::newRow("children 2,000 deep") << "children" << 2000 << false;
+    }
+
+    void nestedPagesAreBounded()
+    {
+        QFETCH(QString, key);
+        QFETCH(int, depth);
+        QFETCH(bool, read);
+        const Json value = nestedPages(key, depth);
+        if (!read) {
+            QVERIFY_THROWS_EXCEPTION(FormatError, PageModel::fromJson(value));
+            return;
+        }
+        const Page page = PageModel::fromJson(value).toEntity();
+        const Page* inner = &page;
+        int levels = 0;
+        while (const Page* next = key == u"parent" ? inner->parent.get()
+                                                   : (inner->children && !inner->children->isEmpty()
+                                                          ? &inner->children->first()
+                                                          : nullptr)) {
+            inner = next;
+            ++levels;
+        }
+        QCOMPARE(levels, depth);
+        QCOMPARE(inner->id, u"p0"_qs);
+    }
+
+    void deeplyNestedTextIsAFormatError()
+    {
+        const QByteArray deep = QByteArray(100000, '[') + QByteArray(100000, ']');
+        QVERIFY_THROWS_EXCEPTION(FormatError, json::parse(deep));
     }
 
     void datesKeepMicrosecondsAndZone()

@@ -22,9 +22,8 @@ template <typename T> struct ApiResponseModel : DataResponse<T> {
         const auto errorCode = json::integer(body, "errorCode", 0);
         model.data = reply.data;
         if (!model.success)
-            model.failure = Failure{.message = model.message,
-                                    .errorCode = static_cast<int>(errorCode),
-                                    .errorType = ErrorType::common};
+            model.failure = Failure{
+                .message = model.message, .errorCode = errorCode, .errorType = ErrorType::common};
         return model;
     }
 };

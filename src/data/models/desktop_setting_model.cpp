@@ -6,9 +6,9 @@ DesktopSettingModel DesktopSettingModel::fromJson(const Json& value)
     DesktopSettingModel m;
     m.fontFamily = json::string(o, "fontFamily", QStringLiteral("system"));
     m.fontSize = json::string(o, "fontSize", QStringLiteral("medium"));
-    m.theme = static_cast<int>(json::integer(o, "theme", 0));
+    m.theme = json::int32(o, "theme", 0);
     m.isAutoIndent = json::boolean(o, "isAutoIndent", false);
-    m.snapshotInterval = static_cast<int>(json::integer(o, "snapshotInterval", 60000));
+    m.snapshotInterval = json::int32(o, "snapshotInterval", 60000);
     m.editorWidth = json::string(o, "editorWidth", QStringLiteral("default"));
     m.editorBackground = json::string(o, "editorBackground", QStringLiteral("default"));
     m.defaultNotebookName = json::string(o, "defaultNotebookName");

@@ -1,6 +1,9 @@
 #include "data/models/json_reader.h"
 
 #include "domain/core/errors.h"
+#include "platform/json/bounded_json.h"
+
+#include <limits>
 
 namespace json {
 
@@ -82,11 +85,22 @@ qint64 integer(const Json& object, const char* key, qint64 fallback)
     if (v->is_number_unsigned()) {
         const auto u = v->get<std::uint64_t>();
         if (u > static_cast<std::uint64_t>(std::numeric_limits<qint64>::max()))
-            throw RangeError(QStringLiteral("integer out of range for member \"%1\"")
-                                 .arg(QString::fromLatin1(key)));
+            throw TypeError(QStringLiteral("the integer of member \"%1\" does not fit in 64 bits")
+                                .arg(QString::fromLatin1(key)));
         return static_cast<qint64>(u);
     }
     return v->get<qint64>();
+}
+
+int int32(const Json& object, const char* key, int fallback)
+{
+    const qint64 value = integer(object, key, fallback);
+    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+        throw TypeError(QStringLiteral("the integer %1 of member \"%2\" is outside the range of "
+                                       "'int'")
+                            .arg(value)
+                            .arg(QString::fromLatin1(key)));
+    return static_cast<int>(value);
 }
 
 bool boolean(const Json& object, const char* key, bool fallback)
@@ -133,10 +147,13 @@ QByteArray dump(const Json& value)
 
 Json parse(const QByteArray& bytes)
 {
-    Json value = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
-    if (value.is_discarded())
+    boundedjson::Parsed parsed = boundedjson::parse(bytes);
+    if (parsed.outcome == boundedjson::Parsed::Outcome::tooDeep)
+        throw FormatError(
+            QStringLiteral("the text nests deeper than %1 levels").arg(boundedjson::kMaxDepth));
+    if (!parsed.ok())
         throw FormatError(QStringLiteral("the text is not JSON"));
-    return value;
+    return std::move(parsed.value);
 }
 
 } // namespace json

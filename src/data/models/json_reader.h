@@ -30,7 +30,11 @@ const Json* member(const Json& object, const char* key);
 
 QString string(const Json& object, const char* key, const QString& fallback = {});
 std::optional<QString> optionalString(const Json& object, const char* key);
+// A value beyond 64 bits is a TypeError, as a value of the wrong kind is.
 qint64 integer(const Json& object, const char* key, qint64 fallback);
+// The same for a field held as int: a value outside its range is a TypeError,
+// where a plain cast would wrap (2^32 + 1 would read as 1).
+int int32(const Json& object, const char* key, int fallback);
 bool boolean(const Json& object, const char* key, bool fallback);
 std::optional<DateTime> date(const Json& object, const char* key);
 
@@ -40,7 +44,8 @@ Json optionalStringValue(const std::optional<QString>& text);
 // Encoding and decoding of whole texts. Invalid UTF-8 (the editor can hold
 // lone surrogates) is replaced rather than failing the dump.
 QByteArray dump(const Json& value);
-// A FormatError when the bytes are not JSON.
+// A FormatError when the bytes are not JSON or nest deeper than
+// boundedjson::kMaxDepth.
 Json parse(const QByteArray& bytes);
 
 } // namespace json

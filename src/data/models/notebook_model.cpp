@@ -8,7 +8,7 @@ NotebookModel NotebookModel::fromJson(const Json& value)
     NotebookModel m;
     m.author = WritingItemModel::authorFromJson(o, "author");
     m.title = json::string(o, "title");
-    m.status = static_cast<int>(json::integer(o, "status", 0));
+    m.status = json::int32(o, "status", 0);
     m.id = json::string(o, "_id");
     m.created = json::date(o, "created");
     m.updated = json::date(o, "updated");

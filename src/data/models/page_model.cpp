@@ -1,20 +1,23 @@
 #include "data/models/page_model.h"
 
 #include "data/models/writing_item_model.h"
+#include "domain/core/errors.h"
 
-PageModel PageModel::fromJson(const Json& value)
+PageModel PageModel::fromJson(const Json& value, int nesting)
 {
+    if (nesting > kMaxNesting)
+        throw FormatError(QStringLiteral("pages nested deeper than %1 levels").arg(kMaxNesting));
     const Json& o = json::unwrapData(value, "PageModel");
     PageModel m;
     m.id = json::string(o, "_id");
     m.title = json::string(o, "title");
-    m.status = static_cast<int>(json::integer(o, "status", 0));
-    m.pageView = static_cast<int>(json::integer(o, "pageView", 0));
-    m.shareStatus = static_cast<int>(json::integer(o, "shareStatus", 0));
+    m.status = json::int32(o, "status", 0);
+    m.pageView = json::int32(o, "pageView", 0);
+    m.shareStatus = json::int32(o, "shareStatus", 0);
     m.sharePassword = json::string(o, "sharePassword");
-    m.order = static_cast<int>(json::integer(o, "order", -1));
+    m.order = json::int32(o, "order", -1);
     m.isPublished = json::boolean(o, "isPublished", false);
-    m.type = static_cast<int>(json::integer(o, "type", 0));
+    m.type = json::int32(o, "type", 0);
     m.cover = json::string(o, "cover");
     m.content = json::string(o, "content");
     m.created = json::date(o, "created");
@@ -23,11 +26,11 @@ PageModel PageModel::fromJson(const Json& value)
     m.publishTitle = json::string(o, "publishTitle");
     m.published = json::date(o, "published");
     m.description = json::string(o, "description");
-    if (auto parent = WritingItemModel::pageFromJson(o, "parent"))
+    if (auto parent = WritingItemModel::pageFromJson(o, "parent", nesting + 1))
         m.parent = std::move(*parent);
     m.author = WritingItemModel::authorFromJson(o, "author");
     m.story = WritingItemModel::storyFromJson(o, "story");
-    if (auto children = WritingItemModel::pagesFromJson(o, "children"))
+    if (auto children = WritingItemModel::pagesFromJson(o, "children", nesting + 1))
         m.children = std::move(*children);
     return m;
 }

@@ -37,7 +37,15 @@ struct PageModel {
     Box<QList<PageModel>> children;
     SyncItemStatus syncStatus = SyncItemStatus::created;
 
-    static PageModel fromJson(const Json& value);
+    // How many pages a reply may hold inside one another through "parent"
+    // and "children". The service nests one or two; the reader, the copies and
+    // the comparisons of a page recurse once per level, so a chain thousands
+    // deep would overflow the stack.
+    static constexpr int kMaxNesting = 64;
+
+    // A FormatError for pages nested deeper than kMaxNesting; `nesting` is how
+    // deep this one sits.
+    static PageModel fromJson(const Json& value, int nesting = 0);
     Json toJson() const;
     static PageModel fromEntity(const Page& page);
     // A RangeError when `type` is no PageType index.

@@ -15,7 +15,7 @@ ProfileModel ProfileModel::fromJson(const Json& value)
     m.accessToken = json::string(value, "accessToken");
     m.lastLoginName = json::string(value, "lastLoginName");
     m.locale = json::string(value, "locale", QStringLiteral("zh_CN"));
-    m.appTheme = static_cast<int>(json::integer(value, "appTheme", 0));
+    m.appTheme = json::int32(value, "appTheme", 0);
     m.dimissUpdateVersion = json::string(value, "dimissUpdateVersion");
     if (const Json* setting = json::member(value, "desktopSetting")) {
         json::requireObject(*setting, "ProfileModel.desktopSetting");

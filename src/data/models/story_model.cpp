@@ -9,8 +9,8 @@ StoryModel StoryModel::fromJson(const Json& value)
     m.author = WritingItemModel::authorFromJson(o, "author");
     m.notebook = WritingItemModel::notebookFromJson(o, "notebook");
     m.title = json::string(o, "title");
-    m.status = static_cast<int>(json::integer(o, "status", 0));
-    m.order = static_cast<int>(json::integer(o, "order", -1));
+    m.status = json::int32(o, "status", 0);
+    m.order = json::int32(o, "order", -1);
     m.id = json::string(o, "_id");
     m.created = json::date(o, "created");
     m.updated = json::date(o, "updated");

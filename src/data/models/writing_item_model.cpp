@@ -11,8 +11,8 @@ const Json& memberOrNull(const Json& object, const char* key)
     return v ? *v : null;
 }
 
-template <typename Model, typename FromId>
-std::optional<Model> reference(const Json& value, FromId fromId)
+template <typename Model, typename FromId, typename FromObject>
+std::optional<Model> reference(const Json& value, FromId fromId, FromObject fromObject)
 {
     if (value.is_null())
         return std::nullopt;
@@ -22,7 +22,14 @@ std::optional<Model> reference(const Json& value, FromId fromId)
         throw TypeError(QStringLiteral("type '%1' is not a subtype of type 'Map' or 'String' "
                                        "for a reference")
                             .arg(QString::fromLatin1(value.type_name())));
-    return Model::fromJson(value);
+    return fromObject(value);
+}
+
+template <typename Model, typename FromId>
+std::optional<Model> reference(const Json& value, FromId fromId)
+{
+    return reference<Model>(value, fromId,
+                            [](const Json& object) { return Model::fromJson(object); });
 }
 
 } // namespace
@@ -42,12 +49,14 @@ std::optional<StoryModel> WritingItemModel::storyFromJson(const Json& value)
     return reference<StoryModel>(value, StoryModelConverter::fromStored);
 }
 
-std::optional<PageModel> WritingItemModel::pageFromJson(const Json& value)
+std::optional<PageModel> WritingItemModel::pageFromJson(const Json& value, int nesting)
 {
-    return reference<PageModel>(value, PageModelConverter::fromStored);
+    return reference<PageModel>(
+        value, PageModelConverter::fromStored,
+        [nesting](const Json& object) { return PageModel::fromJson(object, nesting); });
 }
 
-std::optional<QList<PageModel>> WritingItemModel::pagesFromJson(const Json& value)
+std::optional<QList<PageModel>> WritingItemModel::pagesFromJson(const Json& value, int nesting)
 {
     if (value.is_null())
         return std::nullopt;
@@ -58,7 +67,7 @@ std::optional<QList<PageModel>> WritingItemModel::pagesFromJson(const Json& valu
     pages.reserve(static_cast<qsizetype>(value.size()));
     for (const Json& element : value) {
         // A null element stands for no page and is not kept.
-        if (auto page = pageFromJson(element))
+        if (auto page = pageFromJson(element, nesting))
             pages.append(std::move(*page));
     }
     return pages;
@@ -79,12 +88,14 @@ std::optional<StoryModel> WritingItemModel::storyFromJson(const Json& object, co
     return storyFromJson(memberOrNull(object, key));
 }
 
-std::optional<PageModel> WritingItemModel::pageFromJson(const Json& object, const char* key)
+std::optional<PageModel> WritingItemModel::pageFromJson(const Json& object, const char* key,
+                                                        int nesting)
 {
-    return pageFromJson(memberOrNull(object, key));
+    return pageFromJson(memberOrNull(object, key), nesting);
 }
 
-std::optional<QList<PageModel>> WritingItemModel::pagesFromJson(const Json& object, const char* key)
+std::optional<QList<PageModel>> WritingItemModel::pagesFromJson(const Json& object, const char* key,
+                                                                int nesting)
 {
-    return pagesFromJson(memberOrNull(object, key));
+    return pagesFromJson(memberOrNull(object, key), nesting);
 }

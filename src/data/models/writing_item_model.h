@@ -18,13 +18,17 @@ struct WritingItemModel {
     static std::optional<UserModel> authorFromJson(const Json& value);
     static std::optional<NotebookModel> notebookFromJson(const Json& value);
     static std::optional<StoryModel> storyFromJson(const Json& value);
-    static std::optional<PageModel> pageFromJson(const Json& value);
-    static std::optional<QList<PageModel>> pagesFromJson(const Json& value);
+    // `nesting`: how deep the pages read sit inside other pages (see
+    // PageModel::kMaxNesting).
+    static std::optional<PageModel> pageFromJson(const Json& value, int nesting = 0);
+    static std::optional<QList<PageModel>> pagesFromJson(const Json& value, int nesting = 0);
 
     // The same, reading member `key` of `object` (missing counts as null).
     static std::optional<UserModel> authorFromJson(const Json& object, const char* key);
     static std::optional<NotebookModel> notebookFromJson(const Json& object, const char* key);
     static std::optional<StoryModel> storyFromJson(const Json& object, const char* key);
-    static std::optional<PageModel> pageFromJson(const Json& object, const char* key);
-    static std::optional<QList<PageModel>> pagesFromJson(const Json& object, const char* key);
+    static std::optional<PageModel> pageFromJson(const Json& object, const char* key,
+                                                 int nesting = 0);
+    static std::optional<QList<PageModel>> pagesFromJson(const Json& object, const char* key,
+                                                         int nesting = 0);
 };

@@ -1,6 +1,7 @@
 #include "data/reposities/export_writer.h"
 
 #include "core/utils/helper.h"
+#include "core/utils/logger.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -21,6 +22,44 @@ namespace {
     throw std::runtime_error(what.toStdString());
 }
 
+// The most that common file systems take for one name, counted in UTF-8 bytes.
+constexpr qsizetype kMaxNameBytes = 255;
+
+qsizetype utf8Width(char32_t c)
+{
+    return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+}
+
+// The longest start of `text` that takes at most `bytes` bytes of UTF-8,
+// never ending inside a character. A lone surrogate counts as the U+FFFD that
+// it is written as.
+QString cutToUtf8(const QString& text, qsizetype bytes)
+{
+    qsizetype used = 0;
+    qsizetype end = 0;
+    while (end < text.size()) {
+        const bool pair =
+            text[end].isHighSurrogate() && end + 1 < text.size() && text[end + 1].isLowSurrogate();
+        const char32_t c =
+            pair ? QChar::surrogateToUcs4(text[end], text[end + 1]) : text[end].unicode();
+        used += utf8Width(c);
+        if (used > bytes)
+            break;
+        end += pair ? 2 : 1;
+    }
+    return text.left(end);
+}
+
+// `name` with its last segment cut so that it still fits one file-system name
+// once `tail` is appended to it.
+QString fitWithTail(const QString& name, const QString& tail)
+{
+    const qsizetype slash = name.lastIndexOf(u'/');
+    const QString last = name.mid(slash + 1);
+    const qsizetype room = kMaxNameBytes - tail.toUtf8().size();
+    return name.left(slash + 1) + cutToUtf8(last, room) + tail;
+}
+
 } // namespace
 
 QString ExportWriter::nameOf(const QString& title)
@@ -28,7 +67,8 @@ QString ExportWriter::nameOf(const QString& title)
     QString filtered = Helper::filterFileName(title);
     filtered.replace(u'\\', u'/');
     QStringList segments;
-    for (const QString& segment : filtered.split(u'/')) {
+    for (const QString& whole : filtered.split(u'/')) {
+        const QString segment = cutToUtf8(whole, kMaxNameBytes);
         if (!segment.trimmed().isEmpty())
             segments.append(segment);
     }
@@ -39,7 +79,7 @@ QString ExportWriter::nameOf(const QString& title)
 
 QString ExportWriter::suggestedName(const QString& title, const QString& suffix)
 {
-    return nameOf(title).replace(u'/', u' ') + suffix;
+    return fitWithTail(nameOf(title).replace(u'/', u' '), suffix);
 }
 
 QList<SaveFileDialog::FileTypeGroup> ExportWriter::typeGroups(const QString& suffix)
@@ -82,27 +122,29 @@ ExportWriter::~ExportWriter()
 
 QString ExportWriter::addFolder(const QString& title)
 {
-    return _settle(nameOf(title), _usedFolders);
+    return _settle(nameOf(title), QString(), _usedFolders);
 }
 
 void ExportWriter::addPages(const QString& folder, const QList<PageModel>& pages)
 {
     const QString prefix = folder.isEmpty() ? QString() : folder + u'/';
     for (const PageModel& page : pages) {
-        const QString name = _settle(prefix + nameOf(page.title), _usedEntries);
-        _addEntry(name + QStringLiteral(".md"), Helper::convertStringToUint8List(page.content));
+        const QString name =
+            _settle(prefix + nameOf(page.title), QStringLiteral(".md"), _usedEntries);
+        _addEntry(name, Helper::convertStringToUint8List(page.content));
     }
 }
 
-QString ExportWriter::_settle(const QString& name, QSet<QString>& used) const
+QString ExportWriter::_settle(const QString& name, const QString& suffix, QSet<QString>& used) const
 {
-    QString candidate = name;
+    // The cut comes first, so that two names that differ only beyond it are
+    // told apart by the stamp rather than colliding when unpacked.
+    QString candidate = fitWithTail(name, suffix);
     if (used.contains(candidate.toCaseFolded())) {
-        const QString stamped =
-            name + u'_' + _clock.now().toQDateTime().toString(QStringLiteral("HHmmss"));
-        candidate = stamped;
+        const QString stamp = u'_' + _clock.now().toQDateTime().toString(QStringLiteral("HHmmss"));
+        candidate = fitWithTail(name, stamp + suffix);
         for (int n = 2; used.contains(candidate.toCaseFolded()); ++n)
-            candidate = stamped + u'_' + QString::number(n);
+            candidate = fitWithTail(name, stamp + u'_' + QString::number(n) + suffix);
     }
     used.insert(candidate.toCaseFolded());
     return candidate;
@@ -137,4 +179,13 @@ void ExportWriter::commit()
         fail(QStringLiteral("cannot replace %1: %2")
                  .arg(_path, QString::fromStdString(error.message())));
     _temporary->setAutoRemove(false);
+}
+
+DataResponse<bool> ExportWriter::failed(const QString& what)
+{
+    const std::exception_ptr error = std::current_exception();
+    Logger::error(what + QStringLiteral(" failed"), error);
+    return DataResponse<bool>{.success = false,
+                              .failure = Failure{.error = error, .errorType = ErrorType::common},
+                              .data = false};
 }

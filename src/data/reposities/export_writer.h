@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "data/models/page_model.h"
+#include "domain/core/data_response.h"
 #include "platform/dialogs/save_file_dialog.h"
 
 #include <QList>
@@ -25,8 +26,16 @@ class ExportWriter {
     // The title without the characters of the file-name filter. A backslash
     // is a folder separator inside an archive, so it is made one here, and
     // empty segments are dropped: a name is never empty and never absolute.
+    // Each segment is cut to the 255 bytes of UTF-8 that a file system takes
+    // for one name, never inside a character.
     static QString nameOf(const QString& title);
-    // A name for the save dialog to suggest: one file, so no folders.
+    // What an export answers when it fails: no success, the error as a
+    // common failure, and data false; the error is logged (and reported) with
+    // `what` naming the export. Call it inside the catch block.
+    static DataResponse<bool> failed(const QString& what);
+
+    // A name for the save dialog to suggest: one file, so no folders, and
+    // short enough for one name with its suffix.
     static QString suggestedName(const QString& title, const QString& suffix);
     // The one file-type group that the save dialog offers for a suffix.
     static QList<SaveFileDialog::FileTypeGroup> typeGroups(const QString& suffix);
@@ -46,10 +55,11 @@ class ExportWriter {
     void commit();
 
   private:
-    // `name` itself, else with "_" and the time as HHmmss, else with a counter
-    // after that: unique among `used`, ignoring case, as the file systems
-    // that the archive is unpacked on may.
-    QString _settle(const QString& name, QSet<QString>& used) const;
+    // `name` and `suffix`, else with "_" and the time as HHmmss before the
+    // suffix, else with a counter after that: unique among `used`, ignoring
+    // case, as the file systems that the archive is unpacked on may. The last
+    // segment is cut so that it fits one file-system name with what follows.
+    QString _settle(const QString& name, const QString& suffix, QSet<QString>& used) const;
     void _addEntry(const QString& name, const QByteArray& bytes);
 
     QString _path;

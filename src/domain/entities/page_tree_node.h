@@ -18,6 +18,8 @@ struct PageTreeNode {
     int order = 0;
     bool isOnDemand = false;
 
+    bool operator==(const PageTreeNode&) const = default;
+
     // A copy with the icon and the sync status replaced where given.
     PageTreeNode copyWith(std::optional<QString> icon = std::nullopt,
                           std::optional<SyncItemStatus> syncStatsus = std::nullopt) const

@@ -1,6 +1,7 @@
 #include "platform/http/http_client.h"
 
-#include "platform/crash/redact.h"
+#include "core/utils/redact.h"
+#include "platform/json/bounded_json.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QIODevice>
@@ -21,8 +22,18 @@ bool isSuccess(int status)
     return status >= 200 && status <= 299;
 }
 
+int statusOf(const QNetworkReply* reply)
+{
+    return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+}
+
 struct ReplyDeleter {
-    void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
+    void operator()(QNetworkReply* reply) const
+    {
+        // The reading slots refer to the request's own state, which ends here.
+        reply->disconnect();
+        reply->deleteLater();
+    }
 };
 
 QString describe(const HttpRequest& request)
@@ -31,18 +42,21 @@ QString describe(const HttpRequest& request)
                          request.url.toString(QUrl::RemoveUserInfo));
 }
 
-nlohmann::ordered_json decodeBody(const QByteArray& bytes, const HttpHeaders& headers, bool* ok)
+using Decoded = boundedjson::Parsed::Outcome;
+
+nlohmann::ordered_json decodeBody(const QByteArray& bytes, const HttpHeaders& headers,
+                                  Decoded* outcome)
 {
-    *ok = true;
+    *outcome = Decoded::ok;
     QByteArray type;
     for (const auto& [name, value] : headers)
         if (sameName(name, "content-type"))
             type = value.toLower();
     if (type.contains("json")) {
-        auto parsed = nlohmann::ordered_json::parse(bytes.begin(), bytes.end(), nullptr, false);
-        if (!parsed.is_discarded())
-            return parsed;
-        *ok = false;
+        boundedjson::Parsed parsed = boundedjson::parse(bytes);
+        if (parsed.ok())
+            return std::move(parsed.value);
+        *outcome = parsed.outcome;
     }
     // Invalid UTF-8 is replaced, so the text can always be dumped again.
     return nlohmann::ordered_json(QString::fromUtf8(bytes).toStdString());
@@ -116,8 +130,8 @@ QCoro::Task<HttpTurn> HttpInterceptor::onError(HttpFailure*)
     co_return HttpTurn::pass();
 }
 
-HttpClient::HttpClient()
-    : _network(std::make_unique<QNetworkAccessManager>()),
+HttpClient::HttpClient(HttpClientOptions options)
+    : _options(options), _network(std::make_unique<QNetworkAccessManager>()),
       _errorFactory(
           [](const HttpFailure& failure) { return std::make_exception_ptr(HttpError(failure)); })
 {
@@ -161,6 +175,9 @@ QCoro::Task<HttpRawResponse> HttpClient::_transmit(HttpRequest request, QIODevic
     wire.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     wire.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                       QNetworkRequest::ManualRedirectPolicy);
+    // Qt restarts the timer on every byte sent or received, so only a stall
+    // ends the request, never a long transfer.
+    wire.setTransferTimeout(_options.stallTimeoutMs);
     for (const auto& [name, value] : request.headers)
         wire.setRawHeader(name, value);
 
@@ -177,20 +194,37 @@ QCoro::Task<HttpRawResponse> HttpClient::_transmit(HttpRequest request, QIODevic
         isGet ? _network->get(wire)
               : _network->sendCustomRequest(wire, request.method.toUpper(), payload));
 
+    // Bodies are taken as they arrive, so that one past the cap ends the
+    // transfer instead of being held whole first.
+    QNetworkReply* raw = reply.get();
+    const qint64 cap = _options.maxReplyBytes;
+    QByteArray kept;
     bool sinkRefused = false;
-    if (sink) {
-        QNetworkReply* raw = reply.get();
-        QObject::connect(raw, &QNetworkReply::readyRead, raw, [raw, sink, &sinkRefused] {
-            const int status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-            if (!isSuccess(status) || sinkRefused)
-                return; // a failure's body stays in the reply for the hooks
-            const QByteArray chunk = raw->readAll();
+    bool tooLarge = false;
+    const auto toSink = [raw, sink] { return sink && isSuccess(statusOf(raw)); };
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [&, raw] {
+        const QVariant length = raw->header(QNetworkRequest::ContentLengthHeader);
+        if (!toSink() && length.isValid() && length.toLongLong() > cap) {
+            tooLarge = true;
+            raw->abort();
+        }
+    });
+    QObject::connect(raw, &QNetworkReply::readyRead, raw, [&, raw] {
+        if (sinkRefused || tooLarge)
+            return;
+        const QByteArray chunk = raw->readAll();
+        if (toSink()) {
             if (sink->write(chunk) != chunk.size()) {
                 sinkRefused = true;
                 raw->abort();
             }
-        });
-    }
+        } else if (kept.size() + chunk.size() > cap) {
+            tooLarge = true;
+            raw->abort();
+        } else {
+            kept += chunk;
+        }
+    });
 
     co_await reply.get();
 
@@ -198,29 +232,47 @@ QCoro::Task<HttpRawResponse> HttpClient::_transmit(HttpRequest request, QIODevic
         throw std::runtime_error("the downloaded body could not be written");
 
     HttpRawResponse response;
-    response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    response.status = statusOf(raw);
     response.url = reply->url();
     for (const auto& pair : reply->rawHeaderPairs())
         response.headers.append(pair);
     const bool wroteToSink = sink && isSuccess(response.status);
+    // An aborted reply is closed and has nothing more to read.
+    const QByteArray rest = reply->isOpen() ? reply->readAll() : QByteArray();
     if (wroteToSink) {
-        const QByteArray rest = reply->readAll();
         if (!rest.isEmpty() && sink->write(rest) != rest.size())
             throw std::runtime_error("the downloaded body could not be written");
+    } else if (kept.size() + rest.size() > cap) {
+        tooLarge = true;
     } else {
-        response.bytes = reply->readAll();
+        response.bytes = std::move(kept) + rest;
     }
 
-    HttpFailure failure{.request = request};
     const QString what = describe(request);
+    const bool decodeJson = request.decodeJson;
+    // The request's body can be a whole page: it moves, it is not copied.
+    HttpFailure failure{.request = std::move(request)};
+    // Only Qt's transfer timer cancels a request that this client did not end.
+    const bool stalled = !tooLarge && (reply->error() == QNetworkReply::OperationCanceledError ||
+                                       reply->error() == QNetworkReply::TimeoutError);
+    const QString reason =
+        stalled ? QStringLiteral("no progress for %1 ms").arg(_options.stallTimeoutMs)
+                : redact::scrub(reply->errorString());
+    if (tooLarge) {
+        failure.kind = HttpFailure::Kind::connection;
+        failure.message =
+            what + QStringLiteral(" answered more than %1 bytes").arg(_options.maxReplyBytes);
+        failure.response = std::move(response);
+        co_return co_await _fail(std::move(failure));
+    }
     if (response.status == 0) {
         failure.kind = HttpFailure::Kind::connection;
-        failure.message = what + QStringLiteral(" failed: ") + redact::scrub(reply->errorString());
+        failure.message = what + QStringLiteral(" failed: ") + reason;
         co_return co_await _fail(std::move(failure));
     }
 
-    bool decoded = true;
-    if (request.decodeJson && !wroteToSink)
+    Decoded decoded = Decoded::ok;
+    if (decodeJson && !wroteToSink)
         response.data = decodeBody(response.bytes, response.headers, &decoded);
 
     if (!isSuccess(response.status)) {
@@ -230,16 +282,17 @@ QCoro::Task<HttpRawResponse> HttpClient::_transmit(HttpRequest request, QIODevic
     } else if (reply->error() != QNetworkReply::NoError) {
         // The status line arrived, then the transfer broke off.
         failure.kind = HttpFailure::Kind::connection;
-        failure.message =
-            what + QStringLiteral(" broke off: ") + redact::scrub(reply->errorString());
-    } else if (!decoded) {
+        failure.message = what + QStringLiteral(" broke off: ") + reason;
+    } else if (decoded != Decoded::ok) {
         failure.kind = HttpFailure::Kind::unreadable;
-        failure.message = what + QStringLiteral(" answered a body that is not JSON");
+        failure.message = what + (decoded == Decoded::tooDeep
+                                      ? QStringLiteral(" answered a body nested too deeply")
+                                      : QStringLiteral(" answered a body that is not JSON"));
     } else {
         const auto step = [&response](HttpInterceptor& hook) { return hook.onResponse(&response); };
         if (auto resolved = co_await runChain(&_interceptors, step))
             co_return std::move(*resolved);
-        co_return response;
+        co_return std::move(response);
     }
     failure.response = std::move(response);
     co_return co_await _fail(std::move(failure));

@@ -101,17 +101,35 @@ class HttpInterceptor {
     virtual QCoro::Task<HttpTurn> onError(HttpFailure* failure);
 };
 
-// The HTTP client over QNetworkAccessManager: no base address, no time-outs,
-// a status from 200 to 299 is a success and any other is a failure that
-// carries the reply. Hooks run in the order they were added. Qt's own cookie
-// handling is switched off on every request, so only the hooks read and write
-// cookies, and no redirect is followed, so nothing a hook adds travels to
-// another host.
+// The limits of every request of one client. Start-up takes the stall time
+// from the settings; the defaults serve tests and tools.
+struct HttpClientOptions {
+    static constexpr int kDefaultStallTimeoutMs = 30000;
+    // Far above the largest reply of the web API (a page of about a megabyte,
+    // escaped as JSON), far below what would exhaust memory.
+    static constexpr qint64 kDefaultMaxReplyBytes = 32 * 1024 * 1024;
+
+    // A request that sends and receives nothing for this long fails as a
+    // connection failure (no answer); 0 waits for ever.
+    int stallTimeoutMs = kDefaultStallTimeoutMs;
+    // A body kept in memory that grows past this fails as a connection
+    // failure as soon as it does (or as soon as its announced length says
+    // so). A body written to a sink is not held, so not bounded.
+    qint64 maxReplyBytes = kDefaultMaxReplyBytes;
+};
+
+// The HTTP client over QNetworkAccessManager: no base address, a status from
+// 200 to 299 is a success and any other is a failure that carries the reply.
+// Hooks run in the order they were added. Qt's own cookie handling is
+// switched off on every request, so only the hooks read and write cookies,
+// and no redirect is followed, so nothing a hook adds travels to another
+// host. A stalled request or an oversized reply fails like a broken
+// connection (see HttpClientOptions).
 class HttpClient {
   public:
     using ErrorFactory = std::function<std::exception_ptr(const HttpFailure&)>;
 
-    HttpClient();
+    explicit HttpClient(HttpClientOptions options = {});
     ~HttpClient();
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
@@ -131,6 +149,7 @@ class HttpClient {
     QCoro::Task<HttpRawResponse> _transmit(HttpRequest request, QIODevice* sink);
     QCoro::Task<HttpRawResponse> _fail(HttpFailure failure);
 
+    HttpClientOptions _options;
     std::unique_ptr<QNetworkAccessManager> _network;
     std::vector<std::unique_ptr<HttpInterceptor>> _interceptors;
     ErrorFactory _errorFactory;

@@ -3,6 +3,7 @@
 #include "platform/state/cubit.h"
 
 #include <QCoro/QCoroTask>
+#include <QPointer>
 
 #include <exception>
 #include <utility>
@@ -18,20 +19,30 @@ template <typename E, typename S> class Bloc : public Cubit<S> {
 
     void add(E event)
     {
+        ++_running;
         // The driver task finishes on its own; nobody awaits it.
-        (void)drive(onEvent(std::move(event)));
+        (void)drive(QPointer<Bloc>(this), onEvent(std::move(event)));
     }
+
+    // How many handlers have started and not finished: whoever closes what
+    // the handlers write to (the database at exit, a test's fixture) waits
+    // for this to reach 0.
+    int runningHandlers() const { return _running; }
 
   protected:
     virtual QCoro::Task<void> onEvent(E event) = 0;
 
   private:
-    static QCoro::Task<void> drive(QCoro::Task<void> task)
+    static QCoro::Task<void> drive(QPointer<Bloc> self, QCoro::Task<void> task)
     {
         try {
             co_await std::move(task);
         } catch (...) {
             StateHolder::reportUncaught(std::current_exception());
         }
+        if (self)
+            --self->_running;
     }
+
+    int _running = 0;
 };

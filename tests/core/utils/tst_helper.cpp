@@ -142,6 +142,12 @@ class TestHelper : public QObject {
                                   << u"Hello World draft v2md"_qs;
         QTest::newRow("non-ascii kept") << u"第1章：开始？ 😀"_qs << u"第1章：开始？ 😀"_qs;
         QTest::newRow("not trimmed") << u"  a_b  "_qs << u"  ab  "_qs;
+        QTest::newRow("NUL first") << u"\0Intro"_qs << u"Intro"_qs;
+        QTest::newRow("NUL inside") << u"name\0tail"_qs << u"nametail"_qs;
+        QTest::newRow("line breaks, tab, delete, C1") << u"a\nb\rc\td\x7f\x85"
+                                                         u"e"_qs
+                                                      << u"abcde"_qs;
+        QTest::newRow("only controls") << u"\x01\x1f"_qs << QString();
     }
 
     void filterFileName()

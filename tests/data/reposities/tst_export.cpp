@@ -59,6 +59,27 @@ void writeFile(const QString& path, const QByteArray& bytes)
     file.write(bytes);
 }
 
+// The critical lines of the "penmoor" log while it lives.
+class LogCapture {
+  public:
+    LogCapture() : _previous(qInstallMessageHandler(capture)) { lines().clear(); }
+    ~LogCapture() { qInstallMessageHandler(_previous); }
+    QStringList critical() const { return lines(); }
+
+  private:
+    static QStringList& lines()
+    {
+        static QStringList captured;
+        return captured;
+    }
+    static void capture(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        if (type == QtCriticalMsg && QByteArrayView(context.category) == "penmoor")
+            lines().append(text);
+    }
+    QtMessageHandler _previous;
+};
+
 // 14:23:05 local time, the stamp of a name used twice.
 DateTime afternoon()
 {
@@ -150,16 +171,15 @@ class TestExport : public QObject {
         QTest::newRow("story folder missing") << "story"
                                               << "s1"
                                               << ""
-                                              << "missing/s" << false << -1 << 1 << false << "";
-        QTest::newRow("story target cannot be replaced")
-            << "story"
-            << "s1"
-            << ""
-            << "busy" << false << -1 << 1 << false << "";
+                                              << "missing/s" << false << 0 << 1 << true << "";
+        QTest::newRow("story target cannot be replaced") << "story"
+                                                         << "s1"
+                                                         << ""
+                                                         << "busy" << false << 0 << 1 << true << "";
         QTest::newRow("story dialog fails") << "story"
                                             << "s1"
                                             << ""
-                                            << "!" << false << -1 << 1 << false << "";
+                                            << "!" << false << 0 << 1 << true << "";
 
         QTest::newRow("notebook written") << "notebook"
                                           << "nb"
@@ -194,7 +214,7 @@ class TestExport : public QObject {
             << "notebook"
             << "nb"
             << ""
-            << "busy" << false << -1 << 1 << false << "";
+            << "busy" << false << 0 << 1 << true << "";
     }
     void results()
     {
@@ -228,6 +248,7 @@ class TestExport : public QObject {
         else if (answer != "-")
             f->dialog.answer = at(answer);
 
+        LogCapture log;
         DataResponse<bool> r;
         if (kind == "page")
             r = testsupport::waitFor(f->pages.export_(id));
@@ -246,6 +267,9 @@ class TestExport : public QObject {
             QCOMPARE(r.failure->errorCode, 0);
             QCOMPARE(r.failure->errorType, ErrorType::common);
         }
+        // A failure is logged once, naming the export; nothing else is.
+        QCOMPARE(log.critical(),
+                 failure ? QStringList{"export " + kind + " failed"} : QStringList());
         // Nothing but the written file is left beside what was there.
         QStringList expected{"busy"};
         if (!written.isEmpty())
@@ -368,6 +392,31 @@ class TestExport : public QObject {
             QCOMPARE(e.method, quint16(Z_DEFLATED));
     }
 
+    // Names as the archive stores them: a C string, so a NUL would cut one
+    // short, and a file system's 255 bytes for each unpacked name.
+    void story_entryNamesSurviveControlsAndLength()
+    {
+        const QString longTitle(300, QChar(0xE9));
+        f->seed(StorySeed{.id = "s", .title = u"S\0"_qs + longTitle});
+        const QStringList titles = {u"\0First"_qs,     u"name\0one"_qs, u"name\0two"_qs,
+                                    u"tab\there\n"_qs, longTitle,       longTitle + u"b"_qs};
+        for (int n = 0; n < titles.size(); ++n)
+            f->seed(PageSeed{.id = QString("p%1").arg(n), .story = "s", .title = titles[n]});
+        f->clock.set(afternoon());
+
+        f->dialog.answer = at("s.zip");
+        QVERIFY(testsupport::waitFor(f->stories.export_("s")).success);
+        QCOMPARE(f->dialog.suggestedName, u"S"_qs + QString(125, QChar(0xE9)) + u".zip"_qs);
+        const QStringList names = namesOf(readZip(at("s.zip")));
+        // 126 letters and ".md" make 255 bytes; the second long title differs
+        // only beyond the cut, so it is stamped, and cut further to fit.
+        QCOMPARE(names, (QStringList{"First.md", "nameone.md", "nametwo.md", "tabhere.md",
+                                     QString(126, QChar(0xE9)) + ".md",
+                                     QString(122, QChar(0xE9)) + "_142305.md"}));
+        for (const QString& name : names)
+            QVERIFY2(name.toUtf8().size() <= 255, qPrintable(name));
+    }
+
     void story_replacesAnArchiveThatWasThere()
     {
         f->seed(StorySeed{.id = "s", .title = "S"});
@@ -464,6 +513,17 @@ class TestExport : public QObject {
                                           << "a/b";
         QTest::newRow("only separators") << "\\\\"
                                          << "untitled";
+        QTest::newRow("NUL first") << u"\0Intro"_qs << "Intro";
+        QTest::newRow("NUL inside") << u"name\0tail"_qs << "nametail";
+        QTest::newRow("line breaks and tabs") << "a\nb\r\tc"
+                                              << "abc";
+        QTest::newRow("only controls") << u"\0\n"_qs << "untitled";
+        // 127 two-byte letters fill 254 bytes; a 128th would pass 255.
+        QTest::newRow("cut on a letter") << QString(300, QChar(0xE9)) << QString(127, QChar(0xE9));
+        QTest::newRow("cut on an emoji")
+            << QString(u"😀"_qs).repeated(100) << QString(u"😀"_qs).repeated(63);
+        QTest::newRow("each segment cut") << QString(300, u'x') + u'\\' + QString(300, u'y')
+                                          << QString(255, u'x') + u'/' + QString(255, u'y');
     }
     void names()
     {

@@ -42,6 +42,23 @@ HttpRequest get(const QString& url)
     return HttpRequest{.method = "GET", .url = QUrl(url)};
 }
 
+// Keeps a copy of the failure that the error hooks are shown.
+struct FailureSpy : HttpInterceptor {
+    std::optional<HttpFailure>* seen;
+    explicit FailureSpy(std::optional<HttpFailure>* seen) : seen(seen) {}
+    QCoro::Task<HttpTurn> onError(HttpFailure* failure) override
+    {
+        *seen = *failure;
+        co_return HttpTurn::pass();
+    }
+};
+
+QByteArray jsonReply(const QByteArray& body)
+{
+    return "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+           QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
 } // namespace
 
 class TestHttpClient : public QObject {
@@ -139,17 +156,7 @@ class TestHttpClient : public QObject {
 
         HttpClient client;
         std::optional<HttpFailure> seen;
-        struct Spy : HttpInterceptor {
-            std::optional<HttpFailure>* seen;
-            QCoro::Task<HttpTurn> onError(HttpFailure* failure) override
-            {
-                *seen = *failure;
-                co_return HttpTurn::pass();
-            }
-        };
-        auto spy = std::make_unique<Spy>();
-        spy->seen = &seen;
-        client.addInterceptor(std::move(spy));
+        client.addInterceptor(std::make_unique<FailureSpy>(&seen));
         try {
             const HttpRawResponse reply = testsupport::waitFor(client.send(get(content(path))));
             QVERIFY(succeeds);
@@ -180,6 +187,74 @@ class TestHttpClient : public QObject {
             QCOMPARE(error.status(), 0);
             QVERIFY2(!QByteArray(error.what()).contains("secret"), error.what());
         }
+    }
+
+    // Replies that would take the program down are failures of the request,
+    // shown to the hooks like any other. `kind` -1: the reply is taken.
+    void boundedReplies_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<qint64>("maxBytes");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("status");
+        const qint64 standard = HttpClientOptions::kDefaultMaxReplyBytes;
+        const int connection = int(HttpFailure::Kind::connection);
+        // 200 KB of brackets: a recursive copy of that value overflows the stack.
+        const int depth = 100000;
+        QTest::newRow("nested 100,000 deep")
+            << jsonReply(QByteArray(depth, '[') + QByteArray(depth, ']')) << standard
+            << int(HttpFailure::Kind::unreadable) << 200;
+        const QByteArray text = '"' + QByteArray(1022, 'x') + '"';
+        QTest::newRow("at the cap") << jsonReply(text) << qint64(1024) << -1 << 200;
+        QTest::newRow("announced past the cap")
+            << jsonReply(text + ' ') << qint64(1024) << connection << 200;
+        QTest::newRow("past the cap, unannounced")
+            << "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + QByteArray(4096, 'x')
+            << qint64(1024) << connection << 200;
+    }
+
+    void boundedReplies()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(qint64, maxBytes);
+        QFETCH(int, kind);
+        QFETCH(int, status);
+        CannedServer server(reply);
+        HttpClient client({.maxReplyBytes = maxBytes});
+        std::optional<HttpFailure> seen;
+        client.addInterceptor(std::make_unique<FailureSpy>(&seen));
+        try {
+            const HttpRawResponse taken = testsupport::waitFor(client.send(get(server.url())));
+            QCOMPARE(kind, -1);
+            QCOMPARE(taken.bytes.size(), maxBytes);
+        } catch (const HttpError& error) {
+            QVERIFY2(kind != -1, error.what());
+            QCOMPARE(error.status(), status);
+            QVERIFY(seen);
+            QCOMPARE(int(seen->kind), kind);
+        }
+    }
+
+    // A server that takes the request and never answers: the request ends
+    // like one that found nothing listening, through the error hooks.
+    void stalledRequestFailsAsNoConnection()
+    {
+        QVERIFY(_service.injectFailure(StandInService::Failure::Stall, 1, "/sound/rain.mp3",
+                                       QStringLiteral("content")));
+        HttpClient client({.stallTimeoutMs = 300});
+        std::optional<HttpFailure> seen;
+        client.addInterceptor(std::make_unique<FailureSpy>(&seen));
+        try {
+            testsupport::waitFor(client.send(get(content("/sound/rain.mp3"))));
+            QFAIL("nothing answers");
+        } catch (const HttpError& error) {
+            QCOMPARE(error.status(), 0);
+        }
+        QVERIFY(seen);
+        QCOMPARE(int(seen->kind), int(HttpFailure::Kind::connection));
+        QVERIFY(!seen->response);
+        // The next request is answered as usual.
+        QCOMPARE(testsupport::waitFor(client.send(get(content("/sound/rain.mp3")))).status, 200);
     }
 
     void redirectsAreNotFollowed()

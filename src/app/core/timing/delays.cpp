@@ -1,8 +1,10 @@
 #include "app/core/timing/delays.h"
 
+#include <QCoro/QCoroTimer>
 #include <QString>
 #include <QtGlobal>
 
+#include <chrono>
 #include <cmath>
 
 double Delays::scale()
@@ -18,4 +20,10 @@ double Delays::scale()
 int Delays::scaled(int milliseconds)
 {
     return int(std::lround(milliseconds * scale()));
+}
+
+QCoro::Task<void> Delays::wait(int milliseconds)
+{
+    const std::chrono::milliseconds duration(scaled(milliseconds));
+    co_await QCoro::sleepFor(duration);
 }

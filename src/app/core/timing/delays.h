@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
+
 // Every fixed wait of the state holders, dialogs and screens (not animations:
 // those are in the motion table). The environment variable PENMOOR_DELAY_SCALE
 // (a factor, default 1) scales them all; tests run with 0.
@@ -8,8 +10,18 @@ namespace Delays {
 double scale();
 // A wait of the table, scaled; 0 when waits are off.
 int scaled(int milliseconds);
+// Waits for a wait of the table, scaled. Even a wait scaled to 0 returns
+// through the event loop, so that handlers interleave in tests as they do
+// in use.
+QCoro::Task<void> wait(int milliseconds);
 
 // Add each fixed wait here, named for what waits.
 inline constexpr int toastVisibleMs = 2000;
+// Between one toast fading out and the next one showing.
+inline constexpr int toastGapMs = 100;
+// The writing screen's placeholder before a loaded or downloaded page shows.
+inline constexpr int pageLoadMs = 500;
+// The page tree's placeholder before a built tree shows.
+inline constexpr int pageTreeLoadMs = 500;
 
 } // namespace Delays

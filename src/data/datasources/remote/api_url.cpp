@@ -18,9 +18,9 @@ QUrl apiUrl(const QString& baseUrl, const QString& encodedPath)
     return QUrl::fromEncoded((baseUrl + encodedPath).toLatin1(), QUrl::StrictMode);
 }
 
-HttpResponse toHttpResponse(const HttpRawResponse& raw)
+HttpResponse toHttpResponse(HttpRawResponse&& raw)
 {
-    return HttpResponse{.statusCode = raw.status, .body = raw.data};
+    return HttpResponse{.statusCode = raw.status, .body = std::move(raw.data)};
 }
 
 } // namespace remote

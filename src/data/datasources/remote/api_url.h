@@ -13,6 +13,8 @@ namespace remote {
 QString pathSegment(const QString& id);
 // The base address followed by an already encoded path.
 QUrl apiUrl(const QString& baseUrl, const QString& encodedPath);
-HttpResponse toHttpResponse(const HttpRawResponse& raw);
+// Takes the decoded body over: a page's body is a megabyte and is never
+// needed twice.
+HttpResponse toHttpResponse(HttpRawResponse&& raw);
 
 } // namespace remote

@@ -14,10 +14,11 @@ QCoro::Task<HttpReply<PageModel>> PageClient::get(QString id)
     HttpRequest request{
         .method = "GET",
         .url = remote::apiUrl(_baseUrl, QStringLiteral("/pages/") + remote::pathSegment(id))};
-    const HttpRawResponse raw = co_await _httpClient.send(std::move(request));
+    HttpRawResponse raw = co_await _httpClient.send(std::move(request));
     json::requireObject(raw.data, "the reply body");
-    co_return HttpReply<PageModel>{.data = PageModel::fromJson(raw.data),
-                                   .response = remote::toHttpResponse(raw)};
+    PageModel page = PageModel::fromJson(raw.data);
+    co_return HttpReply<PageModel>{.data = std::move(page),
+                                   .response = remote::toHttpResponse(std::move(raw))};
 }
 
 QCoro::Task<HttpReply<bool>> PageClient::syncLocal(QString id, PageModel page)
@@ -27,9 +28,9 @@ QCoro::Task<HttpReply<bool>> PageClient::syncLocal(QString id, PageModel page)
                                                             remote::pathSegment(id) +
                                                             QStringLiteral("/local"))};
     request.body = page.toJson();
-    const HttpRawResponse raw = co_await _httpClient.send(std::move(request));
+    HttpRawResponse raw = co_await _httpClient.send(std::move(request));
     if (!raw.data.is_boolean())
         throw TypeError(QStringLiteral("the page upload reply is not a boolean"));
-    co_return HttpReply<bool>{.data = raw.data.get<bool>(),
-                              .response = remote::toHttpResponse(raw)};
+    const bool taken = raw.data.get<bool>();
+    co_return HttpReply<bool>{.data = taken, .response = remote::toHttpResponse(std::move(raw))};
 }

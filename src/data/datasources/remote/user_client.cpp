@@ -7,10 +7,10 @@ using remote::toHttpResponse;
 
 namespace {
 
-template <typename T> HttpReply<T> envelopeOnly(const HttpRawResponse& raw)
+template <typename T> HttpReply<T> envelopeOnly(HttpRawResponse raw)
 {
     json::requireObject(raw.data, "the reply body");
-    return HttpReply<T>{.data = std::nullopt, .response = toHttpResponse(raw)};
+    return HttpReply<T>{.data = std::nullopt, .response = toHttpResponse(std::move(raw))};
 }
 
 } // namespace
@@ -32,10 +32,11 @@ QCoro::Task<HttpReply<UserModel>> UserClient::login(QString username, QString pa
 {
     Json body = {{"username", json::fromQString(username)},
                  {"password", json::fromQString(password)}};
-    const HttpRawResponse raw = co_await _send("POST", QStringLiteral("/users/login"), body);
+    HttpRawResponse raw = co_await _send("POST", QStringLiteral("/users/login"), body);
     json::requireObject(raw.data, "the reply body");
-    co_return HttpReply<UserModel>{.data = UserModel::fromJson(raw.data),
-                                   .response = toHttpResponse(raw)};
+    UserModel user = UserModel::fromJson(raw.data);
+    co_return HttpReply<UserModel>{.data = std::move(user),
+                                   .response = toHttpResponse(std::move(raw))};
 }
 
 QCoro::Task<HttpReply<NoData>> UserClient::autoLogin()
@@ -51,12 +52,12 @@ QCoro::Task<HttpReply<NoData>> UserClient::logout()
 
 QCoro::Task<HttpReply<DesktopSettingModel>> UserClient::getDesktopSetting(QString userId)
 {
-    const HttpRawResponse raw =
-        co_await _send("GET", QStringLiteral("/users/") + pathSegment(userId) +
-                                  QStringLiteral("/desktop-setting"));
+    HttpRawResponse raw = co_await _send("GET", QStringLiteral("/users/") + pathSegment(userId) +
+                                                    QStringLiteral("/desktop-setting"));
     json::requireObject(raw.data, "the reply body");
-    co_return HttpReply<DesktopSettingModel>{.data = DesktopSettingModel::fromJson(raw.data),
-                                             .response = toHttpResponse(raw)};
+    DesktopSettingModel setting = DesktopSettingModel::fromJson(raw.data);
+    co_return HttpReply<DesktopSettingModel>{.data = std::move(setting),
+                                             .response = toHttpResponse(std::move(raw))};
 }
 
 QCoro::Task<HttpReply<NoData>> UserClient::updateSetting(QString userId,

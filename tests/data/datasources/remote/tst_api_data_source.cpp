@@ -100,8 +100,8 @@ class TestApiDataSource : public QObject {
         const Json map = json::parse(body);
         QCOMPARE(Signature::toQueryString(map), query);
 
-        const Json signed_ = Signature::sign(map, 1700000000123);
         const QString key = AppSettings::current().signingKey;
+        const Json signed_ = Signature::sign(key, map, 1700000000123);
         QCOMPARE(json::string(signed_, "sign"),
                  md5(query + "&key=" + key + "&timestamp=1700000000123"));
         QCOMPARE(json::string(signed_, "timestamp"), QStringLiteral("1700000000123"));
@@ -140,7 +140,8 @@ class TestApiDataSource : public QObject {
         QFETCH(QByteArray, method);
         QFETCH(bool, signed_);
         HttpRequest request{.method = method, .url = QUrl("http://127.0.0.1/")};
-        testsupport::waitFor(SignatureInterceptor().onRequest(&request));
+        testsupport::waitFor(
+            SignatureInterceptor(AppSettings::current().signingKey).onRequest(&request));
         QCOMPARE(request.body.has_value(), signed_);
         if (signed_)
             QCOMPARE(keys(*request.body), QStringList({"sign", "timestamp"}));
@@ -171,6 +172,10 @@ class TestApiDataSource : public QObject {
             << int(F::Unauthorized) << false << QStringList{"network", "auth"} << 401;
         QTest::newRow("online cut") << int(F::Cut) << true << QStringList{"common"} << 200;
         QTest::newRow("online not JSON") << int(F::NotJson) << true << QStringList{"common"} << 200;
+        QTest::newRow("online, never answers")
+            << int(F::Stall) << true << QStringList{"common"} << 0;
+        QTest::newRow("offline, never answers")
+            << int(F::Stall) << false << QStringList{"network", "common"} << 0;
         QTest::newRow("offline, nothing listens")
             << -1 << false << QStringList{"network", "common"} << 0;
         QTest::newRow("online, nothing listens") << -1 << true << QStringList{"common"} << 0;
@@ -182,7 +187,10 @@ class TestApiDataSource : public QObject {
         QFETCH(bool, online);
         QFETCH(QStringList, reports);
         QFETCH(int, status);
-        ApiFixture fixture;
+        // A short wait for the stalled replies; a roomy one for the others,
+        // which must not end early on a busy machine.
+        const bool stalls = failure == int(StandInService::Failure::Stall);
+        ApiFixture fixture({.stallTimeoutMs = stalls ? 300 : 30000});
         const QString token = fixture.signIn();
         QVERIFY(!token.isEmpty());
         fixture.online = online;
@@ -242,8 +250,7 @@ class TestApiDataSource : public QObject {
         ApiFixture fixture;
         const QString token = fixture.signIn();
         QVERIFY(!token.isEmpty());
-        const QString entry =
-            PersistentCookieJar::secretName(QUrl(AppSettings::current().apiBase).host());
+        const QString entry = fixture.jar.secretName(QUrl(AppSettings::current().apiBase).host());
         QCOMPARE(testsupport::waitFor(fixture.secrets.read(entry)), token);
         QVERIFY2(!fixture.cookieFiles().contains(token.toUtf8()),
                  fixture.cookieFiles().constData());

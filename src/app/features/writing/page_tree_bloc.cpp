@@ -1,0 +1,336 @@
+#include "app/features/writing/page_tree_bloc.h"
+
+#include "app/core/timing/delays.h"
+#include "app/features/writing/writing_item_lookup.h"
+#include "core/utils/logger.h"
+
+#include <QPointer>
+
+namespace {
+
+const QString kStoryIcon = QStringLiteral("📖");
+
+// No icon chosen takes the store's default icon.
+std::optional<QString> chosenIcon(const QString& icon)
+{
+    return icon.isEmpty() ? std::nullopt : std::optional<QString>(icon);
+}
+
+QString storyIdOf(const Page& page)
+{
+    return page.story ? page.story->id : QString();
+}
+
+PageTreeValue::Node subPageNode(const Page& page, const QString& parentId)
+{
+    return PageTreeValue::Node{
+        .key = page.id,
+        .label = page.title,
+        .data = PageTreeNode{.type = WritingItemType::page,
+                             .id = page.id,
+                             .icon = kStoryIcon,
+                             .isChild = true,
+                             .parentId = parentId,
+                             .syncStatsus = page.syncStatus,
+                             .pageType = page.type,
+                             .order = page.order,
+                             .isOnDemand = page.syncStatus == SyncItemStatus::onDemand}};
+}
+
+PageTreeValue::Node pageNode(const Page& page, const QString& storyId, PageTreeNodes children)
+{
+    PageTreeValue::Node node = subPageNode(page, storyId);
+    node.data.isChild = false;
+    node.parent = !children.isEmpty();
+    node.children = std::move(children);
+    return node;
+}
+
+PageTreeValue::Node storyNode(const Story& story, PageTreeNodes children)
+{
+    const QString icon = story.emojiIcon.value_or(QString());
+    return PageTreeValue::Node{.key = story.id,
+                               .label = story.title,
+                               .children = children,
+                               .expanded = false,
+                               .parent = !children.isEmpty(),
+                               .data = PageTreeNode{.type = WritingItemType::story,
+                                                    .id = story.id,
+                                                    .icon = icon.isEmpty() ? kStoryIcon : icon,
+                                                    .isChild = false,
+                                                    .parentId = QString(),
+                                                    .syncStatsus = story.syncStatus,
+                                                    .pageType = PageType::page,
+                                                    .order = story.order,
+                                                    .isOnDemand = false}};
+}
+
+} // namespace
+
+PageTreeBloc::PageTreeBloc(GetPageListByParentUseCase& getPageListByParent,
+                           GetStoryListByNotebookUseCase& getStoryListByNotebook,
+                           GetPageListByStoryUseCase& getPageListByStory,
+                           GetWritingItemUseCase& getWritingItem,
+                           DeleteWritingItemUseCase& deleteWritingItem,
+                           CreateWritingItemUseCase& createWritingItem,
+                           UpdateWritingItemUseCase& updateWritingItem,
+                           GetNotebookListByUserUseCase& getNotebookListByUser,
+                           ExportPageUseCase& exportPage, ExportStoryUseCase& exportStory,
+                           ExportNotebookUseCase& exportNotebook, CurrentUserId currentUserId,
+                           const Clock& clock, QObject* parent)
+    : Bloc(PageTreeState{}, parent), _getPageListByParent(getPageListByParent),
+      _getStoryListByNotebook(getStoryListByNotebook), _getPageListByStory(getPageListByStory),
+      _getWritingItem(getWritingItem), _deleteWritingItem(deleteWritingItem),
+      _createWritingItem(createWritingItem), _updateWritingItem(updateWritingItem),
+      _getNotebookListByUser(getNotebookListByUser), _exportPage(exportPage),
+      _exportStory(exportStory), _exportNotebook(exportNotebook),
+      _currentUserId(std::move(currentUserId)), _clock(clock)
+{
+}
+
+QCoro::Task<void> PageTreeBloc::onEvent(PageTreeEvent event)
+{
+    QCoro::Task<void> handler = std::visit([this](auto& e) { return handle(std::move(e)); }, event);
+    co_await std::move(handler);
+}
+
+QCoro::Task<void> PageTreeBloc::handle(PageTreeFetched event)
+{
+    QPointer<PageTreeBloc> self(this);
+    const quint64 fetch = ++_fetches;
+    const auto isLatest = [&] { return self && fetch == _fetches; };
+
+    emitState(PageTreeState{});
+    Notebook notebook{.id = event.notebookId};
+    QString userId = event.userId;
+    PageTreeNodes built;
+    try {
+        if (!event.pageId.isEmpty()) {
+            const std::optional<Page> page = co_await findWritingItem<Page>(
+                _getWritingItem, WritingItemType::page, event.pageId);
+            if (!isLatest())
+                co_return;
+            if (page) {
+                userId = page->author ? page->author->id : QString();
+                const std::optional<Story> story = co_await findWritingItem<Story>(
+                    _getWritingItem, WritingItemType::story, storyIdOf(*page));
+                if (!isLatest())
+                    co_return;
+                if (story)
+                    notebook = story->notebook.value_or(Notebook{});
+            }
+        }
+        if (!notebook.id.isEmpty()) {
+            const std::optional<Notebook> found = co_await findWritingItem<Notebook>(
+                _getWritingItem, WritingItemType::notebook, notebook.id);
+            if (!isLatest())
+                co_return;
+            if (found)
+                notebook = *found;
+        }
+        const StoryListParams storyParams{.userId = userId, .notebookId = notebook.id};
+        const DataResponse<QList<Story>> stories =
+            co_await _getStoryListByNotebook.call(storyParams);
+        if (!isLatest())
+            co_return;
+        const QList<Story> storyList =
+            stories.success && stories.data ? *stories.data : QList<Story>{};
+        for (const Story& story : storyList) {
+            const PageListParams pageParams{.offset = 0, .limit = 10, .storyId = story.id};
+            const DataResponse<QList<Page>> pages = co_await _getPageListByStory.call(pageParams);
+            if (!isLatest())
+                co_return;
+            PageTreeNodes pageNodes;
+            for (const Page& page : pages.data.value_or(QList<Page>{})) {
+                const PageListParams childParams{.offset = 0, .limit = 10, .parentId = page.id};
+                const DataResponse<QList<Page>> children =
+                    co_await _getPageListByParent.call(childParams);
+                if (!isLatest())
+                    co_return;
+                PageTreeNodes childNodes;
+                for (const Page& child : children.data.value_or(QList<Page>{}))
+                    childNodes.append(subPageNode(child, page.id));
+                pageNodes.append(pageNode(page, story.id, std::move(childNodes)));
+            }
+            built.append(storyNode(story, std::move(pageNodes)));
+        }
+        co_await Delays::wait(Delays::pageTreeLoadMs);
+    } catch (...) {
+        // The stories built so far show, rather than a placeholder that
+        // never ends.
+        Logger::error(QStringLiteral("page tree: the tree could not be built"),
+                      std::current_exception());
+    }
+    if (!isLatest())
+        co_return;
+    PageTreeState next = state().withStatus(PageTreeStatus::loaded);
+    next.selectedPageId = event.pageId;
+    next.treeList = std::move(built);
+    next.notebook = notebook;
+    emitState(std::move(next));
+}
+
+QCoro::Task<void> PageTreeBloc::handle(PageSelected event)
+{
+    PageTreeState next = state().withStatus(PageTreeStatus::loaded);
+    next.selectedPageId = event.pageId;
+    next.treeList = std::move(event.treeList);
+    emitState(std::move(next));
+    co_return;
+}
+
+QCoro::Task<void> PageTreeBloc::handle(PageTreeRefresh event)
+{
+    const QString target =
+        event.targetPageId.isEmpty() ? state().selectedPageId : event.targetPageId;
+    PageTreeFetched fetch{.pageId = target};
+    // Nothing selected: the notebook on show again, of the signed-in user,
+    // instead of a tree of nobody's stories.
+    if (target.isEmpty()) {
+        fetch.notebookId = state().notebook.id;
+        fetch.userId = _currentUserId ? _currentUserId() : QString();
+    }
+    add(std::move(fetch));
+    co_return;
+}
+
+QCoro::Task<void> PageTreeBloc::handle(PageTreeReloaded event)
+{
+    PageTreeState next = state().withStatus(PageTreeStatus::loaded);
+    next.treeList = std::move(event.treeList);
+    if (!event.selectedPageId.isEmpty())
+        next.selectedPageId = event.selectedPageId;
+    next.updated = _nextUpdateTime();
+    emitState(std::move(next));
+    co_return;
+}
+
+QCoro::Task<void> PageTreeBloc::handle(NotebookUpdated event)
+{
+    PageTreeState next = state().withStatus(PageTreeStatus::notebookUpdated);
+    next.notebook = std::move(event.notebook);
+    emitState(std::move(next));
+    co_return;
+}
+
+DateTime PageTreeBloc::_nextUpdateTime()
+{
+    // Two reloads within one tick of the clock are still two states.
+    const DateTime now = _clock.now();
+    const std::optional<DateTime>& last = state().updated;
+    if (last && now.microsecondsSinceEpoch() <= last->microsecondsSinceEpoch())
+        return DateTime::fromMicrosecondsSinceEpoch(last->microsecondsSinceEpoch() + 1);
+    return now;
+}
+
+template <typename T>
+QCoro::Task<DataResponse<T>> PageTreeBloc::_create(WritingItemType type, T item)
+{
+    const WritingItemParams params{.type = type, .item = WritingItem(std::move(item))};
+    const DataResponse<WritingItem> created = co_await _createWritingItem.call(params);
+    DataResponse<T> out{.success = created.success, .failure = created.failure};
+    if (created.data)
+        if (const T* stored = std::get_if<T>(&*created.data))
+            out.data = *stored;
+    co_return out;
+}
+
+QCoro::Task<DataResponse<Notebook>> PageTreeBloc::createNotebook(QString emojiIcon, QString style,
+                                                                 QString title, QString userId)
+{
+    Notebook notebook{.author = User{.id = userId}, .title = title, .status = 0};
+    notebook.emojiIcon = chosenIcon(emojiIcon);
+    notebook.style = style;
+    return _create(WritingItemType::notebook, std::move(notebook));
+}
+
+QCoro::Task<DataResponse<Story>> PageTreeBloc::createStory(QString emojiIcon, QString notebookId,
+                                                           QString title, QString userId)
+{
+    Story story{.title = title, .status = 0, .order = -1, .author = User{.id = userId}};
+    story.notebook = Notebook{.id = notebookId};
+    story.emojiIcon = chosenIcon(emojiIcon);
+    return _create(WritingItemType::story, std::move(story));
+}
+
+QCoro::Task<DataResponse<Page>> PageTreeBloc::createGroup(QString storyId, QString title,
+                                                          QString userId)
+{
+    Page group{.title = title, .status = 0, .order = -1, .type = PageType::group};
+    group.author = User{.id = userId};
+    group.story = Story{.id = storyId};
+    return _create(WritingItemType::page, std::move(group));
+}
+
+QCoro::Task<DataResponse<Page>> PageTreeBloc::createPage(QString storyId, QString title,
+                                                         QString userId, QString parentId)
+{
+    Page page{.title = title, .status = 0, .order = -1, .type = PageType::page};
+    page.author = User{.id = userId};
+    page.story = Story{.id = storyId};
+    page.parent = Page{.id = parentId};
+    return _create(WritingItemType::page, std::move(page));
+}
+
+QCoro::Task<DataResponse<bool>> PageTreeBloc::updateNotebook(QString emojiIcon, QString id,
+                                                             QString style, QString title)
+{
+    Notebook notebook{.title = title, .status = 0, .id = id};
+    notebook.emojiIcon = chosenIcon(emojiIcon);
+    notebook.style = style;
+    notebook.syncStatus = SyncItemStatus::updated;
+    return _updateWritingItem.call(
+        WritingItemParams{.type = WritingItemType::notebook, .item = WritingItem(notebook)});
+}
+
+QCoro::Task<DataResponse<bool>> PageTreeBloc::updateStory(QString emojiIcon, QString id,
+                                                          QString title)
+{
+    Story story{.title = title, .status = 0, .order = -1, .id = id};
+    story.emojiIcon = chosenIcon(emojiIcon);
+    story.syncStatus = SyncItemStatus::updated;
+    return _updateWritingItem.call(
+        WritingItemParams{.type = WritingItemType::story, .item = WritingItem(story)});
+}
+
+QCoro::Task<DataResponse<bool>> PageTreeBloc::updateGroup(QString id, QString title)
+{
+    // Rows drawn as groups are also links and drafts, whose content and
+    // status are the writer's: only the title changes.
+    QPointer<PageTreeBloc> self(this);
+    std::optional<Page> page =
+        co_await findWritingItem<Page>(_getWritingItem, WritingItemType::page, id);
+    if (!self || !page)
+        co_return DataResponse<bool>{.success = false};
+    page->title = title;
+    page->syncStatus = SyncItemStatus::updated;
+    const WritingItemParams params{.type = WritingItemType::page, .item = WritingItem(*page)};
+    co_return co_await _updateWritingItem.call(params);
+}
+
+QCoro::Task<DataResponse<bool>> PageTreeBloc::deleteItem(QString id, WritingItemType type)
+{
+    // Pages go to the recycle bin; stories and notebooks go for good.
+    return _deleteWritingItem.call(
+        WritingItemParams{.type = type, .id = id, .isSoftDelete = type == WritingItemType::page});
+}
+
+QCoro::Task<DataResponse<QList<Notebook>>> PageTreeBloc::getNotebookList(QString userId)
+{
+    return _getNotebookListByUser.call(std::move(userId));
+}
+
+QCoro::Task<DataResponse<bool>> PageTreeBloc::exportPage(QString pageId)
+{
+    return _exportPage.call(ExportParams{.id = pageId, .userId = ""});
+}
+
+QCoro::Task<DataResponse<bool>> PageTreeBloc::exportStory(QString storyId)
+{
+    return _exportStory.call(ExportParams{.id = storyId, .userId = ""});
+}
+
+QCoro::Task<DataResponse<bool>> PageTreeBloc::exportNotbook(QString notebookId, QString userId)
+{
+    return _exportNotebook.call(ExportParams{.id = notebookId, .userId = userId});
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "app/features/writing/page_tree_event.h"
+#include "app/features/writing/page_tree_state.h"
+#include "core/clock.h"
+#include "domain/usecases/writing/create_writing_item_usecase.h"
+#include "domain/usecases/writing/delete_writing_item_usecase.h"
+#include "domain/usecases/writing/export_notebook_usecase.h"
+#include "domain/usecases/writing/export_page_usecase.h"
+#include "domain/usecases/writing/export_story_usecase.h"
+#include "domain/usecases/writing/get_notebook_list_by_user_usecase.h"
+#include "domain/usecases/writing/get_page_list_by_parent_usecase.h"
+#include "domain/usecases/writing/get_page_list_by_story_usecase.h"
+#include "domain/usecases/writing/get_story_list_by_notebook_usecase.h"
+#include "domain/usecases/writing/get_writing_item_usecase.h"
+#include "domain/usecases/writing/update_writing_item_usecase.h"
+#include "platform/state/bloc.h"
+
+#include <functional>
+#include <optional>
+
+// The id of the signed-in user ("" for nobody).
+using CurrentUserId = std::function<QString()>;
+
+// The page tree of the side menu: builds the tree of one notebook from the
+// store (its stories, their top-level pages and groups, and one level of
+// sub-pages), keeps the selected page, and publishes the trees the view
+// edited itself. Of overlapping builds, the one requested last is shown.
+class PageTreeBloc : public Bloc<PageTreeEvent, PageTreeState> {
+  public:
+    PageTreeBloc(GetPageListByParentUseCase& getPageListByParent,
+                 GetStoryListByNotebookUseCase& getStoryListByNotebook,
+                 GetPageListByStoryUseCase& getPageListByStory,
+                 GetWritingItemUseCase& getWritingItem, DeleteWritingItemUseCase& deleteWritingItem,
+                 CreateWritingItemUseCase& createWritingItem,
+                 UpdateWritingItemUseCase& updateWritingItem,
+                 GetNotebookListByUserUseCase& getNotebookListByUser, ExportPageUseCase& exportPage,
+                 ExportStoryUseCase& exportStory, ExportNotebookUseCase& exportNotebook,
+                 CurrentUserId currentUserId, const Clock& clock = Clock::system(),
+                 QObject* parent = nullptr);
+
+    // Plain operations: they emit nothing; the caller edits its tree.
+    QCoro::Task<DataResponse<Notebook>> createNotebook(QString emojiIcon, QString style,
+                                                       QString title, QString userId);
+    QCoro::Task<DataResponse<Story>> createStory(QString emojiIcon, QString notebookId,
+                                                 QString title, QString userId);
+    QCoro::Task<DataResponse<Page>> createGroup(QString storyId, QString title, QString userId);
+    QCoro::Task<DataResponse<Page>> createPage(QString storyId, QString title, QString userId,
+                                               QString parentId = QString());
+    QCoro::Task<DataResponse<bool>> updateNotebook(QString emojiIcon, QString id, QString style,
+                                                   QString title);
+    QCoro::Task<DataResponse<bool>> updateStory(QString emojiIcon, QString id, QString title);
+    QCoro::Task<DataResponse<bool>> updateGroup(QString id, QString title);
+    QCoro::Task<DataResponse<bool>> deleteItem(QString id, WritingItemType type);
+    QCoro::Task<DataResponse<QList<Notebook>>> getNotebookList(QString userId);
+    QCoro::Task<DataResponse<bool>> exportPage(QString pageId);
+    QCoro::Task<DataResponse<bool>> exportStory(QString storyId);
+    QCoro::Task<DataResponse<bool>> exportNotbook(QString notebookId, QString userId);
+
+  protected:
+    QCoro::Task<void> onEvent(PageTreeEvent event) override;
+
+  private:
+    QCoro::Task<void> handle(PageTreeFetched event);
+    QCoro::Task<void> handle(PageSelected event);
+    QCoro::Task<void> handle(PageTreeRefresh event);
+    QCoro::Task<void> handle(PageTreeReloaded event);
+    QCoro::Task<void> handle(NotebookUpdated event);
+
+    template <typename T> QCoro::Task<DataResponse<T>> _create(WritingItemType type, T item);
+    DateTime _nextUpdateTime();
+
+    GetPageListByParentUseCase& _getPageListByParent;
+    GetStoryListByNotebookUseCase& _getStoryListByNotebook;
+    GetPageListByStoryUseCase& _getPageListByStory;
+    GetWritingItemUseCase& _getWritingItem;
+    DeleteWritingItemUseCase& _deleteWritingItem;
+    CreateWritingItemUseCase& _createWritingItem;
+    UpdateWritingItemUseCase& _updateWritingItem;
+    GetNotebookListByUserUseCase& _getNotebookListByUser;
+    ExportPageUseCase& _exportPage;
+    ExportStoryUseCase& _exportStory;
+    ExportNotebookUseCase& _exportNotebook;
+    CurrentUserId _currentUserId;
+    const Clock& _clock;
+
+    // Counts the builds started; a build that is not the last started
+    // publishes nothing.
+    quint64 _fetches = 0;
+};

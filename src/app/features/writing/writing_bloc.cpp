@@ -1,0 +1,345 @@
+#include "app/features/writing/writing_bloc.h"
+
+#include "app/core/timing/delays.h"
+#include "app/features/writing/writing_item_lookup.h"
+#include "core/utils/logger.h"
+
+#include <QPointer>
+
+namespace {
+
+QString failureMessage(const std::optional<Failure>& failure)
+{
+    return failure ? failure->message : QString();
+}
+
+QString errorText(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    return QString();
+}
+
+QString storyIdOf(const Page& page)
+{
+    return page.story ? page.story->id : QString();
+}
+
+QString parentIdOf(const Page& page)
+{
+    return page.parent ? page.parent->id : QString();
+}
+
+// Whether the state shows `pageId` in its editor: after a deletion or a
+// notebook switch the state still names the page, but shows none.
+bool showsPage(const WritingState& state, const QString& pageId)
+{
+    return state.currentPage.id == pageId && state.status != WritingStatus::deleted &&
+           state.status != WritingStatus::empty;
+}
+
+} // namespace
+
+WritingBloc::WritingBloc(GetRecentPageUseCase& getRecentPage, GetWritingItemUseCase& getWritingItem,
+                         UpdateWritingItemUseCase& updateWritingItem,
+                         GetRecentPageListUseCase& getRecentPageList, FetchPageUseCase& fetchPage,
+                         GetPageVersionListUseCase& getPageVersionList,
+                         ExportPageUseCase& exportPage, RestorePageUseCase& restorePage,
+                         GetRestorePageListUseCase& getRestorePageList,
+                         ClearRestorePageListUseCase& clearRestorePageList,
+                         UploadPageUseCase& uploadPage, NoticeSink failNotice, QObject* parent)
+    : Bloc(WritingState{}, parent), _getRecentPage(getRecentPage), _getWritingItem(getWritingItem),
+      _updateWritingItem(updateWritingItem), _getRecentPageList(getRecentPageList),
+      _fetchPage(fetchPage), _getPageVersionList(getPageVersionList), _exportPage(exportPage),
+      _restorePage(restorePage), _getRestorePageList(getRestorePageList),
+      _clearRestorePageList(clearRestorePageList), _uploadPage(uploadPage),
+      _failNotice(std::move(failNotice))
+{
+}
+
+QCoro::Task<void> WritingBloc::onEvent(WritingEvent event)
+{
+    QPointer<WritingBloc> self(this);
+    const bool isSave = std::holds_alternative<PageUpdated>(event);
+    std::exception_ptr error;
+    try {
+        QCoro::Task<void> handler =
+            std::visit([this](auto& e) { return handle(std::move(e)); }, event);
+        co_await std::move(handler);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!error)
+        co_return;
+    Logger::error(QStringLiteral("writing state: a handler failed"), error);
+    // A save keeps its editor whatever happens; a load that broke off shows
+    // the retry rather than a placeholder that never ends.
+    if (self && !isSave)
+        emitState(WritingState::pageLoadFail(errorText(error)));
+}
+
+QCoro::Task<std::optional<WritingState>> WritingBloc::_withContainers(Page page,
+                                                                      WritingStatus status)
+{
+    QPointer<WritingBloc> self(this);
+    Story story;
+    Notebook notebook;
+    const std::optional<Story> foundStory =
+        co_await findWritingItem<Story>(_getWritingItem, WritingItemType::story, storyIdOf(page));
+    if (!self)
+        co_return std::nullopt;
+    if (foundStory)
+        story = *foundStory;
+    if (story.notebook && !story.notebook->id.isEmpty()) {
+        const std::optional<Notebook> foundNotebook = co_await findWritingItem<Notebook>(
+            _getWritingItem, WritingItemType::notebook, story.notebook->id);
+        if (!self)
+            co_return std::nullopt;
+        if (foundNotebook)
+            notebook = *foundNotebook;
+    }
+    WritingState next = state().withStatus(status);
+    next.currentNotebook = notebook;
+    next.currentStory = story;
+    next.currentPage = std::move(page);
+    co_return next;
+}
+
+QCoro::Task<void> WritingBloc::handle(PageFetched event)
+{
+    // Opening again a page whose last save failed would replace the text in
+    // its editor with the older text of the store.
+    if (!_unsavedPageId.isEmpty() && event.pageId == _unsavedPageId &&
+        state().currentPage.id == event.pageId)
+        co_return;
+
+    QPointer<WritingBloc> self(this);
+    emitState(state().withStatus(WritingStatus::loading));
+    // The page is read after the pause, so that what opens is what the
+    // store holds then.
+    co_await Delays::wait(Delays::pageLoadMs);
+    if (!self)
+        co_return;
+    const WritingItemParams params{.type = WritingItemType::page, .id = event.pageId};
+    const DataResponse<WritingItem> found = co_await _getWritingItem.call(params);
+    if (!self)
+        co_return;
+    const Page* page = found.success && found.data ? std::get_if<Page>(&*found.data) : nullptr;
+    if (!page) {
+        emitState(WritingState::pageLoadFail(failureMessage(found.failure)));
+        co_return;
+    }
+    add(PageLoaded{*page});
+}
+
+QCoro::Task<void> WritingBloc::handle(PageLoaded event)
+{
+    // A first load that found no page would otherwise show a blank screen
+    // with no way to try again.
+    if (event.page.id.isEmpty()) {
+        emitState(WritingState::pageLoadFail(QString()));
+        co_return;
+    }
+    QPointer<WritingBloc> self(this);
+    const std::optional<WritingState> next =
+        co_await _withContainers(std::move(event.page), WritingStatus::loaded);
+    if (self && next)
+        emitState(*next);
+}
+
+QCoro::Task<void> WritingBloc::handle(PageOnDemandFetched event)
+{
+    QPointer<WritingBloc> self(this);
+    const QString pageId = event.pageId;
+    const DataResponse<Page> fetched = co_await _fetchPage.call(pageId);
+    if (!self)
+        co_return;
+    if (!fetched.success || !fetched.data) {
+        emitState(WritingState::pageLoadFail(failureMessage(fetched.failure)));
+        co_return;
+    }
+    co_await Delays::wait(Delays::pageLoadMs);
+    if (!self)
+        co_return;
+    // The store holds the downloaded text now, with the page's own place
+    // (story, parent) that the account's copy may lack.
+    Page page = *fetched.data;
+    const std::optional<Page> stored =
+        co_await findWritingItem<Page>(_getWritingItem, WritingItemType::page, page.id);
+    if (!self)
+        co_return;
+    if (stored)
+        page = *stored;
+    page.syncStatus = SyncItemStatus::synced;
+    // The downloaded page may belong to another story than the page open
+    // before it.
+    const std::optional<WritingState> next =
+        co_await _withContainers(page, WritingStatus::pageUpdated);
+    if (!self || !next)
+        co_return;
+    emitState(*next);
+    emitState(state().withStatus(WritingStatus::loaded));
+    if (event.refetch)
+        add(PageFetched{page.id});
+}
+
+QCoro::Task<void> WritingBloc::handle(PageUpdated event)
+{
+    if (event.pageId.isEmpty())
+        co_return;
+    QPointer<WritingBloc> self(this);
+    bool saved = false;
+    std::exception_ptr error;
+    try {
+        // The open page's own record, unless the page has been deleted
+        // meanwhile or another page is open by now: then the stored record,
+        // so that a save never takes a page out of the recycle bin.
+        std::optional<Page> page;
+        if (showsPage(state(), event.pageId)) {
+            page = state().currentPage;
+        } else {
+            page = co_await findWritingItem<Page>(_getWritingItem, WritingItemType::page,
+                                                  event.pageId);
+            if (!self)
+                co_return;
+        }
+        if (page) {
+            page->title = event.title;
+            page->content = event.content;
+            page->syncStatus = SyncItemStatus::updated;
+            const WritingItemParams params{.type = WritingItemType::page,
+                                           .item = *page,
+                                           .snapshotInterval = event.snapshotInterval};
+            const DataResponse<bool> result = co_await _updateWritingItem.call(params);
+            saved = result.success;
+        }
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    _noteSave(event.pageId, saved, error);
+
+    // The open page follows the edit only when it is the edited page.
+    if (showsPage(state(), event.pageId)) {
+        WritingState next = state().withStatus(WritingStatus::pageUpdated);
+        next.currentPage.title = event.title;
+        next.currentPage.content = event.content;
+        emitState(next);
+    }
+    if (event.refetch && saved)
+        add(PageFetched{event.pageId});
+}
+
+void WritingBloc::_noteSave(const QString& pageId, bool saved, std::exception_ptr error)
+{
+    if (saved) {
+        _saveFailing = false;
+        if (_unsavedPageId == pageId)
+            _unsavedPageId.clear();
+        return;
+    }
+    _unsavedPageId = pageId;
+    if (_saveFailing)
+        return;
+    _saveFailing = true;
+    const QString message = QStringLiteral("writing state: page %1 could not be saved").arg(pageId);
+    if (error)
+        Logger::error(message, error);
+    else
+        Logger::error(message, QStringLiteral("the page is not stored"));
+    if (_failNotice)
+        _failNotice(QStringLiteral("updateFail"));
+}
+
+QCoro::Task<void> WritingBloc::handle(PageRefreshed)
+{
+    if (!state().currentPage.id.isEmpty())
+        add(PageFetched{state().currentPage.id});
+    co_return;
+}
+
+QCoro::Task<void> WritingBloc::handle(WritingItemDeleted event)
+{
+    if (event.id.isEmpty())
+        co_return;
+    const WritingState& now = state();
+    bool current = false;
+    switch (event.type) {
+    case WritingItemType::notebook:
+        current = now.currentNotebook.id == event.id;
+        break;
+    case WritingItemType::story:
+        current = now.currentStory.id == event.id || storyIdOf(now.currentPage) == event.id;
+        break;
+    case WritingItemType::page:
+        // A page is deleted with its sub-pages: an open sub-page goes too.
+        current = now.currentPage.id == event.id || parentIdOf(now.currentPage) == event.id;
+        break;
+    }
+    if (current)
+        emitState(now.withStatus(WritingStatus::deleted));
+}
+
+QCoro::Task<void> WritingBloc::handle(WritingItemEmpty)
+{
+    emitState(state().withStatus(WritingStatus::empty));
+    co_return;
+}
+
+QCoro::Task<Page> WritingBloc::getRecentPage(QString userId, QString pageTitle, QString storyTitle)
+{
+    const WritingItemParams params{.type = WritingItemType::page,
+                                   .storyTitle = storyTitle,
+                                   .pageTitle = pageTitle,
+                                   .userId = userId};
+    try {
+        const DataResponse<Page> recent = co_await _getRecentPage.call(params);
+        if (recent.success && recent.data)
+            co_return *recent.data;
+    } catch (...) {
+        Logger::error(QStringLiteral("writing state: no recent page"), std::current_exception());
+    }
+    co_return Page{};
+}
+
+QCoro::Task<DataResponse<DataListResult<Page>>>
+WritingBloc::getRestorePageList(QString userId, int offset, int limit)
+{
+    return _getRestorePageList.call(
+        PageListParams{.userId = userId, .keyword = "", .offset = offset, .limit = limit});
+}
+
+QCoro::Task<DataResponse<bool>> WritingBloc::restorePage(QString pageId)
+{
+    return _restorePage.call(std::move(pageId));
+}
+
+QCoro::Task<DataResponse<bool>> WritingBloc::clearRestorePageList(QString userId)
+{
+    return _clearRestorePageList.call(std::move(userId));
+}
+
+QCoro::Task<DataResponse<QList<Page>>> WritingBloc::getRecentPageList(QString userId)
+{
+    return _getRecentPageList.call(std::move(userId));
+}
+
+QCoro::Task<DataResponse<QList<PageVersion>>> WritingBloc::getPageVersionList(QString pageId)
+{
+    return _getPageVersionList.call(std::move(pageId));
+}
+
+QCoro::Task<DataResponse<bool>> WritingBloc::exportCurrentPage()
+{
+    return _exportPage.call(ExportParams{.id = state().currentPage.id, .userId = ""});
+}
+
+QCoro::Task<DataResponse<bool>> WritingBloc::uploadPage(QString pageId)
+{
+    return _uploadPage.call(std::move(pageId));
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "app/features/writing/writing_event.h"
+#include "app/features/writing/writing_state.h"
+#include "domain/usecases/writing/clear_restore_page_list_usecase.h"
+#include "domain/usecases/writing/export_page_usecase.h"
+#include "domain/usecases/writing/fetch_page_usecase.h"
+#include "domain/usecases/writing/get_page_version_list_usecase.h"
+#include "domain/usecases/writing/get_recent_page_list_usecase.h"
+#include "domain/usecases/writing/get_recent_page_usecase.h"
+#include "domain/usecases/writing/get_restore_page_list_usecase.h"
+#include "domain/usecases/writing/get_writing_item_usecase.h"
+#include "domain/usecases/writing/restore_page_usecase.h"
+#include "domain/usecases/writing/update_writing_item_usecase.h"
+#include "domain/usecases/writing/upload_page_usecase.h"
+#include "platform/state/bloc.h"
+
+#include <exception>
+#include <functional>
+#include <optional>
+
+// Shows a short message to the user, given by its text key ("updateFail").
+using NoticeSink = std::function<void(const QString& messageKey)>;
+
+// The state of the writing screen: which page is open and what the screen
+// shows, and the page-level work the screen, the tree, the editor and the
+// dialogs ask for. Handlers interleave at their waits; each reads the state
+// afresh after every wait. An edit is saved into the page its event names,
+// whatever page is open by then.
+class WritingBloc : public Bloc<WritingEvent, WritingState> {
+  public:
+    WritingBloc(GetRecentPageUseCase& getRecentPage, GetWritingItemUseCase& getWritingItem,
+                UpdateWritingItemUseCase& updateWritingItem,
+                GetRecentPageListUseCase& getRecentPageList, FetchPageUseCase& fetchPage,
+                GetPageVersionListUseCase& getPageVersionList, ExportPageUseCase& exportPage,
+                RestorePageUseCase& restorePage, GetRestorePageListUseCase& getRestorePageList,
+                ClearRestorePageListUseCase& clearRestorePageList, UploadPageUseCase& uploadPage,
+                NoticeSink failNotice, QObject* parent = nullptr);
+
+    // Plain operations: they emit nothing.
+    QCoro::Task<Page> getRecentPage(QString userId, QString pageTitle, QString storyTitle);
+    QCoro::Task<DataResponse<DataListResult<Page>>> getRestorePageList(QString userId, int offset,
+                                                                       int limit);
+    QCoro::Task<DataResponse<bool>> restorePage(QString pageId);
+    QCoro::Task<DataResponse<bool>> clearRestorePageList(QString userId);
+    QCoro::Task<DataResponse<QList<Page>>> getRecentPageList(QString userId);
+    QCoro::Task<DataResponse<QList<PageVersion>>> getPageVersionList(QString pageId);
+    QCoro::Task<DataResponse<bool>> exportCurrentPage();
+    QCoro::Task<DataResponse<bool>> uploadPage(QString pageId);
+
+  protected:
+    QCoro::Task<void> onEvent(WritingEvent event) override;
+
+  private:
+    QCoro::Task<void> handle(PageFetched event);
+    QCoro::Task<void> handle(PageOnDemandFetched event);
+    QCoro::Task<void> handle(PageUpdated event);
+    QCoro::Task<void> handle(PageLoaded event);
+    QCoro::Task<void> handle(PageRefreshed event);
+    QCoro::Task<void> handle(WritingItemDeleted event);
+    QCoro::Task<void> handle(WritingItemEmpty event);
+
+    // The state with `page` open in its own story and notebook, as found.
+    QCoro::Task<std::optional<WritingState>> _withContainers(Page page, WritingStatus status);
+    void _noteSave(const QString& pageId, bool saved, std::exception_ptr error);
+
+    GetRecentPageUseCase& _getRecentPage;
+    GetWritingItemUseCase& _getWritingItem;
+    UpdateWritingItemUseCase& _updateWritingItem;
+    GetRecentPageListUseCase& _getRecentPageList;
+    FetchPageUseCase& _fetchPage;
+    GetPageVersionListUseCase& _getPageVersionList;
+    ExportPageUseCase& _exportPage;
+    RestorePageUseCase& _restorePage;
+    GetRestorePageListUseCase& _getRestorePageList;
+    ClearRestorePageListUseCase& _clearRestorePageList;
+    UploadPageUseCase& _uploadPage;
+    NoticeSink _failNotice;
+
+    // A run of failed saves is reported once; a save that succeeds ends it.
+    bool _saveFailing = false;
+    // The page whose last save failed: its editor holds text the store does
+    // not, so it is not opened again from the store until a save succeeds.
+    QString _unsavedPageId;
+};

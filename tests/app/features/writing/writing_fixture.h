@@ -1,0 +1,177 @@
+#pragma once
+
+// The writing state holders over a fresh real database, with the account's
+// side of the page repository played by the test: its downloads and uploads
+// wait at a gate that the test opens, so that a test can interleave them
+// with saves, switches and deletions.
+
+#include "data/reposities/reposity_fixture.h"
+#include "domain/core/errors.h"
+#include "domain/reposities/page_reposity.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QMap>
+#include <QTest>
+
+#include <coroutine>
+#include <vector>
+
+namespace testsupport {
+
+// Closed, it holds every coroutine that waits at it until `open()`.
+class Gate {
+  public:
+    bool isOpen = true;
+
+    void close() { isOpen = false; }
+    void open()
+    {
+        isOpen = true;
+        auto waiting = std::move(_waiting);
+        _waiting.clear();
+        for (auto handle : waiting)
+            handle.resume();
+    }
+
+    auto pass()
+    {
+        struct Awaiter {
+            Gate& gate;
+            bool await_ready() const { return gate.isOpen; }
+            void await_suspend(std::coroutine_handle<> handle) { gate._waiting.push_back(handle); }
+            void await_resume() const {}
+        };
+        return Awaiter{*this};
+    }
+
+  private:
+    std::vector<std::coroutine_handle<>> _waiting;
+};
+
+// The real page repository, but the account is this object: `remote` holds
+// the pages it has, `uploads` what it received.
+class RemotePages final : public PageReposity {
+  public:
+    explicit RemotePages(PageReposity& local) : _local(local) {}
+
+    Gate gate;
+    QMap<QString, Page> remote;
+    QList<Page> uploads;
+    bool transportFails = false;
+
+    QCoro::Task<DataResponse<Page>> fetchPage(QString id) override
+    {
+        co_await gate.pass();
+        if (transportFails)
+            throw TransportError(0, QStringLiteral("GET /pages: connection refused"));
+        if (!remote.contains(id))
+            co_return DataResponse<Page>{.success = false,
+                                         .failure = Failure{.message = "not found"}};
+        co_return DataResponse<Page>{.success = true, .data = remote.value(id)};
+    }
+    QCoro::Task<DataResponse<Page>> syncLocal(QString id) override
+    {
+        const DataResponse<Page> stored = co_await _local.get(id);
+        if (!stored.data)
+            co_return DataResponse<Page>{.success = false};
+        co_await gate.pass();
+        uploads.append(*stored.data);
+        co_return DataResponse<Page>{.success = true, .data = stored.data};
+    }
+
+    QCoro::Task<DataResponse<Page>> get(QString id) override { return _local.get(id); }
+    QList<Page> getListFromJson(const QList<QByteArray>& o) override
+    {
+        return _local.getListFromJson(o);
+    }
+    QCoro::Task<DataResponse<bool>> createMany(QList<Page> i) override
+    {
+        return _local.createMany(i);
+    }
+    QCoro::Task<DataResponse<bool>> updateMany(QList<Page> i) override
+    {
+        return _local.updateMany(i);
+    }
+    QCoro::Task<DataResponse<bool>> deleteMany(QStringList ids, bool soft) override
+    {
+        return _local.deleteMany(ids, soft);
+    }
+    QCoro::Task<DataResponse<QList<Page>>> getCreatedListForSync(QString u) override
+    {
+        return _local.getCreatedListForSync(u);
+    }
+    QCoro::Task<DataResponse<QList<Page>>> getUpdatedListForSync(QString u) override
+    {
+        return _local.getUpdatedListForSync(u);
+    }
+    QCoro::Task<DataResponse<QStringList>> getDeletedListForSync(QString u) override
+    {
+        return _local.getDeletedListForSync(u);
+    }
+    QCoro::Task<DataResponse<QList<Page>>> getListByStory(PageListParams p) override
+    {
+        return _local.getListByStory(p);
+    }
+    QCoro::Task<DataResponse<QList<Page>>> getListByParent(PageListParams p) override
+    {
+        return _local.getListByParent(p);
+    }
+    QCoro::Task<DataResponse<Page>> create(Page p) override { return _local.create(p); }
+    QCoro::Task<DataResponse<bool>> update(Page p, std::optional<int> interval) override
+    {
+        return _local.update(p, interval);
+    }
+    QCoro::Task<DataResponse<bool>> delete_(QString id, bool soft) override
+    {
+        return _local.delete_(id, soft);
+    }
+    QCoro::Task<DataResponse<bool>> deleteByStories(QStringList ids, bool soft) override
+    {
+        return _local.deleteByStories(ids, soft);
+    }
+    QCoro::Task<DataResponse<DataListResult<Page>>> getRestorePageList(PageListParams p) override
+    {
+        return _local.getRestorePageList(p);
+    }
+    QCoro::Task<DataResponse<bool>> clearRestorePageList(QString u) override
+    {
+        return _local.clearRestorePageList(u);
+    }
+    QCoro::Task<DataResponse<bool>> restore(QString id) override { return _local.restore(id); }
+    QCoro::Task<DataResponse<Page>> getUserRecentPage(QString u) override
+    {
+        return _local.getUserRecentPage(u);
+    }
+    QCoro::Task<DataResponse<QList<Page>>> getUserRecentPageList(QString u) override
+    {
+        return _local.getUserRecentPageList(u);
+    }
+    QCoro::Task<DataResponse<DataListResult<Page>>> search(PageListParams p) override
+    {
+        return _local.search(p);
+    }
+    QCoro::Task<DataResponse<QList<PageVersion>>> getVersionList(QString id) override
+    {
+        return _local.getVersionList(id);
+    }
+    QCoro::Task<DataResponse<bool>> export_(QString id) override { return _local.export_(id); }
+
+  private:
+    PageReposity& _local;
+};
+
+// Runs the event loop until no handler of the holders is running; false
+// when they are still running after a generous time-out.
+template <typename... Holders> bool settle(const Holders&... holders)
+{
+    QDeadlineTimer deadline(15000);
+    while (!((holders.runningHandlers() == 0) && ...)) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    return true;
+}
+
+} // namespace testsupport

@@ -11,7 +11,9 @@ enum class EditorToastKind { Success, Fail, Info };
 
 // What the page editor needs from the application around it. The writing
 // screen implements it over the app-wide state holders (connectivity, image
-// upload, profile, audio) and the dialog host; tests use a fake.
+// upload with the profile's user, audio) and the editor's shortcut targets;
+// toasts, the loading overlay, the image preview and closing the topmost
+// dialog go to the UI kit's dialog host unless overridden. Tests use a fake.
 class EditorServices {
   public:
     virtual ~EditorServices() = default;
@@ -22,9 +24,9 @@ class EditorServices {
     // or the empty text when the upload gave none. May throw.
     virtual QCoro::Task<QString> uploadImage(QString filePath) = 0;
 
-    virtual void showToast(EditorToastKind kind, const QString& message) = 0;
-    virtual void showLoading(const QString& message) = 0;
-    virtual void dismissLoading() = 0;
+    virtual void showToast(EditorToastKind kind, const QString& message);
+    virtual void showLoading(const QString& message);
+    virtual void dismissLoading();
 
     // The open-file dialog with the "images" group; empty when cancelled.
     virtual QString pickImageFile(QWidget* parent);
@@ -36,8 +38,8 @@ class EditorServices {
     virtual void playEnter() {}
 
     // The targets of the editor's shortcuts and of a tapped image link.
-    virtual void showImage(const QString& link) { Q_UNUSED(link); }
-    virtual void dismissTopDialog() {}
+    virtual void showImage(const QString& link);
+    virtual void dismissTopDialog();
     virtual void showRecentPages() {}
     virtual void exportCurrentPage() {}
     // `update` sets the editor's text to what the panel hands it; it does

@@ -3,15 +3,14 @@
 #include "app/core/timing/motion.h"
 #include "app/features/editor/image_preview_loader.h"
 #include "app/l10n/ux_localizations.h"
+#include "app/widgets/dialog/styled_dialog.h"
 #include "core/utils/fire_and_forget.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QPropertyAnimation>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -122,21 +121,20 @@ ImagePreviewDialog::ImagePreviewDialog(const QString& url, QNetworkAccessManager
         u"image preview"_qs);
 }
 
-void ImagePreviewDialog::showEvent(QShowEvent* event)
+void ImagePreviewDialog::open(const QString& url, QNetworkAccessManager* network)
 {
-    QWidget::showEvent(event);
-    const int duration = Motion::imagePreviewFade.scaled();
-    if (duration <= 0)
-        return;
-    auto* effect = new QGraphicsOpacityEffect(this);
-    setGraphicsEffect(effect);
-    auto* fade = new QPropertyAnimation(effect, "opacity", this);
-    fade->setDuration(duration);
-    fade->setStartValue(0.0);
-    fade->setEndValue(1.0);
-    fade->setEasingCurve(Motion::imagePreviewFade.curve);
-    connect(fade, &QPropertyAnimation::finished, this, [this] { setGraphicsEffect(nullptr); });
-    fade->start(QAbstractAnimation::DeleteWhenStopped);
+    // The host fades the layer in; the picture sits on the shade itself.
+    StyledDialog::show(new ImagePreviewDialog(url, network, [] { StyledDialog::dismiss(); }),
+                       {.animationMs = Motion::imagePreviewFade.milliseconds});
+}
+
+QSize ImagePreviewDialog::sizeHint() const
+{
+    // As wide as the window, at most its height less 16.
+    const QWidget* window = parentWidget() ? parentWidget()->window() : nullptr;
+    if (!window)
+        return {800, 600};
+    return {window->width(), std::max(0, window->height() - 16)};
 }
 
 void ImagePreviewDialog::changeEvent(QEvent* event)

@@ -49,7 +49,12 @@ class ImagePreviewDialog : public QWidget {
     ImagePreviewDialog(const QString& url, QNetworkAccessManager* network,
                        std::function<void()> onClose, QWidget* parent = nullptr);
 
+    // Opens the preview as a dialog of the host; its button closes the
+    // topmost dialog.
+    static void open(const QString& url, QNetworkAccessManager* network);
+
     const QString& url() const { return _url; }
+    QSize sizeHint() const override;
     ZoomableImageView* imageView() const { return _view; }
     // Settles when the picture has loaded or failed.
     bool isLoaded() const { return _loaded; }
@@ -58,7 +63,6 @@ class ImagePreviewDialog : public QWidget {
     void loaded(bool ok);
 
   protected:
-    void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
 
   private:

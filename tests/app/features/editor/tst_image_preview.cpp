@@ -1,5 +1,11 @@
+#include "app/features/editor/editor_images.h"
+#include "app/features/editor/editor_services.h"
 #include "app/features/editor/image_preview_dialog.h"
 #include "app/features/editor/image_preview_loader.h"
+#include "app/features/editor/tarneditor.h"
+#include "app/features/editor/tarneditor_body.h"
+#include "app/l10n/ux_localizations.h"
+#include "app/widgets/dialog/dialog_host.h"
 #include "support/task_wait.h"
 
 #include <QBuffer>
@@ -8,6 +14,7 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -68,6 +75,7 @@ class TestImagePreviewLoader : public QObject {
     void replies();
     void dialog_data();
     void dialog();
+    void throughTheDialogHost();
 };
 
 void TestImagePreviewLoader::refusedLinks_data()
@@ -150,6 +158,50 @@ void TestImagePreviewLoader::dialog()
 
     QTest::mouseClick(dialog.findChild<QToolButton*>(u"imagePreviewClose"_qs), Qt::LeftButton);
     QCOMPARE(closed, 1);
+}
+
+// Services that leave the toasts, the loading overlay and the preview to the
+// UI kit, as the writing screen will.
+class HostedServices : public EditorServices {
+  public:
+    bool isConnected() const override { return false; }
+    QCoro::Task<QString> uploadImage(QString) override { co_return QString(); }
+};
+
+void TestImagePreviewLoader::throughTheDialogHost()
+{
+    QWidget window;
+    window.resize(800, 600);
+    DialogHost host(&window);
+    auto services = std::make_shared<HostedServices>();
+    const QString link = u"https://img.example.com/cat.png"_qs;
+    Tarneditor editor({.content = u"x ![cat]("_qs + link + u") y"_qs}, services);
+    editor.editor()->setParent(&window);
+    editor.editor()->setGeometry(0, 0, 800, 600);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QTextCursor at(editor.editor()->document());
+    at.setPosition(5);
+    QTest::mouseClick(editor.editor()->viewport(), Qt::LeftButton, {},
+                      editor.editor()->cursorRect(at).center());
+    QCOMPARE(host.layers().size(), 1);
+    auto* preview = window.findChild<ImagePreviewDialog*>();
+    QVERIFY(preview);
+    QCOMPARE(preview->url(), link);
+    QTest::mouseClick(preview->findChild<QToolButton*>(u"imagePreviewClose"_qs), Qt::LeftButton);
+    QTRY_COMPARE(host.layers().size(), 0);
+
+    // Offline, a picked image ends in the host's info toast.
+    QSignalSpy toasts(&host, &DialogHost::toastShown);
+    QTemporaryDir dir;
+    QFile file(dir.filePath(u"a.png"_qs));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("png");
+    file.close();
+    testsupport::waitFor(editor.editor()->images()->pastedImageFromFile(file.fileName()));
+    QTRY_COMPARE(toasts.count(), 1);
+    QCOMPARE(toasts.at(0).at(0).toString(), UxLocalizations().deviceOffline());
 }
 
 QTEST_MAIN(TestImagePreviewLoader)

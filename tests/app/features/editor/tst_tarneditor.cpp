@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
@@ -86,6 +87,7 @@ class TestTarneditor : public QObject {
     void autoIndent_data();
     void autoIndent();
     void undoRedoSequence();
+    void undoAndRedoVisitEveryText();
     void undoAfterUnrecordedText_data();
     void undoAfterUnrecordedText();
     void typingAfterUnrecordedText_data() { undoAfterUnrecordedText_data(); }
@@ -199,6 +201,45 @@ void TestTarneditor::undoRedoSequence()
     QCOMPARE(f.editor->lastText(), u"xab!"_qs);
     f.type(u"ZZ"_qs);
     QCOMPARE(f.editor->getContent(), u"xa"_qs);
+}
+
+// A long run of mixed edits: undo walks back through every text the writer
+// saw, redo forward again, with surrogate pairs and line breaks on the way.
+void TestTarneditor::undoAndRedoVisitEveryText()
+{
+    Fixture f(u"start 中文\n"_qs);
+    QRandomGenerator random(42);
+    const QStringList typed = {u"a"_qs, u" "_qs, u"中"_qs, u"😀"_qs, u"\u00A0"_qs, u"\r"_qs};
+    QStringList seen{f.editor->getContent()};
+    for (int i = 0; i < 150; ++i) {
+        const int length = int(f.editor->getContent().size());
+        const int choice = random.bounded(10);
+        const int at = random.bounded(length + 1);
+        if (choice < 2)
+            f.setCaret(at, random.bounded(length + 1)); // a selection the next key replaces
+        else if (choice < 4)
+            f.setCaret(at, at);
+        if (choice == 9 && length > 0) {
+            QTest::keyClick(f.body(), Qt::Key_Backspace);
+        } else {
+            const QString text = typed[random.bounded(typed.size())];
+            QKeyEvent press(QEvent::KeyPress, text == u"\r" ? Qt::Key_Return : Qt::Key_A,
+                            Qt::NoModifier, text);
+            QApplication::sendEvent(f.body(), &press);
+        }
+        if (f.editor->getContent() != seen.last())
+            seen << f.editor->getContent();
+    }
+    QVERIFY(seen.size() > 100);
+    for (int i = int(seen.size()) - 2; i >= 0; --i) {
+        f.type(u"Z"_qs);
+        QCOMPARE(f.editor->getContent(), seen[i]);
+    }
+    for (int i = 1; i < seen.size(); ++i) {
+        f.type(u"Y"_qs);
+        QCOMPARE(f.editor->getContent(), seen[i]);
+    }
+    QCOMPARE(f.editor->lastText(), seen.last());
 }
 
 // Texts that reach the field without a history step must not be lost to an

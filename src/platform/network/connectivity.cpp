@@ -2,9 +2,7 @@
 
 #include <QNetworkInformation>
 
-namespace {
-
-QNetworkInformation* networkInformation()
+QNetworkInformation* connectivity::backend()
 {
     // Loading scans the plugins, so it is tried once per run even when no
     // backend answers.
@@ -14,11 +12,9 @@ QNetworkInformation* networkInformation()
     return loaded ? QNetworkInformation::instance() : nullptr;
 }
 
-} // namespace
-
 QCoro::Task<bool> connectivity::isConnected()
 {
-    QNetworkInformation* info = networkInformation();
+    QNetworkInformation* info = backend();
     // Without a backend (no NetworkManager on the bus, say) the state cannot
     // be known; the machine is taken as online, so that a request is tried
     // and its own failure tells the user, rather than every online action

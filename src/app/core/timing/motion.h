@@ -19,6 +19,7 @@ struct Entry {
 
 // Add each animation of the interface here, named for what moves.
 inline constexpr Entry sideMenuSlide{250, QEasingCurve::OutCubic};
+inline constexpr Entry imagePreviewFade{300, QEasingCurve::Linear};
 
 // Dialog host: a dialog's default opening and closing, the loading card, toasts.
 inline constexpr Entry dialogOpen{260, QEasingCurve::OutCubic};

@@ -4,9 +4,12 @@
 #include "app/widgets/buttons/loading_elevated_button.h"
 #include "workspace_fixture.h"
 
+#include "app/features/editor/tarneditor.h"
+#include "app/features/editor/tarneditor_body.h"
 #include <QLineEdit>
-#include <QPlainTextEdit>
+
 #include <QTest>
+#include <QTextEdit>
 
 using testsupport::Workspace;
 
@@ -27,18 +30,14 @@ struct Screen : Workspace {
         panel->show();
         screen = new WritingScreen(
             writing, tree, context,
-            {.preview = [this](const QString& title, const QString&) { previews << title; }}, {},
+            {.preview = [this](const QString& title, const QString&) { previews << title; }},
             host.window.get());
         screen->setGeometry(280, 0, 742, 640);
         screen->show();
         settle();
     }
 
-    QPlainTextEdit* editor() const
-    {
-        return screen->editor() ? qobject_cast<QPlainTextEdit*>(screen->editor()->widget())
-                                : nullptr;
-    }
+    QTextEdit* editor() const { return screen->editor() ? screen->editor()->editor() : nullptr; }
     QString openId() const { return writing.state().currentPage.id; }
     void typeInEditor(const QString& text)
     {

@@ -1,6 +1,9 @@
 #include "app/features/writing/pages/writing_screen.h"
 
+#include "app/features/editor/tarneditor.h"
+#include "app/features/editor/tarneditor_body.h"
 #include "app/features/writing/page_tree_bloc.h"
+#include "app/features/writing/pages/writing_editor_services.h"
 #include "app/features/writing/writing_bloc.h"
 #include "app/l10n/ux_localizations.h"
 #include "app/widgets/buttons/hover_icon_button.h"
@@ -92,11 +95,13 @@ WritingScreenShimmer::WritingScreenShimmer(int width, QWidget* parent) : QWidget
 }
 
 WritingScreen::WritingScreen(WritingBloc& writing, PageTreeBloc& tree, WritingContext context,
-                             WritingScreenHooks hooks, WritingEditorFactory editorFactory,
-                             QWidget* parent)
+                             WritingScreenHooks hooks, QWidget* parent)
     : QWidget(parent), _writing(writing), _tree(tree), _context(std::move(context)),
-      _hooks(std::move(hooks)),
-      _editorFactory(editorFactory ? std::move(editorFactory) : makePlainWritingEditor)
+      _hooks(std::move(hooks)), _editorServices(std::make_shared<WritingEditorServices>(
+                                    writing, tree, _context,
+                                    WritingEditorServices::Hooks{.uploadImage = _hooks.uploadImage,
+                                                                 .zenMode = _hooks.zenMode,
+                                                                 .isSoundOn = _hooks.isSoundOn}))
 {
     setObjectName(QStringLiteral("writingScreen"));
     const UxLocalizations l10n;
@@ -182,8 +187,8 @@ WritingScreen::WritingScreen(WritingBloc& writing, PageTreeBloc& tree, WritingCo
     tool(Icons::Glyph::zen, l10n.zenMode(), "zenModeButton", [this] {
         if (!_hooks.zenMode || !_editor)
             return;
-        QPointer<WritingEditor> editor = _editor;
-        _hooks.zenMode(_editor->content(), [editor](const QString& text) {
+        QPointer<Tarneditor> editor = _editor;
+        _hooks.zenMode(_editor->getContent(), [editor](const QString& text) {
             if (editor)
                 editor->setText(text);
         });
@@ -264,6 +269,8 @@ LoadingElevatedButton* WritingScreen::bodyButton() const
         return _downloadButton;
     return nullptr;
 }
+
+WritingScreen::~WritingScreen() = default;
 
 void WritingScreen::_init()
 {
@@ -346,20 +353,24 @@ void WritingScreen::_buildEditor(const Page& page)
     }
     const DesktopSetting setting = _context.setting();
     // The editor first: the title's listener reads it.
-    const bool hadFocus = _editor && _editor->widget()->hasFocus();
+    const bool hadFocus = _editor && _editor->editor() && _editor->editor()->hasFocus();
     if (_editor) {
-        _editor->widget()->deleteLater();
+        // Its last change has been saved: every change saves at once.
+        disconnect(_editor, nullptr, this, nullptr);
+        if (_editor->editor())
+            _editor->editor()->deleteLater();
         _editor->deleteLater();
     }
     _currentPage = page;
-    _editor = _editorFactory({.autoIndent = setting.isAutoIndent,
+    _editor = new Tarneditor({.autoIndent = setting.isAutoIndent,
                               .content = page.content,
                               .fontFamily = setting.fontFamily,
                               .fontSize = setting.fontSize},
-                             this);
-    _editor->widget()->setParent(_panel);
-    static_cast<QVBoxLayout*>(_panel->layout())->addWidget(_editor->widget(), 1);
-    connect(_editor, &WritingEditor::changed, this, &WritingScreen::_onUpdate);
+                             _editorServices, this);
+    _editor->editor()->setObjectName(QStringLiteral("pageEditor"));
+    _editor->editor()->setParent(_panel);
+    static_cast<QVBoxLayout*>(_panel->layout())->addWidget(_editor->editor(), 1);
+    connect(_editor, &Tarneditor::changed, this, &WritingScreen::_onUpdate);
     _wordCount->updateWordCount(page.content);
 
     _lastTitle = page.title;
@@ -424,7 +435,8 @@ void WritingScreen::_onUpdate()
 {
     if (!_editor || _currentPage.id.isEmpty())
         return;
-    const QString content = _editor->content();
+    // The text the editor reported with this change: read once, not again.
+    const QString content = _editor->lastText();
     _wordCount->updateWordCount(content);
     const QString trimmed = _title->text().trimmed();
     const QString title = trimmed.isEmpty() ? UxLocalizations().untitledPage() : trimmed;
@@ -471,7 +483,7 @@ void WritingScreen::_preview()
     if (DialogHost* host = DialogHost::instance(); host && !host->layers().isEmpty())
         StyledDialog::dismiss();
     if (_hooks.preview)
-        _hooks.preview(_title->text(), _editor ? _editor->content() : QString());
+        _hooks.preview(_title->text(), _editor ? _editor->getContent() : QString());
 }
 
 void WritingScreen::_showSoundEffect()

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "app/features/writing/pages/writing_editor.h"
+#include "app/features/editor/tarneditor.h"
+#include "app/features/editor/tarneditor_body.h"
 #include "app/features/writing/writing_context.h"
 #include "app/features/writing/writing_state.h"
 
@@ -9,8 +10,11 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class HoverIconButton;
+
+class WritingEditorServices;
 class LoadingElevatedButton;
 class PageTreeBloc;
 class QLineEdit;
@@ -28,6 +32,8 @@ struct WritingScreenHooks {
     std::function<void(const QString& pageId)> history;
     // Whether white noise plays or typing sounds are on: the sound button's tint.
     std::function<bool()> isSoundOn;
+    // Uploads an image for the signed-in user; "" when nothing came back.
+    std::function<QCoro::Task<QString>(QString filePath)> uploadImage;
 };
 
 // The loading placeholder of the screen: four shimmering bars in a column.
@@ -49,11 +55,11 @@ class WritingScreen : public QWidget {
 
   public:
     WritingScreen(WritingBloc& writing, PageTreeBloc& tree, WritingContext context,
-                  WritingScreenHooks hooks = {}, WritingEditorFactory editorFactory = {},
-                  QWidget* parent = nullptr);
+                  WritingScreenHooks hooks = {}, QWidget* parent = nullptr);
+    ~WritingScreen() override;
 
     QLineEdit* titleField() const { return _title; }
-    WritingEditor* editor() const { return _editor; }
+    Tarneditor* editor() const { return _editor; }
     QWidget* editorPanel() const { return _panel; }
     WordCountText* wordCount() const { return _wordCount; }
     // The view of the body shown now: "placeholder", "loadFail", "download",
@@ -87,7 +93,7 @@ class WritingScreen : public QWidget {
     PageTreeBloc& _tree;
     WritingContext _context;
     WritingScreenHooks _hooks;
-    WritingEditorFactory _editorFactory;
+    std::shared_ptr<WritingEditorServices> _editorServices;
 
     Page _currentPage;
     QString _lastTitle;
@@ -108,5 +114,5 @@ class WritingScreen : public QWidget {
     QLineEdit* _title;
     HoverIconButton* _soundButton;
     WordCountText* _wordCount;
-    QPointer<WritingEditor> _editor;
+    QPointer<Tarneditor> _editor;
 };

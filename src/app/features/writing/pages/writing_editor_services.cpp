@@ -1,0 +1,68 @@
+#include "app/features/writing/pages/writing_editor_services.h"
+
+#include "app/features/writing/page_tree_bloc.h"
+#include "app/features/writing/widgets/recent_open_dialog.h"
+#include "app/features/writing/writing_bloc.h"
+#include "app/l10n/ux_localizations.h"
+#include "app/widgets/dialog/styled_dialog.h"
+#include "app/widgets/dialog/styled_toast.h"
+#include "core/utils/fire_and_forget.h"
+
+namespace {
+
+QCoro::Task<void> exportOpenPage(WritingBloc& writing)
+{
+    QPointer<WritingBloc> guard(&writing);
+    const DataResponse<bool> done = co_await writing.exportCurrentPage();
+    if (!guard)
+        co_return;
+    const UxLocalizations l10n;
+    if (!done.success)
+        StyledToast::fail(l10n.exportFail());
+    // Success without data written: the writer closed the save dialog.
+    else if (done.data.value_or(true))
+        StyledToast::success(l10n.exportSuccess());
+}
+
+} // namespace
+
+WritingEditorServices::WritingEditorServices(WritingBloc& writing, PageTreeBloc& tree,
+                                             WritingContext context, Hooks hooks)
+    : _writing(writing), _tree(tree), _context(std::move(context)), _hooks(std::move(hooks))
+{
+}
+
+bool WritingEditorServices::isConnected() const
+{
+    return _context.connected();
+}
+
+QCoro::Task<QString> WritingEditorServices::uploadImage(QString filePath)
+{
+    if (!_hooks.uploadImage)
+        co_return QString();
+    QCoro::Task<QString> upload = _hooks.uploadImage(filePath);
+    co_return co_await std::move(upload);
+}
+
+bool WritingEditorServices::isSoundEffectOn() const
+{
+    return _hooks.isSoundOn && _hooks.isSoundOn();
+}
+
+void WritingEditorServices::showRecentPages()
+{
+    StyledDialog::show(RecentOpenDialog::make(_writing, _tree, _context));
+}
+
+void WritingEditorServices::exportCurrentPage()
+{
+    fireAndForget(exportOpenPage(_writing), QStringLiteral("WritingEditorServices.export"));
+}
+
+void WritingEditorServices::showZenPanel(const QString& text,
+                                         std::function<void(const QString&)> update)
+{
+    if (_hooks.zenMode)
+        _hooks.zenMode(text, std::move(update));
+}

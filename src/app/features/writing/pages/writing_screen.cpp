@@ -357,8 +357,12 @@ void WritingScreen::_buildEditor(const Page& page)
     if (_editor) {
         // Its last change has been saved: every change saves at once.
         disconnect(_editor, nullptr, this, nullptr);
-        if (_editor->editor())
-            _editor->editor()->deleteLater();
+        if (QWidget* old = _editor->editor()) {
+            // Gone from the panel at once; deleted once the event loop is back.
+            old->hide();
+            _panel->layout()->removeWidget(old);
+            old->deleteLater();
+        }
         _editor->deleteLater();
     }
     _currentPage = page;

@@ -96,19 +96,23 @@ void NotebookCard::paintEvent(QPaintEvent*)
     titleFont.setPixelSize(16);
     titleFont.setBold(true);
     p.setFont(titleFont);
-    const QRect box(16, height() / 2 - 24, width() - 32, height() / 2 - 8);
+    // Two lines at most, broken between words, the second cut with an ellipsis.
     const QFontMetrics metrics(titleFont);
-    // Two lines at most, the second cut with an ellipsis.
+    const int lineWidth = width() - 32;
     QString first = text();
     QString second;
-    if (metrics.horizontalAdvance(first) > box.width()) {
+    if (metrics.horizontalAdvance(first) > lineWidth) {
         int cut = first.size();
-        while (cut > 1 && metrics.horizontalAdvance(first.left(cut)) > box.width())
+        while (cut > 1 && metrics.horizontalAdvance(first.left(cut)) > lineWidth)
             --cut;
-        second = metrics.elidedText(first.mid(cut), Qt::ElideRight, box.width());
+        const int space = first.lastIndexOf(QLatin1Char(' '), cut);
+        if (space > 0)
+            cut = space;
+        second = metrics.elidedText(first.mid(cut).trimmed(), Qt::ElideRight, lineWidth);
         first = first.left(cut);
     }
     const QString shown = second.isEmpty() ? first : first + QLatin1Char('\n') + second;
+    const QRect box(16, 0, lineWidth, height() - 32);
     p.setPen(QColor(0, 0, 0, 90));
     p.drawText(box.translated(1, 1), Qt::AlignHCenter | Qt::AlignBottom, shown);
     p.setPen(Qt::white);
@@ -133,6 +137,9 @@ NotebookListDialog::NotebookListDialog(PageTreeBloc& tree, WritingBloc& writing,
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setStyleSheet(QStringLiteral(
+        "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     _stack->addWidget(scroll);
     column->addWidget(body);
     setMinimumSize(3 * cardWidth + 2 * gap + 32, cardHeight * 2 + gap + 16);

@@ -136,6 +136,8 @@ void RecentOpenDialog::_show()
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral(
+        "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     auto* card = new ListCard;
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(1, 1, 1, 1);

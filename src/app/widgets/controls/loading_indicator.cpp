@@ -1,5 +1,7 @@
 #include "app/widgets/controls/loading_indicator.h"
 
+#include "app/widgets/painting/paint_util.h"
+
 #include "app/core/timing/motion.h"
 #include "app/l10n/ux_localizations.h"
 #include "app/widgets/controls/circular_spinner.h"
@@ -10,7 +12,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPropertyAnimation>
-#include <QSvgRenderer>
 #include <QVBoxLayout>
 
 namespace {
@@ -36,18 +37,6 @@ class Disc : public QWidget {
     }
 };
 
-QPixmap emptyPicture(int width, qreal dpr)
-{
-    QSvgRenderer renderer(QStringLiteral(":/imgs/ginger-cat-search.svg"));
-    const QSize size = renderer.defaultSize().scaled(width, 10000, Qt::KeepAspectRatio);
-    QPixmap pixmap(size * dpr);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    renderer.render(&painter);
-    pixmap.setDevicePixelRatio(dpr);
-    return pixmap;
-}
-
 } // namespace
 
 LoadingIndicator::LoadingIndicator(QWidget* parent) : QWidget(parent)
@@ -63,7 +52,8 @@ EmptyDataPlaceHolder::EmptyDataPlaceHolder(QWidget* parent)
 {
     setObjectName(QStringLiteral("emptyDataPlaceHolder"));
     auto* picture = new QLabel(this);
-    picture->setPixmap(emptyPicture(250, devicePixelRatioF()));
+    picture->setPixmap(PaintUtil::svgPicture(QStringLiteral(":/imgs/ginger-cat-search.svg"), 250,
+                                             devicePixelRatioF()));
     _text->setObjectName(QStringLiteral("emptyData"));
     _text->setAlignment(Qt::AlignCenter);
     QFont f = _text->font();

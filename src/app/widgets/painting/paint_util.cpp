@@ -1,6 +1,7 @@
 #include "app/widgets/painting/paint_util.h"
 
 #include <QPainter>
+#include <QSvgRenderer>
 #include <QWidget>
 
 QString PaintUtil::css(const QColor& c)
@@ -48,4 +49,16 @@ bool PaintUtil::tween(QVariantAnimation& animation, const Motion::Entry& entry,
     animation.setEndValue(to);
     animation.start();
     return true;
+}
+
+QPixmap PaintUtil::svgPicture(const QString& path, int width, qreal devicePixelRatio)
+{
+    QSvgRenderer renderer(path);
+    const QSize size = renderer.defaultSize().scaled(width, 10000, Qt::KeepAspectRatio);
+    QPixmap pixmap(size * devicePixelRatio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    renderer.render(&painter);
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    return pixmap;
 }

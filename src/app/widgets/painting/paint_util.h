@@ -3,6 +3,7 @@
 #include "app/core/timing/motion.h"
 
 #include <QColor>
+#include <QPixmap>
 #include <QString>
 #include <QVariantAnimation>
 
@@ -19,6 +20,8 @@ QColor mix(const QColor& a, const QColor& b, qreal t);
 // Fills the widget with a rounded rectangle of the colour: the surface of a
 // dialog or card.
 void paintSurface(QWidget& widget, const QColor& color, qreal radius);
+// A picture of the interface (an SVG resource) scaled to `width`.
+QPixmap svgPicture(const QString& path, int width, qreal devicePixelRatio);
 // Starts a tween of the motion table from one value to another. Returns
 // false, having started nothing, when motion is off or the widget hidden: the
 // caller then sets the end value at once.

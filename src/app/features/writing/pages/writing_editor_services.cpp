@@ -1,6 +1,7 @@
 #include "app/features/writing/pages/writing_editor_services.h"
 
 #include "app/features/writing/page_tree_bloc.h"
+#include "app/features/writing/widgets/export_notice.h"
 #include "app/features/writing/widgets/recent_open_dialog.h"
 #include "app/features/writing/writing_bloc.h"
 #include "app/l10n/ux_localizations.h"
@@ -14,14 +15,8 @@ QCoro::Task<void> exportOpenPage(WritingBloc& writing)
 {
     QPointer<WritingBloc> guard(&writing);
     const DataResponse<bool> done = co_await writing.exportCurrentPage();
-    if (!guard)
-        co_return;
-    const UxLocalizations l10n;
-    if (!done.success)
-        StyledToast::fail(l10n.exportFail());
-    // Success without data written: the writer closed the save dialog.
-    else if (done.data.value_or(true))
-        StyledToast::success(l10n.exportSuccess());
+    if (guard)
+        showExportResult(done);
 }
 
 } // namespace

@@ -25,7 +25,6 @@
 #include <QPainter>
 #include <QShortcut>
 #include <QStackedWidget>
-#include <QSvgRenderer>
 #include <QVBoxLayout>
 
 namespace {
@@ -39,18 +38,6 @@ int titleFontSize(const QString& key)
     if (key == QLatin1String("extraLarge"))
         return 20;
     return 16;
-}
-
-QPixmap picture(const QString& path, int width, qreal dpr)
-{
-    QSvgRenderer renderer(path);
-    const QSize size = renderer.defaultSize().scaled(width, 10000, Qt::KeepAspectRatio);
-    QPixmap pixmap(size * dpr);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    renderer.render(&painter);
-    pixmap.setDevicePixelRatio(dpr);
-    return pixmap;
 }
 
 // The column of the title and the editor; over the writer's own background
@@ -234,7 +221,7 @@ QWidget* WritingScreen::pictureView(const QString& path, QWidget* below, const c
     auto* column = new QVBoxLayout(view);
     column->addStretch(1);
     auto* image = new QLabel(view);
-    image->setPixmap(picture(path, 200, devicePixelRatioF()));
+    image->setPixmap(PaintUtil::svgPicture(path, 200, devicePixelRatioF()));
     column->addWidget(image, 0, Qt::AlignHCenter);
     column->addSpacing(16);
     below->setParent(view);

@@ -1,6 +1,7 @@
 #include "app/features/writing/widgets/page_tree_actions.h"
 
 #include "app/features/writing/page_tree_bloc.h"
+#include "app/features/writing/widgets/export_notice.h"
 #include "app/features/writing/widgets/notebook_list_dialog.h"
 #include "app/features/writing/widgets/writing_item_dialogs.h"
 #include "app/features/writing/writing_bloc.h"
@@ -141,6 +142,24 @@ QList<DesktopContextMenuItem> PageTreeActions::rowMenu(const Node& node)
     return items;
 }
 
+void PageTreeActions::_confirm(const QString& message, std::function<void()> action)
+{
+    QPointer<PageTreeActions> self(this);
+    StyledDialog::show(new ConfirmDialog(message, [self, action = std::move(action)] {
+        if (self)
+            action();
+    }));
+}
+
+void PageTreeActions::_confirmOnline(const QString& message, std::function<void()> action)
+{
+    if (!_context.connected()) {
+        StyledToast::info(UxLocalizations().deviceOffline());
+        return;
+    }
+    _confirm(message, std::move(action));
+}
+
 void PageTreeActions::_reload(const PageTreeNodes& nodes, const QString& selectedPageId)
 {
     _tree.add(PageTreeReloaded{.treeList = nodes, .selectedPageId = selectedPageId});
@@ -221,6 +240,21 @@ void PageTreeActions::addGroup(const Node& story)
                                        }));
 }
 
+void PageTreeActions::_retitle(const QString& id, const QString& title, const QString& icon)
+{
+    const PageTreeValue tree = _treeValue();
+    std::optional<Node> found = tree.find(id);
+    // Gone from the tree meanwhile: the item is saved, the tree stays.
+    if (!found)
+        return;
+    // Only what the row shows: a link's or a draft's row keeps the rest.
+    found->label = title;
+    if (!icon.isEmpty())
+        found->data.icon = icon;
+    _reload(tree.replaced(id, *found));
+    StyledToast::success(UxLocalizations().updateSuccess());
+}
+
 void PageTreeActions::editStory(const Node& node)
 {
     QPointer<PageTreeActions> self(this);
@@ -228,23 +262,11 @@ void PageTreeActions::editStory(const Node& node)
     story.title = node.label;
     story.id = node.key;
     story.emojiIcon = node.data.icon;
-    StyledDialog::show(new StoryDialog(_tree, _context.currentUserId(), QString(), story,
-                                       [self](const Story& saved) {
-                                           if (!self)
-                                               return;
-                                           const PageTreeValue tree = self->_treeValue();
-                                           std::optional<Node> found = tree.find(saved.id);
-                                           // Gone from the tree meanwhile: the story is saved, the
-                                           // tree stays.
-                                           if (!found)
-                                               return;
-                                           found->label = saved.title;
-                                           const QString icon = saved.emojiIcon.value_or(QString());
-                                           if (!icon.isEmpty())
-                                               found->data.icon = icon;
-                                           self->_reload(tree.replaced(saved.id, *found));
-                                           StyledToast::success(UxLocalizations().updateSuccess());
-                                       }));
+    StyledDialog::show(new StoryDialog(
+        _tree, _context.currentUserId(), QString(), story, [self](const Story& saved) {
+            if (self)
+                self->_retitle(saved.id, saved.title, saved.emojiIcon.value_or(QString()));
+        }));
 }
 
 void PageTreeActions::editGroup(const Node& node)
@@ -255,17 +277,8 @@ void PageTreeActions::editGroup(const Node& node)
     group.id = node.key;
     StyledDialog::show(new GroupDialog(_tree, _context.currentUserId(), QString(), group,
                                        [self](const Page& saved) {
-                                           if (!self)
-                                               return;
-                                           const PageTreeValue tree = self->_treeValue();
-                                           std::optional<Node> found = tree.find(saved.id);
-                                           if (!found)
-                                               return;
-                                           // Only the label: a link's or a draft's row keeps what
-                                           // it shows.
-                                           found->label = saved.title;
-                                           self->_reload(tree.replaced(saved.id, *found));
-                                           StyledToast::success(UxLocalizations().updateSuccess());
+                                           if (self)
+                                               self->_retitle(saved.id, saved.title, QString());
                                        }));
 }
 
@@ -288,22 +301,18 @@ void PageTreeActions::editNotebook(const Notebook& notebook)
 
 void PageTreeActions::deletePage(const Node& node)
 {
-    QPointer<PageTreeActions> self(this);
-    StyledDialog::show(new ConfirmDialog(UxLocalizations().confirmDelete(), [self, node] {
-        if (self)
-            fireAndForget(self->_delete(node, WritingItemType::page),
-                          QStringLiteral("PageTreeActions.deletePage"));
-    }));
+    _confirm(UxLocalizations().confirmDelete(), [this, node] {
+        fireAndForget(_delete(node, WritingItemType::page),
+                      QStringLiteral("PageTreeActions.deletePage"));
+    });
 }
 
 void PageTreeActions::deleteStory(const Node& node)
 {
-    QPointer<PageTreeActions> self(this);
-    StyledDialog::show(new ConfirmDialog(UxLocalizations().confirmDeleteStory(), [self, node] {
-        if (self)
-            fireAndForget(self->_delete(node, WritingItemType::story),
-                          QStringLiteral("PageTreeActions.deleteStory"));
-    }));
+    _confirm(UxLocalizations().confirmDeleteStory(), [this, node] {
+        fireAndForget(_delete(node, WritingItemType::story),
+                      QStringLiteral("PageTreeActions.deleteStory"));
+    });
 }
 
 QCoro::Task<void> PageTreeActions::_delete(Node node, WritingItemType type)
@@ -327,13 +336,9 @@ QCoro::Task<void> PageTreeActions::_delete(Node node, WritingItemType type)
 
 void PageTreeActions::deleteNotebook(const Notebook& notebook)
 {
-    QPointer<PageTreeActions> self(this);
-    StyledDialog::show(
-        new ConfirmDialog(UxLocalizations().confirmDeleteNotebook(), [self, id = notebook.id] {
-            if (self)
-                fireAndForget(self->_deleteNotebook(id),
-                              QStringLiteral("PageTreeActions.deleteNotebook"));
-        }));
+    _confirm(UxLocalizations().confirmDeleteNotebook(), [this, id = notebook.id] {
+        fireAndForget(_deleteNotebook(id), QStringLiteral("PageTreeActions.deleteNotebook"));
+    });
 }
 
 QCoro::Task<void> PageTreeActions::_deleteNotebook(QString id)
@@ -367,28 +372,15 @@ QCoro::Task<void> PageTreeActions::_export(QCoro::Task<DataResponse<bool>> task)
 {
     QPointer<PageTreeActions> self(this);
     const DataResponse<bool> done = co_await std::move(task);
-    if (!self)
-        co_return;
-    const UxLocalizations l10n;
-    if (!done.success)
-        StyledToast::fail(l10n.exportFail());
-    // Success without data written: the writer closed the save dialog.
-    else if (done.data.value_or(true))
-        StyledToast::success(l10n.exportSuccess());
+    if (self)
+        showExportResult(done);
 }
 
 void PageTreeActions::sendToAccount(const Node& page)
 {
-    const UxLocalizations l10n;
-    if (!_context.connected()) {
-        StyledToast::info(l10n.deviceOffline());
-        return;
-    }
-    QPointer<PageTreeActions> self(this);
-    StyledDialog::show(new ConfirmDialog(l10n.confirmSyncToCloud(), [self, id = page.key] {
-        if (self)
-            fireAndForget(self->_upload(id), QStringLiteral("PageTreeActions.sendToAccount"));
-    }));
+    _confirmOnline(UxLocalizations().confirmSyncToCloud(), [this, id = page.key] {
+        fireAndForget(_upload(id), QStringLiteral("PageTreeActions.sendToAccount"));
+    });
 }
 
 QCoro::Task<void> PageTreeActions::_upload(QString id)
@@ -406,16 +398,8 @@ QCoro::Task<void> PageTreeActions::_upload(QString id)
 
 void PageTreeActions::fetchFromAccount(const Node& page)
 {
-    const UxLocalizations l10n;
-    if (!_context.connected()) {
-        StyledToast::info(l10n.deviceOffline());
-        return;
-    }
-    QPointer<PageTreeActions> self(this);
-    StyledDialog::show(new ConfirmDialog(l10n.confirmSyncToLocal(), [self, id = page.key] {
-        if (self)
-            self->_download(id, true);
-    }));
+    _confirmOnline(UxLocalizations().confirmSyncToLocal(),
+                   [this, id = page.key] { _download(id, true); });
 }
 
 void PageTreeActions::download(const Node& page)

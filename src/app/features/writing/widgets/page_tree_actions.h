@@ -61,6 +61,12 @@ class PageTreeActions : public QObject {
     // Shows the loading card until the download ends; a download that
     // fails, in the store or in transport, closes it too.
     void _download(const QString& id, bool refetch);
+    // Runs the action once the writer confirmed, while this object lives.
+    void _confirm(const QString& message, std::function<void()> action);
+    // The same, but offline it says so and asks nothing.
+    void _confirmOnline(const QString& message, std::function<void()> action);
+    // The row of an edited story or group with its new title (and icon).
+    void _retitle(const QString& id, const QString& title, const QString& icon);
     void _reload(const PageTreeNodes& nodes, const QString& selectedPageId = {});
 
     PageTreeBloc& _tree;

@@ -126,6 +126,33 @@ QCoro::Task<void> WritingItemDialog::run(LoadingTextButton* button)
         StyledDialog::dismissOwn(this);
 }
 
+template <typename T>
+QCoro::Task<std::optional<T>> WritingItemDialog::created(QCoro::Task<DataResponse<T>> call)
+{
+    QPointer<WritingItemDialog> self(this);
+    const DataResponse<T> made = co_await std::move(call);
+    co_await Delays::wait(Delays::itemSaveMs);
+    if (!self)
+        co_return std::nullopt;
+    if (!made.success || !made.data) {
+        StyledToast::fail(UxLocalizations().addFail());
+        co_return std::nullopt;
+    }
+    co_return made.data;
+}
+
+QCoro::Task<bool> WritingItemDialog::updated(QCoro::Task<DataResponse<bool>> call)
+{
+    QPointer<WritingItemDialog> self(this);
+    const DataResponse<bool> done = co_await std::move(call);
+    co_await Delays::wait(Delays::itemSaveMs);
+    if (!self)
+        co_return false;
+    if (!done.success)
+        StyledToast::fail(UxLocalizations().updateFail());
+    co_return done.success;
+}
+
 NotebookDialog::NotebookDialog(PageTreeBloc& bloc, QString userId, std::optional<Notebook> notebook,
                                std::function<void(const Notebook&)> onSaved, QWidget* parent)
     : WritingItemDialog(notebook ? FormType::edit : FormType::create, bloc, std::move(userId),
@@ -150,41 +177,29 @@ NotebookDialog::NotebookDialog(PageTreeBloc& bloc, QString userId, std::optional
 
 QCoro::Task<bool> NotebookDialog::save()
 {
-    QPointer<NotebookDialog> self(this);
     const QString title = fieldText(_form, "title");
     const QString emoji = fieldText(_form, "emoji");
     const QString style = fieldText(_form, "style");
-    const UxLocalizations l10n;
     if (_type == FormType::create) {
-        const DataResponse<Notebook> made =
-            co_await _bloc.createNotebook(emoji, style, title, _userId);
-        co_await Delays::wait(Delays::itemSaveMs);
-        if (!self)
+        QCoro::Task<DataResponse<Notebook>> call =
+            _bloc.createNotebook(emoji, style, title, _userId);
+        QCoro::Task<std::optional<Notebook>> step = created(std::move(call));
+        const std::optional<Notebook> made = co_await std::move(step);
+        if (!made)
             co_return false;
-        if (!made.success || !made.data) {
-            StyledToast::fail(l10n.addFail());
-            co_return false;
-        }
         if (_onSaved)
-            _onSaved(*made.data);
+            _onSaved(*made);
         co_return true;
     }
-    const DataResponse<bool> updated =
-        co_await _bloc.updateNotebook(emoji, _notebook->id, style, title);
-    co_await Delays::wait(Delays::itemSaveMs);
-    if (!self)
+    QCoro::Task<DataResponse<bool>> call = _bloc.updateNotebook(emoji, _notebook->id, style, title);
+    QCoro::Task<bool> step = updated(std::move(call));
+    if (!co_await std::move(step))
         co_return false;
-    if (!updated.success) {
-        StyledToast::fail(l10n.updateFail());
-        co_return false;
-    }
     Notebook saved;
     saved.title = title;
     saved.emojiIcon = emoji;
     saved.style = style;
     saved.id = _notebook->id;
-    saved.status = 0;
-    saved.syncStatus = SyncItemStatus::created;
     if (_onSaved)
         _onSaved(saved);
     co_return true;
@@ -209,39 +224,27 @@ StoryDialog::StoryDialog(PageTreeBloc& bloc, QString userId, QString notebookId,
 
 QCoro::Task<bool> StoryDialog::save()
 {
-    QPointer<StoryDialog> self(this);
     const QString title = fieldText(_form, "title");
     const QString emoji = fieldText(_form, "emoji");
-    const UxLocalizations l10n;
     if (_type == FormType::create) {
-        const DataResponse<Story> made =
-            co_await _bloc.createStory(emoji, _notebookId, title, _userId);
-        co_await Delays::wait(Delays::itemSaveMs);
-        if (!self)
+        QCoro::Task<DataResponse<Story>> call =
+            _bloc.createStory(emoji, _notebookId, title, _userId);
+        QCoro::Task<std::optional<Story>> step = created(std::move(call));
+        const std::optional<Story> made = co_await std::move(step);
+        if (!made)
             co_return false;
-        if (!made.success || !made.data) {
-            StyledToast::fail(l10n.addFail());
-            co_return false;
-        }
         if (_onSaved)
-            _onSaved(*made.data);
+            _onSaved(*made);
         co_return true;
     }
-    const DataResponse<bool> updated = co_await _bloc.updateStory(emoji, _story->id, title);
-    co_await Delays::wait(Delays::itemSaveMs);
-    if (!self)
+    QCoro::Task<DataResponse<bool>> call = _bloc.updateStory(emoji, _story->id, title);
+    QCoro::Task<bool> step = updated(std::move(call));
+    if (!co_await std::move(step))
         co_return false;
-    if (!updated.success) {
-        StyledToast::fail(l10n.updateFail());
-        co_return false;
-    }
     Story saved;
     saved.title = title;
     saved.emojiIcon = emoji;
     saved.id = _story->id;
-    saved.status = 0;
-    saved.order = -1;
-    saved.syncStatus = SyncItemStatus::created;
     if (_onSaved)
         _onSaved(saved);
     co_return true;
@@ -264,30 +267,21 @@ GroupDialog::GroupDialog(PageTreeBloc& bloc, QString userId, QString storyId,
 
 QCoro::Task<bool> GroupDialog::save()
 {
-    QPointer<GroupDialog> self(this);
     const QString title = fieldText(_form, "title");
-    const UxLocalizations l10n;
     if (_type == FormType::create) {
-        const DataResponse<Page> made = co_await _bloc.createGroup(_storyId, title, _userId);
-        co_await Delays::wait(Delays::itemSaveMs);
-        if (!self)
+        QCoro::Task<DataResponse<Page>> call = _bloc.createGroup(_storyId, title, _userId);
+        QCoro::Task<std::optional<Page>> step = created(std::move(call));
+        const std::optional<Page> made = co_await std::move(step);
+        if (!made)
             co_return false;
-        if (!made.success || !made.data) {
-            StyledToast::fail(l10n.addFail());
-            co_return false;
-        }
         if (_onSaved)
-            _onSaved(*made.data);
+            _onSaved(*made);
         co_return true;
     }
-    const DataResponse<bool> updated = co_await _bloc.updateGroup(_group->id, title);
-    co_await Delays::wait(Delays::itemSaveMs);
-    if (!self)
+    QCoro::Task<DataResponse<bool>> call = _bloc.updateGroup(_group->id, title);
+    QCoro::Task<bool> step = updated(std::move(call));
+    if (!co_await std::move(step))
         co_return false;
-    if (!updated.success) {
-        StyledToast::fail(l10n.updateFail());
-        co_return false;
-    }
     Page saved;
     saved.title = title;
     saved.id = _group->id;

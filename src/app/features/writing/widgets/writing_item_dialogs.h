@@ -5,6 +5,8 @@
 #include "domain/entities/page.h"
 #include "domain/entities/story.h"
 
+#include "domain/core/data_response.h"
+
 #include <QCoro/QCoroTask>
 #include <QWidget>
 
@@ -38,6 +40,12 @@ class WritingItemDialog : public QWidget {
     // Creates or updates the item from the saved form; true when it was saved
     // and handed to the caller.
     virtual QCoro::Task<bool> save() = 0;
+    // The item a create call stored, after the dialog's pause; none when it
+    // failed ("addFail" shown) or the dialog is gone.
+    template <typename T> QCoro::Task<std::optional<T>> created(QCoro::Task<DataResponse<T>> call);
+    // Whether an update call succeeded, after the pause ("updateFail" shown
+    // when not); false when the dialog is gone.
+    QCoro::Task<bool> updated(QCoro::Task<DataResponse<bool>> call);
     void showEvent(QShowEvent* event) override;
 
     FormType _type;

@@ -73,6 +73,7 @@ class TestWritingScreen : public QObject {
     void downloadOffer();
     void deletingTheOpenPageShowsTheEmptyPicture();
     void aStoredTitleWithSpacesIsSavedTrimmedOnce();
+    void aFailedLoadOffersTheRetry();
 };
 
 void TestWritingScreen::firstLoadOpensTheMostRecentPage()
@@ -290,6 +291,20 @@ void TestWritingScreen::aStoredTitleWithSpacesIsSavedTrimmedOnce()
     QCOMPARE(s.screen->titleField()->text(), QStringLiteral(" T "));
     QCOMPARE(s.f.page("T")->title, QStringLiteral("T"));
     QCOMPARE(s.f.page("T")->content, QStringLiteral("t"));
+}
+
+void TestWritingScreen::aFailedLoadOffersTheRetry()
+{
+    Screen s;
+    s.writing.add(PageFetched{.pageId = "missing"});
+    QVERIFY(s.settle());
+    QCOMPARE(s.screen->bodyState(), QStringLiteral("loadFail"));
+    // The retry runs the first load again: the most recent page, not the failed one.
+    s.screen->bodyButton()->press();
+    QVERIFY(s.settle());
+    QCOMPARE(s.screen->bodyState(), QStringLiteral("editor"));
+    QCOMPARE(s.openId(), QStringLiteral("D"));
+    QCOMPARE(s.editor()->toPlainText(), QStringLiteral("d0"));
 }
 
 QTEST_MAIN(TestWritingScreen)

@@ -1,16 +1,48 @@
+#include "app/app/app_guard.h"
+#include "app/app/app_start.h"
+#include "app/app/bootstrap.h"
+#include "app/app/desktop_app_reactions.h"
+#include "app/core/global/global.h"
 #include "core/app_settings.h"
+#include "core/utils/logger.h"
 #include "platform/crash/crash_report_client.h"
+#include "platform/locator/service_locator.h"
 
-#include <QCoreApplication>
-#include <QTextStream>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <QCoro/QCoroTask>
+
+namespace {
+
+QCoro::Task<void> start(Bootstrap& bootstrap, std::unique_ptr<DesktopAppReactions>& reactions)
+{
+    const int code = co_await runStartup(bootstrap, [](const QString& text) {
+        QMessageBox::critical(nullptr, QStringLiteral("Penmoor"), text);
+    });
+    if (code != 0 || !Global::isDesktop()) {
+        QApplication::exit(code);
+        co_return;
+    }
+    // The window joins here; until then the reactions run headless.
+    reactions = std::make_unique<DesktopAppReactions>();
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    GuardedApplication app(argc, argv);
+    AppGuard::install();
     const AppSettings& settings = AppSettings::current();
     CrashReportClient::init(settings.crashReportEndpoint, settings.version);
-    QTextStream(stdout) << "Penmoor " << settings.version
-                        << ": the data layers are built; there is no window yet.\n";
+
+    Bootstrap bootstrap;
+    std::unique_ptr<DesktopAppReactions> reactions;
+    QTimer::singleShot(0, &app, [&] { (void)start(bootstrap, reactions); });
+    const int code = app.exec();
+    reactions.reset();
+    ServiceLocator::instance().reset();
     CrashReportClient::close();
-    return 0;
+    return code;
 }

@@ -1,0 +1,106 @@
+#include "app/app/desktop_app_reactions.h"
+
+#include "app/core/desktop/system_appearance.h"
+#include "app/core/error/error_bloc.h"
+#include "app/core/localization/locale_cubit.h"
+#include "app/core/network/network_cubit.h"
+#include "app/core/notices/app_notices.h"
+#include "app/core/routes/beamer_delegates.h"
+#include "app/core/routes/routes.h"
+#include "app/core/theme/theme_cubit.h"
+#include "app/features/auth/authentication_bloc.h"
+#include "app/features/font/font_cubit.h"
+#include "app/features/profile/profile_cubit.h"
+#include "app/features/side_menu/side_menu_cubit.h"
+#include "core/utils/fire_and_forget.h"
+#include "platform/locator/service_locator.h"
+
+#include <QPointer>
+
+namespace {
+
+template <typename T> T& get()
+{
+    return ServiceLocator::instance().get<T>();
+}
+
+} // namespace
+
+DesktopAppReactions::DesktopAppReactions(QObject* parent) : QObject(parent)
+{
+    get<AuthenticationBloc>().listen(
+        this, [this](const AuthenticationState&, const AuthenticationState& next) {
+            if (next.status == AuthenticationStatus::unauthenticated) {
+                get<AppNotices>().dismissTopmost();
+                get<BeamerDelegates>().beamToNamed(Routes::login, true);
+            } else if (next.status == AuthenticationStatus::authenticated) {
+                fireAndForget(_initProfile(), QStringLiteral("profile not applied"));
+            }
+        });
+
+    get<ErrorBloc>().listen(this, [this](const ErrorState&, const ErrorState& next) {
+        if (next.status != ErrorStatus::onDioError)
+            return;
+        switch (next.failure.errorType) {
+        case ErrorType::auth:
+            get<AuthenticationBloc>().add(AuthenticationLogoutRequested{});
+            break;
+        case ErrorType::network:
+            _lastOfflineError = next.failure.error;
+            get<AppNotices>().toast(ToastKind::info, QStringLiteral("deviceOffline"));
+            break;
+        case ErrorType::common:
+            if (next.failure.error && next.failure.error == _lastOfflineError) {
+                _lastOfflineError = nullptr;
+                break;
+            }
+            get<AppNotices>().toast(ToastKind::fail, QStringLiteral("commonErrorMessage"));
+            break;
+        }
+    });
+
+    get<NetworkCubit>().listen(this, [this](const NetworkState&, const NetworkState& next) {
+        // Only a signed-in user has a sign-in to renew; a failed renewal for
+        // nobody would only sign nobody out.
+        if (next.isConnected && get<AuthenticationBloc>().isAuthenticated())
+            fireAndForget(_autoLogin(), QStringLiteral("automatic sign-in failed"));
+    });
+}
+
+QCoro::Task<void> DesktopAppReactions::_initProfile()
+{
+    QPointer<DesktopAppReactions> self(this);
+    const Profile profile = co_await get<ProfileCubit>().getProfile();
+    if (!self)
+        co_return;
+    get<LocaleCubit>().changeLocale(profile.locale);
+    auto& theme = get<ThemeCubit>();
+    if (profile.isFollowSystemTheme)
+        theme.followSystemTheme();
+    else
+        theme.changeTheme(appThemeFromIndex(profile.appTheme));
+    get<SideMenuCubit>().toggle(profile.showSideMenu);
+
+    QString family =
+        profile.desktopSetting ? profile.desktopSetting->fontFamily : QStringLiteral("system");
+    if (!FontCubit::isCatalogued(family))
+        family = QStringLiteral("system");
+    auto& fonts = get<FontCubit>();
+    if (co_await fonts.checkFont(family)) {
+        co_await fonts.loadFont(family);
+    }
+    if (!self)
+        co_return;
+    get<BeamerDelegates>().beamToNamed(profile.hasFirstSynced ? Routes::writing : Routes::firstSync,
+                                       true);
+}
+
+QCoro::Task<void> DesktopAppReactions::_autoLogin()
+{
+    QPointer<DesktopAppReactions> self(this);
+    const DataResponse<bool> renewed = co_await get<AuthenticationBloc>().autoLogin();
+    if (!self)
+        co_return;
+    if (!renewed.success)
+        get<AuthenticationBloc>().add(AuthenticationLogoutRequested{});
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+
+#include <exception>
+
+// The root view's reactions to sign-in, sign-out, HTTP failures and regained
+// connectivity, without the window: the root view makes one when it starts,
+// after start-up has registered every service. Like every listener it sees
+// only changes from then on; what start-up did itself triggers nothing.
+class DesktopAppReactions : public QObject {
+    Q_OBJECT
+  public:
+    explicit DesktopAppReactions(QObject* parent = nullptr);
+
+    // Applies the signed-in user's profile and moves to the right location.
+    QCoro::Task<void> _initProfile();
+    // Renews the sign-in and signs out when that fails.
+    QCoro::Task<void> _autoLogin();
+
+  private:
+    // The failure that was last shown as "offline": the hooks report it as
+    // common right after, and one failure gets one message.
+    std::exception_ptr _lastOfflineError;
+};

@@ -1,0 +1,31 @@
+#include "app/core/localization/locale_cubit.h"
+
+#include "app/features/profile/profile_cubit.h"
+#include "core/utils/fire_and_forget.h"
+#include "platform/locator/service_locator.h"
+
+std::optional<UxLocale> LocaleCubit::parse(const QString& text)
+{
+    const qsizetype split = text.indexOf(u'_');
+    if (split <= 0)
+        return std::nullopt;
+    return UxLocale{.languageCode = text.left(split), .countryCode = text.mid(split + 1)};
+}
+
+bool LocaleCubit::changeLocale(const QString& text)
+{
+    const auto locale = parse(text);
+    if (!locale)
+        return false;
+    emitState(LocaleState{*locale});
+    return true;
+}
+
+void LocaleCubit::onChange(const LocaleState&, const LocaleState& next)
+{
+    const QString text =
+        next.locale.languageCode + u'_' + next.locale.countryCode.value_or(QString());
+    auto& profiles = ServiceLocator::instance().get<ProfileCubit>();
+    fireAndForget(profiles.changeProfile([text](Profile& p) { p.locale = text; }, false),
+                  QStringLiteral("locale not stored"));
+}

@@ -1,0 +1,57 @@
+#include "app/core/routes/beamer_delegates.h"
+
+#include "app/core/routes/routes.h"
+#include "app/features/auth/authentication_bloc.h"
+#include "core/utils/logger.h"
+#include "platform/locator/service_locator.h"
+
+BeamerDelegates::BeamerDelegates(QString initialPath, RouteListener routeListener,
+                                 AuthenticationCheck isAuthenticated, QObject* parent)
+    : QObject(parent), _initialPath(std::move(initialPath)),
+      _routeListener(std::move(routeListener)), _isAuthenticated(std::move(isAuthenticated))
+{
+    if (!_isAuthenticated)
+        _isAuthenticated = [] {
+            return ServiceLocator::instance().get<AuthenticationBloc>().isAuthenticated();
+        };
+}
+
+QString BeamerDelegates::pageKeyOf(const QString& path)
+{
+    if (path == Routes::firstSync)
+        return QStringLiteral("first_sync");
+    if (path == Routes::login)
+        return QStringLiteral("login");
+    if (path == Routes::writing)
+        return QStringLiteral("writing");
+    return {};
+}
+
+bool BeamerDelegates::isGuarded(const QString& path)
+{
+    return path == Routes::writing || path == Routes::firstSync;
+}
+
+void BeamerDelegates::start()
+{
+    beamToNamed(_initialPath, true);
+}
+
+void BeamerDelegates::beamToNamed(const QString& path, bool replace)
+{
+    if (pageKeyOf(path).isEmpty()) {
+        Logger::info(QStringLiteral("no screen at %1").arg(path));
+        return;
+    }
+    QString target = path;
+    if (isGuarded(path) && !_isAuthenticated()) {
+        target = Routes::login;
+        _stack.clear();
+    } else if (replace && !_stack.isEmpty()) {
+        _stack.removeLast();
+    }
+    _stack.append(target);
+    Q_EMIT locationChanged(target);
+    if (_routeListener)
+        _routeListener(RouteInformation{target}, *this);
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+struct RouteInformation {
+    QString location; // empty: the change reported none
+};
+
+// The router: maps each path to its screen's page key, keeps the stack of
+// pages, and sends a signed-out user who asks for the writing or first-sync
+// screen to the sign-in screen instead. The screen host shows the top page.
+class BeamerDelegates : public QObject {
+    Q_OBJECT
+  public:
+    using RouteListener = std::function<void(const RouteInformation&, BeamerDelegates&)>;
+    using AuthenticationCheck = std::function<bool()>;
+
+    // Without a check, the registered AuthenticationBloc answers.
+    BeamerDelegates(QString initialPath, RouteListener routeListener,
+                    AuthenticationCheck isAuthenticated = {}, QObject* parent = nullptr);
+
+    // The page key of a path ("login", "first_sync", "writing"); "" for a
+    // path without a screen.
+    static QString pageKeyOf(const QString& path);
+    static bool isGuarded(const QString& path);
+
+    // Opens the first path, through the guard. The screen host calls it
+    // when it is attached.
+    void start();
+    // Goes to a path, on top of the stack or in place of the current page.
+    // A path without a screen changes nothing.
+    void beamToNamed(const QString& path, bool replace = false);
+
+    QString currentLocation() const { return _stack.isEmpty() ? QString() : _stack.last(); }
+    QString currentPageKey() const { return pageKeyOf(currentLocation()); }
+    QStringList stack() const { return _stack; }
+
+  signals:
+    void locationChanged(const QString& location);
+
+  private:
+    QString _initialPath;
+    RouteListener _routeListener;
+    AuthenticationCheck _isAuthenticated;
+    QStringList _stack;
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "domain/core/usecase.h"
+#include "domain/reposities/profile_reposity.h"
+#include "domain/reposities/user_reposity.h"
+
+// Signs out on the web API, then forgets the user and the token and deletes
+// the cookies. The server's answer does not matter; when the request itself
+// fails nothing local changes and the result is a failure.
+class LogoutUseCase : public UseCase<bool, NoParams> {
+  public:
+    LogoutUseCase(ProfileReposity& profiles, UserReposity& users)
+        : _profiles(profiles), _users(users)
+    {
+    }
+    QCoro::Task<DataResponse<bool>> call(NoParams = {}) override
+    {
+        try {
+            co_await _users.logout();
+            const DataResponse<Profile> stored = co_await _profiles.getProfile();
+            if (stored.success) {
+                Profile profile = stored.data.value_or(Profile{});
+                profile.authenticated = false;
+                profile.accessToken.clear();
+                profile.user = User{};
+                co_await _profiles.saveProfile(profile);
+            }
+            co_await _users.clearCookies();
+            co_return DataResponse<bool>{.success = true};
+        } catch (...) {
+            co_return DataResponse<bool>{.success = false};
+        }
+    }
+
+  private:
+    ProfileReposity& _profiles;
+    UserReposity& _users;
+};

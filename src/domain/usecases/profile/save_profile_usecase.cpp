@@ -1,0 +1,34 @@
+#include "domain/usecases/profile/save_profile_usecase.h"
+
+#include "core/utils/helper.h"
+#include "core/utils/logger.h"
+#include "domain/core/errors.h"
+
+SaveProfileUseCase::SaveProfileUseCase(ProfileReposity& profiles, UserReposity& users,
+                                       ConnectivityCheck isConnected)
+    : _profiles(profiles), _users(users), _isConnected(std::move(isConnected))
+{
+    if (!_isConnected)
+        _isConnected = [] { return Helper::isConnected(); };
+}
+
+QCoro::Task<DataResponse<NoData>> SaveProfileUseCase::call(ProfileParams params)
+{
+    DesktopSetting setting = params.profile.desktopSetting.value_or(DesktopSetting{});
+    setting.theme = params.profile.appTheme;
+    Profile profile = params.profile;
+    profile.desktopSetting = setting;
+    co_await _profiles.saveProfile(profile);
+
+    if (params.syncToServer && co_await _isConnected()) {
+        const QString userId = profile.user.id;
+        try {
+            co_await _users.updateSetting(userId, setting);
+        } catch (const TransportError& e) {
+            // The HTTP hooks have reported it already; the setting is stored
+            // and goes with the next save that sends it.
+            Logger::info(QStringLiteral("desktop setting not sent: %1").arg(e.message()));
+        }
+    }
+    co_return DataResponse<NoData>{.success = true};
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "domain/core/params.h"
+#include "domain/core/usecase.h"
+#include "domain/reposities/profile_reposity.h"
+#include "domain/reposities/user_reposity.h"
+
+#include <functional>
+
+// Stores the profile with a desktop setting whose theme is the profile's,
+// and on request sends that setting to the account when online. Success
+// whatever the account answered: the setting stays stored and goes again with
+// the next save that asks for it.
+class SaveProfileUseCase : public UseCase<NoData, ProfileParams> {
+  public:
+    using ConnectivityCheck = std::function<QCoro::Task<bool>()>;
+
+    // Without a check, Helper::isConnected answers.
+    SaveProfileUseCase(ProfileReposity& profiles, UserReposity& users,
+                       ConnectivityCheck isConnected = {});
+    QCoro::Task<DataResponse<NoData>> call(ProfileParams params) override;
+
+  private:
+    ProfileReposity& _profiles;
+    UserReposity& _users;
+    ConnectivityCheck _isConnected;
+};

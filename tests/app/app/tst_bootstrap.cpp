@@ -1,0 +1,242 @@
+// Start-up from the stored profile to the first route, with fake platform
+// services and the stand-in service as the web API.
+#include "app/app/app_start.h"
+#include "app/app/desktop_app_reactions.h"
+#include "app/core/error/error_bloc.h"
+#include "app/core/localization/locale_cubit.h"
+#include "app/core/notices/app_notices.h"
+#include "app/core/routes/navigation_cubit.h"
+#include "app/core/routes/routes.h"
+#include "app/core/theme/theme_cubit.h"
+#include "app/features/auth/authentication_bloc.h"
+#include "app/features/font/font_cubit.h"
+#include "app/features/profile/profile_cubit.h"
+#include "app/features/side_menu/side_menu_cubit.h"
+#include "support/app/app_fixture.h"
+#include "support/stand_in_service.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+using testsupport::AppFixture;
+using testsupport::StandInService;
+
+namespace {
+
+QStringList criticalLines;
+
+void keepCritical(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtCriticalMsg)
+        criticalLines.append(message);
+}
+
+} // namespace
+
+class TestBootstrap : public QObject {
+    Q_OBJECT
+
+    StandInService _service;
+
+  private slots:
+    void initTestCase()
+    {
+        QVERIFY2(_service.start(), qPrintable(_service.errorString()));
+        _service.applyToAppSettings();
+    }
+    void init() { QVERIFY(_service.reset()); }
+
+    void firstRun_data()
+    {
+        QTest::addColumn<QString>("systemLocale");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("de_DE") << "de_DE"
+                               << "en_US";
+        QTest::newRow("zh_TW") << "zh_TW"
+                               << "zh_CN";
+        QTest::newRow("en_GB") << "en_GB"
+                               << "en_US";
+        QTest::newRow("ja_JP") << "ja_JP"
+                               << "en_US";
+        QTest::newRow("C") << "C"
+                           << "en_US";
+        QTest::newRow("no name") << ""
+                                 << "zh_CN";
+    }
+    void firstRun()
+    {
+        QFETCH(QString, systemLocale);
+        QFETCH(QString, shown);
+        AppFixture app;
+        app.systemLocaleName = systemLocale;
+        app.start();
+        QCOMPARE(app.get<LocaleCubit>().state().locale.toString(), shown);
+        QCOMPARE(int(app.get<AuthenticationBloc>().state().status),
+                 int(AuthenticationStatus::unknown));
+        QCOMPARE(app.bootstrap->firstRoute(), Routes::login);
+        QCOMPARE(app.get<NavigationCubit>().state().location, Routes::login);
+        QCOMPARE(app.get<ThemeCubit>().state().appTheme, AppThemes::light);
+        QVERIFY(app.get<SideMenuCubit>().state().isShow);
+        QVERIFY(app.fonts->registered.isEmpty());
+        QCOMPARE(Global::applicationDocumentPath, app.dataFolder());
+        QVERIFY(!Global::isEnableWindowEffect);
+        // The locale taken from the system is shown, never stored.
+        const Profile stored = app.storedProfile();
+        QCOMPARE(stored.locale, QStringLiteral("zh_CN"));
+        QVERIFY(!stored.authenticated);
+        QVERIFY(_service.requests().isEmpty());
+        QVERIFY(ServiceLocator::instance().isFrozen());
+    }
+
+    void signedInOffline()
+    {
+        AppFixture app;
+        Profile profile;
+        profile.locale = QStringLiteral("en_US");
+        profile.showSideMenu = false;
+        profile.desktopSetting = DesktopSetting{};
+        profile.desktopSetting->theme = 1;
+        profile.desktopSetting->fontFamily = QStringLiteral("HarmonyOS");
+        app.storeSignedIn(QStringLiteral("5f00000000000000000000aa"), profile);
+        QDir().mkpath(app.dataFolder() + QStringLiteral("/fonts"));
+        QFile font(app.dataFolder() + QStringLiteral("/fonts/HarmonyOS-Regular.ttf"));
+        QVERIFY(font.open(QIODevice::WriteOnly));
+        font.write("font");
+        font.close();
+        app.connectivity->result = ConnectivityResult::none;
+        app.start();
+
+        auto& router = app.get<BeamerDelegates>();
+        router.start();
+        QCOMPARE(router.currentLocation(), Routes::writing);
+        QCOMPARE(app.get<AuthenticationBloc>().state().user.id,
+                 QStringLiteral("5f00000000000000000000aa"));
+        QCOMPARE(app.get<LocaleCubit>().state().locale.toString(), QStringLiteral("en_US"));
+        QCOMPARE(app.get<ThemeCubit>().state().appTheme, AppThemes::dark);
+        QVERIFY(!app.get<SideMenuCubit>().state().isShow);
+        QCOMPARE(app.fonts->registered, QStringList{"HarmonyOS"});
+        QVERIFY(!Global::isConnected);
+        QVERIFY(_service.requests().isEmpty());
+        QVERIFY(app.storedProfile().authenticated);
+    }
+
+    void signedInOnlineRefused()
+    {
+        AppFixture app;
+        app.storeSignedIn(_service.demoUserId());
+        app.start();
+        AppNotices& notices = app.get<AppNotices>();
+        QSignalSpy toasts(&notices, &AppNotices::toastRequested);
+        DesktopAppReactions reactions;
+        auto& router = app.get<BeamerDelegates>();
+        router.start();
+        QCOMPARE(app.bootstrap->firstRoute(), Routes::writing);
+        QCOMPARE(int(app.get<AuthenticationBloc>().state().status),
+                 int(AuthenticationStatus::unknown));
+        QCOMPARE(router.currentLocation(), Routes::login);
+        QCOMPARE(
+            _service.requests(QStringLiteral("api"), QStringLiteral("/users/auto-login")).size(),
+            1);
+        QCOMPARE(_service.requests().size(), 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(toasts.size(), 0);
+        // The failure reached the error state before anyone listened.
+        QCOMPARE(int(app.get<ErrorBloc>().state().status), int(ErrorStatus::onDioError));
+    }
+
+    void themeAtStart_data()
+    {
+        QTest::addColumn<int>("appTheme");
+        QTest::addColumn<bool>("followSystem");
+        QTest::addColumn<bool>("systemDark");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("follow, system dark") << 0 << true << true << true;
+        QTest::newRow("follow, system light") << 1 << true << false << false;
+        QTest::newRow("stored dark") << 1 << false << false << true;
+        QTest::newRow("index out of range") << 7 << false << true << false;
+    }
+    void themeAtStart()
+    {
+        QFETCH(int, appTheme);
+        QFETCH(bool, followSystem);
+        QFETCH(bool, systemDark);
+        QFETCH(bool, dark);
+        AppFixture app;
+        Profile profile;
+        profile.isFollowSystemTheme = followSystem;
+        profile.desktopSetting = DesktopSetting{};
+        profile.desktopSetting->theme = appTheme;
+        app.storeSignedIn(QStringLiteral("5f00000000000000000000aa"), profile);
+        app.appearance->dark = systemDark;
+        app.connectivity->result = ConnectivityResult::none;
+        app.start();
+        QCOMPARE(app.get<ThemeCubit>().state().appTheme, dark ? AppThemes::dark : AppThemes::light);
+    }
+
+    void accountValuesOutOfRange()
+    {
+        AppFixture app;
+        app.systemLocaleName = QStringLiteral("de_DE");
+        Profile profile;
+        profile.locale = QStringLiteral("en");
+        profile.desktopSetting = DesktopSetting{};
+        profile.desktopSetting->fontFamily = QStringLiteral("../../fonts/Unknown");
+        app.storeSignedIn(QStringLiteral("5f00000000000000000000aa"), profile);
+        app.connectivity->result = ConnectivityResult::none;
+        app.start();
+        QCOMPARE(app.bootstrap->firstRoute(), Routes::writing);
+        QCOMPARE(app.get<LocaleCubit>().state().locale.toString(), QStringLiteral("en_US"));
+        QVERIFY(app.fonts->registered.isEmpty());
+        QCOMPARE(app.get<ThemeCubit>().state().markdownStyleSheet.p.fontFamily,
+                 QStringLiteral("system"));
+    }
+
+    void failedStartExitsWithAnError()
+    {
+        AppFixture app;
+        // A file where the data folder belongs: the database cannot open.
+        QFile blocker(app.dataFolder());
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        app.bootstrap = std::make_unique<Bootstrap>(app.platform());
+        QStringList boxes;
+        criticalLines.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(keepCritical);
+        const int code = testsupport::waitFor(
+            runStartup(*app.bootstrap, [&](const QString& text) { boxes.append(text); }));
+        qInstallMessageHandler(previous);
+        QCOMPARE(code, 1);
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(criticalLines.size(), 1);
+        QVERIFY(criticalLines.constFirst().startsWith(QStringLiteral("zone error")));
+        QVERIFY(!ServiceLocator::instance().isFrozen());
+    }
+
+    void windowEffectRule_data()
+    {
+        QTest::addColumn<QString>("productType");
+        QTest::addColumn<QString>("versionText");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("Windows 11") << "windows"
+                                    << "Windows 11 Pro (Build 22621)" << true;
+        QTest::newRow("Windows 10") << "windows"
+                                    << "Windows 10 Pro (Build 19045)" << false;
+        QTest::newRow("one digit") << "windows"
+                                   << "Build 2" << false;
+        QTest::newRow("macOS") << "macos"
+                               << "" << true;
+        QTest::newRow("Linux") << "debian"
+                               << "Build 22621" << false;
+    }
+    void windowEffectRule()
+    {
+        QFETCH(QString, productType);
+        QFETCH(QString, versionText);
+        QFETCH(bool, enabled);
+        QCOMPARE(Bootstrap::isWindowEffectEnabled(productType, versionText), enabled);
+    }
+};
+
+QTEST_MAIN(TestBootstrap)
+#include "tst_bootstrap.moc"

@@ -1,0 +1,271 @@
+// The root view's reactions, headless: sign-in and sign-out, HTTP failures,
+// regained connectivity, and the profile changes the holders store, over a
+// start-up with fake platform services and the stand-in service.
+#include "app/app/desktop_app_reactions.h"
+#include "app/core/error/error_bloc.h"
+#include "app/core/localization/locale_cubit.h"
+#include "app/core/notices/app_notices.h"
+#include "app/core/routes/routes.h"
+#include "app/core/theme/theme_cubit.h"
+#include "app/features/auth/authentication_bloc.h"
+#include "app/features/profile/profile_cubit.h"
+#include "app/features/side_menu/side_menu_cubit.h"
+#include "domain/core/errors.h"
+#include "domain/reposities/user_reposity.h"
+#include "support/app/app_fixture.h"
+#include "support/stand_in_service.h"
+
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTest>
+
+using testsupport::AppFixture;
+using testsupport::StandInService;
+
+namespace {
+
+QStringList criticalLines;
+
+void keepCritical(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtCriticalMsg)
+        criticalLines.append(message);
+}
+
+LoginParams demo()
+{
+    return LoginParams{.username = StandInService::demoUsername(),
+                       .password = StandInService::demoPassword()};
+}
+
+QStringList toastTexts(const QSignalSpy& spy)
+{
+    QStringList texts;
+    for (const QList<QVariant>& call : spy) {
+        const ToastKind kind = call[0].value<ToastKind>();
+        const char* name = kind == ToastKind::info   ? "info"
+                           : kind == ToastKind::fail ? "fail"
+                                                     : "success";
+        texts << QStringLiteral("%1:%2").arg(QLatin1String(name), call[1].toString());
+    }
+    return texts;
+}
+
+} // namespace
+
+class TestDesktopAppReactions : public QObject {
+    Q_OBJECT
+
+    StandInService _service;
+
+    // Signs the demo account in on a first run, records its first sync and
+    // starts again: signed in, online, with a renewed sign-in.
+    void startSignedIn(AppFixture& app)
+    {
+        app.start();
+        const auto reply = testsupport::waitFor(app.get<AuthenticationBloc>().login(demo()));
+        QVERIFY(reply.success);
+        app.stop();
+        app.storeFirstSync(_service.demoUserId());
+        app.start();
+        QVERIFY(app.get<AuthenticationBloc>().isAuthenticated());
+        QVERIFY(_service.clearRequests());
+    }
+
+  private slots:
+    void initTestCase()
+    {
+        qRegisterMetaType<ToastKind>();
+        QVERIFY2(_service.start(), qPrintable(_service.errorString()));
+        _service.applyToAppSettings();
+    }
+    void init() { QVERIFY(_service.reset()); }
+
+    void failureReports_data()
+    {
+        QTest::addColumn<bool>("offline");
+        QTest::addColumn<int>("failure");
+        QTest::addColumn<QStringList>("reports");
+        QTest::addColumn<QStringList>("toasts");
+        QTest::addColumn<bool>("signedOut");
+        QTest::newRow("offline") << true << int(StandInService::Failure::ServerError)
+                                 << QStringList{"network", "common"}
+                                 << QStringList{"info:deviceOffline"} << false;
+        QTest::newRow("401") << false << int(StandInService::Failure::Unauthorized)
+                             << QStringList{"auth"} << QStringList{} << true;
+        QTest::newRow("500") << false << int(StandInService::Failure::ServerError)
+                             << QStringList{"common"} << QStringList{"fail:commonErrorMessage"}
+                             << false;
+    }
+    void failureReports()
+    {
+        QFETCH(bool, offline);
+        QFETCH(int, failure);
+        QFETCH(QStringList, reports);
+        QFETCH(QStringList, toasts);
+        QFETCH(bool, signedOut);
+        AppFixture app;
+        startSignedIn(app);
+        auto& router = app.get<BeamerDelegates>();
+        router.start();
+        QCOMPARE(router.currentLocation(), Routes::writing);
+        DesktopAppReactions reactions;
+        QSignalSpy toastSpy(&app.get<AppNotices>(), &AppNotices::toastRequested);
+        QSignalSpy dismissSpy(&app.get<AppNotices>(), &AppNotices::dismissRequested);
+        QStringList seen;
+        app.get<ErrorBloc>().listen(this, [&](const ErrorState&, const ErrorState& next) {
+            seen << enumName(next.failure.errorType);
+        });
+        if (offline)
+            app.connectivity->set(ConnectivityResult::none);
+        QVERIFY(_service.injectFailure(StandInService::Failure(failure)));
+        const QString userId = _service.demoUserId();
+        QVERIFY_THROWS_EXCEPTION(
+            TransportError,
+            testsupport::waitFor(app.get<UserReposity>().getDesktopSetting(userId)));
+        QCoreApplication::processEvents();
+        QCOMPARE(seen, reports);
+        QCOMPARE(toastTexts(toastSpy), toasts);
+        QCOMPARE(app.get<AuthenticationBloc>().isAuthenticated(), !signedOut);
+        QCOMPARE(dismissSpy.size(), signedOut ? 1 : 0);
+        QCOMPARE(router.currentLocation(), signedOut ? Routes::login : Routes::writing);
+    }
+
+    void reconnect_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<int>("renewals");
+        QTest::addColumn<bool>("authenticatedAfter");
+        QTest::newRow("signed in, renewed") << true << false << 1 << true;
+        QTest::newRow("signed in, refused") << true << true << 1 << false;
+        QTest::newRow("signed out") << false << false << 0 << false;
+    }
+    void reconnect()
+    {
+        QFETCH(bool, signedIn);
+        QFETCH(bool, refused);
+        QFETCH(int, renewals);
+        QFETCH(bool, authenticatedAfter);
+        AppFixture app;
+        if (signedIn)
+            startSignedIn(app);
+        else
+            app.start();
+        app.get<BeamerDelegates>().start();
+        DesktopAppReactions reactions;
+        if (refused)
+            QVERIFY(_service.revokeSessions());
+        app.connectivity->set(ConnectivityResult::none);
+        app.connectivity->set(ConnectivityResult::wifi);
+        const QString path = QStringLiteral("/users/auto-login");
+        QTRY_COMPARE(_service.requests(QStringLiteral("api"), path).size(), renewals);
+        QTRY_COMPARE(app.get<AuthenticationBloc>().isAuthenticated(), authenticatedAfter);
+        if (signedIn && !authenticatedAfter)
+            QTRY_COMPARE(app.get<BeamerDelegates>().currentLocation(), Routes::login);
+        // Nobody was signed in: the status stays as start-up left it.
+        if (!signedIn)
+            QCOMPARE(int(app.get<AuthenticationBloc>().state().status),
+                     int(AuthenticationStatus::unknown));
+    }
+
+    void signInMovesOn_data()
+    {
+        QTest::addColumn<bool>("firstSynced");
+        QTest::addColumn<QString>("location");
+        QTest::newRow("no first sync here") << false << Routes::firstSync;
+        QTest::newRow("first sync done") << true << Routes::writing;
+    }
+    void signInMovesOn()
+    {
+        QFETCH(bool, firstSynced);
+        QFETCH(QString, location);
+        AppFixture app;
+        if (firstSynced)
+            app.storeFirstSync(_service.demoUserId());
+        app.start();
+        app.get<BeamerDelegates>().start();
+        DesktopAppReactions reactions;
+        auto& auth = app.get<AuthenticationBloc>();
+        const auto reply = testsupport::waitFor(auth.login(demo()));
+        QVERIFY(reply.success);
+        auth.add(AuthenticationUserChanged{*reply.data});
+        QTRY_COMPARE(app.get<BeamerDelegates>().currentLocation(), location);
+        QCOMPARE(app.get<ProfileCubit>().state().user.id, _service.demoUserId());
+        QCOMPARE(app.get<ProfileCubit>().state().authenticated, firstSynced);
+    }
+
+    void quickChangesAllSurviveARestart()
+    {
+        AppFixture app;
+        app.storeSignedIn(QStringLiteral("5f00000000000000000000aa"));
+        app.connectivity->result = ConnectivityResult::none;
+        app.start();
+        // Each change reads the stored profile, changes one field and saves.
+        app.get<ThemeCubit>().toggle();
+        app.get<SideMenuCubit>().toggle();
+        app.get<LocaleCubit>().changeLocale(QStringLiteral("en_US"));
+        testsupport::waitFor(app.get<ProfileCubit>().getProfile());
+        app.restart();
+        const Profile profile = app.get<ProfileCubit>().state();
+        QCOMPARE(profile.appTheme, 1);
+        QVERIFY(!profile.showSideMenu);
+        QCOMPARE(profile.locale, QStringLiteral("en_US"));
+        QCOMPARE(app.get<ThemeCubit>().state().appTheme, AppThemes::dark);
+        QVERIFY(!app.get<SideMenuCubit>().state().isShow);
+        QVERIFY(profile.authenticated);
+    }
+
+    void themeTogglesSendTheSetting()
+    {
+        AppFixture app;
+        startSignedIn(app);
+        const QString path = QStringLiteral("/users/%1/desktop-setting").arg(_service.demoUserId());
+        auto sentThemes = [&] {
+            QList<int> themes;
+            for (const QJsonValue& request : _service.requests(QStringLiteral("api"), path)) {
+                if (request[QStringLiteral("method")].toString() != u"POST")
+                    continue;
+                const QJsonObject body =
+                    QJsonDocument::fromJson(request[QStringLiteral("body")].toString().toUtf8())
+                        .object();
+                themes << body[QStringLiteral("theme")].toInt();
+            }
+            return themes;
+        };
+        auto& theme = app.get<ThemeCubit>();
+        theme.toggle();
+        theme.toggle();
+        QTRY_COMPARE(sentThemes(), (QList<int>{1, 0}));
+        theme.changeTheme(AppThemes::light); // no change: nothing sent
+        testsupport::waitFor(app.get<ProfileCubit>().getProfile());
+        QCOMPARE(sentThemes().size(), 2);
+
+        // A request that fails in transport was reported by the hooks; the
+        // save itself ends quietly.
+        QVERIFY(_service.injectFailure(StandInService::Failure::ServerError, 1, path));
+        criticalLines.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(keepCritical);
+        theme.toggle();
+        QTRY_COMPARE(_service.requests(QStringLiteral("api"), path).size(), 3);
+        for (int i = 0; i < 5; ++i)
+            testsupport::waitFor(app.get<ProfileCubit>().getProfile());
+        qInstallMessageHandler(previous);
+        QCOMPARE(criticalLines, QStringList{});
+        QCOMPARE(app.storedProfile().appTheme, 1);
+    }
+
+    void offlineSaveSendsNothing()
+    {
+        AppFixture app;
+        startSignedIn(app);
+        app.connectivity->set(ConnectivityResult::none);
+        app.get<ThemeCubit>().toggle();
+        testsupport::waitFor(app.get<ProfileCubit>().getProfile());
+        QCOMPARE(app.storedProfile().desktopSetting->theme, 1);
+        QVERIFY(_service.requests().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestDesktopAppReactions)
+#include "tst_desktop_app_reactions.moc"

@@ -1,0 +1,132 @@
+// The sync log store over a fresh database with a fixed clock.
+#include "core/object_id.h"
+#include "data/datasources/local/local_data_source.h"
+#include "data/datasources/local/local_database.h"
+#include "data/reposities/sync_reposity_impl.h"
+#include "support/manual_clock.h"
+#include "support/task_wait.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct Store {
+    QTemporaryDir dir;
+    std::unique_ptr<LocalDatabase> db = LocalDatabase::open(dir.path());
+    LocalDataSource local{*db};
+    testsupport::ManualClock clock;
+    SyncReposityImpl logs{local, nullptr, clock};
+
+    SyncLog add(const QString& id, const QString& userId, qint64 lastPulledAt, SyncStatus status)
+    {
+        SyncLog log;
+        log.id = id;
+        log.user = User{.id = userId};
+        log.lastPulledAt = lastPulledAt;
+        log.status = status;
+        const SyncLog stored = *testsupport::waitFor(logs.create(log)).data;
+        clock.advanceMs(1000);
+        return stored;
+    }
+};
+
+const QString ann = QStringLiteral("5f00000000000000000000aa");
+const QString bob = QStringLiteral("5f00000000000000000000bb");
+
+} // namespace
+
+class TestSyncReposity : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void create()
+    {
+        Store store;
+        const SyncLog fresh = store.add(QString(), ann, 0, SyncStatus::readyToPull);
+        QVERIFY(ObjectId::isValid(fresh.id));
+        QCOMPARE(fresh.created, fresh.updated);
+        QCOMPARE(fresh.user->id, ann);
+        QCOMPARE(
+            store.add(QStringLiteral("5f0000000000000000000001"), ann, 5, SyncStatus::pulling).id,
+            QStringLiteral("5f0000000000000000000001"));
+    }
+
+    void update()
+    {
+        Store store;
+        SyncLog log =
+            store.add(QStringLiteral("5f0000000000000000000001"), ann, 10, SyncStatus::readyToPull);
+        log.status = SyncStatus::finished;
+        log.message = QStringLiteral("  done \n");
+        log.timestamp = 42;
+        log.lastPulledAt = 99;      // never changed after create
+        log.user = User{.id = bob}; // never changed after create
+        log.currentSchemaVersion = QStringLiteral("2");
+        QVERIFY(testsupport::waitFor(store.logs.update(log)).success);
+        const SyncLog stored = *testsupport::waitFor(store.logs.getLastByUser(ann)).data;
+        QCOMPARE(stored.status, SyncStatus::finished);
+        QCOMPARE(stored.message, std::optional<QString>(QStringLiteral("done")));
+        QCOMPARE(stored.timestamp, std::optional<qint64>(42));
+        QCOMPARE(stored.lastPulledAt, 10);
+        QCOMPARE(stored.currentSchemaVersion, QStringLiteral("2"));
+        QCOMPARE(stored.updated, store.clock.now());
+        log.id = QStringLiteral("5f00000000000000000000ff");
+        QVERIFY(!testsupport::waitFor(store.logs.update(log)).success);
+    }
+
+    void queries_data()
+    {
+        QTest::addColumn<QList<int>>("lastPulledAts"); // ann's logs, oldest first
+        QTest::addColumn<QList<int>>("statuses");
+        QTest::addColumn<int>("current"); // index of the current log, -1 none
+        QTest::addColumn<bool>("firstSynced");
+        QTest::newRow("none") << QList<int>{} << QList<int>{} << -1 << false;
+        QTest::newRow("first sync running")
+            << QList<int>{0} << QList<int>{int(SyncStatus::pulling)} << -1 << false;
+        QTest::newRow("first sync finished")
+            << QList<int>{0} << QList<int>{int(SyncStatus::finished)} << -1 << true;
+        QTest::newRow("newest that has pulled")
+            << QList<int>{0, 5, 7, 0}
+            << QList<int>{int(SyncStatus::finished), int(SyncStatus::finished),
+                          int(SyncStatus::pulling), int(SyncStatus::error)}
+            << 2 << true;
+    }
+    void queries()
+    {
+        QFETCH(QList<int>, lastPulledAts);
+        QFETCH(QList<int>, statuses);
+        QFETCH(int, current);
+        QFETCH(bool, firstSynced);
+        Store store;
+        QStringList ids;
+        for (int i = 0; i < lastPulledAts.size(); ++i)
+            ids << store.add(QString(), ann, lastPulledAts[i], SyncStatus(statuses[i])).id;
+        // Another user's logs never count.
+        store.add(QString(), bob, 9, SyncStatus::finished);
+        store.add(QString(), bob, 0, SyncStatus::finished);
+
+        const auto last = testsupport::waitFor(store.logs.getLastByUser(ann));
+        QVERIFY(last.success);
+        QCOMPARE(last.data ? last.data->id : QString(), current < 0 ? QString() : ids[current]);
+        QCOMPARE(testsupport::waitFor(store.logs.checkHasFirstSynced(ann)).success, firstSynced);
+        QCOMPARE(testsupport::waitFor(store.logs.getListByUser(ann)).data->size(), ids.size());
+    }
+
+    void deletes()
+    {
+        Store store;
+        const QString a = store.add(QString(), ann, 1, SyncStatus::finished).id;
+        const QString b = store.add(QString(), ann, 2, SyncStatus::finished).id;
+        const QString c = store.add(QString(), ann, 3, SyncStatus::finished).id;
+        QVERIFY(testsupport::waitFor(store.logs.delete_(a)).success);
+        QVERIFY(!testsupport::waitFor(store.logs.delete_(a)).success);
+        // One of the two is gone already: not all were removed.
+        QVERIFY(!testsupport::waitFor(store.logs.deleteAll({a, b})).success);
+        QVERIFY(testsupport::waitFor(store.logs.deleteAll({c})).success);
+        QVERIFY(testsupport::waitFor(store.logs.getListByUser(ann)).data->isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSyncReposity)
+#include "tst_sync_reposity.moc"

@@ -1,0 +1,374 @@
+// The sign-in, renewal, sign-out and profile use cases over the real profile
+// store (key-value file and an in-memory credential store) and a user
+// repository whose replies the test sets.
+#include "data/datasources/local/key_value_store.h"
+#include "data/datasources/local/preferences_data_source.h"
+#include "data/reposities/profile_reposity_impl.h"
+#include "domain/core/errors.h"
+#include "domain/usecases/auth/auto_login_usecase.h"
+#include "domain/usecases/auth/login_usecase.h"
+#include "domain/usecases/auth/logout_usecase.h"
+#include "domain/usecases/profile/clear_profile_usecase.h"
+#include "domain/usecases/profile/get_profile_usecase.h"
+#include "domain/usecases/profile/save_profile_usecase.h"
+#include "platform/secrets/memory_secret_store.h"
+#include "support/manual_clock.h"
+#include "support/task_wait.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+class FakeUsers final : public UserReposity {
+  public:
+    DataResponse<User> loginReply;
+    std::optional<User> localRecord;
+    DataResponse<DesktopSetting> settingReply{.success = true};
+    DataResponse<NoData> logoutReply{.success = true};
+    bool logoutThrows = false;
+    bool autoLoginThrows = false;
+    bool updateThrows = false;
+    int settingRequests = 0, created = 0, cookieClears = 0, updates = 0;
+    QString typedName, typedPassword;
+
+    QCoro::Task<DataResponse<User>> login(QString username, QString password) override
+    {
+        typedName = username;
+        typedPassword = password;
+        DataResponse<User> reply = loginReply;
+        co_return reply;
+    }
+    QCoro::Task<DataResponse<NoData>> autoLogin() override
+    {
+        if (autoLoginThrows)
+            throw TransportError(0, QStringLiteral("unreachable"));
+        co_return DataResponse<NoData>{.success = true};
+    }
+    QCoro::Task<DataResponse<NoData>> logout() override
+    {
+        if (logoutThrows)
+            throw TransportError(0, QStringLiteral("unreachable"));
+        DataResponse<NoData> reply = logoutReply;
+        co_return reply;
+    }
+    QCoro::Task<DataResponse<DesktopSetting>> getDesktopSetting(QString) override
+    {
+        ++settingRequests;
+        DataResponse<DesktopSetting> reply = settingReply;
+        co_return reply;
+    }
+    QCoro::Task<DataResponse<bool>> updateSetting(QString, DesktopSetting) override
+    {
+        ++updates;
+        if (updateThrows)
+            throw TransportError(500, QStringLiteral("server error"));
+        co_return DataResponse<bool>{.success = true, .data = true};
+    }
+    QCoro::Task<DataResponse<bool>> clearCookies() override
+    {
+        ++cookieClears;
+        co_return DataResponse<bool>{.success = true, .data = true};
+    }
+    QCoro::Task<DataResponse<User>> create(User user) override
+    {
+        ++created;
+        user.created = DateTime::fromMicrosecondsSinceEpoch(1);
+        co_return DataResponse<User>{.success = true, .data = user};
+    }
+    QCoro::Task<DataResponse<User>> get(QString) override
+    {
+        DataResponse<User> reply{.success = true, .data = localRecord};
+        co_return reply;
+    }
+};
+
+class FakeSyncs final : public SyncReposity {
+  public:
+    bool firstSynced = false;
+    QCoro::Task<DataResponse<SyncLog>> create(SyncLog) override { co_return {}; }
+    QCoro::Task<DataResponse<bool>> update(SyncLog) override { co_return {}; }
+    QCoro::Task<DataResponse<bool>> delete_(QString) override { co_return {}; }
+    QCoro::Task<DataResponse<bool>> deleteAll(QStringList) override { co_return {}; }
+    QCoro::Task<DataResponse<QList<SyncLog>>> getListByUser(QString) override { co_return {}; }
+    QCoro::Task<DataResponse<SyncLog>> getLastByUser(QString) override { co_return {}; }
+    QCoro::Task<DataResponse<bool>> checkHasFirstSynced(QString) override
+    {
+        co_return DataResponse<bool>{.success = firstSynced};
+    }
+};
+
+struct Account {
+    QTemporaryDir dir;
+    KeyValueStore keyValues{dir.path()};
+    PreferencesDataSource preferences{keyValues};
+    MemorySecretStore vault;
+    ProfileReposityImpl profiles{preferences, vault};
+    FakeUsers users;
+    FakeSyncs syncs;
+    testsupport::ManualClock clock;
+    bool online = true;
+    LoginUseCase login{users, profiles, clock};
+    LogoutUseCase logout{profiles, users};
+    AutoLoginUseCase autoLogin{users};
+    GetProfileUseCase getProfile{profiles, syncs};
+    SaveProfileUseCase saveProfile{profiles, users,
+                                   [this]() -> QCoro::Task<bool> { co_return online; }};
+    ClearProfileUseCase clearProfile{profiles};
+
+    Profile stored() { return *testsupport::waitFor(profiles.getProfile()).data; }
+    void store(const Profile& profile) { testsupport::waitFor(profiles.saveProfile(profile)); }
+    QString vaultEntry(const char* name)
+    {
+        return testsupport::waitFor(vault.read(QString::fromLatin1(name)));
+    }
+};
+
+User replyUser(const QString& id = QStringLiteral("5f00000000000000000000aa"))
+{
+    User user;
+    user.id = id;
+    user.username = QStringLiteral("ann");
+    user.token = QStringLiteral("token-2");
+    return user;
+}
+
+Profile signedInBefore()
+{
+    Profile profile;
+    profile.user = replyUser();
+    profile.accessToken = QStringLiteral("token-1");
+    profile.localPassword = QStringLiteral("old password");
+    profile.rememberPassword = true;
+    profile.lastLoginName = QStringLiteral("ann");
+    profile.locale = QStringLiteral("en_US");
+    profile.desktopSetting = DesktopSetting{.fontSize = QStringLiteral("large")};
+    return profile;
+}
+
+} // namespace
+
+class TestAccountUseCases : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void signIn_data()
+    {
+        QTest::addColumn<QString>("userId");
+        QTest::addColumn<bool>("remember");
+        QTest::addColumn<bool>("settingInReply");
+        QTest::addColumn<bool>("localRecord");
+        QTest::addColumn<QString>("localPassword");
+        QTest::addColumn<QString>("fontSize"); // "" : no setting stored
+        QTest::addColumn<int>("settingRequests");
+        QTest::addColumn<int>("created");
+        QTest::newRow("remembered, setting from the reply")
+            << "5f00000000000000000000aa" << true << true << false << "secret"
+            << "small" << 1 << 1;
+        QTest::newRow("not remembered clears the old password")
+            << "5f00000000000000000000aa" << false << true << true << ""
+            << "small" << 1 << 0;
+        QTest::newRow("a reply without setting clears it")
+            << "5f00000000000000000000aa" << false << false << true << ""
+            << "" << 1 << 0;
+        QTest::newRow("no id: no request, the stored setting stays")
+            << "" << true << true << false << "secret"
+            << "large" << 0 << 1;
+    }
+    void signIn()
+    {
+        QFETCH(QString, userId);
+        QFETCH(bool, remember);
+        QFETCH(bool, settingInReply);
+        QFETCH(bool, localRecord);
+        QFETCH(QString, localPassword);
+        QFETCH(QString, fontSize);
+        QFETCH(int, settingRequests);
+        QFETCH(int, created);
+        Account account;
+        account.store(signedInBefore());
+        account.users.loginReply = {.success = true, .data = replyUser(userId)};
+        if (localRecord)
+            account.users.localRecord = replyUser(userId);
+        if (settingInReply)
+            account.users.settingReply.data = DesktopSetting{.fontSize = QStringLiteral("small")};
+        else
+            account.users.settingReply = {.success = false};
+
+        const auto result =
+            testsupport::waitFor(account.login.call({.username = QStringLiteral("ann@example.com"),
+                                                     .password = QStringLiteral("  secret "),
+                                                     .rememberPassword = remember}));
+        QVERIFY(result.success);
+        QCOMPARE(result.data->token, QStringLiteral("token-2"));
+
+        const Profile profile = account.stored();
+        QCOMPARE(profile.lastLoginName,
+                 QStringLiteral("ann")); // the server's name, not the typed one
+        QCOMPARE(profile.localPassword, localPassword);
+        QCOMPARE(account.vaultEntry(ProfileReposityImpl::kPasswordEntry), localPassword);
+        QCOMPARE(profile.accessToken, QStringLiteral("token-2"));
+        QCOMPARE(profile.rememberPassword, remember);
+        QCOMPARE(profile.user.id, userId);
+        QCOMPARE(profile.lastLogined, account.clock.now());
+        QCOMPARE(profile.desktopSetting.has_value(), !fontSize.isEmpty());
+        if (!fontSize.isEmpty())
+            QCOMPARE(profile.desktopSetting->fontSize, fontSize);
+        QCOMPARE(profile.locale, QStringLiteral("en_US"));
+        QCOMPARE(account.users.settingRequests, settingRequests);
+        QCOMPARE(account.users.created, created);
+        QVERIFY(!profile.authenticated); // worked out when the profile is read
+    }
+
+    void refusedSignInChangesNothing()
+    {
+        Account account;
+        account.store(signedInBefore());
+        const Profile before = account.stored();
+        account.users.loginReply = {
+            .success = false,
+            .failure = Failure{.message = QStringLiteral("wrong"), .errorCode = 30001}};
+        const auto result = testsupport::waitFor(account.login.call(
+            {.username = QStringLiteral("ann"), .password = QStringLiteral("x")}));
+        QVERIFY(!result.success);
+        QCOMPARE(result.failure->errorCode, 30001);
+        QCOMPARE(account.stored(), before);
+        QCOMPARE(account.users.settingRequests + account.users.created, 0);
+    }
+
+    void signOut_data()
+    {
+        QTest::addColumn<bool>("unreachable");
+        QTest::addColumn<bool>("replySuccess");
+        QTest::newRow("answered success") << false << true;
+        QTest::newRow("answered success:false") << false << false;
+        QTest::newRow("unreachable") << true << false;
+    }
+    void signOut()
+    {
+        QFETCH(bool, unreachable);
+        QFETCH(bool, replySuccess);
+        Account account;
+        account.store(signedInBefore());
+        const Profile before = account.stored();
+        account.users.logoutThrows = unreachable;
+        account.users.logoutReply.success = replySuccess;
+        const auto result = testsupport::waitFor(account.logout.call({}));
+        QCOMPARE(result.success, !unreachable);
+        const Profile profile = account.stored();
+        if (unreachable) {
+            QCOMPARE(profile, before);
+            QCOMPARE(account.vaultEntry(ProfileReposityImpl::kAccessTokenEntry),
+                     QStringLiteral("token-1"));
+            QCOMPARE(account.users.cookieClears, 0);
+            return;
+        }
+        QCOMPARE(profile.user, User{});
+        QVERIFY(profile.accessToken.isEmpty());
+        QVERIFY(account.vaultEntry(ProfileReposityImpl::kAccessTokenEntry).isEmpty());
+        QVERIFY(!profile.authenticated);
+        QCOMPARE(account.users.cookieClears, 1);
+        // The remembered sign-in and every preference stay.
+        QCOMPARE(profile.localPassword, QStringLiteral("old password"));
+        QCOMPARE(profile.lastLoginName, QStringLiteral("ann"));
+        QCOMPARE(profile.desktopSetting, signedInBefore().desktopSetting);
+    }
+
+    void renewal_data()
+    {
+        QTest::addColumn<bool>("throws");
+        QTest::newRow("answered") << false;
+        QTest::newRow("unreachable") << true;
+    }
+    void renewal()
+    {
+        QFETCH(bool, throws);
+        Account account;
+        account.users.autoLoginThrows = throws;
+        const auto result = testsupport::waitFor(account.autoLogin.call({}));
+        QCOMPARE(result.success, !throws);
+        QCOMPARE(result.data.value_or(false), !throws);
+        if (throws) {
+            QCOMPARE(int(result.failure->errorType), int(ErrorType::common));
+            QVERIFY(result.failure->error);
+        }
+    }
+
+    void readProfile_data()
+    {
+        QTest::addColumn<bool>("stored");
+        QTest::addColumn<bool>("firstSynced");
+        QTest::addColumn<bool>("authenticated");
+        QTest::newRow("nothing stored") << false << true << false;
+        QTest::newRow("no first sync here") << true << false << false;
+        QTest::newRow("signed in") << true << true << true;
+    }
+    void readProfile()
+    {
+        QFETCH(bool, stored);
+        QFETCH(bool, firstSynced);
+        QFETCH(bool, authenticated);
+        Account account;
+        if (stored) {
+            Profile profile = signedInBefore();
+            profile.appTheme = 0;
+            profile.desktopSetting->theme = 1;
+            account.store(profile);
+        }
+        account.syncs.firstSynced = firstSynced;
+        const Profile profile = *testsupport::waitFor(account.getProfile.call()).data;
+        QCOMPARE(profile.authenticated, authenticated);
+        QCOMPARE(profile.hasFirstSynced, stored && firstSynced);
+        QCOMPARE(profile.appTheme, stored ? 1 : 0);
+        if (!stored)
+            QCOMPARE(profile, Profile{});
+        // The flags are stored back.
+        QTRY_COMPARE(account.stored().authenticated, authenticated);
+    }
+
+    void saveProfile_data()
+    {
+        QTest::addColumn<bool>("syncToServer");
+        QTest::addColumn<bool>("online");
+        QTest::addColumn<bool>("requestFails");
+        QTest::addColumn<int>("updates");
+        QTest::newRow("local only") << false << true << false << 0;
+        QTest::newRow("sent") << true << true << false << 1;
+        QTest::newRow("offline") << true << false << false << 0;
+        QTest::newRow("the request fails") << true << true << true << 1;
+    }
+    void saveProfile()
+    {
+        QFETCH(bool, syncToServer);
+        QFETCH(bool, online);
+        QFETCH(bool, requestFails);
+        QFETCH(int, updates);
+        Account account;
+        account.online = online;
+        account.users.updateThrows = requestFails;
+        Profile profile;
+        profile.appTheme = 1;
+        const auto result = testsupport::waitFor(
+            account.saveProfile.call({.profile = profile, .syncToServer = syncToServer}));
+        QVERIFY(result.success);
+        QCOMPARE(account.users.updates, updates);
+        // No setting yet: the default one, carrying the theme.
+        DesktopSetting expected;
+        expected.theme = 1;
+        QCOMPARE(account.stored().desktopSetting, std::optional<DesktopSetting>(expected));
+    }
+
+    void clearProfile()
+    {
+        Account account;
+        account.store(signedInBefore());
+        QVERIFY(testsupport::waitFor(account.clearProfile.call()).success);
+        Profile expected = signedInBefore();
+        expected.user = User{};
+        expected.accessToken.clear();
+        QCOMPARE(account.stored(), expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAccountUseCases)
+#include "tst_account_usecases.moc"

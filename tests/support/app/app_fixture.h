@@ -1,0 +1,229 @@
+#pragma once
+
+// Start-up in a fresh working folder with fake platform services: the
+// connectivity, the system's dark mode, the font loader, the file dialogs and
+// the credential store (in memory, kept across restarts) are the test's.
+
+#include "app/app/bootstrap.h"
+#include "app/core/desktop/browser.h"
+#include "app/core/desktop/system_appearance.h"
+#include "app/core/global/global.h"
+#include "app/core/network/connectivity.h"
+#include "app/features/font/font_registry.h"
+#include "app/features/profile/profile_cubit.h"
+#include "data/datasources/local/key_value_store.h"
+#include "data/datasources/local/local_database.h"
+#include "data/datasources/local/preferences_data_source.h"
+#include "data/reposities/profile_reposity_impl.h"
+#include "platform/dialogs/open_file_dialog.h"
+#include "platform/locator/service_locator.h"
+#include "platform/secrets/memory_secret_store.h"
+#include "support/task_wait.h"
+
+#include <QCoroTimer>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace testsupport {
+
+class FakeConnectivity final : public Connectivity {
+  public:
+    ConnectivityResult result = ConnectivityResult::wifi;
+    ConnectivityResult current() const override { return result; }
+    void set(ConnectivityResult next)
+    {
+        result = next;
+        Q_EMIT changed(next);
+    }
+};
+
+class FakeAppearance final : public SystemAppearance {
+  public:
+    bool dark = false;
+    bool isDarkMode() const override { return dark; }
+};
+
+class FakeBrowser final : public Browser {
+  public:
+    QList<QUrl> opened;
+    bool open(const QUrl& url) override
+    {
+        opened.append(url);
+        return true;
+    }
+};
+
+class FakeFontRegistry final : public FontRegistry {
+  public:
+    QStringList registered;
+    bool accepts = true;
+    bool registerFont(const QByteArray&, const QString& family) override
+    {
+        registered.append(family);
+        return accepts;
+    }
+};
+
+class FakeOpenDialog final : public OpenFileDialog {
+  public:
+    std::optional<QString> answer;
+    QList<FileTypeGroup> groups;
+    QCoro::Task<std::optional<QString>> getOpenPath(QList<FileTypeGroup> g) override
+    {
+        groups = g;
+        // A copy: QCoro moves from the value a co_return names.
+        std::optional<QString> chosen = answer;
+        co_return chosen;
+    }
+};
+
+class FakeSaveDialog final : public SaveFileDialog {
+  public:
+    QCoro::Task<std::optional<QString>> getSavePath(QList<FileTypeGroup>, QString) override
+    {
+        co_return std::nullopt;
+    }
+};
+
+// The credential store in memory, answering on a later turn of the event
+// loop as a real one does (D-Bus): a read of the profile waits in the middle.
+class DeferredSecretStore final : public SecretStore {
+  public:
+    QCoro::Task<QString> read(QString name) override
+    {
+        Op op(this);
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        co_return co_await _memory.read(name);
+    }
+    QCoro::Task<void> write(QString name, QString secret) override
+    {
+        Op op(this);
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        co_await _memory.write(name, secret);
+    }
+    QCoro::Task<void> remove(QString name) override
+    {
+        Op op(this);
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        co_await _memory.remove(name);
+    }
+    bool isPersistent() const override { return true; }
+    int inFlight() const { return _inFlight; }
+
+  private:
+    struct Op {
+        explicit Op(DeferredSecretStore* store) : store(store) { ++store->_inFlight; }
+        ~Op() { --store->_inFlight; }
+        DeferredSecretStore* store;
+    };
+    MemorySecretStore _memory;
+    int _inFlight = 0;
+};
+
+class AppFixture {
+  public:
+    QTemporaryDir dir;
+    std::shared_ptr<FakeConnectivity> connectivity = std::make_shared<FakeConnectivity>();
+    std::shared_ptr<FakeAppearance> appearance = std::make_shared<FakeAppearance>();
+    std::shared_ptr<FakeBrowser> browser = std::make_shared<FakeBrowser>();
+    std::shared_ptr<DeferredSecretStore> secrets = std::make_shared<DeferredSecretStore>();
+    std::shared_ptr<FakeOpenDialog> openDialog = std::make_shared<FakeOpenDialog>();
+    std::shared_ptr<FakeFontRegistry> fonts = std::make_shared<FakeFontRegistry>();
+    QString systemLocaleName = QStringLiteral("en_US");
+    std::unique_ptr<Bootstrap> bootstrap;
+
+    AppFixture() : _previous(QDir::currentPath()) { QDir::setCurrent(dir.path()); }
+    ~AppFixture()
+    {
+        stop();
+        QDir::setCurrent(_previous);
+    }
+
+    QString dataFolder() const { return dir.path() + QStringLiteral("/data"); }
+
+    BootstrapPlatform platform()
+    {
+        return BootstrapPlatform{
+            .connectivity = connectivity,
+            .appearance = appearance,
+            .browser = browser,
+            .secrets = secrets,
+            .openDialog = openDialog,
+            .saveDialog = std::make_shared<FakeSaveDialog>(),
+            .fonts = fonts,
+            .systemLocaleName = [this] { return systemLocaleName; },
+            .productType = [] { return QStringLiteral("linux"); },
+            .versionText = [] { return QString(); },
+        };
+    }
+
+    void start()
+    {
+        stop();
+        bootstrap = std::make_unique<Bootstrap>(platform());
+        testsupport::waitFor(bootstrap->init());
+    }
+    // Ends the run as the program does, then starts again on the same folder.
+    void restart() { start(); }
+    void stop()
+    {
+        // Saves started without waiting finish before their objects go: the
+        // profile's queue first, then the credential store.
+        if (ServiceLocator::instance().isRegistered<ProfileCubit>())
+            testsupport::waitFor(ServiceLocator::instance().get<ProfileCubit>().getProfile());
+        QTRY_COMPARE_WITH_TIMEOUT(secrets->inFlight(), 0, 5000);
+        ServiceLocator::instance().reset();
+        bootstrap.reset();
+        Global::isConnected = false;
+        Global::applicationDocumentPath.clear();
+    }
+
+    template <typename T> T& get() { return ServiceLocator::instance().get<T>(); }
+
+    // What is stored, read as the next start-up will read it.
+    Profile storedProfile()
+    {
+        KeyValueStore store(dataFolder());
+        PreferencesDataSource preferences(store);
+        ProfileReposityImpl profiles(preferences, *secrets);
+        return *testsupport::waitFor(profiles.getProfile()).data;
+    }
+    void storeProfile(const Profile& profile)
+    {
+        QDir().mkpath(dataFolder());
+        KeyValueStore store(dataFolder());
+        PreferencesDataSource preferences(store);
+        ProfileReposityImpl profiles(preferences, *secrets);
+        testsupport::waitFor(profiles.saveProfile(profile));
+    }
+    // The record of a finished first sync of the user on this machine.
+    void storeFirstSync(const QString& userId)
+    {
+        auto db = LocalDatabase::open(dataFolder());
+        SyncLogModel log;
+        log.id = QStringLiteral("5f0000000000000000000001");
+        log.status = enumIndex(SyncStatus::finished);
+        log.user = UserModel{};
+        log.user->id = userId;
+        log.lastPulledAt = 0;
+        db->write([&] { db->syncLogs().put(log); });
+    }
+    // A profile that start-up takes as signed in.
+    Profile storeSignedIn(const QString& userId, Profile profile = {})
+    {
+        profile.user.id = userId;
+        profile.user.username = QStringLiteral("ann");
+        profile.accessToken = QStringLiteral("token-of-ann");
+        storeFirstSync(userId);
+        storeProfile(profile);
+        return profile;
+    }
+
+  private:
+    QString _previous;
+};
+
+} // namespace testsupport

@@ -36,6 +36,29 @@ ThemeTokens ThemeTokens::light()
     t.tooltipText = Qt::white;
     t.shade = QColor::fromRgba(0x8A000000); // black at 54 %
     t.error = QColor::fromRgba(0xFFD32F2F);
+    t.hover = QColor::fromRgba(0x0A000000);
+    t.hint = QColor::fromRgba(0x99000000);
+    t.dialogSurface = QColor::fromRgba(0xFFFAFDFA);
+    t.menuSurface = QColor::fromRgba(0xFFFAFDFA);
+    t.onBackground = Qt::black;
+    t.shadow = QColor::fromRgba(0x2B000000);
+    t.toastSuccess = QColor::fromRgba(0xFF70C3B1); // deliberately not the accent
+    t.toastFail = QColor::fromRgba(0xFFBD130F);
+    t.toastInfo = QColor::fromRgba(0xFF1D72AA);
+    t.loadingCard = kAccent;
+    t.snackBackground = QColor::fromRgba(0xFFF1F9F7);
+    t.snackForeground = QColor::fromRgba(0xFF2E6B60);
+    t.shimmerBase = QColor::fromRgba(0xFFE6E8EB);
+    t.shimmerHighlight = QColor::fromRgba(0x77E6E8EB);
+    t.iconButtonRest = t.icon;
+    t.wordCount = t.icon;
+    t.mutedButtonText = QColor::fromRgba(0xFF9E9E9E);
+    t.dialogShade = QColor::fromRgba(0x59000000);
+    t.popupShade = QColor::fromRgba(0x8A000000);
+    t.backgroundGradient[0] = QColor::fromRgba(0xFFF1F9F7);
+    t.backgroundGradient[1] = kAccent;
+    t.backgroundGradient[2] = QColor::fromRgba(0xFFF1F9F7);
+    t.backgroundGradient[3] = QColor::fromRgba(0xFF48CFAD);
     return t;
 }
 
@@ -65,5 +88,28 @@ ThemeTokens ThemeTokens::dark()
     t.tooltipText = Qt::black;
     t.shade = QColor::fromRgba(0x8A000000);
     t.error = QColor::fromRgba(0xFFCF6679);
+    t.hover = QColor::fromRgba(0x0AFFFFFF);
+    t.hint = QColor::fromRgba(0x99FFFFFF);
+    t.dialogSurface = QColor::fromRgba(0xFF252526);
+    t.menuSurface = QColor::fromRgba(0xFF191C1B);
+    t.onBackground = Qt::white;
+    t.shadow = QColor::fromRgba(0xDD000000);
+    t.toastSuccess = t.primary;
+    t.toastFail = QColor::fromRgba(0xFFBD130F);
+    t.toastInfo = QColor::fromRgba(0xFF1D72AA);
+    t.loadingCard = Qt::black;
+    t.snackBackground = QColor::fromRgba(0xFF50514F);
+    t.snackForeground = Qt::white;
+    t.shimmerBase = withAlpha(QColor::fromRgba(0xFFE6E8EB), 128);
+    t.shimmerHighlight = withAlpha(QColor::fromRgba(0xFFE6E8EB), 179);
+    t.iconButtonRest = QColor::fromRgba(0xFF9E9E9E);
+    t.wordCount = QColor::fromRgba(0xFF9E9E9E);
+    t.mutedButtonText = QColor::fromRgba(0xFF9E9E9E);
+    t.dialogShade = QColor::fromRgba(0x59000000);
+    t.popupShade = QColor::fromRgba(0x8A000000);
+    t.backgroundGradient[0] = QColor::fromRgba(0xFF191C1B);
+    t.backgroundGradient[1] = QColor::fromRgba(0xFF191C1B);
+    t.backgroundGradient[2] = QColor::fromRgba(0xFF191C1B);
+    t.backgroundGradient[3] = QColor::fromRgba(0xFF003730);
     return t;
 }

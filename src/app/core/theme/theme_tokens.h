@@ -30,6 +30,27 @@ struct ThemeTokens {
     QColor tooltipText;
     QColor shade; // the barrier behind a dialog
     QColor error;
+    QColor hover;         // background of a hovered entry
+    QColor hint;          // hint text inside an empty input
+    QColor dialogSurface; // dialog frames and form dialogs
+    QColor menuSurface;   // context-menu card
+    QColor onBackground;  // menu-card border (drawn at 5 %)
+    QColor shadow;        // soft shadows of cards, toasts and menus
+    QColor toastSuccess;
+    QColor toastFail;
+    QColor toastInfo;
+    QColor loadingCard;
+    QColor snackBackground;
+    QColor snackForeground;
+    QColor shimmerBase;
+    QColor shimmerHighlight;
+    QColor iconButtonRest; // an icon button's resting glyph
+    QColor wordCount;
+    QColor mutedButtonText; // "cancel" and other grey text buttons
+    QColor dialogShade;     // default shade behind dialogs and the loading card (black at 35 %)
+    QColor popupShade;      // behind a spring-out menu (black at 54 %)
+    // The animated background's four colours: top start, top end, bottom start, bottom end.
+    QColor backgroundGradient[4];
 
     int scrollbarThickness = 5;
     int iconSize = 18;
@@ -38,6 +59,8 @@ struct ThemeTokens {
     int titleTextSize = 20; // app-bar title
     int cornerRadius = 4;   // list tiles, check boxes, input fields' top corners
     int tooltipWaitMs = 500;
+    int dialogCornerRadius = 6;
+    int cardCornerRadius = 12;
 
     static ThemeTokens light();
     static ThemeTokens dark();

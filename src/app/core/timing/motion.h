@@ -20,4 +20,28 @@ struct Entry {
 // Add each animation of the interface here, named for what moves.
 inline constexpr Entry sideMenuSlide{250, QEasingCurve::OutCubic};
 
+// Dialog host: a dialog's default opening and closing, the loading card, toasts.
+inline constexpr Entry dialogOpen{260, QEasingCurve::OutCubic};
+inline constexpr Entry loadingFade{260, QEasingCurve::OutCubic};
+inline constexpr Entry toastFade{200, QEasingCurve::Linear};
+inline constexpr Entry tooltipUnfold{260, QEasingCurve::OutCubic};
+inline constexpr Entry tooltipFade{300, QEasingCurve::Linear};
+inline constexpr Entry placeholderFade{300, QEasingCurve::Linear};
+
+// Form fields.
+inline constexpr Entry switchKnob{300, QEasingCurve::InOutCubic};
+inline constexpr Entry toggleIndicator{300, QEasingCurve::InOutCubic};
+inline constexpr Entry toggleCaption{100, QEasingCurve::Linear};
+inline constexpr Entry emojiTabIndicator{300, QEasingCurve::InOutCubic};
+
+// Buttons and menus.
+inline constexpr Entry loadingButtonShrink{500, QEasingCurve::InOutCubic};
+inline constexpr Entry popupMenuSpring{200, QEasingCurve::OutCubic}; // fast out, slow in
+
+// Looping decorations: one round of each.
+inline constexpr Entry spinnerTurn{1000, QEasingCurve::Linear};
+inline constexpr Entry shimmerSweep{1500, QEasingCurve::Linear};
+inline constexpr Entry backgroundGradient{5000, QEasingCurve::Linear}; // each way
+inline constexpr Entry waveRound{5000, QEasingCurve::Linear};          // at speed 1
+
 } // namespace Motion

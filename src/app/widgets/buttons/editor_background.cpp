@@ -1,0 +1,30 @@
+#include "app/widgets/buttons/editor_background.h"
+
+#include "app/core/global/global.h"
+
+#include <QFileInfo>
+
+namespace {
+std::function<QString()>& reader()
+{
+    static std::function<QString()> value;
+    return value;
+}
+} // namespace
+
+void EditorBackground::setSettingReader(std::function<QString()> settingReader)
+{
+    reader() = std::move(settingReader);
+}
+
+QString EditorBackground::customFilePath()
+{
+    return Global::applicationDocumentPath + QStringLiteral("/backgrounds/custom.png");
+}
+
+bool EditorBackground::isCustomInUse()
+{
+    if (!reader() || reader()() != QLatin1String("custom"))
+        return false;
+    return QFileInfo(customFilePath()).isFile();
+}

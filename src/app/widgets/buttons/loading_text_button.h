@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QPushButton>
+
+#include <functional>
+
+class CircularSpinner;
+
+// A text button that shows a spinner in place of its text while its caller's
+// work runs. Presses while it is busy are ignored, so that a double submit
+// cannot start the work twice.
+class LoadingTextButton : public QPushButton {
+    Q_OBJECT
+
+  public:
+    LoadingTextButton(const QString& text, std::function<void(LoadingTextButton*)> onPressed,
+                      QWidget* parent = nullptr);
+
+    bool isLoading() const { return _loading; }
+    void loading();
+    void finish();
+
+  private:
+    std::function<void(LoadingTextButton*)> _onPressed;
+    QString _text;
+    CircularSpinner* _spinner;
+    bool _loading = false;
+};

@@ -1,0 +1,47 @@
+#include "app/widgets/controls/animated_background.h"
+
+#include "app/core/timing/motion.h"
+#include "app/widgets/painting/loop_animation.h"
+#include "app/widgets/theme/current_theme.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+
+namespace {
+
+QColor mix(const QColor& a, const QColor& b, qreal t)
+{
+    t = std::clamp<qreal>(t, 0, 1);
+    return QColor::fromRgbF(
+        a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
+        a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
+}
+
+} // namespace
+
+AnimatedBackground::AnimatedBackground(QWidget* parent)
+    : QWidget(parent),
+      _loop(new LoopAnimation(this, 2 * Motion::backgroundGradient.milliseconds, true))
+{
+    setObjectName(QStringLiteral("animatedBackground"));
+    connect(_loop, &LoopAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    connect(CurrentTheme::instance(), &CurrentTheme::changed, this, qOverload<>(&QWidget::update));
+}
+
+QPair<QColor, QColor> AnimatedBackground::colorsAt(qreal seconds, const ThemeTokens& t)
+{
+    const QColor* p = t.backgroundGradient;
+    const QColor top = mix(p[0], p[1], seconds / 3.0);
+    const QColor bottom = seconds < 3 ? p[2] : mix(p[2], p[3], (seconds - 3) / 2.0);
+    return {top, bottom};
+}
+
+void AnimatedBackground::paintEvent(QPaintEvent*)
+{
+    const auto [top, bottom] = colorsAt(_loop->value() * 5.0, CurrentTheme::tokens());
+    QPainter painter(this);
+    QLinearGradient gradient(0, 0, 0, height());
+    gradient.setColorAt(0, top);
+    gradient.setColorAt(1, bottom);
+    painter.fillRect(rect(), gradient);
+}

@@ -1,0 +1,111 @@
+#include "app/widgets/controls/segmented_toggle.h"
+
+#include "app/core/timing/motion.h"
+#include "app/widgets/theme/current_theme.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+SegmentedToggle::SegmentedToggle(const QStringList& options, int itemWidth, int itemHeight,
+                                 QWidget* parent)
+    : QWidget(parent), _options(options), _itemWidth(itemWidth), _itemHeight(itemHeight)
+{
+    setObjectName(QStringLiteral("segmentedToggle"));
+    setFixedSize(sizeHint());
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    connect(&_slide, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        _indicator = v.toReal();
+        update();
+    });
+    connect(CurrentTheme::instance(), &CurrentTheme::changed, this, qOverload<>(&QWidget::update));
+    setIndex(0);
+}
+
+QSize SegmentedToggle::sizeHint() const
+{
+    return QSize(_itemWidth * int(_options.size()), _itemHeight);
+}
+
+void SegmentedToggle::setOptions(const QStringList& options)
+{
+    _options = options;
+    setFixedSize(sizeHint());
+    update();
+}
+
+QPoint SegmentedToggle::optionCentre(int index) const
+{
+    return QPoint(index * _itemWidth + _itemWidth / 2, _itemHeight / 2);
+}
+
+void SegmentedToggle::setIndex(int index)
+{
+    if (_options.isEmpty())
+        return;
+    _index = std::clamp(index, 0, int(_options.size()) - 1);
+    setAccessibleName(_options.value(_index));
+    const int duration = Motion::toggleIndicator.scaled();
+    _slide.stop();
+    if (duration <= 0 || !isVisible()) {
+        _indicator = _index;
+        update();
+        return;
+    }
+    _slide.setDuration(duration);
+    _slide.setEasingCurve(Motion::toggleIndicator.curve);
+    _slide.setStartValue(_indicator);
+    _slide.setEndValue(qreal(_index));
+    _slide.start();
+}
+
+void SegmentedToggle::choose(int index)
+{
+    if (index < 0 || index >= _options.size() || index == _index)
+        return;
+    setIndex(index);
+    emit chosen(_index);
+}
+
+void SegmentedToggle::mouseReleaseEvent(QMouseEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    if (event->button() == Qt::LeftButton && rect().contains(p))
+        choose(p.x() / _itemWidth);
+}
+
+void SegmentedToggle::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Left)
+        choose(_index - 1);
+    else if (event->key() == Qt::Key_Right)
+        choose(_index + 1);
+    else
+        QWidget::keyPressEvent(event);
+}
+
+void SegmentedToggle::paintEvent(QPaintEvent*)
+{
+    const ThemeTokens& t = CurrentTheme::tokens();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(hasFocus() ? t.accent : t.divider, 1));
+    painter.setBrush(t.primary);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(t.accent);
+    painter.drawRoundedRect(QRectF(_indicator * _itemWidth + 2, 2, _itemWidth - 4, _itemHeight - 4),
+                            4, 4);
+    QFont f = font();
+    f.setPixelSize(12);
+    painter.setFont(f);
+    for (int i = 0; i < _options.size(); ++i) {
+        const QRect cell(i * _itemWidth, 0, _itemWidth, _itemHeight);
+        painter.setPen(i == _index ? QColor(Qt::white) : t.text);
+        const QString caption =
+            painter.fontMetrics().elidedText(_options[i], Qt::ElideRight, _itemWidth - 8);
+        painter.drawText(cell, Qt::AlignCenter, caption);
+    }
+}

@@ -1,0 +1,66 @@
+#include "app/widgets/dialog/styled_loading.h"
+
+#include "app/l10n/ux_localizations.h"
+#include "app/widgets/controls/circular_spinner.h"
+#include "app/widgets/dialog/dialog_host.h"
+#include "app/widgets/theme/current_theme.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+StyledLoading::StyledLoading(const QString& message, QWidget* parent)
+    : QWidget(parent), _message(message), _label(new QLabel(this))
+{
+    setObjectName(QStringLiteral("loadingCard"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(30, 20, 30, 20);
+    layout->setSpacing(20);
+    layout->addWidget(new CircularSpinner(36, 3, Qt::white, this), 0, Qt::AlignHCenter);
+    _label->setObjectName(QStringLiteral("loadingText"));
+    _label->setStyleSheet(QStringLiteral("color: white;"));
+    _label->setAlignment(Qt::AlignCenter);
+    layout->addWidget(_label, 0, Qt::AlignHCenter);
+    retranslate();
+}
+
+void StyledLoading::show(const QString& msg)
+{
+    if (DialogHost* host = DialogHost::instance())
+        host->showLoading(msg);
+}
+
+void StyledLoading::dismiss()
+{
+    if (DialogHost* host = DialogHost::instance())
+        host->dismissLoading();
+}
+
+QString StyledLoading::text() const
+{
+    return _label->text();
+}
+
+void StyledLoading::retranslate()
+{
+    _label->setText(_message.isEmpty() ? UxLocalizations().loadingText() : _message);
+    setAccessibleName(_label->text());
+}
+
+void StyledLoading::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}
+
+void StyledLoading::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(CurrentTheme::tokens().loadingCard);
+    const int r = CurrentTheme::tokens().cardCornerRadius;
+    painter.drawRoundedRect(rect(), r, r);
+}

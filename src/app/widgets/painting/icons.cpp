@@ -1,0 +1,76 @@
+#include "app/widgets/painting/icons.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QSvgRenderer>
+
+namespace {
+
+// Each drawing is on a 24 x 24 grid, stroked or filled in "currentColor".
+const char* svgBody(Icons::Glyph glyph)
+{
+    using G = Icons::Glyph;
+    switch (glyph) {
+    case G::close:
+        return R"(<path d="M6 6 18 18M18 6 6 18" stroke="currentColor" stroke-width="2" stroke-linecap="round"/>)";
+    case G::eye:
+        return R"(<path d="M2 12s3.6-7 10-7 10 7 10 7-3.6 7-10 7S2 12 2 12z" fill="none" stroke="currentColor" stroke-width="2" stroke-linejoin="round"/><circle cx="12" cy="12" r="3" fill="currentColor"/>)";
+    case G::eyeOff:
+        return R"(<path d="M2 12s3.6-7 10-7 10 7 10 7-3.6 7-10 7S2 12 2 12z" fill="none" stroke="currentColor" stroke-width="2" stroke-linejoin="round"/><path d="M4 20 20 4" stroke="currentColor" stroke-width="2" stroke-linecap="round"/>)";
+    case G::lock:
+        return R"(<rect x="5" y="10" width="14" height="10" rx="2" fill="currentColor"/><path d="M8 10V7a4 4 0 0 1 8 0v3" fill="none" stroke="currentColor" stroke-width="2"/>)";
+    case G::info:
+        return R"(<circle cx="12" cy="12" r="9" fill="none" stroke="currentColor" stroke-width="2"/><path d="M12 11v6" stroke="currentColor" stroke-width="2" stroke-linecap="round"/><circle cx="12" cy="7.5" r="1.3" fill="currentColor"/>)";
+    case G::dot:
+        return R"(<circle cx="12" cy="12" r="8" fill="currentColor"/>)";
+    case G::person:
+        return R"(<circle cx="12" cy="8" r="4" fill="currentColor"/><path d="M4 21c0-4.4 3.6-7 8-7s8 2.6 8 7z" fill="currentColor"/>)";
+    case G::edit:
+        return R"(<path d="M4 20h4L19 9l-4-4L4 16z" fill="none" stroke="currentColor" stroke-width="2" stroke-linejoin="round"/>)";
+    case G::trash:
+        return R"(<path d="M4 7h16M9 7V4h6v3M6 7l1 13h10l1-13" fill="none" stroke="currentColor" stroke-width="2" stroke-linejoin="round"/>)";
+    case G::exportFile:
+        return R"(<path d="M12 3v12M7 8l5-5 5 5M5 14v6h14v-6" fill="none" stroke="currentColor" stroke-width="2" stroke-linecap="round" stroke-linejoin="round"/>)";
+    case G::plus:
+        return R"(<path d="M12 5v14M5 12h14" stroke="currentColor" stroke-width="2" stroke-linecap="round"/>)";
+    case G::sync:
+        return R"(<path d="M20 11a8 8 0 0 0-14.3-4.3M4 13a8 8 0 0 0 14.3 4.3" fill="none" stroke="currentColor" stroke-width="2" stroke-linecap="round"/><path d="M5 3v4h4M19 21v-4h-4" fill="none" stroke="currentColor" stroke-width="2" stroke-linecap="round" stroke-linejoin="round"/>)";
+    case G::menu:
+        return R"(<path d="M4 6h16M4 12h16M4 18h16" stroke="currentColor" stroke-width="2" stroke-linecap="round"/>)";
+    case G::history:
+        return R"(<circle cx="12" cy="12" r="9" fill="none" stroke="currentColor" stroke-width="2"/><path d="M12 7v5l3 3" fill="none" stroke="currentColor" stroke-width="2" stroke-linecap="round"/>)";
+    case G::search:
+        return R"(<circle cx="10.5" cy="10.5" r="6.5" fill="none" stroke="currentColor" stroke-width="2"/><path d="M15.5 15.5 21 21" stroke="currentColor" stroke-width="2" stroke-linecap="round"/>)";
+    }
+    return "";
+}
+
+} // namespace
+
+QPixmap Icons::pixmap(Glyph glyph, const QColor& color, int size, qreal devicePixelRatio)
+{
+    const QByteArray svg =
+        QByteArrayLiteral(
+            R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24" color=")") +
+        color.name(QColor::HexRgb).toLatin1() + QByteArrayLiteral(R"(">)") +
+        QByteArray(svgBody(glyph)).replace("currentColor", color.name(QColor::HexRgb).toLatin1()) +
+        QByteArrayLiteral("</svg>");
+    QSvgRenderer renderer(svg);
+    QPixmap result(QSize(size, size) * devicePixelRatio);
+    result.fill(Qt::transparent);
+    {
+        QPainter painter(&result);
+        painter.setOpacity(color.alphaF());
+        renderer.render(&painter);
+    }
+    result.setDevicePixelRatio(devicePixelRatio);
+    return result;
+}
+
+QIcon Icons::icon(Glyph glyph, const QColor& color, int size)
+{
+    QIcon icon;
+    icon.addPixmap(pixmap(glyph, color, size, 1.0));
+    icon.addPixmap(pixmap(glyph, color, size, 2.0));
+    return icon;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QPixmap>
+#include <QString>
+
+// The interface's glyphs: our own small SVG drawings, tinted on request.
+namespace Icons {
+
+enum class Glyph {
+    close,
+    eye,
+    eyeOff,
+    lock,
+    info,
+    dot,
+    person,
+    edit,
+    trash,
+    exportFile,
+    plus,
+    sync,
+    menu,
+    history,
+    search,
+};
+
+// The glyph at `size` device-independent pixels in `color`.
+QPixmap pixmap(Glyph glyph, const QColor& color, int size, qreal devicePixelRatio = 1.0);
+QIcon icon(Glyph glyph, const QColor& color, int size = 16);
+
+} // namespace Icons

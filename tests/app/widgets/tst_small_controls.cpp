@@ -1,0 +1,177 @@
+#include "app/l10n/ux_localizations.h"
+#include "app/widgets/controls/adjustable_scroll.h"
+#include "app/widgets/controls/animated_background.h"
+#include "app/widgets/controls/animated_wave.h"
+#include "app/widgets/controls/loading_indicator.h"
+#include "app/widgets/controls/styled_shimmer.h"
+#include "app/widgets/dialog/legal_dialogs.h"
+#include "app/widgets/dialog/legal_texts.h"
+#include "app/widgets/theme/current_theme.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QStyle>
+#include <QTest>
+#include <QTextBrowser>
+
+class TestSmallControls : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void themeIsAppliedAndReappliedOnChange()
+    {
+        QSignalSpy changed(CurrentTheme::instance(), &CurrentTheme::changed);
+        CurrentTheme::set(ThemeTokens::dark());
+        QCOMPARE(qApp->palette().color(QPalette::Window), ThemeTokens::dark().background);
+        QVERIFY(qApp->styleSheet().contains("QScrollBar:vertical { width: 5px;"));
+        QCOMPARE(qApp->style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 500);
+        CurrentTheme::set(ThemeTokens::dark());
+        QCOMPARE(changed.count(), 1);
+        CurrentTheme::set(ThemeTokens::light());
+        QCOMPARE(changed.count(), 2);
+        QCOMPARE(qApp->palette().color(QPalette::Window), ThemeTokens::light().background);
+        QCOMPARE(CurrentTheme::tokens(), ThemeTokens::light());
+    }
+
+    void wordCountShowsTheCountOfTheLastText()
+    {
+        WordCountText count(12);
+        QCOMPARE(count.count(), 12);
+        count.updateWordCount("one two three");
+        QVERIFY(count.count() > 0);
+        count.updateWordCount(QString());
+        QCOMPARE(count.count(), 0);
+        QCOMPARE(count.accessibleName(), QStringLiteral("0"));
+    }
+
+    void wheelStepsGoFurtherAndStopAtTheEnds_data()
+    {
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("delta"); // one notch is 120
+        QTest::addColumn<int>("expected");
+        const int ordinary = QApplication::wheelScrollLines() * 20;
+        QTest::newRow("down from the top") << 0 << -120 << ordinary + 100;
+        QTest::newRow("down near the end") << 950 << -120 << 1000;
+        QTest::newRow("up near the start") << 50 << 120 << 0;
+    }
+    void wheelStepsGoFurtherAndStopAtTheEnds()
+    {
+        QFETCH(int, start);
+        QFETCH(int, delta);
+        QFETCH(int, expected);
+        QScrollArea area;
+        auto* content = new QLabel("tall");
+        content->setFixedSize(100, 1200);
+        area.setWidget(content);
+        area.resize(120, 200);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        new AdjustableScrollController(&area);
+        QScrollBar* bar = area.verticalScrollBar();
+        bar->setSingleStep(20);
+        bar->setRange(0, 1000);
+        bar->setValue(start); // the program's own scrolling goes as asked
+        QCOMPARE(bar->value(), start);
+        QWheelEvent wheel(QPointF(10, 10), area.mapToGlobal(QPoint(10, 10)), QPoint(),
+                          QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(area.viewport(), &wheel);
+        QCOMPARE(bar->value(), expected);
+    }
+
+    void waveRoundsFollowTheirSpeed_data()
+    {
+        QTest::addColumn<qreal>("speed");
+        QTest::addColumn<int>("ms");
+        QTest::newRow("0.8") << 0.8 << 6250;
+        QTest::newRow("0.7") << 0.7 << 7143;
+        QTest::newRow("1.0") << 1.0 << 5000;
+    }
+    void waveRoundsFollowTheirSpeed()
+    {
+        QFETCH(qreal, speed);
+        QFETCH(int, ms);
+        QCOMPARE(AnimatedWave::roundMs(speed), ms);
+    }
+
+    void curveStartsAndEndsOnItsSine()
+    {
+        const QPainterPath path = CurvePainter::path(QSizeF(200, 100), 0);
+        QCOMPARE(path.elementAt(0).x, 0.0);
+        QCOMPARE(path.elementAt(0).y, 50.0);
+        QVERIFY(path.contains(QPointF(100, 99)));
+        QVERIFY(!path.contains(QPointF(100, 2)));
+    }
+
+    void backgroundColoursOverTheRun_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<bool>("topChanges");
+        QTest::newRow("light") << false << true;
+        QTest::newRow("dark: only the bottom changes") << true << false;
+    }
+    void backgroundColoursOverTheRun()
+    {
+        QFETCH(bool, dark);
+        QFETCH(bool, topChanges);
+        const ThemeTokens t = dark ? ThemeTokens::dark() : ThemeTokens::light();
+        const auto start = AnimatedBackground::colorsAt(0, t);
+        const auto middle = AnimatedBackground::colorsAt(3, t);
+        const auto end = AnimatedBackground::colorsAt(5, t);
+        QCOMPARE(start.first != middle.first, topChanges);
+        QCOMPARE(middle.first, end.first);     // the top holds after 3 s
+        QCOMPARE(start.second, middle.second); // the bottom holds until 3 s
+        QVERIFY(middle.second != end.second);
+        QCOMPARE(end.second, t.backgroundGradient[3]);
+    }
+
+    void listShimmerRowsHaveRandomLengthsInTheirRange()
+    {
+        ListShimmer list(500, 16, 10);
+        const auto rows = list.findChildren<StyledShimmer*>();
+        QCOMPARE(rows.size(), 10);
+        for (StyledShimmer* row : rows) {
+            QCOMPARE(row->height(), 16);
+            QVERIFY(row->width() >= 250 && row->width() <= 495);
+            QCOMPARE(row->width() % 5, 0);
+        }
+        QCOMPARE(StyledShimmer::round()->size(), QSize(16, 16));
+    }
+
+    void emptyPlaceholderShowsItsText()
+    {
+        UxLocalizations::load(UxLocale{"en", {}, "US"});
+        EmptyDataPlaceHolder placeholder;
+        QCOMPARE(placeholder.findChild<QLabel*>("emptyData")->text(),
+                 UxLocalizations().emptyData());
+    }
+
+    void legalTextsFollowTheLocale_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("chinese");
+        QTest::newRow("English") << "en" << false;
+        QTest::newRow("Chinese") << "zh" << true;
+    }
+    void legalTextsFollowTheLocale()
+    {
+        QFETCH(QString, language);
+        QFETCH(bool, chinese);
+        UxLocalizations::load(UxLocale{language, {}, language == "zh" ? "CN" : "US"});
+        TOSDialog terms;
+        PrivacyDialog privacy;
+        QCOMPARE(LegalTextDialog::showsChinese(), chinese);
+        const QString termsText = terms.findChild<QTextBrowser*>()->toPlainText();
+        const QString privacyText = privacy.findChild<QTextBrowser*>()->toPlainText();
+        QCOMPARE(termsText.contains("服务条款"), chinese);
+        QCOMPARE(privacyText.contains("隐私政策"), chinese);
+        QCOMPARE(terms.windowTitle(), UxLocalizations().termsOfService());
+        // Links show but lead nowhere.
+        QVERIFY(!terms.findChild<QTextBrowser*>()->openLinks());
+    }
+};
+
+QTEST_MAIN(TestSmallControls)
+#include "tst_small_controls.moc"

@@ -1,0 +1,215 @@
+#include "host_window.h"
+
+#include "app/widgets/buttons/loading_text_button.h"
+#include "app/widgets/dialog/confirm_dialog.h"
+#include "app/widgets/dialog/dialog_title.h"
+#include "app/widgets/dialog/form_dialog.h"
+#include "app/widgets/dialog/styled_dialog.h"
+#include "app/widgets/dialog/styled_loading.h"
+#include "app/widgets/dialog/styled_tooltip.h"
+#include "app/widgets/fields/styled_text_field.h"
+#include "platform/forms/form_state.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QPushButton* buttonIn(QWidget* dialog, const char* name)
+{
+    return dialog->findChild<QPushButton*>(QString::fromLatin1(name));
+}
+
+// A form of one required title, as the item dialogs build it.
+QWidget* titleForm(FormState* form)
+{
+    auto* box = new QWidget;
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new StyledTextField(
+        form, {.name = "title", .label = "Title", .validator = [](const QVariant& v) {
+                   return v.toString().trimmed().isEmpty() ? UxLocalizations().requiredField()
+                                                           : QString();
+               }}));
+    return box;
+}
+
+} // namespace
+
+class TestStandardDialogs : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void confirmRunsOnceAndClosesItsDialog_data()
+    {
+        QTest::addColumn<bool>("doubleClick");
+        QTest::newRow("click") << false;
+        QTest::newRow("double click") << true;
+    }
+    void confirmRunsOnceAndClosesItsDialog()
+    {
+        QFETCH(bool, doubleClick);
+        HostWindow w;
+        StyledDialog::show(new QLabel("beneath"));
+        int runs = 0;
+        auto* dialog = new ConfirmDialog("Delete?", [&] { ++runs; });
+        StyledDialog::show(dialog);
+        QPushButton* confirm = buttonIn(dialog, "confirmButton");
+        if (doubleClick)
+            HostWindow::doubleClickWidget(confirm);
+        else
+            QTest::mouseClick(confirm, Qt::LeftButton);
+        QCOMPARE(runs, 1);
+        QCOMPARE(w.openLayers(), 1);
+    }
+
+    void confirmClosesItsOwnDialogNotTheOneItsActionOpened()
+    {
+        HostWindow w;
+        auto* dialog = new ConfirmDialog("Download?", [] {
+            StyledDialog::show(new QLabel("opened by the action"));
+            StyledLoading::show();
+        });
+        StyledDialog::show(dialog);
+        QTest::mouseClick(buttonIn(dialog, "confirmButton"), Qt::LeftButton);
+        QCOMPARE(w.openLayers(), 1);
+        QCOMPARE(qobject_cast<QLabel*>(w.host->layers().front()->view())->text(),
+                 QStringLiteral("opened by the action"));
+        QTRY_VERIFY(w.host->isLoadingShown());
+    }
+
+    void cancelClosesWithoutRunning()
+    {
+        HostWindow w;
+        int runs = 0;
+        auto* dialog = new ConfirmDialog("Delete?", [&] { ++runs; });
+        StyledDialog::show(dialog);
+        QTest::mouseClick(buttonIn(dialog, "cancelButton"), Qt::LeftButton);
+        QCOMPARE(runs, 0);
+        QCOMPARE(w.openLayers(), 0);
+    }
+
+    void confirmTextsComeFromTheLocale()
+    {
+        HostWindow w;
+        auto* dialog = new ConfirmDialog("Delete?", [] {});
+        StyledDialog::show(dialog);
+        QCOMPARE(buttonIn(dialog, "cancelButton")->text(), UxLocalizations().cancel());
+        QCOMPARE(buttonIn(dialog, "confirmButton")->text(), UxLocalizations().confirm());
+        QCOMPARE(UxLocalizations().confirm(), QStringLiteral("Confirm"));
+    }
+
+    void formDialogWithAnInvalidFormStaysOpenWithItsError()
+    {
+        HostWindow w;
+        FormState form;
+        int saved = 0;
+        auto* dialog =
+            new FormDialog("Add story", titleForm(&form), 300, [&](LoadingTextButton* b) {
+                if (!form.validate())
+                    return;
+                b->loading();
+                form.save();
+                ++saved;
+                b->finish();
+                StyledDialog::dismiss();
+            });
+        StyledDialog::show(dialog);
+        LoadingTextButton* confirm = dialog->confirmButton();
+        QTest::mouseClick(confirm, Qt::LeftButton);
+        QCOMPARE(w.openLayers(), 1);
+        QCOMPARE(saved, 0);
+        QVERIFY(!confirm->isLoading());
+        auto* field = dialog->findChild<StyledTextField*>("title");
+        QCOMPARE(field->errorText(), UxLocalizations().requiredField());
+
+        // Typed into the dialog, which has the keys: the save goes through.
+        QTest::mouseClick(field->input(), Qt::LeftButton);
+        QTest::keyClicks(QApplication::focusWidget(), "Chapter");
+        QTest::mouseClick(confirm, Qt::LeftButton);
+        QCOMPARE(saved, 1);
+        QCOMPARE(form.value("title").toString(), QStringLiteral("Chapter"));
+        QCOMPARE(w.openLayers(), 0);
+    }
+
+    void busyConfirmIgnoresFurtherPresses()
+    {
+        HostWindow w;
+        int submits = 0;
+        auto* dialog = new FormDialog("Add", new QWidget, 300, [&](LoadingTextButton* b) {
+            ++submits;
+            b->loading(); // the work runs on
+        });
+        StyledDialog::show(dialog);
+        HostWindow::doubleClickWidget(dialog->confirmButton());
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        QCOMPARE(submits, 1);
+        dialog->confirmButton()->finish();
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        QCOMPARE(submits, 2);
+    }
+
+    void formDialogHeading_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("heading");
+        QTest::newRow("titled") << "Edit notebook" << true;
+        QTest::newRow("untitled") << "" << false;
+    }
+    void formDialogHeading()
+    {
+        QFETCH(QString, title);
+        QFETCH(bool, heading);
+        auto* form = new QLabel("form");
+        FormDialog dialog(title, form, 300, {});
+        QCOMPARE(dialog.findChild<DialogTitle*>() != nullptr, heading);
+        dialog.adjustSize();
+        // Without a heading the form starts right below the 24 of padding.
+        if (!heading)
+            QCOMPARE(form->geometry().top(), 24);
+        else
+            QVERIFY(form->geometry().top() > 24);
+    }
+
+    void tooltipClosesFirstAndAloneAboveADialog_data()
+    {
+        QTest::addColumn<QString>("gesture");
+        QTest::newRow("dismiss") << "dismiss";
+        QTest::newRow("escape") << "escape";
+        QTest::newRow("click on the control that opened it") << "control";
+    }
+    void tooltipClosesFirstAndAloneAboveADialog()
+    {
+        QFETCH(QString, gesture);
+        HostWindow w;
+        auto* sync = new QPushButton("sync");
+        int syncClicks = 0;
+        QObject::connect(sync, &QPushButton::clicked, [&] {
+            ++syncClicks;
+            StyledTooltip::show(sync, "Last synced just now");
+        });
+        StyledDialog::show(new StyledDialog("Settings", sync));
+        QTest::mouseClick(sync, Qt::LeftButton);
+        QCOMPARE(w.openLayers(), 2);
+        auto* tooltip = w.window->findChild<StyledTooltip*>();
+        QVERIFY(tooltip);
+        // Just below the control, centred on it.
+        const QRect control(sync->mapTo(w.window.get(), QPoint()), sync->size());
+        const QRect below = tooltip->geometry();
+        QVERIFY(below.top() > control.bottom());
+        QVERIFY(std::abs(below.center().x() - control.center().x()) <= 1);
+
+        if (gesture == "dismiss")
+            StyledDialog::dismiss();
+        else if (gesture == "escape")
+            w.pressKey(Qt::Key_Escape);
+        else
+            w.clickAt(control.center());
+        QCOMPARE(w.openLayers(), 1);
+        QCOMPARE(syncClicks, 1);
+    }
+};
+
+QTEST_MAIN(TestStandardDialogs)
+#include "tst_standard_dialogs.moc"

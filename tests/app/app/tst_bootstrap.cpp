@@ -16,6 +16,7 @@
 #include "support/stand_in_service.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -87,6 +88,40 @@ class TestBootstrap : public QObject {
         QVERIFY(!stored.authenticated);
         QVERIFY(_service.requests().isEmpty());
         QVERIFY(ServiceLocator::instance().isFrozen());
+    }
+
+    // The system's locale as the environment sets it, in a process of its own
+    // (the system locale is read once per process).
+    void firstRunUnderLang_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("de_DE") << "de_DE.UTF-8"
+                               << "en_US";
+        QTest::newRow("zh_TW") << "zh_TW.UTF-8"
+                               << "zh_CN";
+        QTest::newRow("en_GB") << "en_GB.UTF-8"
+                               << "en_US";
+        QTest::newRow("ja_JP") << "ja_JP.UTF-8"
+                               << "en_US";
+        QTest::newRow("C") << "C"
+                           << "en_US";
+    }
+    void firstRunUnderLang()
+    {
+        QFETCH(QString, lang);
+        QFETCH(QString, shown);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"})
+            env.remove(QString::fromLatin1(name));
+        env.insert(QStringLiteral("LANG"), lang);
+        QProcess probe;
+        probe.setProcessEnvironment(env);
+        probe.start(QStringLiteral(LOCALE_PROBE), {});
+        QVERIFY(probe.waitForFinished(30000));
+        QCOMPARE(probe.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(probe.readAllStandardOutput()).trimmed(),
+                 shown + QStringLiteral(" zh_CN"));
     }
 
     void signedInOffline()

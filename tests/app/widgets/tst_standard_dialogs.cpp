@@ -196,8 +196,8 @@ class TestStandardDialogs : public QObject {
         QVERIFY(tooltip);
         // Just below the control, centred on it.
         const QRect control(sync->mapTo(w.window.get(), QPoint()), sync->size());
-        const QRect below = tooltip->geometry();
-        QVERIFY(below.top() > control.bottom());
+        const QRect below = tooltip->contentsRect().translated(tooltip->pos());
+        QCOMPARE(below.top(), control.bottom() + 1);
         QVERIFY(std::abs(below.center().x() - control.center().x()) <= 1);
 
         if (gesture == "dismiss")

@@ -36,9 +36,16 @@ QPair<QColor, QColor> AnimatedBackground::colorsAt(qreal seconds, const ThemeTok
     return {top, bottom};
 }
 
+void AnimatedBackground::setStillAt(qreal seconds)
+{
+    _still = seconds;
+    update();
+}
+
 void AnimatedBackground::paintEvent(QPaintEvent*)
 {
-    const auto [top, bottom] = colorsAt(_loop->value() * 5.0, CurrentTheme::tokens());
+    const qreal seconds = _loop->isRunning() ? _loop->value() * 5.0 : _still;
+    const auto [top, bottom] = colorsAt(seconds, CurrentTheme::tokens());
     QPainter painter(this);
     QLinearGradient gradient(0, 0, 0, height());
     gradient.setColorAt(0, top);

@@ -17,10 +17,13 @@ class AnimatedBackground : public QWidget {
 
     // Top and bottom colour `seconds` into the forward run (0 to 5).
     static QPair<QColor, QColor> colorsAt(qreal seconds, const ThemeTokens& tokens);
+    // The moment shown while the animation does not run (motion off, pictures).
+    void setStillAt(qreal seconds);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
 
   private:
     LoopAnimation* _loop;
+    qreal _still = 0;
 };

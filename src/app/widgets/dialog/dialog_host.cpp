@@ -114,10 +114,9 @@ void DialogHost::focusInto(QWidget* layer)
             return;
         }
     }
-    if (!candidates.isEmpty())
-        candidates.front()->setFocus(Qt::PopupFocusReason);
-    else
-        layer->setFocus(Qt::PopupFocusReason);
+    // Otherwise the layer itself: keys stay inside, and no button shows a
+    // focus ring before the writer presses Tab.
+    layer->setFocus(Qt::PopupFocusReason);
 }
 
 QList<DialogLayer*> DialogHost::layers() const

@@ -109,15 +109,19 @@ void DialogLayer::place()
     if (!_view)
         return;
     const QRect area = rect();
+    // The view's own limits first (a fixed size wins over its hint), then the window's.
     QSize size = _view->sizeHint()
-                     .boundedTo(area.size())
-                     .expandedTo(_view->minimumSizeHint().boundedTo(area.size()));
+                     .expandedTo(_view->minimumSize())
+                     .boundedTo(_view->maximumSize())
+                     .boundedTo(area.size());
     if (_view->hasHeightForWidth())
         size.setHeight(std::min(area.height(), _view->heightForWidth(size.width())));
     QRect target;
     if (_kind == Kind::attached && _anchor) {
         const QRect anchor(_anchor->mapTo(parentWidget(), QPoint(0, 0)), _anchor->size());
-        QPoint topLeft(anchor.center().x() - size.width() / 2, anchor.bottom() + 1);
+        // A view's contents margins hold its shadow: the box itself meets the control.
+        QPoint topLeft(anchor.center().x() - size.width() / 2,
+                       anchor.bottom() + 1 - _view->contentsMargins().top());
         topLeft.setX(std::clamp(topLeft.x(), 0, std::max(0, area.width() - size.width())));
         target = QRect(topLeft, size);
     } else if (_options.position) {
@@ -158,10 +162,16 @@ void DialogLayer::resizeEvent(QResizeEvent*)
     place();
 }
 
+bool DialogLayer::hitsView(const QPoint& point) const
+{
+    // A view's contents margins hold only its shadow, which is not the view.
+    return _view && _view->geometry().marginsRemoved(_view->contentsMargins()).contains(point);
+}
+
 void DialogLayer::mousePressEvent(QMouseEvent* event)
 {
     // Presses that the view let through land here too; only the shade counts.
-    _pressedOnShade = !(_view && _view->geometry().contains(event->position().toPoint()));
+    _pressedOnShade = !hitsView(event->position().toPoint());
     _doubleClickPress = false;
     event->accept();
 }
@@ -178,7 +188,7 @@ void DialogLayer::mouseDoubleClickEvent(QMouseEvent* event)
 void DialogLayer::mouseReleaseEvent(QMouseEvent* event)
 {
     event->accept();
-    const bool onShade = !(_view && _view->geometry().contains(event->position().toPoint()));
+    const bool onShade = !hitsView(event->position().toPoint());
     const bool counts = _pressedOnShade && onShade && !_doubleClickPress && !_closing;
     _pressedOnShade = false;
     _doubleClickPress = false;

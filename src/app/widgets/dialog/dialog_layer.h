@@ -48,6 +48,7 @@ class DialogLayer : public QWidget {
     void place();
     void finishClose();
     bool fades() const;
+    bool hitsView(const QPoint& point) const;
 
     QPointer<QWidget> _view;
     QPointer<QWidget> _anchor;

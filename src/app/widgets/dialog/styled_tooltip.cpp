@@ -26,6 +26,8 @@ StyledTooltip::StyledTooltip(const QString& message, Icons::Glyph icon, int widt
     QFont f = font();
     f.setPixelSize(12);
     setFont(f);
+    const int m = ShadowPainter::margin(tooltipShadow());
+    setContentsMargins(m, m, m, m);
 }
 
 StyledTooltip* StyledTooltip::show(QWidget* control, const QString& message)
@@ -49,8 +51,7 @@ void StyledTooltip::paintEvent(QPaintEvent*)
     const ThemeTokens& t = CurrentTheme::tokens();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const int m = ShadowPainter::margin(tooltipShadow());
-    const QRectF box = QRectF(rect()).adjusted(m, m, -m, -m);
+    const QRectF box = contentsRect();
     ShadowPainter::paint(painter, box, 6, tooltipShadow());
     painter.setPen(Qt::NoPen);
     painter.setBrush(t.primary);

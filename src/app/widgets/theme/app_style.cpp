@@ -1,6 +1,7 @@
 #include "app/widgets/theme/app_style.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QProxyStyle>
 #include <QStyleFactory>
 
@@ -79,7 +80,6 @@ QString AppStyle::styleSheet(const ThemeTokens& t)
 {
     // Written with named holes, filled from the tokens below.
     QString sheet = QStringLiteral(R"(
-QWidget { font-size: @textSize@px; }
 QToolTip { color: @tooltipText@; background: @tooltipBackground@; border: none;
            border-radius: 4px; padding: 4px 8px; }
 QScrollBar:vertical { width: @thumb@px; background: transparent; margin: 0; }
@@ -105,7 +105,6 @@ QLabel[role="fieldError"] { color: @error@; font-size: 12px; }
 QLabel[role="fieldLabel"] { font-weight: bold; }
 )");
     const std::pair<const char*, QString> holes[] = {
-        {"textSize", QString::number(t.textSize)},
         {"tooltipText", rgba(t.tooltipText)},
         {"tooltipBackground", rgba(t.tooltipBackground)},
         {"thumb", QString::number(t.scrollbarThickness)},
@@ -131,5 +130,10 @@ void AppStyle::apply(QApplication& app, const ThemeTokens& tokens)
     if (!dynamic_cast<PenmoorStyle*>(app.style()))
         app.setStyle(new PenmoorStyle(tokens.tooltipWaitMs));
     app.setPalette(palette(tokens));
+    // The body text size goes on the font, not the style sheet, so that a
+    // control's own font still wins.
+    QFont font = app.font();
+    font.setPixelSize(tokens.textSize);
+    app.setFont(font);
     app.setStyleSheet(styleSheet(tokens));
 }

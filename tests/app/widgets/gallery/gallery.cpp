@@ -57,6 +57,7 @@ class Stage : public QWidget {
     explicit Stage(QSize size)
     {
         resize(size);
+        setFocusPolicy(Qt::StrongFocus); // holds the focus, so no control shows a ring
         setAttribute(Qt::WA_StyledBackground);
         setAutoFillBackground(true);
     }
@@ -286,6 +287,7 @@ QList<Exhibit> exhibits()
     list.append({"decorations", {640, 300}, [](QWidget* stage, FormState*) {
                      auto* background = new AnimatedBackground(stage);
                      background->setGeometry(0, 0, 640, 300);
+             background->setStillAt(4.5);
                      const std::tuple<qreal, qreal, qreal> waves[] = {
                          {110, 0.8, 0.0}, {90, 0.7, 1.6}, {70, 1.0, 3.1}};
                      for (const auto& [height, speed, offset] : waves) {
@@ -325,12 +327,9 @@ QList<Exhibit> exhibits()
                   {.icon = Icons::Glyph::exportFile, .label = l10n.export_(), .onPressed = [] {}},
                   {.icon = Icons::Glyph::trash, .label = l10n.delete_()}},
                  stage);
-             menu->setAttribute(Qt::WA_DeleteOnClose, false);
-             // Drawn in place on the stage, as the popup would show it.
-             menu->setWindowFlags(Qt::Widget);
-             menu->setParent(stage);
-             menu->move(60, 30);
-             menu->show();
+             // A real popup; the picture paints it onto the stage.
+             QTimer::singleShot(0, stage,
+                                [menu, stage] { menu->popup(stage->mapToGlobal(QPoint(60, 30))); });
          }});
 
     list.append({"terms-dialog", {760, 560}, [](QWidget* stage, FormState*) {
@@ -360,10 +359,19 @@ int writePictures(const QString& folder)
             FormState form;
             exhibit.build(&stage, &form);
             stage.show();
+            stage.setFocus();
             settle();
             const QString file = QDir(folder).filePath(
                 QStringLiteral("%1-%2.png").arg(exhibit.name, dark ? "dark" : "light"));
-            if (!stage.grab().save(file)) {
+            QPixmap picture = stage.grab();
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (auto* menu = qobject_cast<QMenu*>(top); menu && menu->isVisible()) {
+                    QPainter painter(&picture);
+                    painter.drawPixmap(stage.mapFromGlobal(menu->pos()), menu->grab());
+                    menu->close();
+                }
+            }
+            if (!picture.save(file)) {
                 qWarning("could not write %s", qPrintable(file));
                 return 1;
             }

@@ -1,7 +1,7 @@
 #include "app/app/app_guard.h"
 #include "app/app/app_start.h"
 #include "app/app/bootstrap.h"
-#include "app/app/desktop_app_reactions.h"
+#include "app/app/desktop_app.h"
 #include "app/core/global/global.h"
 #include "core/app_settings.h"
 #include "core/utils/logger.h"
@@ -15,7 +15,7 @@
 
 namespace {
 
-QCoro::Task<void> start(Bootstrap& bootstrap, std::unique_ptr<DesktopAppReactions>& reactions)
+QCoro::Task<void> start(Bootstrap& bootstrap, std::unique_ptr<DesktopApp>& root)
 {
     const int code = co_await runStartup(bootstrap, [](const QString& text) {
         QMessageBox::critical(nullptr, QStringLiteral("Penmoor"), text);
@@ -24,8 +24,7 @@ QCoro::Task<void> start(Bootstrap& bootstrap, std::unique_ptr<DesktopAppReaction
         QApplication::exit(code);
         co_return;
     }
-    // The window joins here; until then the reactions run headless.
-    reactions = std::make_unique<DesktopAppReactions>();
+    root = std::make_unique<DesktopApp>();
 }
 
 } // namespace
@@ -38,10 +37,10 @@ int main(int argc, char** argv)
     CrashReportClient::init(settings.crashReportEndpoint, settings.version);
 
     Bootstrap bootstrap;
-    std::unique_ptr<DesktopAppReactions> reactions;
-    QTimer::singleShot(0, &app, [&] { (void)start(bootstrap, reactions); });
+    std::unique_ptr<DesktopApp> root;
+    QTimer::singleShot(0, &app, [&] { (void)start(bootstrap, root); });
     const int code = app.exec();
-    reactions.reset();
+    root.reset();
     ServiceLocator::instance().reset();
     CrashReportClient::close();
     return code;

@@ -21,6 +21,8 @@ inline constexpr int toastVisibleMs = 2000;
 inline constexpr int pageLoadMs = 500;
 // The page tree's placeholder before a built tree shows.
 inline constexpr int pageTreeLoadMs = 500;
+// The sign-in screen's pause after the server's reply.
+inline constexpr int loginReplyMs = 300;
 // Between one toast fading out and the next one showing.
 inline constexpr int toastGapMs = 100;
 

@@ -76,7 +76,7 @@ int main(int argc, char** argv)
                 fixture.get<ThemeCubit>().changeTheme(AppThemes::dark);
             {
                 auto root = std::make_unique<DesktopApp>();
-                QTest::qWaitForWindowExposed(root->window());
+                ok &= QTest::qWaitForWindowExposed(root->window());
                 settle();
                 ok &= save(root->window(), folder + QStringLiteral("/login-%1.png").arg(suffix));
 
@@ -97,7 +97,7 @@ int main(int argc, char** argv)
             fixture.start();
             {
                 auto root = std::make_unique<DesktopApp>();
-                QTest::qWaitForWindowExposed(root->window());
+                ok &= QTest::qWaitForWindowExposed(root->window());
                 ok &= waitForLocation(Routes::writing);
                 settle();
                 ok &= save(root->window(), folder + QStringLiteral("/writing-%1.png").arg(suffix));

@@ -2,6 +2,8 @@
 
 #include "core/utils/logger.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QShortcut>
 #include <QWidget>
 
@@ -9,7 +11,31 @@ namespace {
 QPointer<ShortcutRegistry> current;
 }
 
-ShortcutRegistry::ShortcutRegistry(QObject* parent) : QObject(parent) {}
+ShortcutRegistry::ShortcutRegistry(QObject* parent) : QObject(parent)
+{
+    qApp->installEventFilter(this);
+}
+
+bool ShortcutRegistry::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::ShortcutOverride || !watched->isWidgetType())
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    if (!(modifiers & (Qt::ControlModifier | Qt::AltModifier)))
+        return false;
+    const QKeySequence sequence(key->keyCombination());
+    const auto found = _bound.find(sequence);
+    if (found == _bound.end() || !found.value() || found.value()->context() != Qt::WindowShortcut)
+        return false;
+    QWidget* window =
+        found.value()->parentWidget() ? found.value()->parentWidget()->window() : nullptr;
+    if (!window || static_cast<QWidget*>(watched)->window() != window)
+        return false;
+    // Not accepted: the shortcut map goes on and runs the binding.
+    event->ignore();
+    return true;
+}
 
 ShortcutRegistry* ShortcutRegistry::instance()
 {

@@ -35,6 +35,13 @@ class ShortcutRegistry : public QObject {
     static ShortcutRegistry* instance();
     static void setInstance(ShortcutRegistry* registry);
 
+  protected:
+    // A window-wide binding with Ctrl or Alt wins over a text field that
+    // would take the keys for itself (a line edit claims Ctrl+Alt+letter,
+    // which types a character on some layouts): the global shortcuts act
+    // wherever the focus is.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     QHash<QKeySequence, QPointer<QShortcut>> _bound;
 };

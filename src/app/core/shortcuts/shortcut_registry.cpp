@@ -28,8 +28,8 @@ bool ShortcutRegistry::eventFilter(QObject* watched, QEvent* event)
     const auto found = _bound.find(sequence);
     if (found == _bound.end() || !found.value() || found.value()->context() != Qt::WindowShortcut)
         return false;
-    QWidget* window =
-        found.value()->parentWidget() ? found.value()->parentWidget()->window() : nullptr;
+    auto* context = qobject_cast<QWidget*>(found.value()->parent());
+    QWidget* window = context ? context->window() : nullptr;
     if (!window || static_cast<QWidget*>(watched)->window() != window)
         return false;
     // Not accepted: the shortcut map goes on and runs the binding.

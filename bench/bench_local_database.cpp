@@ -70,7 +70,7 @@ Fixture& fixture()
 QString columnList()
 {
     QString out = QStringLiteral("\"localKey\"");
-    for (const Column& c : CollectionSchema<PageModel>::columns)
+    for (const Field<PageModel>& c : CollectionSchema<PageModel>::fields)
         out += QStringLiteral(", \"%1\"").arg(QLatin1String(c.name));
     return out;
 }
@@ -81,7 +81,7 @@ struct RawUpsert {
     explicit RawUpsert(sqlite3* db)
     {
         QString updates;
-        for (const Column& c : CollectionSchema<PageModel>::columns) {
+        for (const Field<PageModel>& c : CollectionSchema<PageModel>::fields) {
             if (!updates.isEmpty())
                 updates += QStringLiteral(", ");
             updates += QStringLiteral("\"%1\" = excluded.\"%1\"").arg(QLatin1String(c.name));
@@ -90,7 +90,7 @@ struct RawUpsert {
             QStringLiteral(
                 "INSERT INTO \"Page\" (%1) VALUES (%2) ON CONFLICT(\"localKey\") DO UPDATE SET %3")
                 .arg(columnList(),
-                     sql::placeholders(std::size(CollectionSchema<PageModel>::columns) + 1),
+                     sql::placeholders(CollectionSchema<PageModel>::fields.size() + 1),
                      updates);
         sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &stmt, nullptr);
     }

@@ -1,8 +1,9 @@
 // The hot paths of the writing repositories on a library of 10,000 pages of
 // 2 KB: the search (few matches, many matches) against the bare SQL of the
 // same statements through the sqlite3 C API on the same file, saving an edit
-// of a 1 MB page with and without a version due, and exporting a story of
-// 1,000 pages.
+// of a 1 MB page with and without a version due (against the same UPDATE, and
+// the UPDATE plus the version's INSERT, through the C API on the same file),
+// and exporting a story of 1,000 pages.
 
 #include "data/datasources/local/local_data_source.h"
 #include "data/datasources/local/local_database.h"
@@ -12,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
+#include <QDateTime>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -24,6 +26,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -187,6 +190,117 @@ void BM_exportStory(benchmark::State& state)
 }
 BENCHMARK(BM_exportStory)->Unit(benchmark::kMillisecond);
 
+// The save with nothing above SQLite: a second connection to the same file,
+// set up as the local database sets up its own, runs the statement that the
+// repository's save runs, in a transaction, and with `version` the INSERT of
+// the version too.
+class RawSave {
+  public:
+    RawSave()
+    {
+        sqlite3_open_v2(library().db->path().toUtf8().constData(), &_db, SQLITE_OPEN_READWRITE,
+                        nullptr);
+        sqlite3_exec(_db, "PRAGMA synchronous = FULL; PRAGMA cache_size = -65536", nullptr, nullptr,
+                     nullptr);
+        sqlite3_prepare_v2(_db,
+                           R"(UPDATE "Page" SET "content" = ?, "status" = ?, "title" = ?, )"
+                           R"("updated" = ?, "syncStatus" = ? WHERE "localKey" = ?)",
+                           -1, &_update, nullptr);
+        sqlite3_prepare_v2(_db,
+                           R"(INSERT INTO "PageVersion" ("content", "created", "id", "pageId", )"
+                           R"("title", "updated") VALUES (?, ?, 'raw', 'big', '', ?))",
+                           -1, &_insert, nullptr);
+        sqlite3_stmt* key = nullptr;
+        sqlite3_prepare_v2(_db, R"(SELECT "localKey" FROM "Page" WHERE "id" = 'big')", -1, &key,
+                           nullptr);
+        sqlite3_step(key);
+        _key = sqlite3_column_int64(key, 0);
+        sqlite3_finalize(key);
+    }
+    ~RawSave()
+    {
+        sqlite3_finalize(_update);
+        sqlite3_finalize(_insert);
+        sqlite3_close(_db);
+    }
+
+    int save(const QString& content, bool version)
+    {
+        const qint64 now = QDateTime::currentMSecsSinceEpoch() * 1000;
+        sqlite3_exec(_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        sqlite3_bind_text16(_update, 1, content.utf16(), int(content.size() * 2), SQLITE_STATIC);
+        sqlite3_bind_int(_update, 2, 0);
+        sqlite3_bind_text16(_update, 3, u"", 0, SQLITE_STATIC);
+        sqlite3_bind_int64(_update, 4, now);
+        sqlite3_bind_int(_update, 5, 1);
+        sqlite3_bind_int64(_update, 6, _key);
+        int rc = sqlite3_step(_update);
+        sqlite3_reset(_update);
+        if (version) {
+            sqlite3_bind_text16(_insert, 1, content.utf16(), int(content.size() * 2),
+                                SQLITE_STATIC);
+            sqlite3_bind_int64(_insert, 2, now);
+            sqlite3_bind_int64(_insert, 3, now);
+            rc = sqlite3_step(_insert);
+            sqlite3_reset(_insert);
+        }
+        sqlite3_exec(_db, "COMMIT", nullptr, nullptr, nullptr);
+        return rc;
+    }
+
+    // Untimed: the baseline's version goes again, so the next INSERT can run.
+    void dropVersion()
+    {
+        sqlite3_exec(_db, R"(DELETE FROM "PageVersion" WHERE "id" = 'raw')", nullptr, nullptr,
+                     nullptr);
+    }
+
+  private:
+    sqlite3* _db = nullptr;
+    sqlite3_stmt* _update = nullptr;
+    sqlite3_stmt* _insert = nullptr;
+    qint64 _key = 0;
+};
+
+// The CPU time of this thread: a save's commit waits for the disk, and that
+// wait, the same for both sides, would drown the difference in a busy machine.
+double threadCpuMicros()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e6 + double(now.tv_nsec) / 1e3;
+}
+
+// The repository's save of the 1 MB page and its raw baseline, in turns,
+// in CPU time.
+void printSaveRatios(int runs = 41)
+{
+    Library& lib = library();
+    RawSave raw;
+    Page page = *run(lib.pages.get("big")).data;
+    for (const bool versionDue : {false, true}) {
+        const int interval = versionDue ? 0 : INT_MAX;
+        std::vector<double> ours, bare;
+        const auto time = [](auto f) {
+            const double start = threadCpuMicros();
+            benchmark::DoNotOptimize(f());
+            return threadCpuMicros() - start;
+        };
+        for (int i = 0; i < runs; ++i) {
+            page.content[i % 1000] = u'y';
+            ours.push_back(time([&] { return run(lib.pages.update(page, interval)).success; }));
+            bare.push_back(time([&] { return raw.save(page.content, versionDue); }));
+            if (versionDue)
+                raw.dropVersion();
+        }
+        std::sort(ours.begin(), ours.end());
+        std::sort(bare.begin(), bare.end());
+        benchsupport::printRatio(versionDue ? "save 1 MB, version due, CPU"
+                                            : "save 1 MB, no version due, CPU",
+                                 ours[runs / 2], bare[runs / 2]);
+    }
+}
+
 // Medians of the two, run in turns so that both see the same machine.
 std::pair<double, double> medianPairMs(const QString& keyword, int runs = 41)
 {
@@ -221,5 +335,6 @@ int main(int argc, char** argv)
         std::printf("search \"%s\": %d matches, median %.2f ms, bare SQL %.2f ms, ratio %.2f\n",
                     qPrintable(keyword), r.data->total, ours, bare, ours / bare);
     }
+    printSaveRatios();
     return 0;
 }

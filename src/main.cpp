@@ -35,6 +35,7 @@ int main(int argc, char** argv)
     AppGuard::install();
     const AppSettings& settings = AppSettings::current();
     CrashReportClient::init(settings.crashReportEndpoint, settings.version);
+    Logger::setReporter(CrashReportClient::asReporter());
 
     Bootstrap bootstrap;
     std::unique_ptr<DesktopApp> root;
@@ -42,6 +43,7 @@ int main(int argc, char** argv)
     const int code = app.exec();
     root.reset();
     ServiceLocator::instance().reset();
+    Logger::setReporter({});
     CrashReportClient::close();
     return code;
 }

@@ -19,6 +19,8 @@
 #include "app/features/font/font_registry.h"
 #include "app/features/profile/profile_cubit.h"
 #include "app/features/side_menu/side_menu_cubit.h"
+#include "app/features/writing/page_tree_bloc.h"
+#include "app/features/writing/writing_bloc.h"
 #include "core/app_settings.h"
 #include "core/clock.h"
 #include "core/utils/helper.h"
@@ -27,6 +29,7 @@
 #include "data/datasources/local/local_database.h"
 #include "data/datasources/local/preferences_data_source.h"
 #include "data/datasources/remote/api_data_source.h"
+#include "data/datasources/remote/token_interceptor.h"
 #include "data/reposities/notebook_reposity_impl.h"
 #include "data/reposities/page_reposity_impl.h"
 #include "data/reposities/profile_reposity_impl.h"
@@ -199,18 +202,21 @@ QCoro::Task<void> Bootstrap::initializeDependencies()
     auto& secrets = get<SecretStore>();
 
     injector().registerSingleton<PenmoorTheme>(std::make_shared<DefaultTheme>());
+    const AppSettings& settings = AppSettings::current();
     auto& cookieJar = injector().emplace<PersistentCookieJar>(
-        Helper::getApplicationDocumentPath() + QStringLiteral("/.cookies/"), secrets);
+        Helper::getApplicationDocumentPath() + QStringLiteral("/.cookies/"), secrets,
+        QByteArray(TokenInterceptor::kCookie));
     injector().registerSingleton<LocalDatabase>(
         std::shared_ptr<LocalDatabase>(LocalDatabase::open(folder)));
-    auto& http = injector().emplace<HttpClient>();
+    auto& http = injector().emplace<HttpClient>(
+        HttpClientOptions{.stallTimeoutMs = settings.requestTimeoutMs});
     injector().emplace<KeyValueStore>(folder);
     injector().emplace<ErrorBloc>(clock);
 
     Connectivity& connectivity = *_platform.connectivity;
     auto isConnected = [&connectivity] { return connectivity.isConnected(); };
     auto& api = injector().emplace<ApiDataSource>(
-        http, cookieJar, &Bootstrap::_onDioError,
+        http, cookieJar, &Bootstrap::_onDioError, settings,
         ApiDataSourceOptions{.isConnected = isConnected, .dataFolder = folder});
     auto& local = injector().emplace<LocalDataSource>(get<LocalDatabase>());
     auto& preferences = injector().emplace<PreferencesDataSource>(get<KeyValueStore>());
@@ -320,8 +326,20 @@ QCoro::Task<void> Bootstrap::init()
     injector().emplace<ThemeCubit>(get<PenmoorTheme>(), theme, fontFamily, get<SystemAppearance>());
     injector().emplace<NavigationCubit>(NavigationState{firstRoute});
     injector().registerSingleton<AuthenticationBloc>(authentication);
-    // The writing and page-tree state holders, then the sync state holder,
-    // take their place here with their screens.
+    injector().emplace<WritingBloc>(
+        get<GetRecentPageUseCase>(), get<GetWritingItemUseCase>(), get<UpdateWritingItemUseCase>(),
+        get<GetRecentPageListUseCase>(), get<FetchPageUseCase>(), get<GetPageVersionListUseCase>(),
+        get<ExportPageUseCase>(), get<RestorePageUseCase>(), get<GetRestorePageListUseCase>(),
+        get<ClearRestorePageListUseCase>(), get<UploadPageUseCase>(),
+        [](const QString& messageKey) { get<AppNotices>().toast(ToastKind::fail, messageKey); });
+    injector().emplace<PageTreeBloc>(
+        get<GetPageListByParentUseCase>(), get<GetStoryListByNotebookUseCase>(),
+        get<GetPageListByStoryUseCase>(), get<GetWritingItemUseCase>(),
+        get<DeleteWritingItemUseCase>(), get<CreateWritingItemUseCase>(),
+        get<UpdateWritingItemUseCase>(), get<GetNotebookListByUserUseCase>(),
+        get<ExportPageUseCase>(), get<ExportStoryUseCase>(), get<ExportNotebookUseCase>(),
+        [] { return get<AuthenticationBloc>().state().user.id; }, *_platform.clock);
+    // The sync state holder takes its place here.
     injector().registerSingleton<FontCubit>(fontCubit);
     // The ambience state holder takes its place here.
     injector().emplace<VendorCubit>(get<UploadImageQiniuUseCase>());

@@ -15,6 +15,7 @@
 #include "core/utils/fire_and_forget.h"
 #include "platform/locator/service_locator.h"
 
+#include <QGuiApplication>
 #include <QPointer>
 
 namespace {
@@ -59,12 +60,24 @@ DesktopAppReactions::DesktopAppReactions(QObject* parent) : QObject(parent)
         }
     });
 
+    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        connect(gui, &QGuiApplication::applicationStateChanged, this,
+                [this](Qt::ApplicationState state) {
+                    if (isPaused(state))
+                        Q_EMIT paused();
+                });
+
     get<NetworkCubit>().listen(this, [this](const NetworkState&, const NetworkState& next) {
         // Only a signed-in user has a sign-in to renew; a failed renewal for
         // nobody would only sign nobody out.
         if (next.isConnected && get<AuthenticationBloc>().isAuthenticated())
             fireAndForget(_autoLogin(), QStringLiteral("automatic sign-in failed"));
     });
+}
+
+bool DesktopAppReactions::isPaused(Qt::ApplicationState state)
+{
+    return state == Qt::ApplicationSuspended || state == Qt::ApplicationHidden;
 }
 
 QCoro::Task<void> DesktopAppReactions::_initProfile()

@@ -19,6 +19,14 @@ class DesktopAppReactions : public QObject {
     // Renews the sign-in and signs out when that fails.
     QCoro::Task<void> _autoLogin();
 
+    // Paused is suspended or hidden; a switch to another window (inactive)
+    // is not, so that the white noise plays on behind it.
+    static bool isPaused(Qt::ApplicationState state);
+
+  signals:
+    // The application was paused: the white noise stops.
+    void paused();
+
   private:
     // The failure that was last shown as "offline": the hooks report it as
     // common right after, and one failure gets one message.

@@ -7,59 +7,59 @@
 
 namespace {
 
-QString m0(const MessageArgs& args)
+QString actionFail(const MessageArgs& args)
 {
     return joinMessage({messageArg(args, 0), u" fail,please try again~"});
 }
-QString m1(const MessageArgs& args)
+QString actionSuccess(const MessageArgs& args)
 {
     return joinMessage({messageArg(args, 0), u" success~"});
 }
-QString m2(const MessageArgs& args)
+QString addItem(const MessageArgs& args)
 {
     return joinMessage({u"Add ", messageArg(args, 0)});
 }
-QString m3(const MessageArgs& args)
+QString deleteItem(const MessageArgs& args)
 {
     return joinMessage({u"Delete ", messageArg(args, 0)});
 }
-QString m4(const MessageArgs& args)
+QString editItem(const MessageArgs& args)
 {
     return joinMessage({u"Edit ", messageArg(args, 0)});
 }
-QString m5(const MessageArgs& args)
+QString itemExist(const MessageArgs& args)
 {
     return joinMessage({messageArg(args, 0), u" exist"});
 }
-QString m6(const MessageArgs& args)
+QString lengthRangeMessage(const MessageArgs& args)
 {
     return joinMessage({messageArg(args, 0), u"-", messageArg(args, 1), u" length"});
 }
-QString m7(const MessageArgs& args)
+QString noItem(const MessageArgs& args)
 {
     return joinMessage({u"No ", messageArg(args, 0)});
 }
-QString m8(const MessageArgs& args)
+QString notExist(const MessageArgs& args)
 {
     return joinMessage({u"This ", messageArg(args, 0), u" does not exist."});
 }
-QString m9(const MessageArgs& args)
+QString noteCountMessage(const MessageArgs& args)
 {
     return pluralMessage(args.value(0), u"There are no notebooks", u"1 notebook", u" notebooks");
 }
-QString m10(const MessageArgs& args)
+QString pageCountMessage(const MessageArgs& args)
 {
     return pluralMessage(args.value(0), u"There are no pages", u"1 page", u" pages");
 }
-QString m11(const MessageArgs& args)
+QString storyCountMessage(const MessageArgs& args)
 {
     return pluralMessage(args.value(0), u"There are no stories", u"1 story", u" stories");
 }
-QString m12(const MessageArgs& args)
+QString switchEditorMode(const MessageArgs& args)
 {
     return joinMessage({u"Switch to ", messageArg(args, 0)});
 }
-QString m13(const MessageArgs& args)
+QString unavailable(const MessageArgs& args)
 {
     return joinMessage({u"This ", messageArg(args, 0), u" is unavailable."});
 }
@@ -70,8 +70,8 @@ constexpr MessageEntry kMessages[] = {
     {u"about", u"About"},
     {u"account", u"Account"},
     {u"action", u"Acion"},
-    {u"actionFail", m0},
-    {u"actionSuccess", m1},
+    {u"actionFail", actionFail},
+    {u"actionSuccess", actionSuccess},
     {u"activeToolbarItem", u"Active toolbar item"},
     {u"activeToolbarItemHelp", u"Active toolbar item help"},
     {u"add", u"Add"},
@@ -80,7 +80,7 @@ constexpr MessageEntry kMessages[] = {
     {u"addDraft", u"Add draft"},
     {u"addFail", u"Add fail,please try again~"},
     {u"addInMonth", u"Add in month"},
-    {u"addItem", m2},
+    {u"addItem", addItem},
     {u"addSuccess", u"Add success~"},
     {u"allPages", u"All Pages"},
     {u"allRightsReserved", u"All rights reserved"},
@@ -153,7 +153,7 @@ constexpr MessageEntry kMessages[] = {
     {u"defaultString", u"Default"},
     {u"delete", u"Delete"},
     {u"deleteFail", u"Delete fail"},
-    {u"deleteItem", m3},
+    {u"deleteItem", deleteItem},
     {u"deleteSuccess", u"Delete success~"},
     {u"deleted", u"Deleted"},
     {u"description", u"Description"},
@@ -174,7 +174,7 @@ constexpr MessageEntry kMessages[] = {
     {u"dryer", u"Dryer"},
     {u"edit", u"Edit"},
     {u"editFail", u"Edit fail"},
-    {u"editItem", m4},
+    {u"editItem", editItem},
     {u"editSuccess", u"Edit success"},
     {u"editTitle", u"Edit title"},
     {u"editor", u"Editor"},
@@ -244,7 +244,7 @@ constexpr MessageEntry kMessages[] = {
     {u"isShowCardTitle", u"Is show card title"},
     {u"isShowRealTimeWordCount", u"Is show real time word count"},
     {u"isShowRecentTags", u"Is show recent tags"},
-    {u"itemExist", m5},
+    {u"itemExist", itemExist},
     {u"itemNotExist", u"Item not exist"},
     {u"justNow", u"Just Now"},
     {u"keepItEmpty", u"Keep it empty"},
@@ -255,7 +255,7 @@ constexpr MessageEntry kMessages[] = {
     {u"lastSavedTime", u"Last saved time"},
     {u"lastSyncTime", u"Last Sync Time:"},
     {u"latestVersion", u"Latest version"},
-    {u"lengthRangeMessage", m6},
+    {u"lengthRangeMessage", lengthRangeMessage},
     {u"link", u"Link"},
     {u"loadFail", u"Load fail,please try again~"},
     {u"loadedText", u"Loaded text"},
@@ -291,7 +291,7 @@ constexpr MessageEntry kMessages[] = {
     {u"no", u"No"},
     {u"noAccount", u"No Account?"},
     {u"noBigBang", u"No big bang"},
-    {u"noItem", m7},
+    {u"noItem", noItem},
     {u"noMoreText", u"No more text"},
     {u"noRecentIcons", u"No Recents"},
     {u"noRestoreContent", u"No Restore Content~"},
@@ -299,10 +299,10 @@ constexpr MessageEntry kMessages[] = {
     {u"noSnapshot", u"No Snapshot"},
     {u"noTag", u"No tag"},
     {u"noTagSearch", u"No tag search"},
-    {u"notExist", m8},
+    {u"notExist", notExist},
     {u"notReference", u"Not reference"},
     {u"notSaved", u"Not saved"},
-    {u"noteCountMessage", m9},
+    {u"noteCountMessage", noteCountMessage},
     {u"notebook", u"Notebook"},
     {u"notebookList", u"Notebook list"},
     {u"notebooks", u"Notebooks"},
@@ -315,7 +315,7 @@ constexpr MessageEntry kMessages[] = {
     {u"on", u"On"},
     {u"optional", u"Optional"},
     {u"page", u"Page"},
-    {u"pageCountMessage", m10},
+    {u"pageCountMessage", pageCountMessage},
     {u"pageList", u"Page list"},
     {u"pageOnDemandDescription", u"(Pages on demanded in firsy sync)"},
     {u"pageTotal", u"Page total"},
@@ -384,7 +384,7 @@ constexpr MessageEntry kMessages[] = {
     {u"stats", u"Stats"},
     {u"storagePermission", u"Please grant storage permission"},
     {u"story", u"Story"},
-    {u"storyCountMessage", m11},
+    {u"storyCountMessage", storyCountMessage},
     {u"storyList", u"Story list"},
     {u"stream", u"Stream"},
     {u"stream2", u"Stream2"},
@@ -395,7 +395,7 @@ constexpr MessageEntry kMessages[] = {
     {u"swipeLeft", u"Swipe left"},
     {u"swipeRight", u"Swipe right"},
     {u"swipeUp", u"Swipe up"},
-    {u"switchEditorMode", m12},
+    {u"switchEditorMode", switchEditorMode},
     {u"sync", u"Sync"},
     {u"syncError", u"Sync fail,please try again~"},
     {u"syncOffline", u"Sync offline"},
@@ -430,7 +430,7 @@ constexpr MessageEntry kMessages[] = {
     {u"train", u"Train"},
     {u"typeToSearch", u"Type to search"},
     {u"unClassified", u"Un classified"},
-    {u"unavailable", m13},
+    {u"unavailable", unavailable},
     {u"underwater", u"Underwater"},
     {u"undo", u"Undo"},
     {u"unorderedList", u"Unordered list"},

@@ -5,59 +5,59 @@
 
 namespace {
 
-QString m0(const MessageArgs& args)
+QString actionFail(const MessageArgs& args)
 {
     return joinMessage({messageArg(args, 0), u"失败，请重试~"});
 }
-QString m1(const MessageArgs& args)
+QString actionSuccess(const MessageArgs& args)
 {
     return joinMessage({messageArg(args, 0), u"成功~"});
 }
-QString m2(const MessageArgs& args)
+QString addItem(const MessageArgs& args)
 {
     return joinMessage({u"添加", messageArg(args, 0)});
 }
-QString m3(const MessageArgs& args)
+QString deleteItem(const MessageArgs& args)
 {
     return joinMessage({u"删除", messageArg(args, 0)});
 }
-QString m4(const MessageArgs& args)
+QString editItem(const MessageArgs& args)
 {
     return joinMessage({u"编辑", messageArg(args, 0)});
 }
-QString m5(const MessageArgs& args)
+QString itemExist(const MessageArgs& args)
 {
     return joinMessage({messageArg(args, 0), u"已存在"});
 }
-QString m6(const MessageArgs& args)
+QString lengthRangeMessage(const MessageArgs& args)
 {
     return joinMessage({u"长度为", messageArg(args, 0), u"-", messageArg(args, 1)});
 }
-QString m7(const MessageArgs& args)
+QString noItem(const MessageArgs& args)
 {
     return joinMessage({u"还没有", messageArg(args, 0)});
 }
-QString m8(const MessageArgs& args)
+QString notExist(const MessageArgs& args)
 {
     return joinMessage({messageArg(args, 0), u"不存在"});
 }
-QString m9(const MessageArgs& args)
+QString noteCountMessage(const MessageArgs& args)
 {
     return pluralMessage(args.value(0), u"没有笔记本", u"1个笔记本", u"个笔记本");
 }
-QString m10(const MessageArgs& args)
+QString pageCountMessage(const MessageArgs& args)
 {
     return pluralMessage(args.value(0), u"没有文章", u"1个文章", u"个文章");
 }
-QString m11(const MessageArgs& args)
+QString storyCountMessage(const MessageArgs& args)
 {
     return pluralMessage(args.value(0), u"没有故事", u"1个故事", u"个故事");
 }
-QString m12(const MessageArgs& args)
+QString switchEditorMode(const MessageArgs& args)
 {
     return joinMessage({u"已切换到", messageArg(args, 0)});
 }
-QString m13(const MessageArgs& args)
+QString unavailable(const MessageArgs& args)
 {
     return joinMessage({messageArg(args, 0), u"不可用"});
 }
@@ -68,8 +68,8 @@ constexpr MessageEntry kMessages[] = {
     {u"about", u"关于"},
     {u"account", u"账户"},
     {u"action", u"操作"},
-    {u"actionFail", m0},
-    {u"actionSuccess", m1},
+    {u"actionFail", actionFail},
+    {u"actionSuccess", actionSuccess},
     {u"activeToolbarItem", u"Active toolbar item"},
     {u"activeToolbarItemHelp", u"Active toolbar item help"},
     {u"add", u"Add"},
@@ -78,7 +78,7 @@ constexpr MessageEntry kMessages[] = {
     {u"addDraft", u"Add draft"},
     {u"addFail", u"添加失败，请重试~"},
     {u"addInMonth", u"Add in month"},
-    {u"addItem", m2},
+    {u"addItem", addItem},
     {u"addSuccess", u"添加成功~"},
     {u"allPages", u"所有文章"},
     {u"allRightsReserved", u"版权所有"},
@@ -151,7 +151,7 @@ constexpr MessageEntry kMessages[] = {
     {u"defaultString", u"默认"},
     {u"delete", u"删除"},
     {u"deleteFail", u"Delete fail"},
-    {u"deleteItem", m3},
+    {u"deleteItem", deleteItem},
     {u"deleteSuccess", u"删除成功~"},
     {u"deleted", u"删除"},
     {u"description", u"Description"},
@@ -172,7 +172,7 @@ constexpr MessageEntry kMessages[] = {
     {u"dryer", u"干燥机"},
     {u"edit", u"编辑"},
     {u"editFail", u"Edit fail"},
-    {u"editItem", m4},
+    {u"editItem", editItem},
     {u"editSuccess", u"Edit success"},
     {u"editTitle", u"Edit title"},
     {u"editor", u"编辑器"},
@@ -243,7 +243,7 @@ constexpr MessageEntry kMessages[] = {
     {u"isShowCardTitle", u"Is show card title"},
     {u"isShowRealTimeWordCount", u"Is show real time word count"},
     {u"isShowRecentTags", u"Is show recent tags"},
-    {u"itemExist", m5},
+    {u"itemExist", itemExist},
     {u"itemNotExist", u"Item not exist"},
     {u"justNow", u"刚刚"},
     {u"keepItEmpty", u"Keep it empty"},
@@ -254,7 +254,7 @@ constexpr MessageEntry kMessages[] = {
     {u"lastSavedTime", u"Last saved time"},
     {u"lastSyncTime", u"上次同步时间："},
     {u"latestVersion", u"Latest version"},
-    {u"lengthRangeMessage", m6},
+    {u"lengthRangeMessage", lengthRangeMessage},
     {u"link", u"Link"},
     {u"loadFail", u"加载失败，请重试~"},
     {u"loadedText", u"Loaded text"},
@@ -291,7 +291,7 @@ constexpr MessageEntry kMessages[] = {
     {u"no", u"否"},
     {u"noAccount", u"没有账号？"},
     {u"noBigBang", u"No big bang"},
-    {u"noItem", m7},
+    {u"noItem", noItem},
     {u"noMoreText", u"No more text"},
     {u"noRecentIcons", u"没有最近使用的图标"},
     {u"noRestoreContent", u"没有可还原内容~"},
@@ -299,10 +299,10 @@ constexpr MessageEntry kMessages[] = {
     {u"noSnapshot", u"没有记录"},
     {u"noTag", u"No tag"},
     {u"noTagSearch", u"No tag search"},
-    {u"notExist", m8},
+    {u"notExist", notExist},
     {u"notReference", u"Not reference"},
     {u"notSaved", u"Not saved"},
-    {u"noteCountMessage", m9},
+    {u"noteCountMessage", noteCountMessage},
     {u"notebook", u"笔记本"},
     {u"notebookList", u"Notebook list"},
     {u"notebooks", u"笔记本"},
@@ -315,7 +315,7 @@ constexpr MessageEntry kMessages[] = {
     {u"on", u"开启"},
     {u"optional", u"Optional"},
     {u"page", u"文章"},
-    {u"pageCountMessage", m10},
+    {u"pageCountMessage", pageCountMessage},
     {u"pageList", u"Page list"},
     {u"pageOnDemandDescription", u"（文章采用按需加载方式初始化）"},
     {u"pageTotal", u"Page total"},
@@ -384,7 +384,7 @@ constexpr MessageEntry kMessages[] = {
     {u"stats", u"Stats"},
     {u"storagePermission", u"请授予存储权限"},
     {u"story", u"故事"},
-    {u"storyCountMessage", m11},
+    {u"storyCountMessage", storyCountMessage},
     {u"storyList", u"Story list"},
     {u"stream", u"溪流"},
     {u"stream2", u"溪流2"},
@@ -395,7 +395,7 @@ constexpr MessageEntry kMessages[] = {
     {u"swipeLeft", u"Swipe left"},
     {u"swipeRight", u"Swipe right"},
     {u"swipeUp", u"Swipe up"},
-    {u"switchEditorMode", m12},
+    {u"switchEditorMode", switchEditorMode},
     {u"sync", u"同步"},
     {u"syncError", u"同步有点问题，请重试~"},
     {u"syncOffline", u"Sync offline"},
@@ -430,7 +430,7 @@ constexpr MessageEntry kMessages[] = {
     {u"train", u"列车"},
     {u"typeToSearch", u"Type to search"},
     {u"unClassified", u"Un classified"},
-    {u"unavailable", m13},
+    {u"unavailable", unavailable},
     {u"underwater", u"水下"},
     {u"undo", u"Undo"},
     {u"unorderedList", u"Unordered list"},

@@ -8,6 +8,9 @@
 #include <exception>
 #include <utility>
 
+// Header only, so that the core library itself links Qt Core alone: whoever
+// runs a task links QCoro already.
+//
 // Runs a task "without waiting". A QCoro task that nobody awaits keeps
 // running, but its exception vanishes; this awaits it on the caller's behalf
 // and hands a failure to Logger::error (log line and crash report) with

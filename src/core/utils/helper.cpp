@@ -6,7 +6,6 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QMessageAuthenticationCode>
-#include <QNetworkInformation>
 
 #include <stdexcept>
 
@@ -14,33 +13,11 @@ namespace {
 
 Helper::DarkModeProbe darkModeProbe = nullptr;
 
-QNetworkInformation* networkInformation()
-{
-    // Loading scans the plugins, so it is tried once per run even when no
-    // backend answers.
-    static const bool loaded =
-        QNetworkInformation::instance() != nullptr ||
-        QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
-    return loaded ? QNetworkInformation::instance() : nullptr;
-}
-
 // The 28 marks that file names lose on export, in this order in the filter.
 constexpr QStringView kFileNameMarks = u"`~!@#$%^&*()_+<>?:\"{},./;'[]";
 static_assert(kFileNameMarks.size() == 28);
 
 } // namespace
-
-QCoro::Task<bool> Helper::isConnected()
-{
-    QNetworkInformation* info = networkInformation();
-    // Without a backend (no NetworkManager on the bus, say) the state cannot
-    // be known; the machine is taken as online, so that a request is tried
-    // and its own failure tells the user, rather than every online action
-    // being refused for good. "Unknown" is read the same way.
-    if (!info)
-        co_return true;
-    co_return info->reachability() != QNetworkInformation::Reachability::Disconnected;
-}
 
 void Helper::setSystemDarkModeProbe(DarkModeProbe probe)
 {
@@ -104,9 +81,14 @@ qsizetype Helper::wordCount(QStringView text)
 
 QString Helper::hmacSha1(const QString& text)
 {
+    return hmacSha1(text, AppSettings::current().signingKey);
+}
+
+QString Helper::hmacSha1(const QString& text, const QString& signingKey)
+{
     if (text.isEmpty())
         return {};
-    const QByteArray mac = QMessageAuthenticationCode::hash(
-        text.toUtf8(), AppSettings::current().signingKey.toUtf8(), QCryptographicHash::Sha1);
+    const QByteArray mac = QMessageAuthenticationCode::hash(text.toUtf8(), signingKey.toUtf8(),
+                                                            QCryptographicHash::Sha1);
     return QString::fromLatin1(mac.toBase64());
 }

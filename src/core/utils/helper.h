@@ -6,8 +6,6 @@
 #include <QString>
 #include <QStringView>
 
-#include <QCoro/QCoroTask>
-
 #include <optional>
 
 // Small questions that many layers ask, and the text rules that the system
@@ -15,10 +13,6 @@
 class Helper {
   public:
     Helper() = delete;
-
-    // True for any connection but none. No server is contacted, so a network
-    // without internet access counts as online.
-    static QCoro::Task<bool> isConnected();
 
     // Reading the system appearance needs Qt Gui, which the core layer does
     // not link: the application installs the probe once its QGuiApplication
@@ -45,7 +39,9 @@ class Helper {
 
     static qsizetype wordCount(QStringView text);
 
-    // Base64 of HMAC-SHA1 of the text, keyed with the request-signing key;
-    // the empty text for the empty text.
+    // Base64 of HMAC-SHA1 of the text, keyed with the request-signing key
+    // (of the process-wide settings when none is given); the empty text for
+    // the empty text.
     static QString hmacSha1(const QString& text);
+    static QString hmacSha1(const QString& text, const QString& signingKey);
 };

@@ -1,7 +1,6 @@
 #include "core/utils/logger.h"
 
-#include "platform/crash/crash_report_client.h"
-#include "platform/crash/redact.h"
+#include "core/utils/redact.h"
 
 #include <cxxabi.h>
 
@@ -19,6 +18,17 @@ Q_LOGGING_CATEGORY(lcPenmoor, "penmoor", QtInfoMsg)
 
 namespace {
 
+Logger::Reporter& reporter()
+{
+    static Logger::Reporter installed;
+    return installed;
+}
+
+struct Described {
+    QString type;
+    QString value;
+};
+
 QString typeName(const std::type_info& type)
 {
     int status = 0;
@@ -27,7 +37,7 @@ QString typeName(const std::type_info& type)
     return QString::fromUtf8(status == 0 && readable ? readable.get() : type.name());
 }
 
-CrashReportClient::Exception describe(std::exception_ptr error)
+Described describe(std::exception_ptr error)
 {
     if (!error)
         return {QStringLiteral("Error"), QStringLiteral("no error given")};
@@ -56,6 +66,11 @@ void write(QtMsgType type, const QString& message) noexcept
 
 } // namespace
 
+void Logger::setReporter(Reporter installed)
+{
+    reporter() = std::move(installed);
+}
+
 // Every entry point swallows its own failures (an allocation, say): they are
 // called from catch blocks and the start-up guard, where a throw would end
 // the program.
@@ -81,7 +96,10 @@ void Logger::info(const QString& message) noexcept
 void Logger::sentry(std::exception_ptr error, const std::optional<QString>& stackTrace) noexcept
 {
     try {
-        CrashReportClient::captureException(describe(error), stackTrace);
+        if (const Logger::Reporter& report = reporter()) {
+            const Described described = describe(error);
+            report(described.type, described.value, stackTrace);
+        }
     } catch (...) {
     }
 }
@@ -89,7 +107,8 @@ void Logger::sentry(std::exception_ptr error, const std::optional<QString>& stac
 void Logger::sentry(const QString& error, const std::optional<QString>& stackTrace) noexcept
 {
     try {
-        CrashReportClient::captureException({QStringLiteral("Error"), error}, stackTrace);
+        if (const Logger::Reporter& report = reporter())
+            report(QStringLiteral("Error"), error, stackTrace);
     } catch (...) {
     }
 }

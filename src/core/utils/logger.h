@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <exception>
+#include <functional>
 #include <optional>
 
 Q_DECLARE_LOGGING_CATEGORY(lcPenmoor)
@@ -15,6 +16,14 @@ class Logger {
   public:
     Logger() = delete;
 
+    // Where reports go: the error's type (its class), its text and the stack
+    // trace. Start-up connects it to the crash-report client; until then, and
+    // after an empty reporter is set, reports are dropped. A reporter must
+    // not block.
+    using Reporter = std::function<void(const QString& type, const QString& value,
+                                        const std::optional<QString>& stackTrace)>;
+    static void setReporter(Reporter reporter);
+
     // Logs the message at level critical and reports the error with its
     // stack trace. The message stays out of the report: it names the place,
     // the error and the trace are what the report is for.
@@ -25,8 +34,7 @@ class Logger {
 
     static void info(const QString& message) noexcept;
 
-    // Hands the error to the crash-report client, which sends it without
-    // waiting (and drops it when the client is not set up).
+    // Hands the error to the reporter, which sends it without waiting.
     static void sentry(std::exception_ptr error, const std::optional<QString>& stackTrace) noexcept;
     static void sentry(const QString& error, const std::optional<QString>& stackTrace) noexcept;
 };

@@ -1,6 +1,7 @@
 #include "data/reposities/export_writer.h"
 
 #include "core/utils/helper.h"
+#include "core/utils/logger.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -178,4 +179,13 @@ void ExportWriter::commit()
         fail(QStringLiteral("cannot replace %1: %2")
                  .arg(_path, QString::fromStdString(error.message())));
     _temporary->setAutoRemove(false);
+}
+
+DataResponse<bool> ExportWriter::failed(const QString& what)
+{
+    const std::exception_ptr error = std::current_exception();
+    Logger::error(what + QStringLiteral(" failed"), error);
+    return DataResponse<bool>{.success = false,
+                              .failure = Failure{.error = error, .errorType = ErrorType::common},
+                              .data = false};
 }

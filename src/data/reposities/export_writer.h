@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "data/models/page_model.h"
+#include "domain/core/data_response.h"
 #include "platform/dialogs/save_file_dialog.h"
 
 #include <QList>
@@ -28,6 +29,11 @@ class ExportWriter {
     // Each segment is cut to the 255 bytes of UTF-8 that a file system takes
     // for one name, never inside a character.
     static QString nameOf(const QString& title);
+    // What an export answers when it fails: no success, the error as a
+    // common failure, and data false; the error is logged (and reported) with
+    // `what` naming the export. Call it inside the catch block.
+    static DataResponse<bool> failed(const QString& what);
+
     // A name for the save dialog to suggest: one file, so no folders, and
     // short enough for one name with its suffix.
     static QString suggestedName(const QString& title, const QString& suffix);

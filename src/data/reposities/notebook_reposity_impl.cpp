@@ -17,7 +17,8 @@ const QString kDefaultStyle = QStringLiteral("mint");
 
 NotebookReposityImpl::NotebookReposityImpl(LocalDataSource& local, StoryReposity& stories,
                                            SaveFileDialog* saveDialog, const Clock& clock)
-    : _local(local), _stories(stories), _saveDialog(saveDialog), _clock(clock)
+    : WritingReposityImpl(local, clock, "a notebook of the sync list"), _stories(stories),
+      _saveDialog(saveDialog)
 {
 }
 
@@ -95,72 +96,9 @@ QCoro::Task<DataResponse<bool>> NotebookReposityImpl::delete_(QString id, bool i
     co_return DataResponse<bool>{.success = true};
 }
 
-QCoro::Task<DataResponse<Notebook>> NotebookReposityImpl::get(QString id)
+void NotebookReposityImpl::_applyIncoming(NotebookModel& record, const Notebook& notebook)
 {
-    co_return writingreposity::found(db().notebooks().getById(id));
-}
-
-QList<Notebook> NotebookReposityImpl::getListFromJson(const QList<QByteArray>& objects)
-{
-    return writingreposity::fromJsonList<NotebookModel>(objects, "a notebook of the sync list");
-}
-
-QCoro::Task<DataResponse<bool>> NotebookReposityImpl::createMany(QList<Notebook> items)
-{
-    db().write([&] {
-        for (const Notebook& notebook : items) {
-            NotebookModel record = _prepareNew(notebook);
-            db().notebooks().put(record);
-        }
-    });
-    co_return DataResponse<bool>{.success = true, .data = true};
-}
-
-QCoro::Task<DataResponse<bool>> NotebookReposityImpl::updateMany(QList<Notebook> items)
-{
-    db().write([&] {
-        for (const Notebook& notebook : items) {
-            auto record = db().notebooks().getById(notebook.id);
-            if (!record)
-                continue;
-            // The sync engine's status is the account's word: always taken.
-            _applyEdit(*record, notebook, notebook.syncStatus);
-            db().notebooks().put(*record);
-        }
-    });
-    co_return DataResponse<bool>{.success = true, .data = true};
-}
-
-QCoro::Task<DataResponse<bool>> NotebookReposityImpl::deleteMany(QStringList ids, bool isSoftDelete)
-{
-    if (ids.isEmpty())
-        co_return DataResponse<bool>{.success = true};
-    // No cascade: the account sends the deletions of the stories on their own.
-    co_return DataResponse<bool>{.success = _deleteRecords(ids, isSoftDelete) == ids.size()};
-}
-
-QCoro::Task<DataResponse<QList<Notebook>>>
-NotebookReposityImpl::getCreatedListForSync(QString userId)
-{
-    co_return DataResponse<QList<Notebook>>{
-        .success = true,
-        .data = toEntities(db().notebooks().withSyncStatus(userId, SyncItemStatus::created))};
-}
-
-QCoro::Task<DataResponse<QList<Notebook>>>
-NotebookReposityImpl::getUpdatedListForSync(QString userId)
-{
-    co_return DataResponse<QList<Notebook>>{
-        .success = true,
-        .data = toEntities(db().notebooks().withSyncStatus(userId, SyncItemStatus::updated))};
-}
-
-QCoro::Task<DataResponse<QStringList>> NotebookReposityImpl::getDeletedListForSync(QString userId)
-{
-    co_return DataResponse<QStringList>{
-        .success = true,
-        .data = writingreposity::idsOf(
-            db().notebooks().withSyncStatus(userId, SyncItemStatus::deleted))};
+    _applyEdit(record, notebook, notebook.syncStatus);
 }
 
 QCoro::Task<DataResponse<bool>> NotebookReposityImpl::export_(QString notebookId, QString userId)
@@ -195,6 +133,6 @@ QCoro::Task<DataResponse<bool>> NotebookReposityImpl::export_(QString notebookId
         archive.commit();
         co_return DataResponse<bool>{.success = true};
     } catch (...) {
-        co_return DataResponse<bool>{.success = false};
+        co_return ExportWriter::failed(QStringLiteral("export notebook"));
     }
 }

@@ -6,7 +6,8 @@
 
 PageReposityImpl::PageReposityImpl(LocalDataSource& local, ApiDataSource* api,
                                    SaveFileDialog* saveDialog, const Clock& clock)
-    : _local(local), _api(api), _saveDialog(saveDialog), _clock(clock)
+    : WritingReposityImpl(local, clock, "a page of the sync list"), _api(api),
+      _saveDialog(saveDialog)
 {
 }
 
@@ -29,7 +30,7 @@ qint64 PageReposityImpl::_getOrder(const QString& storyId)
     return db().pages().countTopLevelOfStory(storyId);
 }
 
-PageModel PageReposityImpl::_newRecord(const Page& page)
+PageModel PageReposityImpl::_prepareNew(const Page& page)
 {
     const DateTime now = _clock.now();
     PageModel record = PageModel::fromEntity(page);
@@ -47,7 +48,7 @@ PageModel PageReposityImpl::_newRecord(const Page& page)
 QCoro::Task<DataResponse<Page>> PageReposityImpl::create(Page page)
 {
     // The append position is counted before the transaction opens.
-    PageModel record = _newRecord(page);
+    PageModel record = _prepareNew(page);
     db().write([&] { db().pages().put(record); });
     co_return DataResponse<Page>{.success = true, .data = record.toEntity()};
 }
@@ -56,20 +57,25 @@ QCoro::Task<DataResponse<bool>> PageReposityImpl::update(Page page,
                                                          std::optional<int> snapshotInterval)
 {
     const bool stored = db().write([&] {
-        auto record = db().pages().getById(page.id);
-        if (!record)
+        // Runs on every keystroke of a page that may hold a megabyte: the
+        // stored texts are neither read back nor written again.
+        const auto target = db().pages().editTargetOf(page.id);
+        if (!target)
             return false;
-        record->content = page.content;
-        record->status = page.status;
-        record->title = page.title.trimmed();
-        record->updated = _clock.now();
+        PageModel edit;
+        edit.localKey = target->localKey;
+        edit.id = page.id;
+        edit.content = page.content;
+        edit.status = page.status;
+        edit.title = page.title.trimmed();
+        edit.updated = _clock.now();
         // A page the account has not received yet stays created, so that the
         // next push still creates it there.
-        if (record->syncStatus != SyncItemStatus::created)
-            record->syncStatus = page.syncStatus;
-        if (db().pages().put(*record) <= 0)
+        edit.syncStatus = target->syncStatus == SyncItemStatus::created ? SyncItemStatus::created
+                                                                        : page.syncStatus;
+        if (!db().pages().storeEdit(edit))
             return false;
-        _updateVersion(*record, snapshotInterval);
+        _updateVersion(edit, snapshotInterval);
         return true;
     });
     co_return DataResponse<bool>{.success = stored};
@@ -83,8 +89,8 @@ void PageReposityImpl::_updateVersion(const PageModel& page, std::optional<int> 
         return d ? d->microsecondsSinceEpoch() / 1000 : 0;
     };
     qint64 elapsed = millis(page.updated);
-    if (const auto newest = db().pageVersions().newestOfPage(page.id))
-        elapsed = millis(page.updated) - millis(newest->created);
+    if (const auto newest = db().pageVersions().newestCreatedOfPage(page.id))
+        elapsed = millis(page.updated) - millis(newest);
     if (elapsed < snapshotInterval.value_or(kDefaultSnapshotInterval))
         return;
     _addVersion(page);
@@ -103,9 +109,8 @@ void PageReposityImpl::_keepAsVersion(const PageModel& page)
 void PageReposityImpl::_addVersion(const PageModel& page)
 {
     const DateTime now = _clock.now();
-    const QStringList ids = db().pageVersions().idsOfPageOldestFirst(page.id);
-    if (ids.size() >= kMaxVersions)
-        db().pageVersions().deleteById(ids.first());
+    if (db().pageVersions().countOfPage(page.id) >= kMaxVersions)
+        db().pageVersions().deleteOldestOfPage(page.id);
     PageVersionModel version;
     version.id = ObjectId::generate();
     version.pageId = page.id;
@@ -127,21 +132,10 @@ QCoro::Task<DataResponse<bool>> PageReposityImpl::delete_(QString id, bool isSof
     if (!done)
         co_return DataResponse<bool>{.success = false};
     // The sub-pages go in a second transaction, after the page's own.
-    // Values handed to a co_await are named first: GCC 12 can destroy a
-    // temporary built inside the await expression twice.
+    // Named first: the GCC 12 rule of DESIGN.md (Coroutines on GCC 12).
     const QStringList children = db().pages().childIdsOf(id);
     co_await deleteMany(children, isSoftDelete);
     co_return DataResponse<bool>{.success = true};
-}
-
-QCoro::Task<DataResponse<bool>> PageReposityImpl::deleteMany(QStringList ids, bool isSoftDelete)
-{
-    if (ids.isEmpty())
-        co_return DataResponse<bool>{.success = true};
-    const QStringList done = db().write([&] {
-        return writingreposity::deleteStored(db().pages(), ids, isSoftDelete, _clock.now());
-    });
-    co_return DataResponse<bool>{.success = done.size() == ids.size()};
 }
 
 QCoro::Task<DataResponse<bool>> PageReposityImpl::deleteByStories(QStringList storyIds,

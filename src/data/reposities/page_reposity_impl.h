@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "data/datasources/local/local_data_source.h"
+#include "data/reposities/writing_reposity_impl.h"
 #include "domain/reposities/page_reposity.h"
 
 class ApiDataSource;
@@ -13,7 +14,7 @@ class SaveFileDialog;
 // recycle bin, recent pages, search and versions (..._lists.cpp), the export
 // (..._export.cpp) and the transfer of one page to and from the account
 // (..._transfer.cpp).
-class PageReposityImpl : public PageReposity {
+class PageReposityImpl : public WritingReposityImpl<PageReposity, PageModel> {
   public:
     static constexpr int kDefaultSnapshotInterval = 60000;
     static constexpr int kMaxVersions = 50;
@@ -22,15 +23,6 @@ class PageReposityImpl : public PageReposity {
     // either may be null where those are not used.
     PageReposityImpl(LocalDataSource& local, ApiDataSource* api, SaveFileDialog* saveDialog,
                      const Clock& clock = Clock::system());
-
-    QCoro::Task<DataResponse<Page>> get(QString id) override;
-    QList<Page> getListFromJson(const QList<QByteArray>& objects) override;
-    QCoro::Task<DataResponse<bool>> createMany(QList<Page> items) override;
-    QCoro::Task<DataResponse<bool>> updateMany(QList<Page> items) override;
-    QCoro::Task<DataResponse<bool>> deleteMany(QStringList ids, bool isSoftDelete = true) override;
-    QCoro::Task<DataResponse<QList<Page>>> getCreatedListForSync(QString userId) override;
-    QCoro::Task<DataResponse<QList<Page>>> getUpdatedListForSync(QString userId) override;
-    QCoro::Task<DataResponse<QStringList>> getDeletedListForSync(QString userId) override;
 
     QCoro::Task<DataResponse<QList<Page>>> getListByStory(PageListParams params) override;
     QCoro::Task<DataResponse<QList<Page>>> getListByParent(PageListParams params) override;
@@ -56,11 +48,15 @@ class PageReposityImpl : public PageReposity {
     QCoro::Task<DataResponse<Page>> syncLocal(QString id) override;
 
   private:
-    LocalDatabase& db() { return _local.database; }
-    qint64 _getOrder(const QString& storyId);
+    SyncedCollection<PageModel>& _records() override { return db().pages(); }
     // The stored record of a page new here: its id, times, trimmed title and
     // append position.
-    PageModel _newRecord(const Page& page);
+    PageModel _prepareNew(const Page& page) override;
+    // An incoming change keeps an unsent local edit as a version first.
+    void _applyIncoming(PageModel& record, const Page& page) override;
+    void _afterIncoming(const PageModel& record) override;
+
+    qint64 _getOrder(const QString& storyId);
     // Inside the caller's write transaction.
     void _updateVersion(const PageModel& page, std::optional<int> snapshotInterval);
     // Records the page's title and content as a new version, dropping the
@@ -70,8 +66,6 @@ class PageReposityImpl : public PageReposity {
     // newest version already holds it.
     void _keepAsVersion(const PageModel& page);
 
-    LocalDataSource& _local;
     ApiDataSource* _api;
     SaveFileDialog* _saveDialog;
-    const Clock& _clock;
 };

@@ -25,9 +25,6 @@ QCoro::Task<DataResponse<bool>> PageReposityImpl::export_(QString id)
         ExportWriter::writeMarkdown(*path, record->content);
         co_return DataResponse<bool>{.success = true, .data = true};
     } catch (...) {
-        co_return DataResponse<bool>{
-            .success = false,
-            .failure = Failure{.error = std::current_exception(), .errorType = ErrorType::common},
-            .data = false};
+        co_return ExportWriter::failed(QStringLiteral("export page"));
     }
 }

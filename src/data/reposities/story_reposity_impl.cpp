@@ -16,7 +16,8 @@ const QString kStoryIcon = QStringLiteral("\U0001F4D6");
 
 StoryReposityImpl::StoryReposityImpl(LocalDataSource& local, PageReposity& pages,
                                      SaveFileDialog* saveDialog, const Clock& clock)
-    : _local(local), _pages(pages), _saveDialog(saveDialog), _clock(clock)
+    : WritingReposityImpl(local, clock, "a story of the sync list"), _pages(pages),
+      _saveDialog(saveDialog)
 {
 }
 
@@ -129,74 +130,14 @@ QCoro::Task<DataResponse<bool>> StoryReposityImpl::deleteByNotebook(QString note
     co_return co_await deleteMany(ids, isSoftDelete);
 }
 
-QCoro::Task<DataResponse<Story>> StoryReposityImpl::get(QString id)
+void StoryReposityImpl::_applyIncoming(StoryModel& record, const Story& story)
 {
-    co_return writingreposity::found(db().stories().getById(id));
+    _applyEdit(record, story, story.syncStatus);
 }
 
-QList<Story> StoryReposityImpl::getListFromJson(const QList<QByteArray>& objects)
+QCoro::Task<void> StoryReposityImpl::_afterDeleteMany(QStringList deleted, bool isSoftDelete)
 {
-    return writingreposity::fromJsonList<StoryModel>(objects, "a story of the sync list");
-}
-
-QCoro::Task<DataResponse<bool>> StoryReposityImpl::createMany(QList<Story> items)
-{
-    db().write([&] {
-        for (const Story& story : items) {
-            StoryModel record = _prepareNew(story);
-            db().stories().put(record);
-        }
-    });
-    co_return DataResponse<bool>{.success = true, .data = true};
-}
-
-QCoro::Task<DataResponse<bool>> StoryReposityImpl::updateMany(QList<Story> items)
-{
-    db().write([&] {
-        for (const Story& story : items) {
-            auto record = db().stories().getById(story.id);
-            if (!record)
-                continue;
-            // The sync engine's status is the account's word: always taken.
-            _applyEdit(*record, story, story.syncStatus);
-            db().stories().put(*record);
-        }
-    });
-    co_return DataResponse<bool>{.success = true, .data = true};
-}
-
-QCoro::Task<DataResponse<bool>> StoryReposityImpl::deleteMany(QStringList ids, bool isSoftDelete)
-{
-    if (ids.isEmpty())
-        co_return DataResponse<bool>{.success = true};
-    const QStringList done = _deleteRecords(ids, isSoftDelete);
-    // The pages go with every story that was deleted, also when some ids were
-    // not stored: left alone they would stay live without a story.
-    if (!done.isEmpty())
-        co_await _pages.deleteByStories(done, isSoftDelete);
-    co_return DataResponse<bool>{.success = done.size() == ids.size()};
-}
-
-QCoro::Task<DataResponse<QList<Story>>> StoryReposityImpl::getCreatedListForSync(QString userId)
-{
-    co_return DataResponse<QList<Story>>{
-        .success = true,
-        .data = toEntities(db().stories().withSyncStatus(userId, SyncItemStatus::created))};
-}
-
-QCoro::Task<DataResponse<QList<Story>>> StoryReposityImpl::getUpdatedListForSync(QString userId)
-{
-    co_return DataResponse<QList<Story>>{
-        .success = true,
-        .data = toEntities(db().stories().withSyncStatus(userId, SyncItemStatus::updated))};
-}
-
-QCoro::Task<DataResponse<QStringList>> StoryReposityImpl::getDeletedListForSync(QString userId)
-{
-    co_return DataResponse<QStringList>{
-        .success = true,
-        .data =
-            writingreposity::idsOf(db().stories().withSyncStatus(userId, SyncItemStatus::deleted))};
+    co_await _pages.deleteByStories(deleted, isSoftDelete);
 }
 
 QCoro::Task<DataResponse<bool>> StoryReposityImpl::export_(QString id)
@@ -221,6 +162,6 @@ QCoro::Task<DataResponse<bool>> StoryReposityImpl::export_(QString id)
         archive.commit();
         co_return DataResponse<bool>{.success = true};
     } catch (...) {
-        co_return DataResponse<bool>{.success = false};
+        co_return ExportWriter::failed(QStringLiteral("export story"));
     }
 }

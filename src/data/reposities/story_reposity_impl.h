@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "data/datasources/local/local_data_source.h"
+#include "data/reposities/writing_reposity_impl.h"
 #include "domain/reposities/page_reposity.h"
 #include "domain/reposities/story_reposity.h"
 
@@ -10,20 +11,11 @@ class SaveFileDialog;
 // The story repository over the "Story" collection. Deleting stories deletes
 // their pages through the page repository, in transactions of their own after
 // the stories' one.
-class StoryReposityImpl : public StoryReposity {
+class StoryReposityImpl : public WritingReposityImpl<StoryReposity, StoryModel> {
   public:
     // `saveDialog` serves the export only and may be null where it is not used.
     StoryReposityImpl(LocalDataSource& local, PageReposity& pages, SaveFileDialog* saveDialog,
                       const Clock& clock = Clock::system());
-
-    QCoro::Task<DataResponse<Story>> get(QString id) override;
-    QList<Story> getListFromJson(const QList<QByteArray>& objects) override;
-    QCoro::Task<DataResponse<bool>> createMany(QList<Story> items) override;
-    QCoro::Task<DataResponse<bool>> updateMany(QList<Story> items) override;
-    QCoro::Task<DataResponse<bool>> deleteMany(QStringList ids, bool isSoftDelete = true) override;
-    QCoro::Task<DataResponse<QList<Story>>> getCreatedListForSync(QString userId) override;
-    QCoro::Task<DataResponse<QList<Story>>> getUpdatedListForSync(QString userId) override;
-    QCoro::Task<DataResponse<QStringList>> getDeletedListForSync(QString userId) override;
 
     QCoro::Task<DataResponse<QList<Story>>> getListByNotebook(QString notebookId) override;
     QCoro::Task<DataResponse<QList<Story>>> getListByDefaultNotebook(QString userId) override;
@@ -36,18 +28,22 @@ class StoryReposityImpl : public StoryReposity {
     QCoro::Task<DataResponse<bool>> export_(QString id) override;
 
   private:
-    LocalDatabase& db() { return _local.database; }
+    SyncedCollection<StoryModel>& _records() override { return db().stories(); }
+    // The record of a new story, within the caller's write transaction.
+    StoryModel _prepareNew(const Story& story) override;
+    // The sync engine's status is the account's word: always taken.
+    void _applyIncoming(StoryModel& record, const Story& story) override;
+    // The pages go with every story that was deleted, also when some ids were
+    // not stored: left alone they would stay live without a story.
+    QCoro::Task<void> _afterDeleteMany(QStringList deleted, bool isSoftDelete) override;
+
     // The place after the live stories of a notebook ("": the default one).
     qint64 _getOrder(const QString& notebookId);
-    // The record of a new story, within the caller's write transaction.
-    StoryModel _prepareNew(const Story& story);
     // The fields that an edit writes, on the stored record.
     void _applyEdit(StoryModel& record, const Story& story, SyncItemStatus syncStatus);
     // The ids that were stored and are now deleted.
     QStringList _deleteRecords(const QStringList& ids, bool isSoftDelete);
 
-    LocalDataSource& _local;
     PageReposity& _pages;
     SaveFileDialog* _saveDialog;
-    const Clock& _clock;
 };

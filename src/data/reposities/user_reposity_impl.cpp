@@ -26,8 +26,8 @@ UserReposityImpl::UserReposityImpl(LocalDataSource& local, ApiDataSource& api)
 
 QCoro::Task<DataResponse<User>> UserReposityImpl::login(QString username, QString password)
 {
-    const auto reply =
-        co_await _api.user.login(username.trimmed(), Helper::hmacSha1(password.trimmed()));
+    const auto reply = co_await _api.user.login(
+        username.trimmed(), Helper::hmacSha1(password.trimmed(), _api.settings.signingKey));
     co_return envelope<User>(reply, [](const UserModel& m) { return m.toEntity(); });
 }
 

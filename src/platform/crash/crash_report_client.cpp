@@ -1,6 +1,6 @@
 #include "platform/crash/crash_report_client.h"
 
-#include "platform/crash/redact.h"
+#include "core/utils/redact.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -172,4 +172,11 @@ void CrashReportClient::captureException(const Exception& exception,
     } catch (...) {
         // Building or posting a report must never add a failure of its own.
     }
+}
+
+Logger::Reporter CrashReportClient::asReporter()
+{
+    return [](const QString& type, const QString& value, const std::optional<QString>& stackTrace) {
+        captureException({type, value}, stackTrace);
+    };
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/logger.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QUrl>
@@ -41,6 +43,9 @@ class CrashReportClient {
     // Scrubs the texts of secrets and posts the event; returns at once.
     static void captureException(const Exception& exception,
                                  const std::optional<QString>& stackTrace);
+
+    // A reporter for Logger::setReporter that captures each error here.
+    static Logger::Reporter asReporter();
 
     // The envelope body for one event, already scrubbed. `eventId` is 32
     // lower-case hex digits.

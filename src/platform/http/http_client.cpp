@@ -1,6 +1,6 @@
 #include "platform/http/http_client.h"
 
-#include "platform/crash/redact.h"
+#include "core/utils/redact.h"
 #include "platform/json/bounded_json.h"
 
 #include <QCoro/QCoroNetworkReply>

@@ -17,11 +17,6 @@ QString domainKey(const QString& domain)
     return domain.startsWith(u'.') ? domain.mid(1) : domain;
 }
 
-bool isSecret(const QNetworkCookie& cookie)
-{
-    return cookie.name() == PersistentCookieJar::kSecretCookie;
-}
-
 bool isExpired(const QNetworkCookie& cookie, const QDateTime& now)
 {
     return !cookie.isSessionCookie() && cookie.expirationDate() <= now;
@@ -29,14 +24,17 @@ bool isExpired(const QNetworkCookie& cookie, const QDateTime& now)
 
 } // namespace
 
-PersistentCookieJar::PersistentCookieJar(QString folder, SecretStore& secrets, QObject* parent)
-    : QNetworkCookieJar(parent), _folder(std::move(folder)), _secrets(secrets)
+PersistentCookieJar::PersistentCookieJar(QString folder, SecretStore& secrets,
+                                         QByteArray secretCookie, QObject* parent)
+    : QNetworkCookieJar(parent), _folder(std::move(folder)), _secrets(secrets),
+      _secretCookie(std::move(secretCookie))
 {
 }
 
-QString PersistentCookieJar::secretName(const QString& domain)
+QString PersistentCookieJar::secretName(const QString& domain) const
 {
-    return QStringLiteral("penmoor/cookie/accessToken@") + domainKey(domain);
+    return QStringLiteral("penmoor/cookie/") + QString::fromLatin1(_secretCookie) + u'@' +
+           domainKey(domain);
 }
 
 QString PersistentCookieJar::_fileFor(const QString& domain) const
@@ -88,7 +86,7 @@ QCoro::Task<void> PersistentCookieJar::_load()
                     continue;
                 }
                 const QString domain = domainKey(cookie.domain());
-                if (isSecret(cookie)) {
+                if (_isSecret(cookie)) {
                     _secretDomains.insert(domain);
                     if (!cookie.value().isEmpty()) {
                         co_await _secrets.write(secretName(domain),
@@ -120,7 +118,7 @@ void PersistentCookieJar::_writeFile(const QString& domain)
     for (QNetworkCookie cookie : allCookies()) {
         if (domainKey(cookie.domain()) != domain || isExpired(cookie, now))
             continue;
-        if (isSecret(cookie))
+        if (_isSecret(cookie))
             cookie.setValue({});
         text += cookie.toRawForm(QNetworkCookie::Full) + '\n';
     }
@@ -144,7 +142,7 @@ QCoro::Task<void> PersistentCookieJar::_persistDomain(QString domain)
 {
     QString token;
     for (const QNetworkCookie& cookie : allCookies())
-        if (isSecret(cookie) && domainKey(cookie.domain()) == domain)
+        if (_isSecret(cookie) && domainKey(cookie.domain()) == domain)
             token = QString::fromUtf8(cookie.value());
     if (!token.isEmpty() || _secretDomains.contains(domain)) {
         // An empty text removes the entry.
@@ -185,7 +183,7 @@ QCoro::Task<void> PersistentCookieJar::deleteAll()
 {
     co_await _ensureLoaded();
     for (const QNetworkCookie& cookie : allCookies())
-        if (isSecret(cookie))
+        if (_isSecret(cookie))
             _secretDomains.insert(domainKey(cookie.domain()));
     setAllCookies({});
     QDir dir(_folder);

@@ -11,9 +11,10 @@
 #include <QUrl>
 
 // A cookie store kept across runs in one file per domain inside `folder`,
-// session cookies included and expired ones dropped. The value of the cookie
-// "accessToken" is a credential: it lives in the SecretStore, one entry per
-// domain, and its file line keeps the cookie's attributes with an empty value.
+// session cookies included and expired ones dropped. The value of the one
+// cookie its caller names secret is a credential: it lives in the SecretStore,
+// one entry per domain, and its file line keeps the cookie's attributes with an
+// empty value.
 // A file written before that rule, with the value in the clear, is read as
 // usual; the value then moves to the store and the file is written again.
 //
@@ -23,9 +24,8 @@ class PersistentCookieJar : public QNetworkCookieJar {
     Q_OBJECT
 
   public:
-    static constexpr const char* kSecretCookie = "accessToken";
-
-    PersistentCookieJar(QString folder, SecretStore& secrets, QObject* parent = nullptr);
+    PersistentCookieJar(QString folder, SecretStore& secrets, QByteArray secretCookie,
+                        QObject* parent = nullptr);
 
     QString folder() const { return _folder; }
 
@@ -38,7 +38,8 @@ class PersistentCookieJar : public QNetworkCookieJar {
     // Every cookie, its file and the store's entries.
     QCoro::Task<void> deleteAll();
 
-    static QString secretName(const QString& domain);
+    // The store's entry that holds the secret cookie of a domain.
+    QString secretName(const QString& domain) const;
 
   signals:
     void loadFinished();
@@ -49,9 +50,11 @@ class PersistentCookieJar : public QNetworkCookieJar {
     QCoro::Task<void> _persistDomain(QString domain);
     void _writeFile(const QString& domain);
     QString _fileFor(const QString& domain) const;
+    bool _isSecret(const QNetworkCookie& cookie) const { return cookie.name() == _secretCookie; }
 
     QString _folder;
     SecretStore& _secrets;
+    QByteArray _secretCookie;
     enum class LoadState { idle, loading, done } _loadState = LoadState::idle;
     // Domains whose secret entry may exist, so that deleteAll() reaches them.
     QSet<QString> _secretDomains;

@@ -24,7 +24,7 @@ class NameQueue : public QObject {
     {
         const quint64 ticket = enter(name);
         const auto leaveAfter = qScopeGuard([this, &name] { leave(name); });
-        // Named: GCC 12 mishandles an awaitable built inside co_await.
+        // Named first: the GCC 12 rule of DESIGN.md (Coroutines on GCC 12).
         Turn turn{this, name, ticket};
         co_await turn;
         co_return co_await op();

@@ -12,7 +12,10 @@
 #include "app/features/font/font_cubit.h"
 #include "app/features/profile/profile_cubit.h"
 #include "app/features/side_menu/side_menu_cubit.h"
+#include "app/features/writing/page_tree_bloc.h"
+#include "app/features/writing/writing_bloc.h"
 #include "support/app/app_fixture.h"
+#include "support/app/critical_lines.h"
 #include "support/stand_in_service.h"
 
 #include <QFile>
@@ -22,18 +25,6 @@
 
 using testsupport::AppFixture;
 using testsupport::StandInService;
-
-namespace {
-
-QStringList criticalLines;
-
-void keepCritical(QtMsgType type, const QMessageLogContext&, const QString& message)
-{
-    if (type == QtCriticalMsg)
-        criticalLines.append(message);
-}
-
-} // namespace
 
 class TestBootstrap : public QObject {
     Q_OBJECT
@@ -88,6 +79,8 @@ class TestBootstrap : public QObject {
         QVERIFY(!stored.authenticated);
         QVERIFY(_service.requests().isEmpty());
         QVERIFY(ServiceLocator::instance().isFrozen());
+        QVERIFY(ServiceLocator::instance().isRegistered<WritingBloc>());
+        QVERIFY(ServiceLocator::instance().isRegistered<PageTreeBloc>());
     }
 
     // The system's locale as the environment sets it, in a process of its own
@@ -236,16 +229,41 @@ class TestBootstrap : public QObject {
         blocker.close();
         app.bootstrap = std::make_unique<Bootstrap>(app.platform());
         QStringList boxes;
-        criticalLines.clear();
-        const QtMessageHandler previous = qInstallMessageHandler(keepCritical);
-        const int code = testsupport::waitFor(
-            runStartup(*app.bootstrap, [&](const QString& text) { boxes.append(text); }));
-        qInstallMessageHandler(previous);
+        QStringList lines;
+        int code = 0;
+        {
+            testsupport::CriticalLines critical;
+            code = testsupport::waitFor(
+                runStartup(*app.bootstrap, [&](const QString& text) { boxes.append(text); }));
+            lines = critical.seen();
+        }
         QCOMPARE(code, 1);
         QCOMPARE(boxes.size(), 1);
-        QCOMPARE(criticalLines.size(), 1);
-        QVERIFY(criticalLines.constFirst().startsWith(QStringLiteral("zone error")));
+        QCOMPARE(lines.size(), 1);
+        QVERIFY(lines.constFirst().startsWith(QStringLiteral("zone error")));
         QVERIFY(!ServiceLocator::instance().isFrozen());
+    }
+
+    void fontDownloads_data()
+    {
+        QTest::addColumn<bool>("served");
+        QTest::newRow("served") << true;
+        QTest::newRow("the download fails") << false;
+    }
+    void fontDownloads()
+    {
+        QFETCH(bool, served);
+        AppFixture app;
+        app.start();
+        if (!served)
+            QVERIFY(_service.injectFailure(StandInService::Failure::ServerError, 1,
+                                           QStringLiteral("/fonts/FangZhengShuSong-Regular.ttf"),
+                                           QStringLiteral("content")));
+        const QString key = QStringLiteral("FangZhengShuSong");
+        QCOMPARE(testsupport::waitFor(app.get<FontCubit>().loadFont(key)), served);
+        QCOMPARE(QFile::exists(FontCubit::fontPath(key)), served);
+        QCOMPARE(app.fonts->registered, served ? QStringList{key} : QStringList{});
+        QCOMPARE(_service.requests(QStringLiteral("content")).size(), 1);
     }
 
     void windowEffectRule_data()

@@ -13,6 +13,7 @@
 #include "domain/core/errors.h"
 #include "domain/reposities/user_reposity.h"
 #include "support/app/app_fixture.h"
+#include "support/app/critical_lines.h"
 #include "support/stand_in_service.h"
 
 #include <QJsonDocument>
@@ -23,14 +24,6 @@ using testsupport::AppFixture;
 using testsupport::StandInService;
 
 namespace {
-
-QStringList criticalLines;
-
-void keepCritical(QtMsgType type, const QMessageLogContext&, const QString& message)
-{
-    if (type == QtCriticalMsg)
-        criticalLines.append(message);
-}
 
 LoginParams demo()
 {
@@ -244,14 +237,12 @@ class TestDesktopAppReactions : public QObject {
         // A request that fails in transport was reported by the hooks; the
         // save itself ends quietly.
         QVERIFY(_service.injectFailure(StandInService::Failure::ServerError, 1, path));
-        criticalLines.clear();
-        const QtMessageHandler previous = qInstallMessageHandler(keepCritical);
+        testsupport::CriticalLines critical;
         theme.toggle();
         QTRY_COMPARE(_service.requests(QStringLiteral("api"), path).size(), 3);
         for (int i = 0; i < 5; ++i)
             testsupport::waitFor(app.get<ProfileCubit>().getProfile());
-        qInstallMessageHandler(previous);
-        QCOMPARE(criticalLines, QStringList{});
+        QCOMPARE(critical.seen(), QStringList{});
         QCOMPARE(app.storedProfile().appTheme, 1);
     }
 

@@ -1,5 +1,6 @@
 // The app-wide state holders, each over a real start-up with fake platform
 // services and no profile (no request is made).
+#include "app/app/desktop_app_reactions.h"
 #include "app/core/error/error_bloc.h"
 #include "app/core/localization/locale_cubit.h"
 #include "app/core/network/network_cubit.h"
@@ -7,6 +8,7 @@
 #include "app/core/routes/navigation_cubit.h"
 #include "app/core/routes/routes.h"
 #include "app/core/theme/theme_cubit.h"
+#include "app/core/vendor/vendor_cubit.h"
 #include "app/features/auth/authentication_bloc.h"
 #include "app/features/font/font_cubit.h"
 #include "app/features/profile/profile_cubit.h"
@@ -315,6 +317,61 @@ class TestAppState : public QObject {
             file.write("font");
         }
         QCOMPARE(testsupport::waitFor(app.get<FontCubit>().checkFont(key)), answer);
+    }
+
+    void uploadAnswersTheAddress_data()
+    {
+        QTest::addColumn<bool>("success");
+        QTest::addColumn<QString>("address"); // "-": no data
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("uploaded") << true << "https://img.example/a.png"
+                                  << "https://img.example/a.png";
+        QTest::newRow("success without data") << true << "-"
+                                              << "";
+        QTest::newRow("failed upload") << false << "-"
+                                       << "";
+    }
+    void uploadAnswersTheAddress()
+    {
+        QFETCH(bool, success);
+        QFETCH(QString, address);
+        QFETCH(QString, answer);
+        struct Uploads final : UtilityReposity {
+            DataResponse<QString> reply;
+            QCoro::Task<DataResponse<QString>> uploadImageQiniu(QString, QString) override
+            {
+                DataResponse<QString> copy = reply;
+                co_return copy;
+            }
+            QCoro::Task<DataResponse<DownloadReply>> download(QString, QString) override
+            {
+                co_return {};
+            }
+        } uploads;
+        uploads.reply.success = success;
+        if (address != u"-")
+            uploads.reply.data = address;
+        UploadImageQiniuUseCase upload(uploads);
+        VendorCubit vendor(upload);
+        QCOMPARE(testsupport::waitFor(
+                     vendor.uploadImageQiniu(QStringLiteral("ann"), QStringLiteral("/tmp/a.png"))),
+                 answer);
+    }
+
+    void pausedIsSuspendedOrHidden_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<bool>("paused");
+        QTest::newRow("active") << int(Qt::ApplicationActive) << false;
+        QTest::newRow("inactive: another window") << int(Qt::ApplicationInactive) << false;
+        QTest::newRow("hidden") << int(Qt::ApplicationHidden) << true;
+        QTest::newRow("suspended") << int(Qt::ApplicationSuspended) << true;
+    }
+    void pausedIsSuspendedOrHidden()
+    {
+        QFETCH(int, state);
+        QFETCH(bool, paused);
+        QCOMPARE(DesktopAppReactions::isPaused(Qt::ApplicationState(state)), paused);
     }
 
     void loadAndImportFonts()

@@ -4,6 +4,7 @@
 #include "app/widgets/dialog/styled_loading.h"
 #include "app/widgets/dialog/styled_toast.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
@@ -41,6 +42,9 @@ class TestDialogHost : public QObject {
         DialogLayer* upper = StyledDialog::show(framedDialog("upper"));
         QSignalSpy upperClosed(upper, &DialogLayer::closed);
         QCOMPARE(w.openLayers(), 2);
+        QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(upper);
+        QCOMPARE(reader->role(), QAccessible::Dialog);
+        QCOMPARE(reader->text(QAccessible::Name), QStringLiteral("upper"));
 
         auto act = [&] {
             if (gesture == "escape")
@@ -209,11 +213,16 @@ class TestDialogHost : public QObject {
         QStringList shown;
         QList<int> visibleAtShow;
         QList<int> clicksAtShow;
+        QStringList spoken; // what a screen reader announces
         QObject::connect(w.host, &DialogHost::toastShown, [&](const QString& message, ToastType) {
             shown << message;
             int visible = 0;
-            for (auto* toast : w.window->findChildren<StyledToast*>())
+            for (auto* toast : w.window->findChildren<StyledToast*>()) {
                 visible += toast->isVisible();
+                QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(toast);
+                if (reader->role() == QAccessible::AlertMessage)
+                    spoken << reader->text(QAccessible::Name);
+            }
             visibleAtShow << visible;
             // Click where the toast lies: the control beneath takes it.
             w.clickAt(QPoint(400, 70));
@@ -226,6 +235,7 @@ class TestDialogHost : public QObject {
         QTRY_COMPARE(shown.size(), 3);
         QCOMPARE(shown, (QStringList{"one", "two", "three"}));
         QCOMPARE(visibleAtShow, (QList<int>{1, 1, 1}));
+        QCOMPARE(spoken, (QStringList{"one", "two", "three"}));
         QCOMPARE(clicksAtShow, (QList<int>{1, 2, 3}));
     }
 
@@ -261,6 +271,20 @@ class TestDialogHost : public QObject {
         DialogLayer* layer = StyledDialog::show(
             panel, {.alignment = Qt::AlignRight | Qt::AlignVCenter, .animationMs = 200});
         QCOMPARE(layer->view()->geometry(), QRect(500, 0, 300, 600));
+    }
+
+    void aScreenMadeAfterADialogStaysBeneathIt()
+    {
+        HostWindow w;
+        DialogLayer* layer = StyledDialog::show(framedDialog("open"));
+        StyledToast::info(QStringLiteral("saved"));
+        // The router builds a fresh screen while the dialog shows.
+        auto* screen = new QLabel(QStringLiteral("new screen"), w.window.get());
+        screen->setGeometry(w.window->rect());
+        screen->show();
+        QTRY_COMPARE(w.window->childAt(w.shadePoint()), static_cast<QWidget*>(layer));
+        w.clickAt(w.shadePoint());
+        QCOMPARE(w.openLayers(), 0);
     }
 
     void layersCloseWithThePoppedRoute()

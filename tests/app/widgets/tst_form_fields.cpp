@@ -14,6 +14,7 @@
 #include "app/widgets/fields/styled_toggle_field.h"
 #include "platform/forms/form_state.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
@@ -68,6 +69,9 @@ class TestFormFields : public QObject {
         QTest::mouseClick(toggle, Qt::LeftButton, {}, toggle->optionCentre(2));
         QTest::mouseClick(toggle, Qt::LeftButton, {}, toggle->optionCentre(2));
         QCOMPARE(reported, QList<int>{2});
+        QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(toggle);
+        QCOMPARE(reader->text(QAccessible::Name), QStringLiteral("Font size"));
+        QCOMPARE(reader->text(QAccessible::Value), QStringLiteral("Large"));
         b.form.save();
         QCOMPARE(b.form.value("fontSize").toInt(), 2);
     }
@@ -83,11 +87,15 @@ class TestFormFields : public QObject {
              .onChanged = [&](bool on) { reported << on; },
              .look = {.width = 60, .height = 24, .activeText = "On", .inactiveText = "Off"}}));
         QVERIFY(!field->control()->isOn());
-        QCOMPARE(field->control()->accessibleName(), QStringLiteral("Off"));
+        QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(field->control());
+        QCOMPARE(reader->role(), QAccessible::CheckBox);
+        QCOMPARE(reader->text(QAccessible::Name), QStringLiteral("Auto indent"));
+        QVERIFY(!reader->state().checked);
         b.form.save();
         QCOMPARE(b.form.value("autoIndent"), QVariant(false));
         QTest::mouseClick(field->control(), Qt::LeftButton);
         QCOMPARE(reported, QList<bool>{true});
+        QVERIFY(reader->state().checked);
         b.form.save();
         QCOMPARE(b.form.value("autoIndent"), QVariant(true));
     }

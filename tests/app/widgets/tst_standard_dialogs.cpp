@@ -100,6 +100,32 @@ class TestStandardDialogs : public QObject {
         QCOMPARE(UxLocalizations().confirm(), QStringLiteral("Confirm"));
     }
 
+    void openDialogsTakeTheNewLanguage()
+    {
+        HostWindow w;
+        auto* frame = new StyledDialog("Settings", new QLabel("body"));
+        StyledDialog::show(frame);
+        auto* confirm = new ConfirmDialog("Delete?", [] {});
+        StyledDialog::show(confirm);
+        auto* form =
+            new FormDialog("Add", new QWidget, 300, [](LoadingTextButton* b) { b->loading(); });
+        StyledDialog::show(form);
+        QTest::mouseClick(form->confirmButton(), Qt::LeftButton); // busy while the language changes
+
+        UxLocalizations::load(UxLocale{"zh", {}, "CN"});
+        QEvent change(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(qApp, &change);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+        QCOMPARE(buttonIn(confirm, "cancelButton")->text(), QStringLiteral("取消"));
+        QCOMPARE(buttonIn(confirm, "confirmButton")->text(), UxLocalizations().confirm());
+        QCOMPARE(frame->findChild<QAbstractButton*>("dialogClose")->toolTip(),
+                 UxLocalizations().close());
+        form->confirmButton()->finish();
+        QCOMPARE(form->confirmButton()->text(), UxLocalizations().confirm());
+        QCOMPARE(buttonIn(form, "cancelButton")->text(), QStringLiteral("取消"));
+        UxLocalizations::load(UxLocale{"en", {}, "US"});
+    }
+
     void formDialogWithAnInvalidFormStaysOpenWithItsError()
     {
         HostWindow w;

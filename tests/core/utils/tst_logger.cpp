@@ -70,6 +70,7 @@ class TestLogger : public QObject {
     {
         _receiver = std::make_unique<EnvelopeReceiver>();
         CrashReportClient::init(_receiver->dsn(), QStringLiteral("2.0.0"));
+        Logger::setReporter(CrashReportClient::asReporter());
         _lines.clear();
         capturedLines = &_lines;
         _previous = qInstallMessageHandler(capture);
@@ -79,6 +80,7 @@ class TestLogger : public QObject {
     {
         qInstallMessageHandler(_previous);
         capturedLines = nullptr;
+        Logger::setReporter({});
         CrashReportClient::close();
         _receiver.reset();
     }

@@ -59,6 +59,27 @@ void writeFile(const QString& path, const QByteArray& bytes)
     file.write(bytes);
 }
 
+// The critical lines of the "penmoor" log while it lives.
+class LogCapture {
+  public:
+    LogCapture() : _previous(qInstallMessageHandler(capture)) { lines().clear(); }
+    ~LogCapture() { qInstallMessageHandler(_previous); }
+    QStringList critical() const { return lines(); }
+
+  private:
+    static QStringList& lines()
+    {
+        static QStringList captured;
+        return captured;
+    }
+    static void capture(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        if (type == QtCriticalMsg && QByteArrayView(context.category) == "penmoor")
+            lines().append(text);
+    }
+    QtMessageHandler _previous;
+};
+
 // 14:23:05 local time, the stamp of a name used twice.
 DateTime afternoon()
 {
@@ -150,16 +171,15 @@ class TestExport : public QObject {
         QTest::newRow("story folder missing") << "story"
                                               << "s1"
                                               << ""
-                                              << "missing/s" << false << -1 << 1 << false << "";
-        QTest::newRow("story target cannot be replaced")
-            << "story"
-            << "s1"
-            << ""
-            << "busy" << false << -1 << 1 << false << "";
+                                              << "missing/s" << false << 0 << 1 << true << "";
+        QTest::newRow("story target cannot be replaced") << "story"
+                                                         << "s1"
+                                                         << ""
+                                                         << "busy" << false << 0 << 1 << true << "";
         QTest::newRow("story dialog fails") << "story"
                                             << "s1"
                                             << ""
-                                            << "!" << false << -1 << 1 << false << "";
+                                            << "!" << false << 0 << 1 << true << "";
 
         QTest::newRow("notebook written") << "notebook"
                                           << "nb"
@@ -194,7 +214,7 @@ class TestExport : public QObject {
             << "notebook"
             << "nb"
             << ""
-            << "busy" << false << -1 << 1 << false << "";
+            << "busy" << false << 0 << 1 << true << "";
     }
     void results()
     {
@@ -228,6 +248,7 @@ class TestExport : public QObject {
         else if (answer != "-")
             f->dialog.answer = at(answer);
 
+        LogCapture log;
         DataResponse<bool> r;
         if (kind == "page")
             r = testsupport::waitFor(f->pages.export_(id));
@@ -246,6 +267,9 @@ class TestExport : public QObject {
             QCOMPARE(r.failure->errorCode, 0);
             QCOMPARE(r.failure->errorType, ErrorType::common);
         }
+        // A failure is logged once, naming the export; nothing else is.
+        QCOMPARE(log.critical(),
+                 failure ? QStringList{"export " + kind + " failed"} : QStringList());
         // Nothing but the written file is left beside what was there.
         QStringList expected{"busy"};
         if (!written.isEmpty())

@@ -2,6 +2,8 @@
 #include "data/reposities/reposity_fixture.h"
 #include "domain/core/errors.h"
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
 
 using testsupport::idsOf;
@@ -472,6 +474,56 @@ class TestPageReposity : public QObject {
                  QStringList{"soft"});
         const auto missing = testsupport::waitFor(f->pages.get("hard"));
         QVERIFY(missing.success && !missing.data);
+    }
+
+    // A push sends the lists in order: a new group created before its new
+    // sub-page must come first, whatever its type or time.
+    void syncLists_keepInsertionOrder_data()
+    {
+        QTest::addColumn<SyncItemStatus>("sync");
+        QTest::newRow("created") << SyncItemStatus::created;
+        QTest::newRow("updated") << SyncItemStatus::updated;
+        QTest::newRow("deleted") << SyncItemStatus::deleted;
+    }
+    void syncLists_keepInsertionOrder()
+    {
+        QFETCH(SyncItemStatus, sync);
+        const int status = sync == SyncItemStatus::deleted ? -1 : 0;
+        f->seed(PageSeed{.id = "group", .story = "s", .status = status, .type = 1, .sync = sync});
+        f->seed(
+            PageSeed{.id = "sub", .story = "s", .parent = "group", .status = status, .sync = sync});
+        f->seed(PageSeed{.id = "later", .story = "s", .status = status, .type = 1, .sync = sync});
+        const QStringList expected{"group", "sub", "later"};
+        if (sync == SyncItemStatus::created)
+            QCOMPARE(idsOf(*testsupport::waitFor(f->pages.getCreatedListForSync("ann")).data),
+                     expected);
+        else if (sync == SyncItemStatus::updated)
+            QCOMPARE(idsOf(*testsupport::waitFor(f->pages.getUpdatedListForSync("ann")).data),
+                     expected);
+        else
+            QCOMPARE(*testsupport::waitFor(f->pages.getDeletedListForSync("ann")).data, expected);
+    }
+
+    // A record stored with null texts (by an older program) has empty texts:
+    // the empty search finds it and counts it.
+    void search_emptyKeywordFindsNullTexts()
+    {
+        f->seed(PageSeed{.id = "plain", .story = "s", .content = "words"});
+        f->seed(PageSeed{.id = "nulls", .story = "s"});
+        {
+            QSqlDatabase db;
+            for (const QString& name : QSqlDatabase::connectionNames())
+                if (QSqlDatabase::database(name, false).databaseName() == f->db->path())
+                    db = QSqlDatabase::database(name, false);
+            QSqlQuery q(db);
+            QVERIFY(q.exec(
+                R"(UPDATE "Page" SET "title" = NULL, "content" = NULL WHERE "id" = 'nulls')"));
+        }
+        const auto r =
+            *testsupport::waitFor(f->pages.search({.userId = "ann", .keyword = "", .limit = 100}))
+                 .data;
+        QCOMPARE(idsOf(r.items), (QStringList{"plain", "nulls"}));
+        QCOMPARE(r.total, 2);
     }
 
     void getListFromJson()

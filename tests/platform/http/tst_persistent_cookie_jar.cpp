@@ -11,7 +11,7 @@
 namespace {
 
 const QUrl api(QStringLiteral("http://127.0.0.1:47300/users/login"));
-const QString apiSecret = PersistentCookieJar::secretName(QStringLiteral("127.0.0.1"));
+const QString apiSecret = QStringLiteral("penmoor/cookie/accessToken@127.0.0.1");
 
 QList<QNetworkCookie> parse(const QByteArray& setCookie)
 {
@@ -48,7 +48,7 @@ class TestPersistentCookieJar : public QObject {
     QString folder() const { return _dir->path() + QStringLiteral("/.cookies"); }
     std::unique_ptr<PersistentCookieJar> jar()
     {
-        return std::make_unique<PersistentCookieJar>(folder(), *_store);
+        return std::make_unique<PersistentCookieJar>(folder(), *_store, "accessToken");
     }
 
   private slots:

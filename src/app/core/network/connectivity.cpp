@@ -1,22 +1,12 @@
 #include "app/core/network/connectivity.h"
 
+#include "platform/network/connectivity.h"
+
 #include <QNetworkInformation>
-
-namespace {
-
-QNetworkInformation* information()
-{
-    static const bool loaded =
-        QNetworkInformation::instance() != nullptr ||
-        QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
-    return loaded ? QNetworkInformation::instance() : nullptr;
-}
-
-} // namespace
 
 SystemConnectivity::SystemConnectivity(QObject* parent) : Connectivity(parent)
 {
-    if (QNetworkInformation* info = information()) {
+    if (QNetworkInformation* info = connectivity::backend()) {
         const auto notify = [this] { Q_EMIT changed(current()); };
         connect(info, &QNetworkInformation::reachabilityChanged, this, notify);
         connect(info, &QNetworkInformation::transportMediumChanged, this, notify);
@@ -25,7 +15,7 @@ SystemConnectivity::SystemConnectivity(QObject* parent) : Connectivity(parent)
 
 ConnectivityResult SystemConnectivity::current() const
 {
-    QNetworkInformation* info = information();
+    QNetworkInformation* info = connectivity::backend();
     if (!info)
         return ConnectivityResult::other;
     if (info->reachability() == QNetworkInformation::Reachability::Disconnected)

@@ -17,13 +17,13 @@ QCoro::Task<void> wait(int milliseconds);
 
 // Add each fixed wait here, named for what waits.
 inline constexpr int toastVisibleMs = 2000;
+// Between one toast fading out and the next one showing.
+inline constexpr int toastGapMs = 100;
 // The writing screen's placeholder before a loaded or downloaded page shows.
 inline constexpr int pageLoadMs = 500;
 // The page tree's placeholder before a built tree shows.
 inline constexpr int pageTreeLoadMs = 500;
 // The sign-in screen's pause after the server's reply.
 inline constexpr int loginReplyMs = 300;
-// Between one toast fading out and the next one showing.
-inline constexpr int toastGapMs = 100;
 
 } // namespace Delays

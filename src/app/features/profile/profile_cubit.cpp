@@ -37,29 +37,18 @@ void ProfileCubit::updateProfile(ProfileParams params)
 {
     emitState(params.profile);
     ++_pendingSaves;
-    fireAndForget(_save(std::move(params)), QStringLiteral("profile save failed"));
-}
-
-QCoro::Task<void> ProfileCubit::_save(ProfileParams params)
-{
-    QPointer<ProfileCubit> self(this);
-    std::shared_ptr<AsyncMutex> lock = _lock;
-    std::optional<QCoro::Task<DataResponse<NoData>>> saving;
-    {
-        AsyncMutex::Guard guard = co_await lock->lock();
-        if (!self)
-            co_return;
-        --_pendingSaves;
-        // The local store takes the profile before the call first waits, so
-        // the lock can go before the account has answered.
-        saving.emplace(_saveProfileUseCase.call(params));
-    }
-    co_await std::move(*saving);
+    fireAndForget(_store(std::move(params), {}), QStringLiteral("profile save failed"));
 }
 
 QCoro::Task<void> ProfileCubit::changeProfile(std::function<void(Profile&)> change,
                                               bool syncToServer)
 {
+    ProfileParams params{.syncToServer = syncToServer};
+    co_await _store(std::move(params), std::move(change));
+}
+
+QCoro::Task<void> ProfileCubit::_store(ProfileParams params, std::function<void(Profile&)> change)
+{
     QPointer<ProfileCubit> self(this);
     std::shared_ptr<AsyncMutex> lock = _lock;
     std::optional<QCoro::Task<DataResponse<NoData>>> saving;
@@ -67,12 +56,17 @@ QCoro::Task<void> ProfileCubit::changeProfile(std::function<void(Profile&)> chan
         AsyncMutex::Guard guard = co_await lock->lock();
         if (!self)
             co_return;
-        Profile profile = co_await _read();
-        if (!self)
-            co_return;
-        change(profile);
-        emitState(profile);
-        ProfileParams params{.profile = profile, .syncToServer = syncToServer};
+        if (change) {
+            params.profile = co_await _read();
+            if (!self)
+                co_return;
+            change(params.profile);
+            emitState(params.profile);
+        } else {
+            --_pendingSaves;
+        }
+        // The local store takes the profile before the call first waits, so
+        // the lock can go before the account has answered.
         saving.emplace(_saveProfileUseCase.call(params));
     }
     co_await std::move(*saving);

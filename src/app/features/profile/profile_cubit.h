@@ -28,7 +28,8 @@ class ProfileCubit : public Cubit<Profile> {
 
   private:
     QCoro::Task<Profile> _read();
-    QCoro::Task<void> _save(ProfileParams params);
+    // Stores `params`, or with a change, the stored profile with it applied.
+    QCoro::Task<void> _store(ProfileParams params, std::function<void(Profile&)> change);
 
     GetProfileUseCase& _getProfileUseCase;
     SaveProfileUseCase& _saveProfileUseCase;

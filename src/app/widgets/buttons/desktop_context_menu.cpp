@@ -1,24 +1,12 @@
 #include "app/widgets/buttons/desktop_context_menu.h"
 
 #include "app/widgets/buttons/text_button.h"
+#include "app/widgets/painting/paint_util.h"
 #include "app/widgets/theme/current_theme.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QWidget>
-
-namespace {
-
-QString rgba(const QColor& c)
-{
-    return QStringLiteral("rgba(%1,%2,%3,%4)")
-        .arg(c.red())
-        .arg(c.green())
-        .arg(c.blue())
-        .arg(c.alpha());
-}
-
-} // namespace
 
 DesktopContextMenu::DesktopContextMenu(QWidget* region, Items items)
     : QObject(region), _region(region), _items(std::move(items))
@@ -49,8 +37,9 @@ QString DesktopContextMenu::styleSheet()
                           " QMenu::item:disabled { color: %6; }"
                           " QMenu::separator { height: 1px; background: %7; margin: 4px 8px; }"
                           " QMenu::icon { padding-left: 10px; }")
-        .arg(rgba(t.menuSurface), rgba(border), rgba(t.text), rgba(hover), rgba(t.accent),
-             rgba(disabled), rgba(t.divider));
+        .arg(PaintUtil::css(t.menuSurface), PaintUtil::css(border), PaintUtil::css(t.text),
+             PaintUtil::css(hover), PaintUtil::css(t.accent), PaintUtil::css(disabled),
+             PaintUtil::css(t.divider));
 }
 
 QMenu* DesktopContextMenu::build(const QList<DesktopContextMenuItem>& items, QWidget* parent)

@@ -7,17 +7,9 @@
 LoadingTextButton::LoadingTextButton(const QString& text,
                                      std::function<void(LoadingTextButton*)> onPressed,
                                      QWidget* parent)
-    : QPushButton(text, parent), _onPressed(std::move(onPressed)), _text(text),
-      _spinner(new CircularSpinner(20, 2, CurrentTheme::tokens().accent, this))
+    : TextButton(text, CurrentTheme::tokens().accent, parent), _onPressed(std::move(onPressed)),
+      _text(text), _spinner(new CircularSpinner(20, 2, CurrentTheme::tokens().accent, this))
 {
-    setCursor(Qt::PointingHandCursor);
-    setFlat(true);
-    QColor hover = CurrentTheme::tokens().accent;
-    hover.setAlpha(30);
-    setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none;"
-                                 " padding: 8px 12px; font-size: 14px; border-radius: 4px; }"
-                                 " QPushButton:hover, QPushButton:focus { background: %2; }")
-                      .arg(CurrentTheme::tokens().accent.name(), hover.name(QColor::HexArgb)));
     _spinner->hide();
     connect(this, &QPushButton::clicked, this, [this] {
         if (_loading || !_onPressed)
@@ -48,4 +40,11 @@ void LoadingTextButton::finish()
     setText(_text);
     setMinimumSize(0, 0);
     setAccessibleDescription(QString());
+}
+
+void LoadingTextButton::setCaption(const QString& text)
+{
+    _text = text;
+    if (!_loading)
+        setText(text);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QPushButton>
+#include "app/widgets/buttons/text_button.h"
 
 #include <functional>
 
@@ -9,7 +9,7 @@ class CircularSpinner;
 // A text button that shows a spinner in place of its text while its caller's
 // work runs. Presses while it is busy are ignored, so that a double submit
 // cannot start the work twice.
-class LoadingTextButton : public QPushButton {
+class LoadingTextButton : public TextButton {
     Q_OBJECT
 
   public:
@@ -19,6 +19,8 @@ class LoadingTextButton : public QPushButton {
     bool isLoading() const { return _loading; }
     void loading();
     void finish();
+    // The text shown at rest, also while busy for when it ends.
+    void setCaption(const QString& text);
 
   private:
     std::function<void(LoadingTextButton*)> _onPressed;

@@ -1,5 +1,6 @@
 #include "app/widgets/buttons/text_button.h"
 
+#include "app/widgets/painting/paint_util.h"
 #include "app/widgets/theme/current_theme.h"
 #include "core/utils/logger.h"
 
@@ -14,8 +15,7 @@ TextButton::TextButton(const QString& text, const QColor& color, QWidget* parent
 void TextButton::setColor(const QColor& color)
 {
     _color = color;
-    QColor hover = CurrentTheme::tokens().accent;
-    hover.setAlpha(30);
+    const QColor hover = PaintUtil::withAlpha(CurrentTheme::tokens().accent, 30);
     setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none;"
                                  " padding: 8px 12px; font-size: 14px; border-radius: 4px; }"
                                  " QPushButton:hover, QPushButton:focus { background: %2; }")

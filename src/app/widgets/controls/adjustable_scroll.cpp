@@ -1,5 +1,7 @@
 #include "app/widgets/controls/adjustable_scroll.h"
 
+#include "app/widgets/painting/kit_accessibility.h"
+
 #include "app/widgets/theme/current_theme.h"
 #include "core/utils/helper.h"
 
@@ -37,6 +39,7 @@ bool AdjustableScrollController::eventFilter(QObject* watched, QEvent* event)
 WordCountText::WordCountText(qsizetype initialCount, QWidget* parent)
     : QWidget(parent), _count(initialCount)
 {
+    KitAccessibility::install();
     setObjectName(QStringLiteral("wordCount"));
     setAccessibleName(QString::number(_count));
     QFont f = font();

@@ -2,22 +2,13 @@
 
 #include "app/core/timing/motion.h"
 #include "app/widgets/painting/loop_animation.h"
+#include "app/widgets/painting/paint_util.h"
 #include "app/widgets/theme/current_theme.h"
 
 #include <QLinearGradient>
 #include <QPainter>
 
-namespace {
-
-QColor mix(const QColor& a, const QColor& b, qreal t)
-{
-    t = std::clamp<qreal>(t, 0, 1);
-    return QColor::fromRgbF(
-        a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
-        a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
-}
-
-} // namespace
+using PaintUtil::mix;
 
 AnimatedBackground::AnimatedBackground(QWidget* parent)
     : QWidget(parent),

@@ -1,6 +1,9 @@
 #include "app/widgets/controls/animated_switch.h"
 
+#include "app/widgets/painting/kit_accessibility.h"
+
 #include "app/core/timing/motion.h"
+#include "app/widgets/painting/paint_util.h"
 #include "app/widgets/theme/current_theme.h"
 
 #include <QKeyEvent>
@@ -13,11 +16,11 @@ constexpr int kKnobWidth = 24;
 
 AnimatedSwitch::AnimatedSwitch(const Look& look, QWidget* parent) : QWidget(parent), _look(look)
 {
+    KitAccessibility::install();
     setObjectName(QStringLiteral("animatedSwitch"));
     setFixedSize(look.width, look.height);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
-    setAccessibleName(look.inactiveText);
     connect(&_slide, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
         _position = v.toReal();
         update();
@@ -30,7 +33,6 @@ void AnimatedSwitch::setOn(bool on)
     if (on == _on)
         return;
     _on = on;
-    setAccessibleName(on ? _look.activeText : _look.inactiveText);
     animateTo(on ? 1 : 0);
 }
 
@@ -38,7 +40,6 @@ void AnimatedSwitch::setTexts(const QString& activeText, const QString& inactive
 {
     _look.activeText = activeText;
     _look.inactiveText = inactiveText;
-    setAccessibleName(_on ? activeText : inactiveText);
     update();
 }
 
@@ -50,18 +51,10 @@ void AnimatedSwitch::flip()
 
 void AnimatedSwitch::animateTo(qreal position)
 {
-    const int duration = Motion::switchKnob.scaled();
-    _slide.stop();
-    if (duration <= 0 || !isVisible()) {
+    if (!PaintUtil::tween(_slide, Motion::switchKnob, _position, position, isVisible())) {
         _position = position;
         update();
-        return;
     }
-    _slide.setDuration(duration);
-    _slide.setEasingCurve(Motion::switchKnob.curve);
-    _slide.setStartValue(_position);
-    _slide.setEndValue(position);
-    _slide.start();
 }
 
 void AnimatedSwitch::mouseReleaseEvent(QMouseEvent* event)
@@ -94,10 +87,7 @@ void AnimatedSwitch::paintEvent(QPaintEvent*)
     const QColor active = _look.activeColor.isValid() ? _look.activeColor : t.accent;
     const QColor inactive =
         _look.inactiveColor.isValid() ? _look.inactiveColor : QColor(0x9E, 0x9E, 0x9E);
-    QColor knob;
-    knob.setRgbF(inactive.redF() + (active.redF() - inactive.redF()) * _position,
-                 inactive.greenF() + (active.greenF() - inactive.greenF()) * _position,
-                 inactive.blueF() + (active.blueF() - inactive.blueF()) * _position);
+    const QColor knob = PaintUtil::mix(inactive, active, _position);
     painter.setPen(Qt::NoPen);
     painter.setBrush(knob);
     const QRectF knobRect(x, 1, kKnobWidth, height() - 2);

@@ -1,6 +1,9 @@
 #include "app/widgets/controls/segmented_toggle.h"
 
+#include "app/widgets/painting/kit_accessibility.h"
+
 #include "app/core/timing/motion.h"
+#include "app/widgets/painting/paint_util.h"
 #include "app/widgets/theme/current_theme.h"
 
 #include <QKeyEvent>
@@ -11,6 +14,7 @@ SegmentedToggle::SegmentedToggle(const QStringList& options, int itemWidth, int 
                                  QWidget* parent)
     : QWidget(parent), _options(options), _itemWidth(itemWidth), _itemHeight(itemHeight)
 {
+    KitAccessibility::install();
     setObjectName(QStringLiteral("segmentedToggle"));
     setFixedSize(sizeHint());
     setCursor(Qt::PointingHandCursor);
@@ -45,19 +49,11 @@ void SegmentedToggle::setIndex(int index)
     if (_options.isEmpty())
         return;
     _index = std::clamp(index, 0, int(_options.size()) - 1);
-    setAccessibleName(_options.value(_index));
-    const int duration = Motion::toggleIndicator.scaled();
-    _slide.stop();
-    if (duration <= 0 || !isVisible()) {
+    if (!PaintUtil::tween(_slide, Motion::toggleIndicator, _indicator, qreal(_index),
+                          isVisible())) {
         _indicator = _index;
         update();
-        return;
     }
-    _slide.setDuration(duration);
-    _slide.setEasingCurve(Motion::toggleIndicator.curve);
-    _slide.setStartValue(_indicator);
-    _slide.setEndValue(qreal(_index));
-    _slide.start();
 }
 
 void SegmentedToggle::choose(int index)

@@ -3,8 +3,10 @@
 #include "app/l10n/ux_localizations.h"
 #include "app/widgets/buttons/text_button.h"
 #include "app/widgets/dialog/styled_dialog.h"
+#include "app/widgets/painting/paint_util.h"
 #include "app/widgets/theme/current_theme.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -25,9 +27,9 @@ ConfirmDialog::ConfirmDialog(const QString& message, std::function<void()> onCon
     const int natural = text->fontMetrics().horizontalAdvance(message) + 4;
     text->setFixedWidth(std::clamp(natural, 232, 432));
 
-    auto* cancel = new TextButton(l10n.cancel(), t.mutedButtonText, this);
+    auto* cancel = _cancel = new TextButton(l10n.cancel(), t.mutedButtonText, this);
     cancel->setObjectName(QStringLiteral("cancelButton"));
-    auto* confirm = new TextButton(l10n.confirm(), t.accent, this);
+    auto* confirm = _confirm = new TextButton(l10n.confirm(), t.accent, this);
     confirm->setObjectName(QStringLiteral("confirmButton"));
     connect(cancel, &QPushButton::clicked, this, [this] {
         _answered = true;
@@ -63,12 +65,22 @@ void ConfirmDialog::confirm()
     StyledDialog::dismissOwn(this);
 }
 
+void ConfirmDialog::retranslate()
+{
+    const UxLocalizations l10n;
+    _cancel->setText(l10n.cancel());
+    _confirm->setText(l10n.confirm());
+}
+
+void ConfirmDialog::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}
+
 void ConfirmDialog::paintEvent(QPaintEvent*)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(CurrentTheme::tokens().surface);
-    const int r = CurrentTheme::tokens().cardCornerRadius;
-    painter.drawRoundedRect(rect(), r, r);
+    const ThemeTokens& t = CurrentTheme::tokens();
+    PaintUtil::paintSurface(*this, t.surface, t.cardCornerRadius);
 }

@@ -19,9 +19,14 @@ class ConfirmDialog : public QWidget {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
     void confirm();
+    void retranslate();
+
+    TextButton* _cancel;
+    TextButton* _confirm;
 
     std::function<void()> _onConfirm;
     bool _answered = false;

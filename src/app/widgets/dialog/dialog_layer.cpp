@@ -1,5 +1,7 @@
 #include "app/widgets/dialog/dialog_layer.h"
 
+#include "app/widgets/painting/kit_accessibility.h"
+
 #include "app/widgets/theme/current_theme.h"
 
 #include <QGraphicsOpacityEffect>
@@ -11,6 +13,7 @@ DialogLayer::DialogLayer(QWidget* window, QWidget* view, const DialogOptions& op
                          const QString& route)
     : QWidget(window), _view(view), _options(options), _kind(kind), _route(route)
 {
+    KitAccessibility::install();
     setObjectName(kind == Kind::dialog ? QStringLiteral("dialogLayer")
                                        : QStringLiteral("attachedLayer"));
     setFocusPolicy(Qt::StrongFocus);
@@ -114,8 +117,10 @@ void DialogLayer::place()
                      .expandedTo(_view->minimumSize())
                      .boundedTo(_view->maximumSize())
                      .boundedTo(area.size());
+    // Wrapped text may need more height at that width, never less than the hint.
     if (_view->hasHeightForWidth())
-        size.setHeight(std::min(area.height(), _view->heightForWidth(size.width())));
+        size.setHeight(
+            std::min(area.height(), std::max(size.height(), _view->heightForWidth(size.width()))));
     QRect target;
     if (_kind == Kind::attached && _anchor) {
         const QRect anchor(_anchor->mapTo(parentWidget(), QPoint(0, 0)), _anchor->size());

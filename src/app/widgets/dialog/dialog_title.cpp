@@ -1,11 +1,14 @@
 #include "app/widgets/dialog/dialog_title.h"
 
+#include "app/widgets/painting/kit_accessibility.h"
+
 #include "app/widgets/theme/current_theme.h"
 
 #include <QPainter>
 
 DialogTitle::DialogTitle(const QString& title, QWidget* parent) : QWidget(parent)
 {
+    KitAccessibility::install();
     setObjectName(QStringLiteral("dialogTitle"));
     QFont f = font();
     f.setPixelSize(14);

@@ -6,8 +6,10 @@
 #include "app/widgets/dialog/dialog_host.h"
 #include "app/widgets/dialog/dialog_title.h"
 #include "app/widgets/dialog/styled_dialog.h"
+#include "app/widgets/painting/paint_util.h"
 #include "app/widgets/theme/current_theme.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -51,7 +53,7 @@ FormDialog::FormDialog(const QString& title, QWidget* form, int width, Submit on
     content->addWidget(form);
     column->addLayout(content);
 
-    auto* cancel = new TextButton(l10n.cancel(), t.mutedButtonText, this);
+    auto* cancel = _cancel = new TextButton(l10n.cancel(), t.mutedButtonText, this);
     cancel->setObjectName(QStringLiteral("cancelButton"));
     connect(cancel, &QPushButton::clicked, this, [this] { StyledDialog::dismissOwn(this); });
     _confirm = new LoadingTextButton(
@@ -72,12 +74,18 @@ FormDialog::FormDialog(const QString& title, QWidget* form, int width, Submit on
     connect(CurrentTheme::instance(), &CurrentTheme::changed, this, qOverload<>(&QWidget::update));
 }
 
+void FormDialog::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        const UxLocalizations l10n;
+        _cancel->setText(l10n.cancel());
+        _confirm->setCaption(l10n.confirm());
+    }
+    QWidget::changeEvent(event);
+}
+
 void FormDialog::paintEvent(QPaintEvent*)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(CurrentTheme::tokens().dialogSurface);
-    const int r = CurrentTheme::tokens().cardCornerRadius;
-    painter.drawRoundedRect(rect(), r, r);
+    const ThemeTokens& t = CurrentTheme::tokens();
+    PaintUtil::paintSurface(*this, t.dialogSurface, t.cardCornerRadius);
 }

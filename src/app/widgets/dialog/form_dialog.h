@@ -25,8 +25,10 @@ class FormDialog : public QWidget {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
     DialogTitle* _title = nullptr;
     LoadingTextButton* _confirm;
+    class TextButton* _cancel;
 };

@@ -4,8 +4,10 @@
 #include "app/widgets/buttons/hover_icon_button.h"
 #include "app/widgets/dialog/dialog_host.h"
 #include "app/widgets/dialog/dialog_title.h"
+#include "app/widgets/painting/paint_util.h"
 #include "app/widgets/theme/current_theme.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -70,12 +72,15 @@ QSize StyledDialog::sizeHint() const
     return QSize(_frame.width, _frame.height);
 }
 
+void StyledDialog::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        _close->setTip(UxLocalizations().close());
+    QWidget::changeEvent(event);
+}
+
 void StyledDialog::paintEvent(QPaintEvent*)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(CurrentTheme::tokens().dialogSurface);
-    const int r = CurrentTheme::tokens().dialogCornerRadius;
-    painter.drawRoundedRect(rect(), r, r);
+    const ThemeTokens& t = CurrentTheme::tokens();
+    PaintUtil::paintSurface(*this, t.dialogSurface, t.dialogCornerRadius);
 }

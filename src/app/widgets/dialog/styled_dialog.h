@@ -42,6 +42,7 @@ class StyledDialog : public QWidget {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
     Frame _frame;

@@ -1,8 +1,11 @@
 #include "app/widgets/dialog/styled_loading.h"
 
+#include "app/widgets/painting/kit_accessibility.h"
+
 #include "app/l10n/ux_localizations.h"
 #include "app/widgets/controls/circular_spinner.h"
 #include "app/widgets/dialog/dialog_host.h"
+#include "app/widgets/painting/paint_util.h"
 #include "app/widgets/theme/current_theme.h"
 
 #include <QEvent>
@@ -13,6 +16,7 @@
 StyledLoading::StyledLoading(const QString& message, QWidget* parent)
     : QWidget(parent), _message(message), _label(new QLabel(this))
 {
+    KitAccessibility::install();
     setObjectName(QStringLiteral("loadingCard"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(30, 20, 30, 20);
@@ -57,10 +61,6 @@ void StyledLoading::changeEvent(QEvent* event)
 
 void StyledLoading::paintEvent(QPaintEvent*)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(CurrentTheme::tokens().loadingCard);
-    const int r = CurrentTheme::tokens().cardCornerRadius;
-    painter.drawRoundedRect(rect(), r, r);
+    const ThemeTokens& t = CurrentTheme::tokens();
+    PaintUtil::paintSurface(*this, t.loadingCard, t.cardCornerRadius);
 }

@@ -1,5 +1,7 @@
 #include "app/widgets/dialog/styled_toast.h"
 
+#include "app/widgets/painting/kit_accessibility.h"
+
 #include "app/widgets/dialog/dialog_host.h"
 #include "app/widgets/painting/shadow_painter.h"
 #include "app/widgets/theme/current_theme.h"
@@ -28,6 +30,7 @@ void queue(const QString& message, ToastType type)
 StyledToast::StyledToast(const QString& message, ToastType type, QWidget* parent)
     : QWidget(parent), _message(message), _type(type)
 {
+    KitAccessibility::install();
     setObjectName(QStringLiteral("toast"));
     setAccessibleName(message);
     setAttribute(Qt::WA_TransparentForMouseEvents);

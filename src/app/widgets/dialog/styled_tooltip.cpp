@@ -1,5 +1,7 @@
 #include "app/widgets/dialog/styled_tooltip.h"
 
+#include "app/widgets/painting/kit_accessibility.h"
+
 #include "app/core/timing/motion.h"
 #include "app/widgets/dialog/dialog_host.h"
 #include "app/widgets/painting/shadow_painter.h"
@@ -21,6 +23,7 @@ ShadowPainter::Shadow tooltipShadow()
 StyledTooltip::StyledTooltip(const QString& message, Icons::Glyph icon, int width, QWidget* parent)
     : QWidget(parent), _message(message), _icon(icon), _width(width)
 {
+    KitAccessibility::install();
     setObjectName(QStringLiteral("styledTooltip"));
     setAccessibleName(message);
     QFont f = font();

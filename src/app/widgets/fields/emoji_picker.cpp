@@ -4,6 +4,7 @@
 #include "app/l10n/ux_localizations.h"
 #include "app/widgets/fields/emoji_catalogue.h"
 #include "app/widgets/painting/icons.h"
+#include "app/widgets/painting/paint_util.h"
 #include "app/widgets/theme/current_theme.h"
 
 #include <QLabel>
@@ -39,18 +40,11 @@ class EmojiTabBar : public QWidget {
     void setCurrent(int index)
     {
         current = index;
-        const int duration = Motion::emojiTabIndicator.scaled();
-        _slide.stop();
-        if (duration <= 0 || !isVisible()) {
+        if (!PaintUtil::tween(_slide, Motion::emojiTabIndicator, _indicator, qreal(index),
+                              isVisible())) {
             _indicator = index;
             update();
-            return;
         }
-        _slide.setDuration(duration);
-        _slide.setEasingCurve(Motion::emojiTabIndicator.curve);
-        _slide.setStartValue(_indicator);
-        _slide.setEndValue(qreal(index));
-        _slide.start();
     }
 
   protected:

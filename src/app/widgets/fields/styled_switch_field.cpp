@@ -10,6 +10,7 @@ StyledSwitchField::StyledSwitchField(FormState* form, const Options& o, QWidget*
 {
     state()->setValidatesOnChange(true);
     _switch->setOn(o.initialValue);
+    _switch->setAccessibleName(o.label);
     body()->addWidget(_switch, 0, Qt::AlignLeft);
     connect(_switch, &AnimatedSwitch::toggled, this, [this, onChanged = o.onChanged](bool on) {
         state()->setValue(on);

@@ -20,6 +20,8 @@ StyledTextField::StyledTextField(FormState* form, const Options& o, QWidget* par
     _input->setPlaceholderText(
         o.hint.isEmpty() && o.labelPlacement == LabelPlacement::never ? o.label : o.hint);
     _input->setProperty("outlined", o.outlined);
+    _input->setInputMethodHints(_input->inputMethodHints() | Qt::ImhNoPredictiveText |
+                                (o.numeric ? Qt::ImhDigitsOnly : Qt::ImhNone));
     if (o.numeric)
         _input->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), _input));
     if (o.width)

@@ -10,6 +10,7 @@ StyledToggleField::StyledToggleField(FormState* form, const Options& o, QWidget*
 {
     state()->setValidatesOnChange(true);
     _toggle->setIndex(o.initialIndex);
+    _toggle->setAccessibleName(o.label);
     body()->addSpacing(8);
     body()->addWidget(_toggle, 0, Qt::AlignLeft);
     connect(_toggle, &SegmentedToggle::chosen, this, [this, onChanged = o.onChanged](int index) {

@@ -1,5 +1,7 @@
 #include "app/widgets/theme/app_style.h"
 
+#include "app/widgets/painting/paint_util.h"
+
 #include <QApplication>
 #include <QFont>
 #include <QProxyStyle>
@@ -7,22 +9,7 @@
 
 namespace {
 
-QString rgba(const QColor& c)
-{
-    return QStringLiteral("rgba(%1,%2,%3,%4)")
-        .arg(c.red())
-        .arg(c.green())
-        .arg(c.blue())
-        .arg(c.alpha());
-}
-
-QColor withAlpha(QColor c, int alpha)
-{
-    c.setAlpha(alpha);
-    return c;
-}
-
-// Fusion with the tooltip wait of the theme.
+// Fusion with the tooltip wait of the theme and "•" for hidden characters.
 class PenmoorStyle : public QProxyStyle {
   public:
     explicit PenmoorStyle(int tooltipWaitMs)
@@ -36,6 +23,8 @@ class PenmoorStyle : public QProxyStyle {
     {
         if (hint == SH_ToolTip_WakeUpDelay)
             return _tooltipWaitMs;
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return 0x2022;
         return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
 
@@ -66,7 +55,7 @@ QPalette AppStyle::palette(const ThemeTokens& t)
         p.setColor(group, QPalette::ToolTipText, t.tooltipText);
         p.setColor(group, QPalette::Mid, t.divider);
     }
-    const QColor disabled = withAlpha(t.text, 97);
+    const QColor disabled = PaintUtil::withAlpha(t.text, 97);
     p.setColor(QPalette::Disabled, QPalette::WindowText, disabled);
     p.setColor(QPalette::Disabled, QPalette::Text, disabled);
     p.setColor(QPalette::Disabled, QPalette::ButtonText, disabled);
@@ -100,25 +89,26 @@ QTextBrowser, QTextEdit, QPlainTextEdit { background: transparent; border: none;
 QCheckBox { spacing: 8px; }
 QCheckBox::indicator { width: 14px; height: 14px; border: 2px solid @secondaryText@;
                        border-radius: @radius@px; }
-QCheckBox::indicator:checked { background: @accent@; border-color: @accent@; }
+QCheckBox::indicator:checked { background: @accent@; border-color: @accent@;
+                               image: url(:/imgs/check.svg); }
 QLabel[role="fieldError"] { color: @error@; font-size: 12px; }
 QLabel[role="fieldLabel"] { font-weight: bold; }
 )");
     const std::pair<const char*, QString> holes[] = {
-        {"tooltipText", rgba(t.tooltipText)},
-        {"tooltipBackground", rgba(t.tooltipBackground)},
+        {"tooltipText", PaintUtil::css(t.tooltipText)},
+        {"tooltipBackground", PaintUtil::css(t.tooltipBackground)},
         {"thumb", QString::number(t.scrollbarThickness)},
         {"thumbRadius", QString::number(t.scrollbarThickness / 2)},
-        {"thumbColor", rgba(withAlpha(t.text, 70))},
-        {"thumbHover", rgba(withAlpha(t.text, 120))},
-        {"divider", rgba(t.divider)},
-        {"selection", rgba(t.selection)},
-        {"focus", rgba(t.inputFocus)},
+        {"thumbColor", PaintUtil::css(PaintUtil::withAlpha(t.text, 70))},
+        {"thumbHover", PaintUtil::css(PaintUtil::withAlpha(t.text, 120))},
+        {"divider", PaintUtil::css(t.divider)},
+        {"selection", PaintUtil::css(t.selection)},
+        {"focus", PaintUtil::css(t.inputFocus)},
         {"radius", QString::number(t.cornerRadius)},
-        {"outlineRest", rgba(t.isDark ? t.hint : t.divider)},
-        {"accent", rgba(t.accent)},
-        {"secondaryText", rgba(t.secondaryText)},
-        {"error", rgba(t.error)},
+        {"outlineRest", PaintUtil::css(t.isDark ? t.hint : t.divider)},
+        {"accent", PaintUtil::css(t.accent)},
+        {"secondaryText", PaintUtil::css(t.secondaryText)},
+        {"error", PaintUtil::css(t.error)},
     };
     for (const auto& [name, value] : holes)
         sheet.replace(QLatin1Char('@') + QLatin1String(name) + QLatin1Char('@'), value);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/datasources/local/field.h"
 #include "data/datasources/local/sql.h"
 
 #include <QHash>
@@ -11,14 +12,10 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 
-struct Column {
-    const char* name;
-    const char* type; // TEXT or INTEGER
-};
-
-// What a collection knows of its model: the table, its columns in order, its
-// indexes, and how a model is bound to and read from a row. The key column
+// What a collection knows of its model: the table, its fields (one table of
+// columns with their binding and reading), and its indexes. The key column
 // "localKey" comes first in every row and is not listed.
 template <typename Model> struct CollectionSchema;
 
@@ -67,10 +64,29 @@ template <typename Model> class Collection {
     sql::Reader& reader(const QString& statement) const;
     static QString selectList();
     static QString table();
+    // A model from a row of selectList().
+    static Model readRow(const sql::Row& row);
 
   private:
     QSqlDatabase _db;
     sqlite3* _raw;
     mutable QHash<QString, QSqlQuery> _statements;
     mutable QHash<QString, std::shared_ptr<sql::Reader>> _readers;
+};
+
+// A collection of the records that sync with the account (notebooks, stories,
+// pages): each has an author and a sync status.
+template <typename Model> class SyncedCollection : public Collection<Model> {
+  public:
+    using Collection<Model>::Collection;
+
+    // The author's records of any status whose sync status is the given one,
+    // in the order they were first stored: a push must send a group before
+    // the sub-pages that name it.
+    QList<Model> withSyncStatus(const QString& authorId, SyncItemStatus status) const
+    {
+        return this->select(
+            QStringLiteral(R"(WHERE "author" = ? AND "syncStatus" = ? ORDER BY "localKey")"),
+            {authorId, enumIndex(status)});
+    }
 };

@@ -15,11 +15,21 @@ template <typename Model> QString Collection<Model>::selectList()
 {
     static const QString list = [] {
         QString out = QStringLiteral("\"localKey\"");
-        for (const Column& c : Schema::columns)
-            out += QStringLiteral(", \"%1\"").arg(QLatin1String(c.name));
+        for (const Field<Model>& f : Schema::fields)
+            out += QStringLiteral(", \"%1\"").arg(QLatin1String(f.name));
         return out;
     }();
     return list;
+}
+
+template <typename Model> Model Collection<Model>::readRow(const sql::Row& row)
+{
+    Model m;
+    m.localKey = sql::integer(row, 0);
+    int column = 1;
+    for (const Field<Model>& f : Schema::fields)
+        f.read(row, column++, m);
+    return m;
 }
 
 template <typename Model> void Collection<Model>::createSchema(const QSqlDatabase& db)
@@ -37,7 +47,7 @@ template <typename Model> void Collection<Model>::createSchema(const QSqlDatabas
             while (info.next())
                 existing << info.value(1).toString();
     }
-    for (const Column& c : Schema::columns) {
+    for (const Field<Model>& c : Schema::fields) {
         if (!existing.contains(QLatin1String(c.name)))
             sql::execDirect(db, QStringLiteral("ALTER TABLE \"%1\" ADD COLUMN \"%2\" %3")
                                     .arg(name, QLatin1String(c.name), QLatin1String(c.type)));
@@ -67,7 +77,7 @@ template <typename Model> qint64 Collection<Model>::put(Model& model)
     static const QString statement = [] {
         QString names = QStringLiteral("\"localKey\"");
         QString updates;
-        for (const Column& c : Schema::columns) {
+        for (const Field<Model>& c : Schema::fields) {
             names += QStringLiteral(", \"%1\"").arg(QLatin1String(c.name));
             if (!updates.isEmpty())
                 updates += QStringLiteral(", ");
@@ -76,12 +86,12 @@ template <typename Model> qint64 Collection<Model>::put(Model& model)
         return QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3) "
                               "ON CONFLICT(\"localKey\") DO UPDATE SET %4")
             .arg(table(), names,
-                 sql::placeholders(static_cast<qsizetype>(std::size(Schema::columns)) + 1),
-                 updates);
+                 sql::placeholders(static_cast<qsizetype>(Schema::fields.size()) + 1), updates);
     }();
     QSqlQuery& q = query(statement);
     sql::bind(q, sql::optionalIntegerValue(model.localKey));
-    Schema::bind(q, model);
+    for (const Field<Model>& f : Schema::fields)
+        f.bind(q, model);
     sql::exec(q);
     if (!model.localKey)
         model.localKey = q.lastInsertId().toLongLong();
@@ -137,7 +147,7 @@ QList<Model> Collection<Model>::select(const QString& tail, const QVariantList& 
         values);
     QList<Model> out;
     while (r.next())
-        out.append(Schema::read(r.row()));
+        out.append(readRow(r.row()));
     return out;
 }
 

@@ -17,11 +17,13 @@
 // User, Notebook, Story, Page, SyncLog and PageVersion.
 class LocalDatabase {
   public:
-    static constexpr int kSchemaVersion = 1;
+    // 1: the collections; 2: 64 KiB pages (an older file is converted once).
+    static constexpr int kSchemaVersion = 2;
     static constexpr const char* kFileName = "penmoor.sqlite";
 
-    // Opens (creating when needed) the database in `folder`; a DatabaseError
-    // when it cannot be opened.
+    // Opens (creating when needed) the database in `folder`, upgrading a file of
+    // an older schema. A DatabaseError when it cannot be opened, and for a
+    // damaged file or one of a newer schema, which are left untouched.
     static std::unique_ptr<LocalDatabase> open(const QString& folder);
     ~LocalDatabase();
     LocalDatabase(const LocalDatabase&) = delete;

@@ -2,60 +2,46 @@
 
 #include "data/datasources/local/collection_impl.h"
 
-void CollectionSchema<PageModel>::bind(QSqlQuery& q, const PageModel& m)
-{
-    sql::bind(q, m.author ? m.author->id : QString());
-    sql::bind(q, sql::textListValue(PageModelListConverter::toStored(m.children)));
-    sql::bind(q, m.content);
-    sql::bind(q, m.cover);
-    sql::bind(q, sql::dateValue(m.created));
-    sql::bind(q, m.description);
-    sql::bind(q, m.id);
-    sql::bind(q, m.isPublished ? 1 : 0);
-    sql::bind(q, m.order);
-    sql::bind(q, m.pageView);
-    sql::bind(q, PageModelConverter::toStored(m.parent));
-    sql::bind(q, m.publishContent);
-    sql::bind(q, m.publishTitle);
-    sql::bind(q, sql::dateValue(m.published));
-    sql::bind(q, m.sharePassword);
-    sql::bind(q, m.shareStatus);
-    sql::bind(q, m.status);
-    sql::bind(q, StoryModelConverter::toStored(m.story));
-    sql::bind(q, enumIndex(m.syncStatus));
-    sql::bind(q, m.title);
-    sql::bind(q, m.type);
-    sql::bind(q, sql::dateValue(m.updated));
-}
+namespace {
 
-PageModel CollectionSchema<PageModel>::read(const sql::Row& q)
-{
-    PageModel m;
-    m.localKey = sql::integer(q, 0);
-    m.author = UserModelConverter::fromStored(sql::text(q, 1));
-    m.children = PageModelListConverter::fromStored(sql::textList(q, 2));
-    m.content = sql::text(q, 3);
-    m.cover = sql::text(q, 4);
-    m.created = sql::date(q, 5);
-    m.description = sql::text(q, 6);
-    m.id = sql::text(q, 7);
-    m.isPublished = sql::boolean(q, 8);
-    m.order = sql::integer32(q, 9);
-    m.pageView = sql::integer32(q, 10);
-    m.parent = PageModelConverter::fromStored(sql::text(q, 11));
-    m.publishContent = sql::text(q, 12);
-    m.publishTitle = sql::text(q, 13);
-    m.published = sql::date(q, 14);
-    m.sharePassword = sql::text(q, 15);
-    m.shareStatus = sql::integer32(q, 16);
-    m.status = sql::integer32(q, 17);
-    m.story = StoryModelConverter::fromStored(sql::text(q, 18));
-    m.syncStatus = enumFromIndex<SyncItemStatus>(sql::integer(q, 19));
-    m.title = sql::text(q, 20);
-    m.type = sql::integer32(q, 21);
-    m.updated = sql::date(q, 22);
-    return m;
-}
+using M = PageModel;
+
+// The author, story and parent are stored as their ids; the children as a
+// list of ids.
+constexpr Field<M> kFields[] = {
+    field::reference<&M::author, UserModelConverter>("author"),
+    {"children", "TEXT",
+     [](QSqlQuery& q, const M& m) {
+         sql::bind(q, sql::textListValue(PageModelListConverter::toStored(m.children)));
+     },
+     [](const sql::Row& r, int c, M& m) {
+         m.children = PageModelListConverter::fromStored(sql::textList(r, c));
+     }},
+    field::text<&M::content>("content"),
+    field::text<&M::cover>("cover"),
+    field::date<&M::created>("created"),
+    field::text<&M::description>("description"),
+    field::text<&M::id>("id"),
+    field::boolean<&M::isPublished>("isPublished"),
+    field::integer32<&M::order>("order"),
+    field::integer32<&M::pageView>("pageView"),
+    field::reference<&M::parent, PageModelConverter>("parent"),
+    field::text<&M::publishContent>("publishContent"),
+    field::text<&M::publishTitle>("publishTitle"),
+    field::date<&M::published>("published"),
+    field::text<&M::sharePassword>("sharePassword"),
+    field::integer32<&M::shareStatus>("shareStatus"),
+    field::integer32<&M::status>("status"),
+    field::reference<&M::story, StoryModelConverter>("story"),
+    field::enumeration<&M::syncStatus>("syncStatus"),
+    field::text<&M::title>("title"),
+    field::integer32<&M::type>("type"),
+    field::date<&M::updated>("updated"),
+};
+
+} // namespace
+
+const std::span<const Field<PageModel>> CollectionSchema<PageModel>::fields = kFields;
 
 template class Collection<PageModel>;
 
@@ -67,8 +53,10 @@ const QString kTopLevel =
 const QString kRecycleBin =
     QStringLiteral(R"(WHERE "author" = ? AND "status" = -1 AND "type" = 0)");
 const QString kLivePages = QStringLiteral(R"(WHERE "author" = ? AND "status" = 0 AND "type" = 0)");
+// The empty keyword matches every text, a null one (an older record's) too.
 const QString kSearch =
-    kLivePages + QStringLiteral(R"( AND (instr("title", ?) > 0 OR instr("content", ?) > 0))");
+    kLivePages +
+    QStringLiteral(R"( AND (? = '' OR instr("title", ?) > 0 OR instr("content", ?) > 0))");
 const QString kNewestFirst = QStringLiteral(R"( ORDER BY "updated" DESC, "localKey" ASC)");
 const QString kByOrder = QStringLiteral(R"( ORDER BY "order" ASC, "localKey" ASC)");
 const QString kPaged = QStringLiteral(" LIMIT ? OFFSET ?");
@@ -124,19 +112,12 @@ QList<PageModel> PageCollection::search(const QString& authorId, const QString& 
                                         int limit) const
 {
     return select(kSearch + QStringLiteral(R"( ORDER BY "localKey" ASC)") + kPaged,
-                  {authorId, keyword, keyword, limit, offset});
+                  {authorId, keyword, keyword, keyword, limit, offset});
 }
 
 qint64 PageCollection::countSearch(const QString& authorId, const QString& keyword) const
 {
-    return selectCount(kSearch, {authorId, keyword, keyword});
-}
-
-QList<PageModel> PageCollection::withSyncStatus(const QString& authorId,
-                                                SyncItemStatus status) const
-{
-    return select(QStringLiteral(R"(WHERE "author" = ? AND "syncStatus" = ?)"),
-                  {authorId, enumIndex(status)});
+    return selectCount(kSearch, {authorId, keyword, keyword, keyword});
 }
 
 QStringList PageCollection::idsInStories(const QStringList& storyIds) const
@@ -152,4 +133,35 @@ QList<PageModel> PageCollection::livePagesOfStory(const QString& storyId) const
     return select(QStringLiteral(R"(WHERE "story" = ? AND "status" = 0 AND "type" = 0)") +
                       QStringLiteral(R"( ORDER BY "localKey" ASC)"),
                   {storyId});
+}
+
+std::optional<PageCollection::EditTarget> PageCollection::editTargetOf(const QString& id) const
+{
+    static constexpr Field<PageModel> syncStatus =
+        field::enumeration<&PageModel::syncStatus>("syncStatus");
+    sql::Reader::Run r(
+        reader(QStringLiteral(R"(SELECT "localKey", "syncStatus" FROM "Page" WHERE "id" = ?)")),
+        {id});
+    if (!r.next())
+        return std::nullopt;
+    PageModel read;
+    syncStatus.read(r.row(), 1, read);
+    return EditTarget{sql::integer(r.row(), 0), read.syncStatus};
+}
+
+bool PageCollection::storeEdit(const PageModel& edit)
+{
+    QSqlQuery& q = query(QStringLiteral(R"(UPDATE "Page" SET "content" = ?, "status" = ?, )"
+                                        R"("title" = ?, "updated" = ?, "syncStatus" = ? )"
+                                        R"(WHERE "localKey" = ?)"));
+    sql::bind(q, edit.content);
+    sql::bind(q, edit.status);
+    sql::bind(q, edit.title);
+    sql::bind(q, sql::dateValue(edit.updated));
+    sql::bind(q, enumIndex(edit.syncStatus));
+    sql::bind(q, edit.localKey.value_or(0));
+    sql::exec(q);
+    const bool stored = q.numRowsAffected() > 0;
+    q.finish();
+    return stored;
 }

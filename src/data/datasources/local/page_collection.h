@@ -5,30 +5,7 @@
 
 template <> struct CollectionSchema<PageModel> {
     static constexpr const char* table = "Page";
-    static constexpr Column columns[] = {
-        {"author", "TEXT"},
-        {"children", "TEXT"},
-        {"content", "TEXT"},
-        {"cover", "TEXT"},
-        {"created", "INTEGER"},
-        {"description", "TEXT"},
-        {"id", "TEXT"},
-        {"isPublished", "INTEGER"},
-        {"order", "INTEGER"},
-        {"pageView", "INTEGER"},
-        {"parent", "TEXT"},
-        {"publishContent", "TEXT"},
-        {"publishTitle", "TEXT"},
-        {"published", "INTEGER"},
-        {"sharePassword", "TEXT"},
-        {"shareStatus", "INTEGER"},
-        {"status", "INTEGER"},
-        {"story", "TEXT"},
-        {"syncStatus", "INTEGER"},
-        {"title", "TEXT"},
-        {"type", "INTEGER"},
-        {"updated", "INTEGER"},
-    };
+    static const std::span<const Field<PageModel>> fields;
     static constexpr const char* indexes[] = {
         R"(CREATE UNIQUE INDEX IF NOT EXISTS "Page_id" ON "Page" ("id"))",
         R"(CREATE INDEX IF NOT EXISTS "Page_author" ON "Page" ("author"))",
@@ -37,18 +14,15 @@ template <> struct CollectionSchema<PageModel> {
         // Serves the recent pages and the recycle bin without a sort.
         R"(CREATE INDEX IF NOT EXISTS "Page_listing" ON "Page" ("author", "status", "type", "updated"))",
     };
-    static void bind(QSqlQuery& q, const PageModel& m);
-    // A RangeError when the stored sync status is no SyncItemStatus index.
-    static PageModel read(const sql::Row& q);
 };
 
 extern template class Collection<PageModel>;
 
 // The "Page" collection and the queries the repositories run on it. "Live"
 // means status 0; "of type page" means PageType page. Texts compare exactly.
-class PageCollection : public Collection<PageModel> {
+class PageCollection : public SyncedCollection<PageModel> {
   public:
-    using Collection::Collection;
+    using SyncedCollection::SyncedCollection;
 
     // Live top-level pages of a story (parent none or ""), by order.
     QList<PageModel> topLevelOfStory(const QString& storyId) const;
@@ -71,10 +45,20 @@ class PageCollection : public Collection<PageModel> {
     QList<PageModel> search(const QString& authorId, const QString& keyword, int offset,
                             int limit) const;
     qint64 countSearch(const QString& authorId, const QString& keyword) const;
-    // The author's pages of any status and type whose sync status is the given one.
-    QList<PageModel> withSyncStatus(const QString& authorId, SyncItemStatus status) const;
     // Ids of the pages of any status in any of the stories.
     QStringList idsInStories(const QStringList& storyIds) const;
     // Live pages of type page in a story, for export.
     QList<PageModel> livePagesOfStory(const QString& storyId) const;
+
+    // What saving an edit needs of the stored page, without its texts: its key
+    // and its sync status (a RangeError when that is stored out of range).
+    struct EditTarget {
+        qint64 localKey;
+        SyncItemStatus syncStatus;
+    };
+    std::optional<EditTarget> editTargetOf(const QString& id) const;
+    // Writes an edit's content, status, title, update time and sync status
+    // into the record with the model's key and leaves its other properties as
+    // they are; false when no record has the key.
+    bool storeEdit(const PageModel& edit);
 };

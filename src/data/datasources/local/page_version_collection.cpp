@@ -2,28 +2,19 @@
 
 #include "data/datasources/local/collection_impl.h"
 
-void CollectionSchema<PageVersionModel>::bind(QSqlQuery& q, const PageVersionModel& m)
-{
-    sql::bind(q, m.content);
-    sql::bind(q, sql::dateValue(m.created));
-    sql::bind(q, m.id);
-    sql::bind(q, m.pageId);
-    sql::bind(q, m.title);
-    sql::bind(q, sql::dateValue(m.updated));
-}
+namespace {
 
-PageVersionModel CollectionSchema<PageVersionModel>::read(const sql::Row& q)
-{
-    PageVersionModel m;
-    m.localKey = sql::integer(q, 0);
-    m.content = sql::text(q, 1);
-    m.created = sql::date(q, 2);
-    m.id = sql::text(q, 3);
-    m.pageId = sql::text(q, 4);
-    m.title = sql::text(q, 5);
-    m.updated = sql::date(q, 6);
-    return m;
-}
+using M = PageVersionModel;
+
+constexpr Field<M> kFields[] = {
+    field::text<&M::content>("content"), field::date<&M::created>("created"),
+    field::text<&M::id>("id"),           field::text<&M::pageId>("pageId"),
+    field::text<&M::title>("title"),     field::date<&M::updated>("updated"),
+};
+
+} // namespace
+
+const std::span<const Field<PageVersionModel>> CollectionSchema<PageVersionModel>::fields = kFields;
 
 template class Collection<PageVersionModel>;
 
@@ -39,8 +30,35 @@ std::optional<PageVersionModel> PageVersionCollection::newestOfPage(const QStrin
         QStringLiteral(R"(WHERE "pageId" = ? ORDER BY "created" DESC, "localKey" DESC)"), {pageId});
 }
 
+std::optional<DateTime> PageVersionCollection::newestCreatedOfPage(const QString& pageId) const
+{
+    sql::Reader::Run r(
+        reader(QStringLiteral(R"(SELECT "created" FROM "PageVersion" )"
+                              R"(WHERE "pageId" = ? )"
+                              R"(ORDER BY "created" DESC, "localKey" DESC LIMIT 1)")),
+        {pageId});
+    return r.next() ? sql::date(r.row(), 0) : std::nullopt;
+}
+
 QStringList PageVersionCollection::idsOfPageOldestFirst(const QString& pageId) const
 {
     return selectIds(QStringLiteral(R"(WHERE "pageId" = ? ORDER BY "created" ASC, "localKey" ASC)"),
                      {pageId});
+}
+
+qint64 PageVersionCollection::countOfPage(const QString& pageId) const
+{
+    return selectCount(QStringLiteral(R"(WHERE "pageId" = ?)"), {pageId});
+}
+
+bool PageVersionCollection::deleteOldestOfPage(const QString& pageId)
+{
+    QSqlQuery& q = query(QStringLiteral(
+        R"(DELETE FROM "PageVersion" WHERE "localKey" = (SELECT "localKey" FROM "PageVersion" )"
+        R"(WHERE "pageId" = ? ORDER BY "created" ASC, "localKey" ASC LIMIT 1))"));
+    sql::bind(q, pageId);
+    sql::exec(q);
+    const bool deleted = q.numRowsAffected() > 0;
+    q.finish();
+    return deleted;
 }

@@ -5,16 +5,11 @@
 
 template <> struct CollectionSchema<PageVersionModel> {
     static constexpr const char* table = "PageVersion";
-    static constexpr Column columns[] = {
-        {"content", "TEXT"}, {"created", "INTEGER"}, {"id", "TEXT"},
-        {"pageId", "TEXT"},  {"title", "TEXT"},      {"updated", "INTEGER"},
-    };
+    static const std::span<const Field<PageVersionModel>> fields;
     static constexpr const char* indexes[] = {
         R"(CREATE UNIQUE INDEX IF NOT EXISTS "PageVersion_id" ON "PageVersion" ("id"))",
         R"(CREATE INDEX IF NOT EXISTS "PageVersion_pageId" ON "PageVersion" ("pageId", "created"))",
     };
-    static void bind(QSqlQuery& q, const PageVersionModel& m);
-    static PageVersionModel read(const sql::Row& q);
 };
 
 extern template class Collection<PageVersionModel>;
@@ -26,6 +21,13 @@ class PageVersionCollection : public Collection<PageVersionModel> {
     // A page's versions, newest first.
     QList<PageVersionModel> ofPage(const QString& pageId) const;
     std::optional<PageVersionModel> newestOfPage(const QString& pageId) const;
+    // When the newest version of a page was made, without reading its text;
+    // none when the page has no version or that version no date.
+    std::optional<DateTime> newestCreatedOfPage(const QString& pageId) const;
     // Ids of a page's versions, oldest first.
     QStringList idsOfPageOldestFirst(const QString& pageId) const;
+    // The number of a page's versions, and the removal of its oldest: both
+    // served by the index, without reading a version's texts.
+    qint64 countOfPage(const QString& pageId) const;
+    bool deleteOldestOfPage(const QString& pageId);
 };

@@ -47,14 +47,10 @@ void execDirect(const QSqlDatabase& db, const QString& statement)
         fail(q.lastError());
 }
 
-namespace {
-
 bool isNull(const Row& row, int column)
 {
     return sqlite3_column_type(row.statement(), column) == SQLITE_NULL;
 }
-
-} // namespace
 
 QString text(const Row& row, int column)
 {

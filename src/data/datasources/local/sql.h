@@ -37,6 +37,7 @@ class Row {
     sqlite3_stmt* _statement;
 };
 
+bool isNull(const Row& row, int column);
 QString text(const Row& row, int column);
 std::optional<QString> optionalText(const Row& row, int column);
 qint64 integer(const Row& row, int column);

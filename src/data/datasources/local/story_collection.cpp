@@ -2,36 +2,26 @@
 
 #include "data/datasources/local/collection_impl.h"
 
-void CollectionSchema<StoryModel>::bind(QSqlQuery& q, const StoryModel& m)
-{
-    sql::bind(q, UserModelConverter::toStored(m.author));
-    sql::bind(q, sql::dateValue(m.created));
-    sql::bind(q, sql::optionalTextValue(m.emojiIcon));
-    sql::bind(q, m.id);
-    sql::bind(q, NotebookModelConverter::toStored(m.notebook));
-    sql::bind(q, m.order);
-    sql::bind(q, m.status);
-    sql::bind(q, enumIndex(m.syncStatus));
-    sql::bind(q, m.title);
-    sql::bind(q, sql::dateValue(m.updated));
-}
+namespace {
 
-StoryModel CollectionSchema<StoryModel>::read(const sql::Row& q)
-{
-    StoryModel m;
-    m.localKey = sql::integer(q, 0);
-    m.author = UserModelConverter::fromStored(sql::text(q, 1));
-    m.created = sql::date(q, 2);
-    m.emojiIcon = sql::optionalText(q, 3);
-    m.id = sql::text(q, 4);
-    m.notebook = NotebookModelConverter::fromStored(sql::text(q, 5));
-    m.order = sql::integer32(q, 6);
-    m.status = sql::integer32(q, 7);
-    m.syncStatus = enumFromIndex<SyncItemStatus>(sql::integer(q, 8));
-    m.title = sql::text(q, 9);
-    m.updated = sql::date(q, 10);
-    return m;
-}
+using M = StoryModel;
+
+constexpr Field<M> kFields[] = {
+    field::reference<&M::author, UserModelConverter>("author"),
+    field::date<&M::created>("created"),
+    field::optionalText<&M::emojiIcon>("emojiIcon"),
+    field::text<&M::id>("id"),
+    field::reference<&M::notebook, NotebookModelConverter>("notebook"),
+    field::integer32<&M::order>("order"),
+    field::integer32<&M::status>("status"),
+    field::enumeration<&M::syncStatus>("syncStatus"),
+    field::text<&M::title>("title"),
+    field::date<&M::updated>("updated"),
+};
+
+} // namespace
+
+const std::span<const Field<StoryModel>> CollectionSchema<StoryModel>::fields = kFields;
 
 template class Collection<StoryModel>;
 
@@ -70,11 +60,4 @@ qint64 StoryCollection::countLiveInNotebook(const QString& notebookId) const
 QStringList StoryCollection::idsOfNotebook(const QString& notebookId) const
 {
     return selectIds(QStringLiteral(R"(WHERE "notebook" = ?)"), {notebookId});
-}
-
-QList<StoryModel> StoryCollection::withSyncStatus(const QString& authorId,
-                                                  SyncItemStatus status) const
-{
-    return select(QStringLiteral(R"(WHERE "author" = ? AND "syncStatus" = ?)"),
-                  {authorId, enumIndex(status)});
 }

@@ -5,28 +5,21 @@
 
 template <> struct CollectionSchema<StoryModel> {
     static constexpr const char* table = "Story";
-    static constexpr Column columns[] = {
-        {"author", "TEXT"},     {"created", "INTEGER"},    {"emojiIcon", "TEXT"},
-        {"id", "TEXT"},         {"notebook", "TEXT"},      {"order", "INTEGER"},
-        {"status", "INTEGER"},  {"syncStatus", "INTEGER"}, {"title", "TEXT"},
-        {"updated", "INTEGER"},
-    };
+    static const std::span<const Field<StoryModel>> fields;
     static constexpr const char* indexes[] = {
         R"(CREATE INDEX IF NOT EXISTS "Story_author" ON "Story" ("author"))",
         R"(CREATE UNIQUE INDEX IF NOT EXISTS "Story_id" ON "Story" ("id"))",
         R"(CREATE INDEX IF NOT EXISTS "Story_notebook" ON "Story" ("notebook"))",
     };
-    static void bind(QSqlQuery& q, const StoryModel& m);
-    static StoryModel read(const sql::Row& q);
 };
 
 extern template class Collection<StoryModel>;
 
 // The "Story" collection. The default notebook has no record: its stories hold
 // the notebook id "" (or, written by no code here, null).
-class StoryCollection : public Collection<StoryModel> {
+class StoryCollection : public SyncedCollection<StoryModel> {
   public:
-    using Collection::Collection;
+    using SyncedCollection::SyncedCollection;
 
     // Live stories of a notebook, any author, by order.
     QList<StoryModel> liveOfNotebook(const QString& notebookId) const;
@@ -38,5 +31,4 @@ class StoryCollection : public Collection<StoryModel> {
     qint64 countLiveInNotebook(const QString& notebookId) const;
     // Ids of a notebook's stories of any status.
     QStringList idsOfNotebook(const QString& notebookId) const;
-    QList<StoryModel> withSyncStatus(const QString& authorId, SyncItemStatus status) const;
 };

@@ -2,39 +2,28 @@
 
 #include "data/datasources/local/collection_impl.h"
 
-void CollectionSchema<SyncLogModel>::bind(QSqlQuery& q, const SyncLogModel& m)
-{
-    sql::bind(q, sql::dateValue(m.created));
-    sql::bind(q, m.currentSchemaVersion);
-    sql::bind(q, m.enableSchemaVersion);
-    sql::bind(q, m.id);
-    sql::bind(q, m.lastPulledAt);
-    sql::bind(q, m.lastSyncedSchemaVersion);
-    sql::bind(q, sql::optionalTextValue(m.message));
-    sql::bind(q, m.status);
-    sql::bind(q, sql::optionalIntegerValue(m.timestamp));
-    sql::bind(q, sql::dateValue(m.updated));
-    sql::bind(q, UserModelConverter::toStored(m.user));
-}
+namespace {
 
-SyncLogModel CollectionSchema<SyncLogModel>::read(const sql::Row& q)
-{
-    SyncLogModel m;
-    m.localKey = sql::integer(q, 0);
-    m.created = sql::date(q, 1);
-    m.currentSchemaVersion = sql::text(q, 2);
-    m.enableSchemaVersion = sql::text(q, 3);
-    m.id = sql::text(q, 4);
-    m.lastPulledAt = sql::integer(q, 5);
-    m.lastSyncedSchemaVersion = sql::text(q, 6);
-    m.message = sql::optionalText(q, 7);
+using M = SyncLogModel;
+
+constexpr Field<M> kFields[] = {
+    field::date<&M::created>("created"),
+    field::text<&M::currentSchemaVersion>("currentSchemaVersion"),
+    field::text<&M::enableSchemaVersion>("enableSchemaVersion"),
+    field::text<&M::id>("id"),
+    field::integer<&M::lastPulledAt>("lastPulledAt"),
+    field::text<&M::lastSyncedSchemaVersion>("lastSyncedSchemaVersion"),
+    field::optionalText<&M::message>("message"),
     // Checked against the SyncStatus values when the entity is made.
-    m.status = sql::integer32(q, 8);
-    m.timestamp = sql::optionalInteger(q, 9);
-    m.updated = sql::date(q, 10);
-    m.user = UserModelConverter::fromStored(sql::text(q, 11));
-    return m;
-}
+    field::integer32<&M::status>("status"),
+    field::optionalInteger<&M::timestamp>("timestamp"),
+    field::date<&M::updated>("updated"),
+    field::reference<&M::user, UserModelConverter>("user"),
+};
+
+} // namespace
+
+const std::span<const Field<SyncLogModel>> CollectionSchema<SyncLogModel>::fields = kFields;
 
 template class Collection<SyncLogModel>;
 

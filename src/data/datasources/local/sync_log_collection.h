@@ -5,25 +5,11 @@
 
 template <> struct CollectionSchema<SyncLogModel> {
     static constexpr const char* table = "SyncLog";
-    static constexpr Column columns[] = {
-        {"created", "INTEGER"},
-        {"currentSchemaVersion", "TEXT"},
-        {"enableSchemaVersion", "TEXT"},
-        {"id", "TEXT"},
-        {"lastPulledAt", "INTEGER"},
-        {"lastSyncedSchemaVersion", "TEXT"},
-        {"message", "TEXT"},
-        {"status", "INTEGER"},
-        {"timestamp", "INTEGER"},
-        {"updated", "INTEGER"},
-        {"user", "TEXT"},
-    };
+    static const std::span<const Field<SyncLogModel>> fields;
     static constexpr const char* indexes[] = {
         R"(CREATE UNIQUE INDEX IF NOT EXISTS "SyncLog_id" ON "SyncLog" ("id"))",
         R"(CREATE INDEX IF NOT EXISTS "SyncLog_user" ON "SyncLog" ("user"))",
     };
-    static void bind(QSqlQuery& q, const SyncLogModel& m);
-    static SyncLogModel read(const sql::Row& q);
 };
 
 extern template class Collection<SyncLogModel>;

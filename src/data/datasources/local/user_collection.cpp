@@ -2,31 +2,25 @@
 
 #include "data/datasources/local/collection_impl.h"
 
-void CollectionSchema<UserModel>::bind(QSqlQuery& q, const UserModel& m)
-{
-    sql::bind(q, sql::dateValue(m.created));
-    sql::bind(q, m.email);
-    sql::bind(q, m.id);
-    sql::bind(q, m.inviteCode);
-    sql::bind(q, m.regisetrPlatform);
-    sql::bind(q, QString()); // the token lives only in memory and the credential store
-    sql::bind(q, sql::dateValue(m.updated));
-    sql::bind(q, m.username);
-}
+namespace {
 
-UserModel CollectionSchema<UserModel>::read(const sql::Row& q)
-{
-    UserModel m;
-    m.localKey = sql::integer(q, 0);
-    m.created = sql::date(q, 1);
-    m.email = sql::text(q, 2);
-    m.id = sql::text(q, 3);
-    m.inviteCode = sql::text(q, 4);
-    m.regisetrPlatform = sql::text(q, 5);
-    m.token = sql::text(q, 6);
-    m.updated = sql::date(q, 7);
-    m.username = sql::text(q, 8);
-    return m;
-}
+using M = UserModel;
+
+constexpr Field<M> kFields[] = {
+    field::date<&M::created>("created"),
+    field::text<&M::email>("email"),
+    field::text<&M::id>("id"),
+    field::text<&M::inviteCode>("inviteCode"),
+    field::text<&M::regisetrPlatform>("regisetrPlatform"),
+    // The token lives only in memory and the credential store.
+    {"token", "TEXT", [](QSqlQuery& q, const M&) { sql::bind(q, QString()); },
+     [](const sql::Row& r, int c, M& m) { m.token = sql::text(r, c); }},
+    field::date<&M::updated>("updated"),
+    field::text<&M::username>("username"),
+};
+
+} // namespace
+
+const std::span<const Field<UserModel>> CollectionSchema<UserModel>::fields = kFields;
 
 template class Collection<UserModel>;

@@ -8,10 +8,11 @@
 #include "platform/http/http_client.h"
 #include "platform/http/persistent_cookie_jar.h"
 
-// What the data source can be given besides the spec's three arguments; the
+// What the data source can be given besides its own arguments (the HTTP
+// client, the cookie store, the error callback and the settings); the
 // defaults are the application's own.
 struct ApiDataSourceOptions {
-    // Whether the machine is online (Helper::isConnected when empty).
+    // Whether the machine is online (connectivity::isConnected when empty).
     ConnectivityCheck isConnected;
     // The folder that downloads are confined to (the data folder when empty).
     QString dataFolder;
@@ -21,21 +22,23 @@ struct ApiDataSourceOptions {
 // hooks, the cookie store, the error callback and the four clients. Start-up
 // builds it once, right after the app-wide error state holder:
 //
-//   PersistentCookieJar jar(dataFolder + "/.cookies/", secretStore);
+//   PersistentCookieJar jar(dataFolder + "/.cookies/", secretStore, TokenInterceptor::kCookie);
 //   HttpClient http({.stallTimeoutMs = settings.requestTimeoutMs});
-//   ApiDataSource api(http, jar, [](Failure f) { /* hand to ErrorBloc */ });
+//   ApiDataSource api(http, jar, [](Failure f) { /* hand to ErrorBloc */ }, settings);
 //
 // The client must come without hooks; the data source appends them.
 class ApiDataSource {
   public:
+    // `settings` gives the web API's address and the request-signing key.
     ApiDataSource(HttpClient& httpClient, PersistentCookieJar& cookieJar, OnFailure onFailure,
-                  ApiDataSourceOptions options = {});
+                  const AppSettings& settings, ApiDataSourceOptions options = {});
     ApiDataSource(const ApiDataSource&) = delete;
     ApiDataSource& operator=(const ApiDataSource&) = delete;
 
     HttpClient& httpClient;
     PersistentCookieJar& cookieJar;
     OnFailure onFailure;
+    const AppSettings settings;
     UserClient user;
     SyncClient sync;
     PageClient page;

@@ -1,6 +1,6 @@
 #include "data/datasources/remote/qiniu_uploader.h"
 
-#include "platform/crash/redact.h"
+#include "core/utils/redact.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QFile>

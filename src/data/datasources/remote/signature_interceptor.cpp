@@ -67,14 +67,15 @@ QString Signature::toQueryString(const Json& body)
     return pairs.join(u'&');
 }
 
-Json Signature::sign(std::optional<Json> body, std::optional<qint64> timestampMs)
+Json Signature::sign(const QString& signingKey, std::optional<Json> body,
+                     std::optional<qint64> timestampMs)
 {
     Json map = body ? std::move(*body) : Json::object();
     const QString query = toQueryString(map);
     const QString timestamp =
         QString::number(timestampMs.value_or(QDateTime::currentMSecsSinceEpoch()));
-    const QString text = query + QStringLiteral("&key=") + AppSettings::current().signingKey +
-                         QStringLiteral("&timestamp=") + timestamp;
+    const QString text =
+        query + QStringLiteral("&key=") + signingKey + QStringLiteral("&timestamp=") + timestamp;
     const QByteArray digest =
         QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex().toUpper();
     // An existing member keeps its place; new ones go last, "sign" first.
@@ -86,6 +87,6 @@ Json Signature::sign(std::optional<Json> body, std::optional<qint64> timestampMs
 QCoro::Task<HttpTurn> SignatureInterceptor::onRequest(HttpRequest* request)
 {
     if (request->method.toLower() != "get")
-        request->body = Signature::sign(std::move(request->body));
+        request->body = Signature::sign(_signingKey, std::move(request->body));
     co_return HttpTurn::pass();
 }

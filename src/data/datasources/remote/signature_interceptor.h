@@ -23,9 +23,9 @@ class Signature {
     // boolean has no agreed text form, so it is a TypeError rather than a
     // guess that the service would refuse.
     static QString toQueryString(const Json& body);
-    // Signs the body in place (a new empty map when none is given) and
-    // returns it. The timestamp defaults to now.
-    static Json sign(std::optional<Json> body = std::nullopt,
+    // Signs the body in place (a new empty map when none is given) with the
+    // request-signing key and returns it. The timestamp defaults to now.
+    static Json sign(const QString& signingKey, std::optional<Json> body = std::nullopt,
                      std::optional<qint64> timestampMs = std::nullopt);
     // ECMAScript's encodeURI.
     static QString encodeUri(const QString& text);
@@ -33,5 +33,9 @@ class Signature {
 
 class SignatureInterceptor : public HttpInterceptor {
   public:
+    explicit SignatureInterceptor(QString signingKey) : _signingKey(std::move(signingKey)) {}
     QCoro::Task<HttpTurn> onRequest(HttpRequest* request) override;
+
+  private:
+    QString _signingKey;
 };

@@ -28,7 +28,7 @@ QCoro::Task<HttpTurn> TokenInterceptor::onRequest(HttpRequest* request)
         co_return HttpTurn::pass();
     QByteArray token;
     for (const QNetworkCookie& cookie : co_await _cookieJar.loadForRequest(_baseUrl)) {
-        if (cookie.name() == PersistentCookieJar::kSecretCookie) {
+        if (cookie.name() == kCookie) {
             token = cookie.value();
             break;
         }

@@ -9,6 +9,10 @@
 // own origin (scheme, host and port), so the token never goes elsewhere.
 class TokenInterceptor : public HttpInterceptor {
   public:
+    // The cookie the web API keeps its access token in; the cookie store is
+    // told to keep its value in the credential store.
+    static constexpr const char* kCookie = "accessToken";
+
     TokenInterceptor(PersistentCookieJar& cookieJar, QUrl baseUrl);
     QCoro::Task<HttpTurn> onRequest(HttpRequest* request) override;
 

@@ -38,13 +38,14 @@ std::optional<QString> realPath(const QString& path)
 
 } // namespace
 
-UtilityClient::UtilityClient(HttpClient& httpClient, QString dataFolder)
-    : _httpClient(httpClient), _baseUrl(AppSettings::current().apiBase),
+UtilityClient::UtilityClient(HttpClient& httpClient, const AppSettings& settings,
+                             QString dataFolder)
+    : _httpClient(httpClient), _baseUrl(settings.apiBase), _imageHost(settings.imageHost),
       _keyPattern(QStringLiteral("\"key\":\"([^\"]+)\""),
                   QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption),
       _dataFolder(dataFolder.isEmpty() ? Helper::getApplicationDocumentPath()
                                        : std::move(dataFolder)),
-      _uploader(AppSettings::current().storageUploadHost)
+      _uploader(settings.storageUploadHost)
 {
 }
 
@@ -71,7 +72,7 @@ QString UtilityClient::imageAddressFromStorageMessage(const QString& message) co
     const QRegularExpressionMatch match = _keyPattern.match(message);
     if (!match.hasMatch())
         return {};
-    return AppSettings::current().imageHost + match.captured(1);
+    return _imageHost + match.captured(1);
 }
 
 QCoro::Task<QString> UtilityClient::uploadImageQiniu(QString userId, QString file)

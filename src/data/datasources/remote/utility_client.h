@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/app_settings.h"
 #include "data/datasources/remote/qiniu_uploader.h"
 #include "data/models/json_reader.h"
 #include "domain/reposities/utility_reposity.h"
@@ -16,8 +17,9 @@
 // reported by the hooks.
 class UtilityClient {
   public:
-    // The data folder bounds downloads; empty takes the application's.
-    explicit UtilityClient(HttpClient& httpClient, QString dataFolder = {});
+    // The settings give the web API, the storage upload host and the image
+    // host. The data folder bounds downloads; empty takes the application's.
+    UtilityClient(HttpClient& httpClient, const AppSettings& settings, QString dataFolder = {});
 
     // The token reply's "data" when its "success" is true, else an empty map.
     QCoro::Task<Json> _qiniuUploadToken(QString userId, qint64 fileSize);
@@ -37,6 +39,7 @@ class UtilityClient {
   private:
     HttpClient& _httpClient;
     QString _baseUrl;
+    QString _imageHost;
     QRegularExpression _keyPattern;
     QString _dataFolder;
     QiniuUploader _uploader;

@@ -1,6 +1,5 @@
 #include "domain/usecases/profile/save_profile_usecase.h"
 
-#include "core/utils/helper.h"
 #include "core/utils/logger.h"
 #include "domain/core/errors.h"
 
@@ -8,8 +7,6 @@ SaveProfileUseCase::SaveProfileUseCase(ProfileReposity& profiles, UserReposity& 
                                        ConnectivityCheck isConnected)
     : _profiles(profiles), _users(users), _isConnected(std::move(isConnected))
 {
-    if (!_isConnected)
-        _isConnected = [] { return Helper::isConnected(); };
 }
 
 QCoro::Task<DataResponse<NoData>> SaveProfileUseCase::call(ProfileParams params)
@@ -20,7 +17,9 @@ QCoro::Task<DataResponse<NoData>> SaveProfileUseCase::call(ProfileParams params)
     profile.desktopSetting = setting;
     co_await _profiles.saveProfile(profile);
 
-    if (params.syncToServer && co_await _isConnected()) {
+    // Without a signed-in user there is no account to send the setting to:
+    // the request could only fail and show an error for a local choice.
+    if (params.syncToServer && !profile.user.id.isEmpty() && co_await _isConnected()) {
         const QString userId = profile.user.id;
         try {
             co_await _users.updateSetting(userId, setting);

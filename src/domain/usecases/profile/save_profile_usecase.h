@@ -8,16 +8,16 @@
 #include <functional>
 
 // Stores the profile with a desktop setting whose theme is the profile's,
-// and on request sends that setting to the account when online. Success
+// and on request sends that setting to the signed-in account when online. Success
 // whatever the account answered: the setting stays stored and goes again with
 // the next save that asks for it.
 class SaveProfileUseCase : public UseCase<NoData, ProfileParams> {
   public:
     using ConnectivityCheck = std::function<QCoro::Task<bool>()>;
 
-    // Without a check, Helper::isConnected answers.
+    // `isConnected` answers whether the machine is online.
     SaveProfileUseCase(ProfileReposity& profiles, UserReposity& users,
-                       ConnectivityCheck isConnected = {});
+                       ConnectivityCheck isConnected);
     QCoro::Task<DataResponse<NoData>> call(ProfileParams params) override;
 
   private:

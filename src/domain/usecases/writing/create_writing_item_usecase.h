@@ -18,8 +18,7 @@ class CreateWritingItemUseCase : public UseCase<WritingItem, WritingItemParams> 
 
     QCoro::Task<DataResponse<WritingItem>> call(WritingItemParams params) override
     {
-        // Named locals around each wait: GCC 12 mishandles temporaries built
-        // inside a co_await expression.
+        // Named locals around each wait: the GCC 12 rule of DESIGN.md.
         switch (params.type) {
         case WritingItemType::notebook: {
             const Notebook notebook = writingitem::itemAs<Notebook>(params);

@@ -17,8 +17,7 @@ class GetRecentPageUseCase : public UseCase<Page, WritingItemParams> {
 
     QCoro::Task<DataResponse<Page>> call(WritingItemParams params) override
     {
-        // Every value handed to a wait is a named local: GCC 12 mishandles
-        // temporaries built inside a co_await expression.
+        // Named locals around each wait: the GCC 12 rule of DESIGN.md.
         const auto recent = co_await _pages.getUserRecentPage(params.userId);
         if (recent.success && recent.data)
             co_return DataResponse<Page>{.success = true, .data = recent.data};

@@ -2,6 +2,7 @@
 #include "data/datasources/local/local_database.h"
 #include "domain/core/errors.h"
 
+#include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,6 +19,11 @@ class TestLocalDatabase : public QObject {
     {
         QSqlQuery q(QSqlDatabase::database(connection()));
         QVERIFY2(q.exec(statement), qPrintable(statement));
+    }
+    static QByteArray readAll(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
     QString connection() const
     {
@@ -194,9 +200,37 @@ class TestLocalDatabase : public QObject {
         QCOMPARE(page.order, sql::kNullMarker32);
         QVERIFY(!page.isPublished);
         QVERIFY(page.children->isEmpty());
+    }
 
-        rawExec(u"INSERT INTO \"Page\" (\"id\") VALUES ('nostatus')"_qs);
-        QVERIFY_THROWS_EXCEPTION(RangeError, _db->pages().getById(u"nostatus"_qs));
+    // A table that gained the sync status holds null there: the record reads
+    // as a record without the member does, and stays readable.
+    void nullSyncStatusReadsAsTheDefault_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::newRow("page") << u"Page"_qs;
+        QTest::newRow("notebook") << u"Notebook"_qs;
+        QTest::newRow("story") << u"Story"_qs;
+    }
+
+    void nullSyncStatusReadsAsTheDefault()
+    {
+        QFETCH(QString, table);
+        rawExec(QStringLiteral("INSERT INTO \"%1\" (\"id\", \"title\") VALUES ('nostatus', 'kept')")
+                    .arg(table));
+        if (table == u"Page") {
+            const auto page = _db->pages().getById(u"nostatus"_qs);
+            QVERIFY(page);
+            QCOMPARE(page->title, u"kept"_qs);
+            QCOMPARE(page->syncStatus, SyncItemStatus::created);
+        } else if (table == u"Notebook") {
+            const auto notebook = _db->notebooks().getById(u"nostatus"_qs);
+            QVERIFY(notebook);
+            QCOMPARE(notebook->syncStatus, SyncItemStatus::created);
+        } else {
+            const auto story = _db->stories().getById(u"nostatus"_qs);
+            QVERIFY(story);
+            QCOMPARE(story->syncStatus, SyncItemStatus::created);
+        }
     }
 
     void storedEnumOutOfRangeFailsTheRead_data()
@@ -254,6 +288,117 @@ class TestLocalDatabase : public QObject {
         QCOMPARE(n.title, u"kept"_qs);
         QVERIFY(!n.style);
         QCOMPARE(n.status, sql::kNullMarker32);
+    }
+
+    // A file this program must not use is refused and left byte for byte as
+    // it was: a newer schema, a file cut short inside a page, no database.
+    void unusableFileIsRefusedAndLeftAsItIs_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("newer schema") << u"newer"_qs << u"newer"_qs;
+        QTest::newRow("cut inside the last page") << u"cut 0.5"_qs << u"damaged"_qs;
+        QTest::newRow("cut inside a middle page") << u"cut 2.5"_qs << u"damaged"_qs;
+        QTest::newRow("not a database") << u"garbage"_qs << u"damaged"_qs;
+    }
+
+    void unusableFileIsRefusedAndLeftAsItIs()
+    {
+        QFETCH(QString, damage);
+        QFETCH(QString, error);
+        const QString path = _db->path();
+        // 200 pages of 3,000 characters: a file of several database pages.
+        _db->write([&] {
+            for (int i = 0; i < 200; ++i) {
+                PageModel p;
+                p.id = QStringLiteral("p%1").arg(i);
+                p.content = QString(3000, QChar(u'a' + i % 26));
+                _db->pages().put(p);
+            }
+        });
+        if (damage == u"newer")
+            rawExec(
+                QStringLiteral("PRAGMA user_version = %1").arg(LocalDatabase::kSchemaVersion + 1));
+        _db.reset();
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            if (damage.startsWith(u"cut ")) {
+                const double pages = damage.mid(4).toDouble();
+                QVERIFY(file.resize(file.size() - qint64(65536 * pages)));
+            } else if (damage == u"garbage") {
+                QVERIFY(file.resize(0));
+                file.write(QByteArray(70000, 'x'));
+            }
+        }
+        const QByteArray before = readAll(path);
+        try {
+            _db = LocalDatabase::open(_dir->path());
+            QFAIL("the file was opened");
+        } catch (const DatabaseError& e) {
+            QVERIFY2(QString::fromUtf8(e.what()).contains(error), e.what());
+        }
+        QCOMPARE(readAll(path), before);
+        _db.reset();
+    }
+
+    // A file of the first schema: 4 KiB pages, tables lacking later columns.
+    void olderSchemaIsUpgradedKeepingEveryRow()
+    {
+        _db.reset();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QString::fromLatin1(LocalDatabase::kFileName));
+        {
+            QSqlDatabase raw = QSqlDatabase::addDatabase(u"QSQLITE"_qs, u"raw"_qs);
+            raw.setDatabaseName(path);
+            QVERIFY(raw.open());
+            QSqlQuery q(raw);
+            QVERIFY(q.exec(u"PRAGMA page_size = 4096"_qs));
+            QVERIFY(q.exec(u"PRAGMA journal_mode = WAL"_qs));
+            QVERIFY(q.exec(u"CREATE TABLE \"Page\" (\"localKey\" INTEGER PRIMARY KEY "
+                           "AUTOINCREMENT, \"id\" TEXT, \"title\" TEXT, \"content\" TEXT, "
+                           "\"syncStatus\" INTEGER)"_qs));
+            QVERIFY(q.exec(u"PRAGMA user_version = 1"_qs));
+            QVERIFY(raw.transaction());
+            for (int i = 0; i < 300; ++i) {
+                QVERIFY(q.prepare(u"INSERT INTO \"Page\" (\"id\", \"title\", \"content\", "
+                                  "\"syncStatus\") VALUES (?, ?, ?, 3)"_qs));
+                q.addBindValue(QStringLiteral("p%1").arg(i));
+                q.addBindValue(QStringLiteral("title %1").arg(i));
+                q.addBindValue(QString(5000, QChar(u'a' + i % 26)));
+                QVERIFY(q.exec());
+            }
+            QVERIFY(raw.commit());
+            q.finish();
+            raw.close();
+        }
+        QSqlDatabase::removeDatabase(u"raw"_qs);
+
+        auto db = LocalDatabase::open(dir.path());
+        QCOMPARE(db->pages().count(), 300);
+        for (int i = 0; i < 300; ++i) {
+            const auto page = db->pages().getById(QStringLiteral("p%1").arg(i));
+            QVERIFY(page);
+            QCOMPARE(page->title, QStringLiteral("title %1").arg(i));
+            QCOMPARE(page->content, QString(5000, QChar(u'a' + i % 26)));
+            QCOMPARE(page->syncStatus, SyncItemStatus::synced);
+        }
+        db.reset();
+        // Converted once: the file now has the large pages and this schema.
+        QSqlDatabase raw = QSqlDatabase::addDatabase(u"QSQLITE"_qs, u"check"_qs);
+        raw.setDatabaseName(path);
+        QVERIFY(raw.open());
+        QSqlQuery q(raw);
+        QVERIFY(q.exec(u"PRAGMA page_size"_qs) && q.next());
+        QCOMPARE(q.value(0).toInt(), 65536);
+        QVERIFY(q.exec(u"PRAGMA user_version"_qs) && q.next());
+        QCOMPARE(q.value(0).toInt(), LocalDatabase::kSchemaVersion);
+        QVERIFY(q.exec(u"PRAGMA journal_mode"_qs) && q.next());
+        QCOMPARE(q.value(0).toString(), u"wal"_qs);
+        q.finish();
+        raw.close();
+        raw = QSqlDatabase();
+        QSqlDatabase::removeDatabase(u"check"_qs);
     }
 
     void keyValueStoreReadsItsWrites()

@@ -6,6 +6,7 @@
 
 #include "core/utils/helper.h"
 #include "data/datasources/remote/api_data_source.h"
+#include "data/datasources/remote/token_interceptor.h"
 #include "platform/secrets/memory_secret_store.h"
 #include "support/stand_in_service.h"
 #include "support/task_wait.h"
@@ -25,12 +26,13 @@ struct ApiFixture {
 
     QTemporaryDir dir;
     MemorySecretStore secrets;
-    PersistentCookieJar jar{dataFolder() + QStringLiteral("/.cookies"), secrets};
+    PersistentCookieJar jar{dataFolder() + QStringLiteral("/.cookies"), secrets,
+                            TokenInterceptor::kCookie};
     HttpClient http;
     QList<Failure> reports;
     bool online = true;
     ApiDataSource api{
-        http, jar, [this](Failure failure) { reports.append(failure); },
+        http, jar, [this](Failure failure) { reports.append(failure); }, AppSettings::current(),
         ApiDataSourceOptions{.isConnected = [this]() -> QCoro::Task<bool> { co_return online; },
                              .dataFolder = dataFolder()}};
 

@@ -100,8 +100,8 @@ class TestApiDataSource : public QObject {
         const Json map = json::parse(body);
         QCOMPARE(Signature::toQueryString(map), query);
 
-        const Json signed_ = Signature::sign(map, 1700000000123);
         const QString key = AppSettings::current().signingKey;
+        const Json signed_ = Signature::sign(key, map, 1700000000123);
         QCOMPARE(json::string(signed_, "sign"),
                  md5(query + "&key=" + key + "&timestamp=1700000000123"));
         QCOMPARE(json::string(signed_, "timestamp"), QStringLiteral("1700000000123"));
@@ -140,7 +140,8 @@ class TestApiDataSource : public QObject {
         QFETCH(QByteArray, method);
         QFETCH(bool, signed_);
         HttpRequest request{.method = method, .url = QUrl("http://127.0.0.1/")};
-        testsupport::waitFor(SignatureInterceptor().onRequest(&request));
+        testsupport::waitFor(
+            SignatureInterceptor(AppSettings::current().signingKey).onRequest(&request));
         QCOMPARE(request.body.has_value(), signed_);
         if (signed_)
             QCOMPARE(keys(*request.body), QStringList({"sign", "timestamp"}));
@@ -249,8 +250,7 @@ class TestApiDataSource : public QObject {
         ApiFixture fixture;
         const QString token = fixture.signIn();
         QVERIFY(!token.isEmpty());
-        const QString entry =
-            PersistentCookieJar::secretName(QUrl(AppSettings::current().apiBase).host());
+        const QString entry = fixture.jar.secretName(QUrl(AppSettings::current().apiBase).host());
         QCOMPARE(testsupport::waitFor(fixture.secrets.read(entry)), token);
         QVERIFY2(!fixture.cookieFiles().contains(token.toUtf8()),
                  fixture.cookieFiles().constData());

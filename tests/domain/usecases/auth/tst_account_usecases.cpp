@@ -331,23 +331,28 @@ class TestAccountUseCases : public QObject {
         QTest::addColumn<bool>("syncToServer");
         QTest::addColumn<bool>("online");
         QTest::addColumn<bool>("requestFails");
+        QTest::addColumn<bool>("signedIn");
         QTest::addColumn<int>("updates");
-        QTest::newRow("local only") << false << true << false << 0;
-        QTest::newRow("sent") << true << true << false << 1;
-        QTest::newRow("offline") << true << false << false << 0;
-        QTest::newRow("the request fails") << true << true << true << 1;
+        QTest::newRow("local only") << false << true << false << true << 0;
+        QTest::newRow("sent") << true << true << false << true << 1;
+        QTest::newRow("offline") << true << false << false << true << 0;
+        QTest::newRow("the request fails") << true << true << true << true << 1;
+        QTest::newRow("nobody signed in") << true << true << false << false << 0;
     }
     void saveProfile()
     {
         QFETCH(bool, syncToServer);
         QFETCH(bool, online);
         QFETCH(bool, requestFails);
+        QFETCH(bool, signedIn);
         QFETCH(int, updates);
         Account account;
         account.online = online;
         account.users.updateThrows = requestFails;
         Profile profile;
         profile.appTheme = 1;
+        if (signedIn)
+            profile.user = replyUser();
         const auto result = testsupport::waitFor(
             account.saveProfile.call({.profile = profile, .syncToServer = syncToServer}));
         QVERIFY(result.success);

@@ -1,4 +1,4 @@
-#include "platform/crash/redact.h"
+#include "core/utils/redact.h"
 
 #include <QRegularExpression>
 

@@ -1,0 +1,51 @@
+#include "app/widgets/painting/paint_util.h"
+
+#include <QPainter>
+#include <QWidget>
+
+QString PaintUtil::css(const QColor& c)
+{
+    return QStringLiteral("rgba(%1,%2,%3,%4)")
+        .arg(c.red())
+        .arg(c.green())
+        .arg(c.blue())
+        .arg(c.alpha());
+}
+
+QColor PaintUtil::withAlpha(QColor color, int alpha)
+{
+    color.setAlpha(alpha);
+    return color;
+}
+
+QColor PaintUtil::mix(const QColor& a, const QColor& b, qreal t)
+{
+    t = std::clamp<qreal>(t, 0, 1);
+    return QColor::fromRgbF(
+        a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
+        a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
+}
+
+void PaintUtil::paintSurface(QWidget& widget, const QColor& color, qreal radius)
+{
+    QPainter painter(&widget);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawRoundedRect(widget.rect(), radius, radius);
+}
+
+bool PaintUtil::tween(QVariantAnimation& animation, const Motion::Entry& entry,
+                      const QVariant& from, const QVariant& to, bool visible)
+{
+    animation.stop();
+    const int duration = entry.scaled();
+    if (duration <= 0 || !visible)
+        return false;
+    animation.setDuration(duration);
+    animation.setEasingCurve(entry.curve);
+    animation.setStartValue(from);
+    animation.setEndValue(to);
+    animation.start();
+    return true;
+}

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "core/clock.h"
+#include "data/datasources/local/local_data_source.h"
+#include "data/datasources/local/local_database.h"
+#include "data/reposities/model_lists.h"
+#include "data/reposities/writing_reposity_support.h"
+
+#include <QCoro/QCoroTask>
+
+// What the notebook, story and page repositories answer the sync engine, over
+// their own collection: one item by id, the items of the server's JSON
+// objects, creating, updating and deleting many, and the created, updated and
+// deleted lists for a push. The differences between the kinds are the hooks
+// below. `Interface` is the kind's repository contract, `Model` its stored form.
+template <typename Interface, typename Model> class WritingReposityImpl : public Interface {
+  public:
+    using Entity = decltype(Model{}.toEntity());
+
+    QCoro::Task<DataResponse<Entity>> get(QString id) override
+    {
+        co_return writingreposity::found(_records().getById(id));
+    }
+
+    QList<Entity> getListFromJson(const QList<QByteArray>& objects) override
+    {
+        return writingreposity::fromJsonList<Model>(objects, _recordName);
+    }
+
+    QCoro::Task<DataResponse<bool>> createMany(QList<Entity> items) override
+    {
+        db().write([&] {
+            // Each record is prepared after those put before it, so that an
+            // append position counts them.
+            for (const Entity& item : items) {
+                Model record = _prepareNew(item);
+                _records().put(record);
+            }
+        });
+        co_return DataResponse<bool>{.success = true, .data = true};
+    }
+
+    // Items that are not stored are left out.
+    QCoro::Task<DataResponse<bool>> updateMany(QList<Entity> items) override
+    {
+        db().write([&] {
+            for (const Entity& item : items) {
+                auto record = _records().getById(item.id);
+                if (!record)
+                    continue;
+                _applyIncoming(*record, item);
+                _records().put(*record);
+                _afterIncoming(*record);
+            }
+        });
+        co_return DataResponse<bool>{.success = true, .data = true};
+    }
+
+    QCoro::Task<DataResponse<bool>> deleteMany(QStringList ids, bool isSoftDelete = true) override
+    {
+        if (ids.isEmpty())
+            co_return DataResponse<bool>{.success = true};
+        const QStringList done = db().write([&] {
+            return writingreposity::deleteStored(_records(), ids, isSoftDelete, _clock.now());
+        });
+        if (!done.isEmpty())
+            co_await _afterDeleteMany(done, isSoftDelete);
+        co_return DataResponse<bool>{.success = done.size() == ids.size()};
+    }
+
+    QCoro::Task<DataResponse<QList<Entity>>> getCreatedListForSync(QString userId) override
+    {
+        co_return DataResponse<QList<Entity>>{
+            .success = true,
+            .data = toEntities(_records().withSyncStatus(userId, SyncItemStatus::created))};
+    }
+
+    QCoro::Task<DataResponse<QList<Entity>>> getUpdatedListForSync(QString userId) override
+    {
+        co_return DataResponse<QList<Entity>>{
+            .success = true,
+            .data = toEntities(_records().withSyncStatus(userId, SyncItemStatus::updated))};
+    }
+
+    QCoro::Task<DataResponse<QStringList>> getDeletedListForSync(QString userId) override
+    {
+        co_return DataResponse<QStringList>{
+            .success = true,
+            .data =
+                writingreposity::idsOf(_records().withSyncStatus(userId, SyncItemStatus::deleted))};
+    }
+
+  protected:
+    // `recordName` names an item in the error of a JSON object of the wrong shape.
+    WritingReposityImpl(LocalDataSource& local, const Clock& clock, const char* recordName)
+        : _local(local), _clock(clock), _recordName(recordName)
+    {
+    }
+
+    LocalDatabase& db() { return _local.database; }
+
+    // The kind's collection.
+    virtual SyncedCollection<Model>& _records() = 0;
+    // The record of an item new here, within the caller's write transaction.
+    virtual Model _prepareNew(const Entity& item) = 0;
+    // Writes what the account changed into the stored record, before it is put.
+    virtual void _applyIncoming(Model& record, const Entity& item) = 0;
+    // After an incoming change is put, inside the same transaction.
+    virtual void _afterIncoming(const Model& record) { (void)record; }
+    // After deleteMany's transaction, with the ids that were deleted.
+    virtual QCoro::Task<void> _afterDeleteMany(QStringList deleted, bool isSoftDelete)
+    {
+        (void)deleted;
+        (void)isSoftDelete;
+        co_return;
+    }
+
+    LocalDataSource& _local;
+    const Clock& _clock;
+
+  private:
+    const char* _recordName;
+};

@@ -6,6 +6,7 @@
 #include "app/app/main_window.h"
 #include "app/core/routes/beamer_delegates.h"
 #include "app/core/routes/routes.h"
+#include "app/core/localization/locale_cubit.h"
 #include "app/core/theme/theme_cubit.h"
 #include "app/features/auth/authentication_bloc.h"
 #include "app/l10n/ux_localizations.h"
@@ -35,6 +36,15 @@ bool save(QWidget* window, const QString& path)
     const bool ok = window->grab().save(path);
     std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
     return ok;
+}
+
+// Signing in applies the account's own theme and language; the pictures keep
+// the ones they are named for.
+void keepLook(bool dark, const QString& language)
+{
+    auto& locator = ServiceLocator::instance();
+    locator.get<ThemeCubit>().changeTheme(dark ? AppThemes::dark : AppThemes::light);
+    locator.get<LocaleCubit>().changeLocale(language);
 }
 
 bool waitForLocation(const QString& location)
@@ -89,6 +99,8 @@ int main(int argc, char** argv)
                 QTest::keyClick(password, Qt::Key_Return);
                 ok &= waitForLocation(Routes::firstSync);
                 settle();
+                keepLook(dark, language);
+                settle();
                 ok &=
                     save(root->window(), folder + QStringLiteral("/first-sync-%1.png").arg(suffix));
             }
@@ -99,6 +111,7 @@ int main(int argc, char** argv)
                 auto root = std::make_unique<DesktopApp>();
                 ok &= QTest::qWaitForWindowExposed(root->window());
                 ok &= waitForLocation(Routes::writing);
+                keepLook(dark, language);
                 settle();
                 ok &= save(root->window(), folder + QStringLiteral("/writing-%1.png").arg(suffix));
             }

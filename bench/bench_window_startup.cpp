@@ -327,7 +327,8 @@ int main(int argc, char** argv)
     benchsupport::printRatio("window start, signed in, 10k pages", oursMs * 1e3, bareMs * 1e3);
     std::printf("%-32s median %10.1f MiB, baseline %10.1f MiB, ratio %.2f\n", "peak memory",
                 median(oursPeak), median(barePeak), median(oursPeak) / median(barePeak));
-    const ChildResult idle = runChild({QStringLiteral("--app"), firstRun.path(), QStringLiteral("--idle")});
+    const ChildResult idle =
+        runChild({QStringLiteral("--app"), firstRun.path(), QStringLiteral("--idle")});
     const ChildResult bareIdle = runChild({QStringLiteral("--bare"), QStringLiteral("--idle")});
     std::printf("%-32s %10.1f ms CPU per s, baseline %.1f ms per s\n", "idle on the sign-in screen",
                 idle.idleCpuMsPerS, bareIdle.idleCpuMsPerS);

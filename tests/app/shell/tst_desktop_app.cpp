@@ -3,11 +3,13 @@
 // stand-in service.
 #include "shell_fixture.h"
 
+#include "app/core/localization/locale_cubit.h"
 #include "app/core/routes/routes.h"
 #include "app/core/shortcuts/shortcut_registry.h"
 #include "app/core/theme/theme_cubit.h"
 #include "app/features/side_menu/side_menu_cubit.h"
 #include "app/features/side_menu/widgets/desktop_main_scaffold.h"
+#include "app/l10n/localization_scope.h"
 #include "app/widgets/buttons/loading_elevated_button.h"
 #include "app/widgets/dialog/dialog_layer.h"
 #include "app/widgets/dialog/styled_dialog.h"
@@ -81,6 +83,34 @@ class TestDesktopApp : public QObject {
         QCOMPARE(shell.find<LoadingElevatedButton>(QStringLiteral("loginButton"))->accessibleName(),
                  button);
         QCOMPARE(shell.window()->windowTitle(), QStringLiteral("Penmoor"));
+    }
+
+    void aNewLanguageTranslatesTheShownScreen_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("loaded");
+        QTest::newRow("new language") << "zh_CN"
+                                      << "登录"
+                                      << "zh_CN";
+        QTest::newRow("new country only") << "en_GB"
+                                          << "Log In"
+                                          << "en_US";
+    }
+    void aNewLanguageTranslatesTheShownScreen()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, button);
+        QFETCH(QString, loaded);
+        ShellFixture shell;
+        QVERIFY(shell.open());
+        QWidget* screen = shell.screen();
+        QVERIFY(shell.app.get<LocaleCubit>().changeLocale(locale));
+        auto* login = shell.find<LoadingElevatedButton>(QStringLiteral("loginButton"));
+        QTRY_COMPARE(login->accessibleName(), button);
+        QCOMPARE(shell.root->localization()->locale().toString(), loaded);
+        // The screen is translated in place, not built again.
+        QCOMPARE(shell.screen(), screen);
     }
 
     void signInRoutesByTheFirstSyncRule_data()

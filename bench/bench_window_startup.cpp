@@ -20,6 +20,7 @@
 #include "platform/dialogs/save_file_dialog.h"
 #include "platform/secrets/secret_store.h"
 
+#include "bench_machine.h"
 #include "bench_support.h"
 
 #include <QApplication>
@@ -42,37 +43,7 @@
 
 namespace {
 
-constexpr int kPages = 10000;
-const QString kUser = QStringLiteral("5f00000000000000000000aa");
-
-class Offline final : public Connectivity {
-  public:
-    ConnectivityResult current() const override { return ConnectivityResult::none; }
-};
-class Light final : public SystemAppearance {
-  public:
-    bool isDarkMode() const override { return false; }
-};
-class NoBrowser final : public Browser {
-  public:
-    bool open(const QUrl&) override { return false; }
-};
-class NoFonts final : public FontRegistry {
-  public:
-    bool registerFont(const QByteArray&, const QString&) override { return true; }
-};
-class NoFile final : public OpenFileDialog, public SaveFileDialog {
-  public:
-    QCoro::Task<std::optional<QString>> getOpenPath(QList<OpenFileDialog::FileTypeGroup>) override
-    {
-        co_return std::nullopt;
-    }
-    QCoro::Task<std::optional<QString>> getSavePath(QList<SaveFileDialog::FileTypeGroup>,
-                                                    QString) override
-    {
-        co_return std::nullopt;
-    }
-};
+using namespace benchmachine;
 
 // The bench machine's credential store: a file beside the data, so that the
 // run of one process finds the token that the preparing one stored. A bench
@@ -132,36 +103,8 @@ BootstrapPlatform platformIn(const QString& dir)
 
 void prepareSignedIn(const QString& dir)
 {
-    const QString folder = dir + QStringLiteral("/data");
-    QDir().mkpath(folder);
-    auto db = LocalDatabase::open(folder);
-    const QString text = QString(2048, u'w');
-    db->write([&] {
-        for (int i = 0; i < kPages; ++i) {
-            PageModel p;
-            p.id = QStringLiteral("p%1").arg(i);
-            p.author = UserModelConverter::fromStored(kUser);
-            p.story = StoryModelConverter::fromStored(QStringLiteral("s%1").arg(i % 50));
-            p.title = QStringLiteral("Page %1").arg(i);
-            p.content = text;
-            db->pages().put(p);
-        }
-        SyncLogModel log;
-        log.id = QStringLiteral("5f0000000000000000000001");
-        log.status = enumIndex(SyncStatus::finished);
-        log.user = UserModelConverter::fromStored(kUser);
-        db->syncLogs().put(log);
-    });
-    KeyValueStore store(folder);
-    PreferencesDataSource preferences(store);
     FileSecretStore secrets(dir + QStringLiteral("/secrets.json"));
-    ProfileReposityImpl profiles(preferences, secrets);
-    Profile profile;
-    profile.user.id = kUser;
-    profile.user.username = QStringLiteral("ann");
-    profile.accessToken = QStringLiteral("token");
-    profile.desktopSetting = DesktopSetting{};
-    QCoro::waitFor(profiles.saveProfile(profile));
+    writeSignedIn(dir + QStringLiteral("/data"), secrets);
 }
 
 long peakKiB()

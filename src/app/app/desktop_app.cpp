@@ -21,7 +21,6 @@
 #include "app/widgets/dialog/styled_dialog.h"
 #include "app/widgets/theme/current_theme.h"
 #include "app/widgets/window/macos_window_buttons.h"
-#include "app/widgets/window/move_bar.h"
 #include "core/clock.h"
 #include "platform/locator/service_locator.h"
 
@@ -90,7 +89,7 @@ void DesktopApp::setScreen(const QString& location, ScreenBuilder builder)
 
 void DesktopApp::maximizeOrRestore()
 {
-    ::maximizeOrRestore();
+    WindowActions::maximizeOrRestore();
 }
 
 DesktopApp::DesktopApp() : DesktopApp(Options{}) {}

@@ -19,6 +19,24 @@ void WindowManager::setInstance(WindowManager* manager)
     current = manager;
 }
 
+void WindowActions::minimizeOrRestore()
+{
+    if (WindowManager* manager = WindowManager::instance())
+        manager->isMinimized() ? manager->restore() : manager->minimize();
+}
+
+void WindowActions::maximizeOrRestore()
+{
+    if (WindowManager* manager = WindowManager::instance())
+        manager->isMaximized() ? manager->unmaximize() : manager->maximize();
+}
+
+void WindowActions::close()
+{
+    if (WindowManager* manager = WindowManager::instance())
+        manager->close();
+}
+
 WidgetWindowManager::WidgetWindowManager(QWidget* window)
     : WindowManager(window), _window(window), _lastStates(window->windowState())
 {

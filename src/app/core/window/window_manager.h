@@ -50,6 +50,13 @@ class WindowManager : public QObject {
     void windowEvent(WindowEvent event);
 };
 
+// The caption actions on the main window's manager; nothing before there is one.
+namespace WindowActions {
+void minimizeOrRestore();
+void maximizeOrRestore();
+void close();
+} // namespace WindowActions
+
 // The manager of a top-level widget. The system moves the window when the
 // platform can (startSystemMove); where it cannot (a bare X server without a
 // window manager, the offscreen platform) the window follows the pointer

@@ -104,18 +104,9 @@ MacOSWindowButtons::MacOSWindowButtons(QMargins padding, std::function<void()> t
         row->addSpacing(8);
     }
     row->addWidget(new MoveBar(this), 1);
-    connect(close, &QAbstractButton::clicked, this, [] {
-        if (WindowManager* manager = WindowManager::instance())
-            manager->close();
-    });
-    connect(minimize, &QAbstractButton::clicked, this, [] {
-        if (WindowManager* manager = WindowManager::instance())
-            manager->isMinimized() ? manager->restore() : manager->minimize();
-    });
-    connect(_maximize, &QAbstractButton::clicked, this, [] {
-        if (WindowManager* manager = WindowManager::instance())
-            manager->isMaximized() ? manager->unmaximize() : manager->maximize();
-    });
+    connect(close, &QAbstractButton::clicked, this, &WindowActions::close);
+    connect(minimize, &QAbstractButton::clicked, this, &WindowActions::minimizeOrRestore);
+    connect(_maximize, &QAbstractButton::clicked, this, &WindowActions::maximizeOrRestore);
     if (toggleSideMenu) {
         _toggle = new HoverIconButton(Icons::Glyph::menu, this);
         _toggle->setObjectName(QStringLiteral("sideMenuToggle"));

@@ -5,17 +5,6 @@
 #include <QApplication>
 #include <QMouseEvent>
 
-void maximizeOrRestore()
-{
-    WindowManager* manager = WindowManager::instance();
-    if (!manager)
-        return;
-    if (manager->isMaximized())
-        manager->unmaximize();
-    else
-        manager->maximize();
-}
-
 MoveBar::MoveBar(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("moveBar"));
@@ -54,5 +43,5 @@ void MoveBar::mouseDoubleClickEvent(QMouseEvent* event)
 {
     _pressed = false;
     if (event->button() == Qt::LeftButton)
-        maximizeOrRestore();
+        WindowActions::maximizeOrRestore();
 }

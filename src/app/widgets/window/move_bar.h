@@ -23,6 +23,3 @@ class MoveBar : public QWidget {
     bool _pressed = false;
     QPoint _pressGlobal;
 };
-
-// Maximises the main window, or restores it when it is maximised.
-void maximizeOrRestore();

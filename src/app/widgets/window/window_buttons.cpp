@@ -92,18 +92,9 @@ WindowButtons::WindowButtons(QWidget* parent)
     row->addWidget(minimize);
     row->addWidget(_maximize);
     row->addWidget(close);
-    connect(minimize, &QAbstractButton::clicked, this, [] {
-        if (WindowManager* manager = WindowManager::instance())
-            manager->isMinimized() ? manager->restore() : manager->minimize();
-    });
-    connect(_maximize, &QAbstractButton::clicked, this, [] {
-        if (WindowManager* manager = WindowManager::instance())
-            manager->isMaximized() ? manager->unmaximize() : manager->maximize();
-    });
-    connect(close, &QAbstractButton::clicked, this, [] {
-        if (WindowManager* manager = WindowManager::instance())
-            manager->close();
-    });
+    connect(minimize, &QAbstractButton::clicked, this, &WindowActions::minimizeOrRestore);
+    connect(_maximize, &QAbstractButton::clicked, this, &WindowActions::maximizeOrRestore);
+    connect(close, &QAbstractButton::clicked, this, &WindowActions::close);
     if (WindowManager* manager = WindowManager::instance())
         connect(manager, &WindowManager::windowEvent, this, [this](WindowEvent event) {
             if (event == WindowEvent::maximize || event == WindowEvent::unmaximize)

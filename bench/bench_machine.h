@@ -55,6 +55,24 @@ class NoFile final : public OpenFileDialog, public SaveFileDialog {
     }
 };
 
+// The fake platform around a credential store.
+inline BootstrapPlatform platformWith(std::shared_ptr<SecretStore> secrets)
+{
+    auto files = std::make_shared<NoFile>();
+    return BootstrapPlatform{
+        .connectivity = std::make_shared<Offline>(),
+        .appearance = std::make_shared<Light>(),
+        .browser = std::make_shared<NoBrowser>(),
+        .secrets = std::move(secrets),
+        .openDialog = files,
+        .saveDialog = files,
+        .fonts = std::make_shared<NoFonts>(),
+        .systemLocaleName = [] { return QStringLiteral("en_US"); },
+        .productType = [] { return QStringLiteral("linux"); },
+        .versionText = [] { return QString(); },
+    };
+}
+
 // Writes the signed-in machine into `folder` (the data folder), its token
 // into `secrets`.
 inline void writeSignedIn(const QString& folder, SecretStore& secrets)

@@ -44,22 +44,7 @@ struct Machine {
         writeSignedIn(folder(), *secrets);
     }
 
-    BootstrapPlatform platform()
-    {
-        auto files = std::make_shared<NoFile>();
-        return BootstrapPlatform{
-            .connectivity = std::make_shared<Offline>(),
-            .appearance = std::make_shared<Light>(),
-            .browser = std::make_shared<NoBrowser>(),
-            .secrets = secrets,
-            .openDialog = files,
-            .saveDialog = files,
-            .fonts = std::make_shared<NoFonts>(),
-            .systemLocaleName = [] { return QStringLiteral("en_US"); },
-            .productType = [] { return QStringLiteral("linux"); },
-            .versionText = [] { return QString(); },
-        };
-    }
+    BootstrapPlatform platform() { return platformWith(secrets); }
 
     // Start-up as the program runs it, to the first route; the teardown is
     // not counted.

@@ -86,19 +86,7 @@ class FileSecretStore final : public SecretStore {
 
 BootstrapPlatform platformIn(const QString& dir)
 {
-    auto files = std::make_shared<NoFile>();
-    return BootstrapPlatform{
-        .connectivity = std::make_shared<Offline>(),
-        .appearance = std::make_shared<Light>(),
-        .browser = std::make_shared<NoBrowser>(),
-        .secrets = std::make_shared<FileSecretStore>(dir + QStringLiteral("/secrets.json")),
-        .openDialog = files,
-        .saveDialog = files,
-        .fonts = std::make_shared<NoFonts>(),
-        .systemLocaleName = [] { return QStringLiteral("en_US"); },
-        .productType = [] { return QStringLiteral("linux"); },
-        .versionText = [] { return QString(); },
-    };
+    return platformWith(std::make_shared<FileSecretStore>(dir + QStringLiteral("/secrets.json")));
 }
 
 void prepareSignedIn(const QString& dir)

@@ -30,7 +30,12 @@ void MainWindow::setUpAndShow()
     setMinimumSize(startSize);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect available = screen->availableGeometry();
-        move(available.center() - QPoint(startSize.width() / 2, startSize.height() / 2));
+        // A screen smaller than the window keeps its top left corner (and so
+        // the title bar) in reach.
+        QPoint topLeft = available.center() - QPoint(startSize.width() / 2, startSize.height() / 2);
+        topLeft.rx() = std::max(topLeft.x(), available.left());
+        topLeft.ry() = std::max(topLeft.y(), available.top());
+        move(topLeft);
     }
     show();
 }

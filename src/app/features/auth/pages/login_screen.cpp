@@ -158,7 +158,7 @@ LoginScreen::LoginScreen(const Clock& clock, QWidget* parent)
     cardLayout->setContentsMargins(m, m, m, m);
     cardLayout->addWidget(content);
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 24, 20, 20);
+    column->setContentsMargins(16, 24, 16, 20);
     column->setSpacing(8);
 
     auto* logo = new QLabel(content);
@@ -228,6 +228,15 @@ LoginScreen::LoginScreen(const Clock& clock, QWidget* parent)
     connect(_forgot, &QPushButton::clicked, this,
             [] { openSitePage(QStringLiteral("/forgot-password")); });
     rememberRow->addWidget(_forgot);
+    // The row holds two texts side by side in a narrow card: a size smaller.
+    for (QWidget* small : {static_cast<QWidget*>(_remember), static_cast<QWidget*>(_forgot)}) {
+        QFont font = small->font();
+        font.setPixelSize(13);
+        small->setFont(font);
+    }
+    // The choice's text is never cut; the link gives up its padding first.
+    remember->setMinimumWidth(_remember->sizeHint().width());
+    _forgot->setStyleSheet(QStringLiteral("padding-left: 0; padding-right: 0;"));
     column->addLayout(rememberRow);
     column->addSpacing(8);
 

@@ -144,6 +144,11 @@ DesktopApp::DesktopApp(Options options)
     connect(&router, &BeamerDelegates::locationChanged, this, &DesktopApp::showLocation);
     _reactions = std::make_unique<DesktopAppReactions>();
     bindShortcuts();
+    connect(qApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState state) {
+                if (state == Qt::ApplicationSuspended || state == Qt::ApplicationHidden)
+                    Q_EMIT paused();
+            });
 
     if (_options.effect)
         _options.effect->hideWindowButtons();

@@ -45,6 +45,11 @@ class DesktopApp : public QObject {
 
     static void maximizeOrRestore();
 
+  signals:
+    // The application was paused (hidden or suspended by the system); the
+    // ambience stops its white noise on it.
+    void paused();
+
   private:
     QWidget* buildScreen(const QString& location);
     void showLocation(const QString& location);

@@ -83,6 +83,7 @@ class TestDesktopApp : public QObject {
         QCOMPARE(shell.find<LoadingElevatedButton>(QStringLiteral("loginButton"))->accessibleName(),
                  button);
         QCOMPARE(shell.window()->windowTitle(), QStringLiteral("Penmoor"));
+        QTRY_VERIFY(shell.find(QStringLiteral("usernameInput"))->hasFocus());
     }
 
     void aNewLanguageTranslatesTheShownScreen_data()

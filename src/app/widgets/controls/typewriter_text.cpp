@@ -2,6 +2,8 @@
 
 #include "app/core/timing/motion.h"
 
+#include <QPainter>
+
 TypewriterText::TypewriterText(const QString& text, int rounds, QWidget* parent)
     : QLabel(parent), _full(text), _rounds(rounds)
 {
@@ -44,4 +46,22 @@ void TypewriterText::step()
     _shown = 0;
     setText({});
     _timer.start(Motion::typewriterLetter.scaled());
+}
+
+void TypewriterText::setShadowColor(const QColor& color)
+{
+    _shadow = color;
+    update();
+}
+
+void TypewriterText::paintEvent(QPaintEvent* event)
+{
+    if (!_shadow.isValid())
+        return QLabel::paintEvent(event);
+    QPainter painter(this);
+    const QRect box = contentsRect();
+    painter.setPen(_shadow);
+    painter.drawText(box.translated(1, 1), int(alignment()), text());
+    painter.setPen(palette().color(foregroundRole()));
+    painter.drawText(box, int(alignment()), text());
 }

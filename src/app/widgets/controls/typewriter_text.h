@@ -11,10 +11,13 @@ class TypewriterText : public QLabel {
     TypewriterText(const QString& text, int rounds, QWidget* parent = nullptr);
 
     const QString& fullText() const { return _full; }
+    // A copy of the text one pixel down and right, under it; none when invalid.
+    void setShadowColor(const QColor& color);
     bool isTyping() const { return _timer.isActive(); }
 
   protected:
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
   private:
@@ -25,4 +28,5 @@ class TypewriterText : public QLabel {
     int _round = 0;
     int _shown = 0;
     QTimer _timer;
+    QColor _shadow;
 };

@@ -236,7 +236,9 @@ LoginScreen::LoginScreen(const Clock& clock, QWidget* parent)
     }
     // The choice's text is never cut; the link gives up its padding first.
     remember->setMinimumWidth(_remember->sizeHint().width());
-    _forgot->setStyleSheet(QStringLiteral("padding-left: 0; padding-right: 0;"));
+    _forgot->setStyleSheet(_forgot->styleSheet() +
+                           QStringLiteral(" QPushButton { padding-left: 0; padding-right: 0;"
+                                          " font-size: 13px; }"));
     column->addLayout(rememberRow);
     column->addSpacing(8);
 

@@ -120,6 +120,30 @@ class DesktopSideMenu::Entry : public QWidget {
     bool _hovered = false;
 };
 
+namespace {
+
+// The thin line under the navigation: the text colour at 20 %.
+class Divider : public QWidget {
+  public:
+    explicit Divider(QWidget* parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("sideMenuDivider"));
+        setFixedHeight(1);
+        connect(CurrentTheme::instance(), &CurrentTheme::changed, this,
+                qOverload<>(&QWidget::update));
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QColor line = CurrentTheme::tokens().text;
+        line.setAlphaF(0.2);
+        QPainter(this).fillRect(rect(), line);
+    }
+};
+
+} // namespace
+
 void DesktopSideMenu::setWritingContent(ContentBuilder builder)
 {
     writingContent() = std::move(builder);
@@ -171,9 +195,7 @@ DesktopSideMenu::DesktopSideMenu(QWidget* parent)
     _column->addLayout(header);
     _writing->setObjectName(QStringLiteral("navWriting"));
     _column->addWidget(_writing);
-    auto* divider = new QWidget(this);
-    divider->setObjectName(QStringLiteral("sideMenuDivider"));
-    divider->setFixedHeight(1);
+    auto* divider = new Divider(this);
     _column->addSpacing(4);
     auto* dividerRow = new QHBoxLayout;
     dividerRow->setContentsMargins(6, 0, 6, 0);
@@ -215,8 +237,8 @@ void DesktopSideMenu::retranslate()
 {
     const UxLocalizations l10n;
     _writing->setText(l10n.writing());
-    if (auto* toggle = qobject_cast<HoverIconButton*>(_toggle))
-        toggle->setTip(l10n.toggleSideMenu());
+    if (_toggle)
+        _toggle->setTip(l10n.toggleSideMenu());
 }
 
 void DesktopSideMenu::changeEvent(QEvent* event)
@@ -239,10 +261,4 @@ void DesktopSideMenu::paintEvent(QPaintEvent*)
         gradient.setColorAt(1, QColor(0xFFDDDDDD));
     }
     painter.fillRect(rect(), gradient);
-    // The divider: a hairline of the text colour, thickness 0.2.
-    if (QWidget* divider = findChild<QWidget*>(QStringLiteral("sideMenuDivider"))) {
-        QColor line = tokens.text;
-        line.setAlphaF(0.2);
-        painter.fillRect(QRect(divider->mapTo(this, QPoint(0, 0)), divider->size()), line);
-    }
 }

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class HoverIconButton;
 class QLabel;
 class QVBoxLayout;
 
@@ -37,7 +38,7 @@ class DesktopSideMenu : public QWidget {
     Entry* _writing;
     QVBoxLayout* _column;
     QWidget* _content = nullptr;
-    QWidget* _toggle = nullptr;
+    HoverIconButton* _toggle = nullptr;
     QString _shownLocation;
     bool _writingSelected = false;
 };

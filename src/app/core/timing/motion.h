@@ -27,6 +27,7 @@ inline constexpr Entry loginCardFade{300, QEasingCurve::Linear};
 // before it is typed again.
 inline constexpr Entry typewriterLetter{100, QEasingCurve::Linear};
 inline constexpr Entry typewriterPause{1000, QEasingCurve::Linear};
+inline constexpr Entry imagePreviewFade{300, QEasingCurve::Linear};
 
 // Dialog host: a dialog's default opening and closing, the loading card, toasts.
 inline constexpr Entry dialogOpen{260, QEasingCurve::OutCubic};

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class EditorServices;
+class QImage;
+class QMimeData;
+class TarneditorBody;
+
+// Images of the page editor: a picked file, a pasted file or image, a dropped
+// file. Each image is uploaded and its address inserted at the selection as
+// "![name](address) ". A dropped text or Markdown file replaces the text.
+// One upload at a time per editor.
+class EditorImages : public QObject {
+    Q_OBJECT
+
+  public:
+    static constexpr qint64 sizeLimit = 5'242'880;
+
+    EditorImages(TarneditorBody* body, std::shared_ptr<EditorServices> services);
+
+    bool isUploading() const { return _isUploading; }
+
+    // Ctrl+Alt+I, Ctrl+V and a drop start these without waiting.
+    void pickImage();
+    void handlePasted();
+    void handleDrop(const QMimeData* mime);
+
+    QCoro::Task<void> pastedImageFromFile(QString path);
+    QCoro::Task<void> pastedImageFromClipBoard(QImage image);
+    // Reads a dropped text file as strict UTF-8 and sets the editor's text;
+    // false (and the text untouched) when it cannot be read.
+    bool dropTextFile(const QString& path);
+
+    void insertImage(const QString& name, const QString& link);
+
+    static bool isAcceptedImageType(const QString& mimeType);
+
+  private:
+    QCoro::Task<void> _handlePastedImage(QString path, QString name,
+                                         std::shared_ptr<class QTemporaryFile> temp);
+
+    TarneditorBody* _body;
+    std::shared_ptr<EditorServices> _services;
+    bool _isUploading = false;
+};

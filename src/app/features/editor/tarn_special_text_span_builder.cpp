@@ -1,0 +1,206 @@
+#include "app/features/editor/tarn_special_text_span_builder.h"
+
+#include <QCoreApplication>
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include <algorithm>
+
+namespace {
+
+SpecialTextKind kindOfState(int state)
+{
+    if (state < int(SpecialTextKind::None) || state > int(SpecialTextKind::ImageLink))
+        return SpecialTextKind::None;
+    return SpecialTextKind(state);
+}
+
+} // namespace
+
+TarnSpecialTextSpanBuilder::TarnSpecialTextSpanBuilder(QTextDocument* document)
+    : QSyntaxHighlighter(static_cast<QObject*>(document)), _document(document)
+{
+    _hashTag.setForeground(accentColour());
+    _bold.setFontWeight(QFont::DemiBold);
+    _strike.setFontStrikeOut(true);
+    _imageName.setForeground(accentColour());
+    _imageName.setFontUnderline(true);
+    // The mark-up around an image's name is drawn as good as nothing: the
+    // characters stay in the text, so that the caret and the stored page
+    // agree, but take no room.
+    _hidden.setForeground(Qt::transparent);
+    _hidden.setProperty(QTextFormat::FontPixelSize, 1);
+    _hidden.setFontStretch(1);
+
+    // A document reports its changes only once it has a layout.
+    document->documentLayout();
+    // The last space must be known before the highlighter reformats the
+    // changed paragraphs, and the flipped ones are redone after it: the
+    // connections run in the order they are made.
+    connect(document, &QTextDocument::contentsChange, this,
+            &TarnSpecialTextSpanBuilder::_followChange);
+    setDocument(document);
+    connect(document, &QTextDocument::contentsChange, this,
+            &TarnSpecialTextSpanBuilder::_rehighlightFlipped);
+    _followChange(0, 0, document->characterCount());
+    _flipFrom = _flipTo = -1;
+    // On a document that already holds text, setDocument() leaves the first
+    // highlight to a queued call and ignores every edit until it has run; run
+    // it now, so that the editor is right from its first keystroke. Outside a
+    // change of the document that pass lays the document out again for every
+    // styled paragraph: give the builder an empty document and then the text,
+    // and the highlight runs within that one change, laid out once.
+    if (!document->isEmpty())
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+}
+
+int TarnSpecialTextSpanBuilder::lastAsciiSpace() const
+{
+    return _lastSpace.isNull() ? -1 : _lastSpace.position();
+}
+
+int TarnSpecialTextSpanBuilder::_lastSpaceIn(int from, int to) const
+{
+    if (from >= to)
+        return -1;
+    for (QTextBlock b = _document->findBlock(to - 1);
+         b.isValid() && b.position() + b.length() > from; b = b.previous()) {
+        const QString text = b.text();
+        const int first = std::max(0, from - b.position());
+        const int last = std::min<int>(int(text.size()), to - b.position());
+        if (first >= last)
+            continue;
+        const qsizetype at = QStringView(text).sliced(first, last - first).lastIndexOf(u' ');
+        if (at >= 0)
+            return b.position() + first + int(at);
+    }
+    return -1;
+}
+
+void TarnSpecialTextSpanBuilder::_followChange(int position, int removed, int added)
+{
+    Q_UNUSED(removed);
+    // Qt has already moved the cursor with the change; a space removed by it
+    // leaves the cursor on another character.
+    int before = lastAsciiSpace();
+    const bool lost = before >= 0 && _document->characterAt(before) != u' ';
+    int now = lost ? -1 : before;
+    // Only what was inserted can hold a space later than the last one.
+    const int inserted = _lastSpaceIn(std::max(position, now + 1), position + added);
+    if (inserted >= 0)
+        now = inserted;
+    else if (lost)
+        now = _lastSpaceIn(0, position);
+    if (lost)
+        before = position;
+    if (now == before && !lost)
+        return;
+    if (now < 0) {
+        _lastSpace = QTextCursor();
+    } else {
+        _lastSpace = QTextCursor(_document);
+        _lastSpace.setPosition(now);
+    }
+    const int low = std::max(0, std::min(before, now));
+    const int high = std::max(before, now);
+    _flipFrom = _flipFrom < 0 ? low : std::min(_flipFrom, low);
+    _flipTo = std::max(_flipTo, high);
+}
+
+void TarnSpecialTextSpanBuilder::_rehighlightFlipped()
+{
+    if (_flipFrom < 0)
+        return;
+    const int from = _flipFrom;
+    const int to = _flipTo;
+    _flipFrom = _flipTo = -1;
+    // Only the colour of open hashtags changes, never a block state. Qt's
+    // rehighlightBlock() lays the document out again for each paragraph; the
+    // formats are set here directly and laid out once, over the whole range.
+    int dirtyFrom = -1;
+    int dirtyTo = -1;
+    for (QTextBlock b = _document->findBlock(from); b.isValid() && b.position() <= to;
+         b = b.next()) {
+        if (kindOfState(b.userState()) != SpecialTextKind::HashTag)
+            continue;
+        QTextLayout* layout = b.layout();
+        if (!layout->preeditAreaText().isEmpty()) {
+            rehighlightBlock(b); // keeps the input method's own formats
+            continue;
+        }
+        layout->setFormats(_formatsFor(b, b.text(), kindOfState(b.previous().userState())));
+        if (dirtyFrom < 0)
+            dirtyFrom = b.position();
+        dirtyTo = b.position() + b.length();
+    }
+    if (dirtyFrom >= 0)
+        _document->markContentsDirty(dirtyFrom, dirtyTo - dirtyFrom);
+}
+
+QList<QTextLayout::FormatRange> TarnSpecialTextSpanBuilder::_formatsFor(const QTextBlock& block,
+                                                                        const QString& text,
+                                                                        SpecialTextKind carried,
+                                                                        SpecialTextKind* open) const
+{
+    QList<QTextLayout::FormatRange> ranges;
+    const auto add = [&ranges](int start, int length, const QTextCharFormat& format) {
+        if (length > 0)
+            ranges.append({start, length, format});
+    };
+    const SpecialTextScan scan = scanSpecialText(text, carried);
+    for (const SpecialTextRun& run : scan.runs) {
+        switch (run.kind) {
+        case SpecialTextKind::None:
+            break;
+        case SpecialTextKind::HashTag:
+            // An open hashtag is styled only when a space follows somewhere.
+            if (!run.open || lastAsciiSpace() >= block.position() + block.length())
+                add(run.start, run.length, _hashTag);
+            break;
+        case SpecialTextKind::Bold:
+            if (!run.open)
+                add(run.start, run.length, _bold);
+            break;
+        case SpecialTextKind::Strikethrough:
+            if (!run.open)
+                add(run.start, run.length, _strike);
+            break;
+        case SpecialTextKind::ImageLink:
+            if (run.open)
+                break;
+            add(run.start, run.nameStart - run.start, _hidden);
+            add(run.nameStart, run.nameLength, _imageName);
+            add(run.nameStart + run.nameLength, run.end() - run.nameStart - run.nameLength,
+                _hidden);
+            break;
+        }
+    }
+    if (open)
+        *open = scan.open;
+    return ranges;
+}
+
+void TarnSpecialTextSpanBuilder::highlightBlock(const QString& text)
+{
+    SpecialTextKind open = SpecialTextKind::None;
+    const QList<QTextLayout::FormatRange> ranges =
+        _formatsFor(currentBlock(), text, kindOfState(previousBlockState()), &open);
+    for (const QTextLayout::FormatRange& range : ranges)
+        setFormat(range.start, range.length, range.format);
+    setCurrentBlockState(int(open));
+}
+
+std::optional<QString> TarnSpecialTextSpanBuilder::imageLinkAt(int position) const
+{
+    const QTextBlock block = _document->findBlock(position);
+    if (!block.isValid())
+        return std::nullopt;
+    const QString text = block.text();
+    const int offset = position - block.position();
+    const SpecialTextScan scan = scanSpecialText(text, kindOfState(block.previous().userState()));
+    for (const SpecialTextRun& run : scan.runs)
+        if (run.kind == SpecialTextKind::ImageLink && !run.open && offset >= run.nameStart &&
+            offset < run.nameStart + run.nameLength)
+            return text.mid(run.linkStart, run.linkLength);
+    return std::nullopt;
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "app/features/editor/tarneditor_options.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+
+class EditorServices;
+class TarneditorBody;
+class QTextDocument;
+struct ThemeTokens;
+
+enum class EditorStatus { edit };
+
+// The page editor of one open page: owns its text field and reports every
+// change of the text, never a move of the caret alone. Whoever shows the page
+// makes one and places `editor()` in a layout.
+class Tarneditor : public QObject {
+    Q_OBJECT
+
+  public:
+    using Options = TarneditorOptions;
+
+    Tarneditor(const Options& options, std::shared_ptr<EditorServices> services,
+               QObject* parent = nullptr);
+    ~Tarneditor() override;
+
+    QString getContent() const;
+    QTextDocument* controller() const;
+    TarneditorBody* editor() const { return _editor; }
+    EditorStatus status() const { return EditorStatus::edit; }
+    // The text last reported as a change.
+    const QString& lastText() const { return _lastText; }
+
+    void focus();
+    void toggleFlowMode();
+    // Text from outside (the zen panel): reported, but no undo step.
+    void setText(const QString& text);
+    void setTheme(const ThemeTokens& theme);
+
+  signals:
+    // After every change of the text.
+    void changed();
+    // Zen mode only, after every change and caret move: the caret's top in
+    // the document (what typewriter scrolling keeps in view) and its line's
+    // height, in pixels.
+    void caretReport(qreal caretY, qreal lineHeight);
+
+  private:
+    void _onControllerChanged();
+    void _autoIndentCheck(const QString& text);
+    void _reportCaret();
+
+    std::shared_ptr<EditorServices> _services;
+    bool _autoIndent;
+    QString _lastText;
+    bool _skipNextIndent = false;
+    // A new page with its indent differs from the content before any edit.
+    bool _textMayHaveChanged = true;
+    QPointer<TarneditorBody> _editor;
+};

@@ -1,0 +1,440 @@
+#include "app/features/editor/tarneditor_body.h"
+
+#include "app/core/theme/theme_tokens.h"
+#include "app/features/editor/custom_text_selection_toolbar.h"
+#include "app/features/editor/editor_images.h"
+#include "app/features/editor/editor_services.h"
+#include "app/features/editor/focus_line_fader.h"
+#include "app/features/editor/tarn_special_text_span_builder.h"
+#include "app/features/editor/text_difference.h"
+#include "app/l10n/ux_localizations.h"
+
+#include <QContextMenuEvent>
+#include <QMimeData>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocumentFragment>
+#include <QTextFrame>
+
+namespace {
+
+const QString kIndent = u"        "_qs; // what Tab and the auto-indent insert
+
+bool hasLocalFile(const QMimeData* mime)
+{
+    if (!mime || !mime->hasUrls())
+        return false;
+    for (const QUrl& url : mime->urls())
+        if (url.isLocalFile())
+            return true;
+    return false;
+}
+
+} // namespace
+
+class TarneditorBody::OwnEdit {
+  public:
+    explicit OwnEdit(TarneditorBody* body) : _body(body) { ++_body->_ownEdits; }
+    ~OwnEdit() { --_body->_ownEdits; }
+    OwnEdit(const OwnEdit&) = delete;
+    OwnEdit& operator=(const OwnEdit&) = delete;
+
+  private:
+    TarneditorBody* _body;
+};
+
+int TarneditorBody::fontPixelSize(const QString& key)
+{
+    if (key == u"small")
+        return 14;
+    if (key == u"medium")
+        return 16;
+    if (key == u"large")
+        return 18;
+    if (key == u"extraLarge")
+        return 20;
+    return 0;
+}
+
+TarneditorBody::TarneditorBody(const QString& initialText, const TarneditorOptions& options,
+                               std::shared_ptr<EditorServices> services, QWidget* parent)
+    : QTextEdit(parent), _services(std::move(services)), _history(initialText),
+      _isZenMode(options.isZenMode)
+{
+    setObjectName(_isZenMode ? u"zenEditor"_qs : u"pageEditor"_qs);
+    setAcceptRichText(false);
+    setUndoRedoEnabled(false);
+    setTabChangesFocus(false);
+    setFrameShape(QFrame::NoFrame);
+    setCursorWidth(2);
+    setAcceptDrops(true);
+    setContextMenuPolicy(Qt::DefaultContextMenu);
+    viewport()->setAutoFillBackground(false);
+    viewport()->setMouseTracking(true);
+
+    QFont font = this->font();
+    if (!options.fontFamily.isEmpty() && options.fontFamily != u"system")
+        font.setFamily(options.fontFamily);
+    if (const int pixels = fontPixelSize(options.fontSize); pixels > 0)
+        font.setPixelSize(pixels);
+    setFont(font);
+
+    QTextDocument* doc = document();
+    doc->setUndoRedoEnabled(false);
+    QTextFrameFormat frame = doc->rootFrame()->frameFormat();
+    frame.setMargin(0);
+    frame.setTopMargin(8);
+    frame.setBottomMargin(24);
+    doc->rootFrame()->setFrameFormat(frame);
+    if (!_isZenMode)
+        _spans = new TarnSpecialTextSpanBuilder(doc);
+    // Line height twice the font size; the paragraphs that the text and later
+    // line breaks make keep the format of the one they split.
+    {
+        QTextCursor cursor(doc);
+        QTextBlockFormat format;
+        format.setLineHeight(200, QTextBlockFormat::ProportionalHeight);
+        cursor.setBlockFormat(format);
+        cursor.insertText(initialText);
+    }
+    moveCursor(QTextCursor::End);
+    if (_isZenMode)
+        _fader = new FocusLineFader(this);
+
+    _images = new EditorImages(this, _services);
+    _toolbar = new CustomTextSelectionToolbar(
+        this, {
+                  CustomSelectionToolbarItem{.label = u"B"_qs,
+                                             .kind = CustomSelectionToolbarItem::Bold,
+                                             .onPressed = [this] { wrapSelection(u"**"_qs); }},
+                  CustomSelectionToolbarItem{.label = u"S"_qs,
+                                             .kind = CustomSelectionToolbarItem::Strike,
+                                             .onPressed = [this] { wrapSelection(u"~~"_qs); }},
+              });
+    // The toolbar belongs to a selection on screen: scrolling or leaving the
+    // field puts it away (its buttons take no focus, so pressing them does not).
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, _toolbar, &QWidget::hide);
+    _retranslate();
+}
+
+TarneditorBody::~TarneditorBody() = default;
+
+void TarneditorBody::focusOutEvent(QFocusEvent* event)
+{
+    _toolbar->hide();
+    QTextEdit::focusOutEvent(event);
+}
+
+QString TarneditorBody::rawText() const
+{
+    return ::rawText(*document());
+}
+
+void TarneditorBody::_retranslate()
+{
+    const UxLocalizations l10n;
+    setPlaceholderText(l10n.writeSomething());
+    setAccessibleName(l10n.editor());
+    _toolbar->retranslate();
+}
+
+void TarneditorBody::setTheme(const ThemeTokens& theme)
+{
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Text, theme.text);
+    palette.setColor(QPalette::Highlight, theme.selection);
+    palette.setColor(QPalette::Base, Qt::transparent);
+    setPalette(palette);
+    if (_fader)
+        _fader->setTextColour(theme.text);
+}
+
+void TarneditorBody::_resyncHistory()
+{
+    // A text that reached the field without a history step (an image link, a
+    // drop, the zen panel, an indent) is recorded first, so that undo steps
+    // back from what the writer sees and redo never brings back an old text.
+    const QString text = rawText();
+    if (text != _history.state())
+        _history.setContent(text);
+}
+
+void TarneditorBody::_applyFromHistory(const std::optional<TextDifference>& step)
+{
+    // After the resync the field holds the history's text, so the step
+    // applies to it as it stands.
+    if (step) {
+        OwnEdit guard(this);
+        applyDifference(*document(), *step);
+    }
+    moveCursor(QTextCursor::End);
+}
+
+void TarneditorBody::undoContent()
+{
+    _resyncHistory();
+    _applyFromHistory(_history.undoStep());
+}
+
+void TarneditorBody::redoContent()
+{
+    _resyncHistory();
+    _applyFromHistory(_history.redoStep());
+}
+
+void TarneditorBody::insertTab()
+{
+    OwnEdit guard(this);
+    QTextCursor cursor = textCursor();
+    cursor.insertText(kIndent);
+    setTextCursor(cursor);
+}
+
+void TarneditorBody::_insertAround(const QString& before, const QString& after)
+{
+    QTextCursor cursor = textCursor();
+    const int start = cursor.selectionStart();
+    const int end = cursor.selectionEnd();
+    {
+        OwnEdit guard(this);
+        QTextCursor edit(document());
+        edit.beginEditBlock();
+        if (!after.isEmpty()) {
+            edit.setPosition(end);
+            edit.insertText(after);
+        }
+        edit.setPosition(start);
+        edit.insertText(before);
+        edit.endEditBlock();
+    }
+    cursor.setPosition(start + int(before.size()) + (end - start));
+    setTextCursor(cursor);
+}
+
+void TarneditorBody::wrapSelection(const QString& mark)
+{
+    _insertAround(mark, mark);
+}
+
+void TarneditorBody::insertBeforeSelection(const QString& text)
+{
+    _insertAround(text, {});
+}
+
+void TarneditorBody::setTextFromOutside(const QString& text)
+{
+    {
+        OwnEdit guard(this);
+        replaceMinimal(*document(), rawText(), normalizeLineBreaks(text));
+    }
+    moveCursor(QTextCursor::End);
+}
+
+bool TarneditorBody::_handleEditorKey(QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    const int key = event->key();
+    if (key == Qt::Key_Tab && mods == Qt::NoModifier) {
+        insertTab();
+        return true;
+    }
+    if (key == Qt::Key_Z && mods == (Qt::ControlModifier | Qt::ShiftModifier)) {
+        redoContent();
+        return true;
+    }
+    if (key == Qt::Key_Z && mods == Qt::ControlModifier) {
+        undoContent();
+        return true;
+    }
+    if (mods != (Qt::ControlModifier | Qt::AltModifier))
+        return false;
+    switch (key) {
+    case Qt::Key_O:
+        _services->dismissTopDialog();
+        _services->showRecentPages();
+        return true;
+    case Qt::Key_E:
+        _services->exportCurrentPage();
+        return true;
+    case Qt::Key_I:
+        _images->pickImage();
+        return true;
+    case Qt::Key_Z: {
+        _services->dismissTopDialog();
+        if (!_isZenMode) {
+            QPointer<TarneditorBody> self(this);
+            _services->showZenPanel(rawText(), [self](const QString& text) {
+                if (self)
+                    self->setTextFromOutside(text);
+            });
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool TarneditorBody::event(QEvent* event)
+{
+    // The editor's keys win over shortcuts bound further up.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        const bool ours =
+            (key->key() == Qt::Key_Tab && mods == Qt::NoModifier) ||
+            (key->key() == Qt::Key_Z &&
+             (mods == Qt::ControlModifier || mods == (Qt::ControlModifier | Qt::ShiftModifier))) ||
+            (mods == (Qt::ControlModifier | Qt::AltModifier) &&
+             (key->key() == Qt::Key_O || key->key() == Qt::Key_E || key->key() == Qt::Key_I ||
+              key->key() == Qt::Key_Z));
+        if (ours) {
+            event->accept();
+            return true;
+        }
+    }
+    return QTextEdit::event(event);
+}
+
+void TarneditorBody::keyPressEvent(QKeyEvent* event)
+{
+    _toolbar->hide();
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    const bool isEnter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!event->isAutoRepeat() && _services->isSoundEffectOn()) {
+        if (event->key() == Qt::Key_Space)
+            _services->playSpace();
+        else if (isEnter)
+            _services->playEnter();
+    }
+    if (event->key() == Qt::Key_V && mods == Qt::ControlModifier)
+        _images->handlePasted(); // the text paste below runs as well
+
+    if (_handleEditorKey(event)) {
+        event->accept();
+        return;
+    }
+    if (isEnter && (mods & Qt::ShiftModifier)) {
+        // A line separator would be a line break the page does not store.
+        QKeyEvent plain(event->type(), event->key(), event->modifiers() & ~Qt::ShiftModifier,
+                        event->text(), event->isAutoRepeat(), event->count());
+        QTextEdit::keyPressEvent(&plain);
+        return;
+    }
+    QTextEdit::keyPressEvent(event);
+}
+
+std::optional<QString> TarneditorBody::_imageLinkAt(const QPoint& viewportPoint) const
+{
+    if (!_spans)
+        return std::nullopt;
+    const QTextCursor hit = cursorForPosition(viewportPoint);
+    // The position under the point may sit before or after the character
+    // hit; the name is at least one character long, so check both sides.
+    const int position = hit.position();
+    const QRect left = cursorRect(hit);
+    const int at = viewportPoint.x() < left.x() ? position - 1 : position;
+    return _spans->imageLinkAt(at);
+}
+
+void TarneditorBody::mousePressEvent(QMouseEvent* event)
+{
+    _toolbar->hide();
+    _pressPoint = event->position().toPoint();
+    QTextEdit::mousePressEvent(event);
+}
+
+void TarneditorBody::mouseReleaseEvent(QMouseEvent* event)
+{
+    QTextEdit::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton || textCursor().hasSelection())
+        return;
+    const QPoint point = event->position().toPoint();
+    if ((point - _pressPoint).manhattanLength() > 4)
+        return;
+    if (const auto link = _imageLinkAt(point))
+        _services->showImage(*link);
+}
+
+void TarneditorBody::mouseMoveEvent(QMouseEvent* event)
+{
+    QTextEdit::mouseMoveEvent(event);
+    if (event->buttons() == Qt::NoButton)
+        viewport()->setCursor(_imageLinkAt(event->position().toPoint()) ? Qt::PointingHandCursor
+                                                                        : Qt::IBeamCursor);
+}
+
+void TarneditorBody::contextMenuEvent(QContextMenuEvent* event)
+{
+    // The selection toolbar takes the place of the context menu.
+    const QTextCursor cursor = textCursor();
+    QTextCursor first(document());
+    first.setPosition(cursor.selectionStart());
+    QTextCursor second(document());
+    second.setPosition(cursor.selectionEnd());
+    const QRect a = cursorRect(first).translated(viewport()->pos());
+    const QRect b = cursorRect(second).translated(viewport()->pos());
+    const int x = cursor.hasSelection() ? (a.center().x() + b.center().x()) / 2 : a.center().x();
+    if (!cursor.hasSelection() && event->reason() == QContextMenuEvent::Mouse) {
+        // A right click without a selection places the toolbar at the pointer.
+        _toolbar->showAt(QPoint(event->pos().x(), event->pos().y() - 8),
+                         QPoint(event->pos().x(), event->pos().y() + 20));
+    } else {
+        _toolbar->showAt(QPoint(x, a.top() - 8), QPoint(x, b.bottom() + 20));
+    }
+    event->accept();
+}
+
+void TarneditorBody::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (hasLocalFile(event->mimeData())) {
+        event->acceptProposedAction();
+        return;
+    }
+    QTextEdit::dragEnterEvent(event);
+}
+
+void TarneditorBody::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (hasLocalFile(event->mimeData())) {
+        event->acceptProposedAction();
+        return;
+    }
+    QTextEdit::dragMoveEvent(event);
+}
+
+void TarneditorBody::dropEvent(QDropEvent* event)
+{
+    if (hasLocalFile(event->mimeData())) {
+        event->acceptProposedAction();
+        _images->handleDrop(event->mimeData());
+        return;
+    }
+    QTextEdit::dropEvent(event);
+}
+
+void TarneditorBody::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        _retranslate();
+    QTextEdit::changeEvent(event);
+}
+
+void TarneditorBody::insertFromMimeData(const QMimeData* source)
+{
+    if (!source || !source->hasText())
+        return;
+    QTextCursor cursor = textCursor();
+    cursor.insertText(normalizeLineBreaks(source->text()));
+    setTextCursor(cursor);
+    ensureCursorVisible();
+}
+
+QMimeData* TarneditorBody::createMimeDataFromSelection() const
+{
+    // The fragment's plain text would turn no-break spaces into spaces.
+    auto* mime = new QMimeData;
+    mime->setText(normalizeLineBreaks(textCursor().selection().toRawText()));
+    return mime;
+}

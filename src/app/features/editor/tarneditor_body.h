@@ -1,0 +1,95 @@
+#pragma once
+
+#include "app/features/editor/editor_content.h"
+#include "app/features/editor/tarneditor_options.h"
+
+#include <QTextEdit>
+
+#include <memory>
+
+class CustomTextSelectionToolbar;
+class EditorImages;
+class EditorServices;
+class FocusLineFader;
+class TarnSpecialTextSpanBuilder;
+struct ThemeTokens;
+
+// The editor's text field: a QTextEdit in plain-text mode with the editor's
+// keys, its own history, the selection toolbar, and the image paste and drop.
+// Every edit it makes itself (indent, Tab, marks, image links, undo, redo,
+// text set from outside) runs under a guard, so that the owner tells them
+// from the writer's own typing.
+class TarneditorBody : public QTextEdit {
+    Q_OBJECT
+
+  public:
+    // Starts with `initialText`; the options give the font and the mode.
+    TarneditorBody(const QString& initialText, const TarneditorOptions& options,
+                   std::shared_ptr<EditorServices> services, QWidget* parent = nullptr);
+    ~TarneditorBody() override;
+
+    // The text as the page stores it.
+    QString rawText() const;
+    EditorContent& history() { return _history; }
+    bool isApplyingOwnEdit() const { return _ownEdits > 0; }
+    bool isZenMode() const { return _isZenMode; }
+
+    void undoContent();
+    void redoContent();
+    void insertTab();
+    // Wraps the selection in the mark; the caret ends after the selected text.
+    void wrapSelection(const QString& mark);
+    // Puts `text` in front of the selection, which stays; the caret ends
+    // after the selection.
+    void insertBeforeSelection(const QString& text);
+    // Replaces the whole text (line breaks normalised), clearing the
+    // selection; only what differs is touched.
+    void setTextFromOutside(const QString& text);
+
+    void focusField() { setFocus(Qt::OtherFocusReason); }
+    void setTheme(const ThemeTokens& theme);
+
+    TarnSpecialTextSpanBuilder* spanBuilder() const { return _spans; }
+    FocusLineFader* fader() const { return _fader; }
+    CustomTextSelectionToolbar* selectionToolbar() const { return _toolbar; }
+    EditorImages* images() const { return _images; }
+
+    // Font size in pixels of a size key; 0 for a key outside the table.
+    static int fontPixelSize(const QString& key);
+
+  protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void insertFromMimeData(const QMimeData* source) override;
+    QMimeData* createMimeDataFromSelection() const override;
+
+  private:
+    class OwnEdit;
+    void _applyFromHistory(const std::optional<TextDifference>& step);
+    void _resyncHistory();
+    // Puts `before` at the selection's start and `after` at its end, in one
+    // step; the caret ends after the selected text.
+    void _insertAround(const QString& before, const QString& after);
+    void _retranslate();
+    bool _handleEditorKey(QKeyEvent* event);
+    std::optional<QString> _imageLinkAt(const QPoint& viewportPoint) const;
+
+    std::shared_ptr<EditorServices> _services;
+    EditorContent _history;
+    bool _isZenMode = false;
+    int _ownEdits = 0;
+    QPoint _pressPoint;
+    TarnSpecialTextSpanBuilder* _spans = nullptr;
+    FocusLineFader* _fader = nullptr;
+    CustomTextSelectionToolbar* _toolbar = nullptr;
+    EditorImages* _images = nullptr;
+};

@@ -1,0 +1,130 @@
+#include "app/features/editor/editor_content.h"
+#include "app/features/editor/text_difference.h"
+
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+
+class TestEditorContent : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void difference_data();
+    void difference();
+    void undoRedoSequence();
+    void normalize_data();
+    void normalize();
+    void rawTextKeepsNoBreakSpaces();
+    void replaceMinimalKeepsUntouchedParagraphs();
+};
+
+void TestEditorContent::difference_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("removed");
+    QTest::addColumn<QString>("inserted");
+
+    QTest::newRow("insert") << u"abc"_qs << u"abXc"_qs << 2 << QString() << u"X"_qs;
+    QTest::newRow("delete") << u"abc"_qs << u"ac"_qs << 1 << u"b"_qs << QString();
+    QTest::newRow("replace") << u"a12b"_qs << u"aXYZb"_qs << 1 << u"12"_qs << u"XYZ"_qs;
+    QTest::newRow("equal") << u"same"_qs << u"same"_qs << 4 << QString() << QString();
+    QTest::newRow("repeated letter inserted") << u"aa"_qs << u"aaa"_qs << 2 << QString() << u"a"_qs;
+    QTest::newRow("from empty") << QString() << u"new"_qs << 0 << QString() << u"new"_qs;
+    // 😀 and 😁 share their high surrogate; the change must take the pair whole.
+    QTest::newRow("surrogate pair") << u"x😀y"_qs << u"x😁y"_qs << 1 << u"😀"_qs << u"😁"_qs;
+    QTest::newRow("pair after a shared low surrogate")
+        << u"😀😀"_qs << u"😀😁😀"_qs << 2 << QString() << u"😁"_qs;
+}
+
+void TestEditorContent::difference()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(int, position);
+    QFETCH(QString, removed);
+    QFETCH(QString, inserted);
+    const TextDifference change = differenceOf(before, after);
+    QCOMPARE(change.position, position);
+    QCOMPARE(change.removed, removed);
+    QCOMPARE(change.inserted, inserted);
+    QCOMPARE(applied(before, change), after);
+    QCOMPARE(reverted(after, change), before);
+}
+
+void TestEditorContent::undoRedoSequence()
+{
+    EditorContent history(u"a"_qs);
+    QCOMPARE(history.undoContent(), u"a"_qs); // nothing to undo
+    history.setContent(u"ab"_qs);
+    history.setContent(u"abc"_qs);
+    history.setContent(u"abc"_qs); // no change, no step
+    history.setContent(u"Xbc"_qs);
+    QCOMPARE(history.undoContent(), u"abc"_qs);
+    QCOMPARE(history.undoContent(), u"ab"_qs);
+    QCOMPARE(history.redoContent(), u"abc"_qs);
+    QCOMPARE(history.undoContent(), u"ab"_qs);
+    QCOMPARE(history.undoContent(), u"a"_qs);
+    QCOMPARE(history.undoContent(), u"a"_qs);
+    QCOMPARE(history.redoContent(), u"ab"_qs);
+    // A new change drops what could have been redone.
+    history.setContent(u"ab!"_qs);
+    QVERIFY(!history.canRedo());
+    QCOMPARE(history.redoContent(), u"ab!"_qs);
+    QCOMPARE(history.undoContent(), u"ab"_qs);
+    QCOMPARE(history.undoContent(), u"a"_qs);
+}
+
+void TestEditorContent::normalize_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("normalized");
+    QTest::newRow("crlf") << u"a\r\nb\r\n"_qs << u"a\nb\n"_qs;
+    QTest::newRow("cr") << u"a\rb"_qs << u"a\nb"_qs;
+    QTest::newRow("cr cr lf") << u"a\r\r\nb"_qs << u"a\n\nb"_qs;
+    QTest::newRow("separators") << u"a\u2028b\u2029c"_qs << u"a\nb\nc"_qs;
+    QTest::newRow("untouched") << u"a\u00A0b\tc\n"_qs << u"a\u00A0b\tc\n"_qs;
+}
+
+void TestEditorContent::normalize()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, normalized);
+    QCOMPARE(normalizeLineBreaks(text), normalized);
+}
+
+void TestEditorContent::rawTextKeepsNoBreakSpaces()
+{
+    QTextDocument document;
+    const QString text = u"a\u00A0b\n\nc\u3000d"_qs;
+    document.setPlainText(text);
+    QCOMPARE(rawText(document), text);
+    QCOMPARE(document.characterCount() - 1, text.size()); // positions are units
+}
+
+void TestEditorContent::replaceMinimalKeepsUntouchedParagraphs()
+{
+    QTextDocument document;
+    const QString before = u"one\ntwo\nthree\nfour"_qs;
+    document.setPlainText(before);
+    for (QTextBlock b = document.begin(); b.isValid(); b = b.next())
+        b.setUserState(b.blockNumber() + 10);
+
+    const QString after = u"one\ntwo and more\nthree\nfour"_qs;
+    const TextDifference change = replaceMinimal(document, before, after);
+    QCOMPARE(change.position, 7);
+    QCOMPARE(rawText(document), after);
+    QCOMPARE(document.findBlockByNumber(0).userState(), 10);
+    QCOMPARE(document.findBlockByNumber(2).userState(), 12);
+    QCOMPARE(document.findBlockByNumber(3).userState(), 13);
+
+    const QString joined = u"one\ntwo and more three\nfour"_qs;
+    replaceMinimal(document, after, joined);
+    QCOMPARE(rawText(document), joined);
+    QCOMPARE(document.blockCount(), 3);
+    QCOMPARE(document.findBlockByNumber(2).userState(), 13);
+}
+
+QTEST_GUILESS_MAIN(TestEditorContent)
+#include "tst_editor_content.moc"

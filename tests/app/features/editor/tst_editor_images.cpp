@@ -1,0 +1,295 @@
+#include "app/features/editor/editor_images.h"
+#include "app/features/editor/tarneditor.h"
+#include "app/features/editor/tarneditor_body.h"
+#include "app/l10n/ux_localizations.h"
+#include "editor_test_support.h"
+#include "fake_editor_services.h"
+#include "support/task_wait.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+namespace {
+
+const QString kAddress = u"https://img.example.com/u/1.png"_qs;
+
+struct Fixture {
+    QTemporaryDir dir;
+    std::shared_ptr<FakeEditorServices> services = std::make_shared<FakeEditorServices>();
+    std::unique_ptr<Tarneditor> editor;
+
+    explicit Fixture(const QString& content = u"hello world"_qs)
+    {
+        editor = std::make_unique<Tarneditor>(Tarneditor::Options{.content = content}, services);
+    }
+    EditorImages* images() const { return editor->editor()->images(); }
+    QString file(const QString& name, qint64 size = 16) const
+    {
+        QFile f(dir.filePath(name));
+        f.open(QIODevice::WriteOnly);
+        f.write(QByteArray(size, 'x'));
+        return f.fileName();
+    }
+    QString textFile(const QString& name, const QByteArray& bytes) const
+    {
+        QFile f(dir.filePath(name));
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        return f.fileName();
+    }
+    void select(int anchor, int position) { selectRange(editor->editor(), anchor, position); }
+    void drop(const QStringList& paths)
+    {
+        QMimeData mime;
+        QList<QUrl> urls;
+        for (const QString& p : paths)
+            urls << QUrl::fromLocalFile(p);
+        mime.setUrls(urls);
+        images()->handleDrop(&mime);
+    }
+};
+
+QString fail(const QString& text)
+{
+    return u"fail:"_qs + text;
+}
+
+} // namespace
+
+class TestEditorImages : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void pickedFile_data();
+    void pickedFile();
+    void secondPasteDuringAnUpload();
+    void failedUploadThenNext();
+    void editorGoneDuringUpload();
+    void clipboardImage_data();
+    void clipboardImage();
+    void clipboardImageOffline();
+    void drop_data();
+    void drop();
+    void keys();
+};
+
+void TestEditorImages::pickedFile_data()
+{
+    const UxLocalizations l10n;
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("connected");
+    QTest::addColumn<int>("upload");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("toasts");
+
+    const QString link = u"![My_cat]("_qs + kAddress + u") "_qs;
+    const int address = int(FakeEditorServices::Upload::Address);
+    QTest::newRow("name cleaned, link before the selection")
+        << u"My cat.png"_qs << qint64(16) << true << address << (u"hello "_qs + link + u"world"_qs)
+        << QStringList{u"success:"_qs + l10n.uploadSuccess()};
+    QTest::newRow("image_picker removed") << u" image_pickerMy cat.jpeg"_qs << qint64(16) << true
+                                          << address << (u"hello "_qs + link + u"world"_qs)
+                                          << QStringList{u"success:"_qs + l10n.uploadSuccess()};
+    QTest::newRow("exactly the limit") << u"My cat.gif"_qs << EditorImages::sizeLimit << true
+                                       << address << (u"hello "_qs + link + u"world"_qs)
+                                       << QStringList{u"success:"_qs + l10n.uploadSuccess()};
+    QTest::newRow("one byte more")
+        << u"My cat.png"_qs << EditorImages::sizeLimit + 1 << true << address << u"hello world"_qs
+        << QStringList{fail(l10n.imageTooLarge())};
+    QTest::newRow("offline") << u"My cat.png"_qs << qint64(16) << false << address
+                             << u"hello world"_qs
+                             << QStringList{u"info:"_qs + l10n.deviceOffline()};
+    QTest::newRow("bmp") << u"cat.bmp"_qs << qint64(16) << true << address << u"hello world"_qs
+                         << QStringList{fail(l10n.invalidFormat())};
+    QTest::newRow("no address") << u"cat.png"_qs << qint64(16) << true
+                                << int(FakeEditorServices::Upload::Empty) << u"hello world"_qs
+                                << QStringList{fail(l10n.uploadFail())};
+    QTest::newRow("upload error") << u"cat.png"_qs << qint64(16) << true
+                                  << int(FakeEditorServices::Upload::Throw) << u"hello world"_qs
+                                  << QStringList{fail(l10n.uploadFail())};
+}
+
+void TestEditorImages::pickedFile()
+{
+    QFETCH(QString, name);
+    QFETCH(qint64, size);
+    QFETCH(bool, connected);
+    QFETCH(int, upload);
+    QFETCH(QString, text);
+    QFETCH(QStringList, toasts);
+    Fixture f;
+    f.services->connected = connected;
+    f.services->upload = FakeEditorServices::Upload(upload);
+    f.services->pickedFile = f.file(name, size);
+    f.select(11, 6); // "world", right to left
+    if (upload == int(FakeEditorServices::Upload::Throw))
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(u"上传图片出错"_qs));
+    QSignalSpy reported(f.editor.get(), &Tarneditor::changed);
+    testsupport::waitFor(f.images()->pastedImageFromFile(f.services->pickImageFile(nullptr)));
+    QCOMPARE(f.editor->getContent(), text);
+    QCOMPARE(f.services->toasts, toasts);
+    QCOMPARE(f.services->loadingShown, f.services->loadingDismissed);
+    QVERIFY(!f.images()->isUploading());
+    if (text != u"hello world") {
+        QCOMPARE(f.editor->editor()->textCursor().position(), text.size());
+        QCOMPARE(reported.count(), 1);
+        QCOMPARE(f.editor->lastText(), text);
+    }
+}
+
+void TestEditorImages::secondPasteDuringAnUpload()
+{
+    Fixture f;
+    f.services->upload = FakeEditorServices::Upload::Wait;
+    const QString first = f.file(u"a.png"_qs);
+    QCoro::Task<void> running = f.images()->pastedImageFromFile(first);
+    QVERIFY(f.images()->isUploading());
+    testsupport::waitFor(f.images()->pastedImageFromFile(f.file(u"b.png"_qs)));
+    testsupport::waitFor(f.images()->pastedImageFromClipBoard(QImage(4, 4, QImage::Format_RGB32)));
+    QCOMPARE(f.services->uploadedPaths, QStringList{first}); // the others are ignored
+    QCOMPARE(f.services->loadingShown, 1);
+    // The editor stays usable meanwhile; the link goes where the caret is now.
+    f.select(0, 0);
+    emit f.services->released();
+    testsupport::waitFor(std::move(running));
+    QCOMPARE(f.editor->getContent(), u"![a]("_qs + kAddress + u") hello world"_qs);
+    QCOMPARE(f.services->loadingDismissed, 1);
+}
+
+void TestEditorImages::failedUploadThenNext()
+{
+    Fixture f;
+    f.services->upload = FakeEditorServices::Upload::Throw;
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(u"上传图片出错"_qs));
+    testsupport::waitFor(f.images()->pastedImageFromFile(f.file(u"a.png"_qs)));
+    f.services->upload = FakeEditorServices::Upload::Address;
+    f.select(0, 0);
+    testsupport::waitFor(f.images()->pastedImageFromFile(f.file(u"b.png"_qs)));
+    QCOMPARE(f.services->uploadedPaths.size(), 2);
+    QVERIFY(f.editor->getContent().startsWith(u"![b]("_qs));
+}
+
+void TestEditorImages::editorGoneDuringUpload()
+{
+    Fixture f;
+    f.services->upload = FakeEditorServices::Upload::Wait;
+    QCoro::Task<void> running = f.images()->pastedImageFromFile(f.file(u"a.png"_qs));
+    f.editor.reset();
+    emit f.services->released();
+    testsupport::waitFor(std::move(running));
+    QCOMPARE(f.services->loadingDismissed, 1); // the overlay does not stay
+    QCOMPARE(f.services->toasts, QStringList());
+}
+
+void TestEditorImages::clipboardImage_data()
+{
+    QTest::addColumn<int>("upload");
+    QTest::addColumn<bool>("linked");
+    QTest::newRow("uploaded") << int(FakeEditorServices::Upload::Address) << true;
+    QTest::newRow("no address") << int(FakeEditorServices::Upload::Empty) << false;
+    QTest::newRow("upload error") << int(FakeEditorServices::Upload::Throw) << false;
+}
+
+void TestEditorImages::clipboardImage()
+{
+    QFETCH(int, upload);
+    QFETCH(bool, linked);
+    Fixture f;
+    f.services->upload = FakeEditorServices::Upload(upload);
+    QImage image(8, 6, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    f.select(0, 0);
+    if (upload == int(FakeEditorServices::Upload::Throw))
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(u"上传图片出错"_qs));
+    testsupport::waitFor(f.images()->pastedImageFromClipBoard(image));
+    QCOMPARE(f.services->uploadedPaths.size(), 1);
+    // A real JPEG, under a unique name, gone after the upload however it ended.
+    QVERIFY(f.services->uploadedBytes.first().startsWith("\xFF\xD8\xFF"));
+    QVERIFY(!QFile::exists(f.services->uploadedPaths.first()));
+    static const QRegularExpression link(u"^!\\[image_\\d{12}\\.jpg\\]\\("_qs);
+    QCOMPARE(link.match(f.editor->getContent()).hasMatch(), linked);
+    if (!linked)
+        QCOMPARE(f.editor->getContent(), u"hello world"_qs);
+}
+
+void TestEditorImages::clipboardImageOffline()
+{
+    Fixture f;
+    f.services->connected = false;
+    const QStringList before = QDir::temp().entryList({u"image_*.jpg"_qs});
+    testsupport::waitFor(f.images()->pastedImageFromClipBoard(QImage(4, 4, QImage::Format_RGB32)));
+    QCOMPARE(QDir::temp().entryList({u"image_*.jpg"_qs}), before); // nothing written
+    QCOMPARE(f.services->toasts, QStringList{u"info:"_qs + UxLocalizations().deviceOffline()});
+    QCOMPARE(f.services->loadingShown, 0);
+}
+
+void TestEditorImages::drop_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QByteArray>("bytes"); // of every file
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("uploads");
+
+    const QByteArray utf8 = "line one\r\n\xE4\xB8\xAD\xE6\x96\x87\xC2\xA0x\n";
+    const QString utf8Text = u"line one\n中文\u00A0x\n"_qs;
+    QTest::newRow("text file") << QStringList{u"a.txt"_qs} << utf8 << utf8Text << 0;
+    QTest::newRow("markdown file") << QStringList{u"a.md"_qs} << utf8 << utf8Text << 0;
+    QTest::newRow("not UTF-8") << QStringList{u"a.txt"_qs} << QByteArray("caf\xE9 ok")
+                               << u"hello world"_qs << 0;
+    QTest::newRow("bmp image") << QStringList{u"a.bmp"_qs} << QByteArray("BM..")
+                               << u"hello world"_qs << 0;
+    QTest::newRow("other file") << QStringList{u"a.pdf"_qs} << QByteArray("%PDF")
+                                << u"hello world"_qs << 0;
+    QTest::newRow("png image") << QStringList{u"a.png"_qs} << QByteArray("png")
+                               << (u"![a]("_qs + kAddress + u") hello world"_qs) << 1;
+    QTest::newRow("two files, the first counts")
+        << QStringList{u"a.md"_qs, u"b.png"_qs} << utf8 << utf8Text << 0;
+}
+
+void TestEditorImages::drop()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QFETCH(int, uploads);
+    Fixture f;
+    f.select(0, 0);
+    QStringList paths;
+    for (const QString& name : names)
+        paths << f.textFile(name, bytes);
+    if (QTest::currentDataTag() == QByteArray("not UTF-8"))
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(u"drop file error"_qs));
+    f.drop(paths);
+    QTRY_COMPARE(f.services->uploadedPaths.size(), uploads);
+    QTRY_COMPARE(f.editor->getContent(), text);
+    QCOMPARE(f.editor->lastText(), text);
+    QVERIFY(!f.editor->editor()->textCursor().hasSelection());
+}
+
+void TestEditorImages::keys()
+{
+    Fixture f;
+    f.select(0, 0);
+    f.services->pickedFile = f.file(u"picked.png"_qs);
+    QTest::keyClick(f.editor->editor(), Qt::Key_I, Qt::ControlModifier | Qt::AltModifier);
+    QTRY_COMPARE(f.services->uploadedPaths, QStringList{f.services->pickedFile});
+    QTRY_VERIFY(f.editor->getContent().startsWith(u"![picked]("_qs));
+
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QGuiApplication::clipboard()->setImage(image);
+    QTest::keyClick(f.editor->editor(), Qt::Key_V, Qt::ControlModifier);
+    QTRY_COMPARE(f.services->uploadedPaths.size(), 2);
+    QTRY_VERIFY(f.editor->getContent().contains(u"![image_"_qs));
+}
+
+QTEST_MAIN(TestEditorImages)
+#include "tst_editor_images.moc"

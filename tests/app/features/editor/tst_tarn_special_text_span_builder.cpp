@@ -1,0 +1,181 @@
+#include "app/features/editor/tarn_special_text_span_builder.h"
+#include "app/features/editor/tarneditor.h"
+#include "app/features/editor/tarneditor_body.h"
+#include "fake_editor_services.h"
+
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+
+namespace {
+
+// The document's styling, one letter a character: "." plain, h hashtag,
+// b bold, s strike-through, i image name, x hidden mark-up; "|" between
+// paragraphs.
+QString styles(const QTextDocument& document)
+{
+    QString out;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (block != document.begin())
+            out += u'|';
+        QString line(block.length() - 1, u'.');
+        for (const QTextLayout::FormatRange& range : block.layout()->formats()) {
+            const QTextCharFormat& f = range.format;
+            QChar letter = u'?';
+            if (f.foreground().color() == Qt::transparent)
+                letter = u'x';
+            else if (f.fontUnderline())
+                letter = u'i';
+            else if (f.foreground().color() == TarnSpecialTextSpanBuilder::accentColour())
+                letter = u'h';
+            else if (f.fontWeight() == QFont::DemiBold)
+                letter = u'b';
+            else if (f.fontStrikeOut())
+                letter = u's';
+            for (int i = range.start; i < range.start + range.length; ++i)
+                line[i] = letter;
+        }
+        out += line;
+    }
+    return out;
+}
+
+struct Highlighted {
+    QTextDocument document;
+    TarnSpecialTextSpanBuilder* builder;
+    explicit Highlighted(const QString& text)
+    {
+        builder = new TarnSpecialTextSpanBuilder(&document);
+        document.setPlainText(text);
+    }
+    void edit(int position, int removed, const QString& inserted)
+    {
+        QTextCursor cursor(&document);
+        cursor.setPosition(position);
+        cursor.setPosition(position + removed, QTextCursor::KeepAnchor);
+        cursor.insertText(inserted);
+    }
+};
+
+} // namespace
+
+class TestTarnSpecialTextSpanBuilder : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void styles_data();
+    void styles();
+    void editsMatchAFreshHighlight_data();
+    void editsMatchAFreshHighlight();
+    void imageLink();
+    void documentWithTextBeforeTheBuilder();
+};
+
+void TestTarnSpecialTextSpanBuilder::styles_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("marks") << u"a **b** ~~c~~ #d e"_qs << u"..bbbbb.sssss.hhh."_qs;
+    QTest::newRow("bold over two lines is plain") << u"**a\nb** **c**"_qs << u"...|....bbbbb"_qs;
+    QTest::newRow("hashtag over lines, closed") << u"x #a\nbc d"_qs << u"..hh|hhh."_qs;
+    QTest::newRow("hashtag over lines, never closed") << u"x #a\nbc"_qs << u"....|.."_qs;
+    QTest::newRow("image name shown, the rest hidden")
+        << u"![cat](https://h/c) z"_qs << u"xiiiiixxxxxxxxxxxxx.."_qs;
+}
+
+void TestTarnSpecialTextSpanBuilder::styles()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    Highlighted h(text);
+    QCOMPARE(::styles(h.document), expected);
+}
+
+// However a page is edited, what it shows must be what a fresh highlight of
+// the same text shows.
+void TestTarnSpecialTextSpanBuilder::editsMatchAFreshHighlight_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<int>("removed");
+    QTest::addColumn<QString>("inserted");
+
+    const QString chinese = u"#开头的标签\n第二段没有空格\n第三段也没有\n最后一段"_qs;
+    const int end = int(chinese.size());
+    QTest::newRow("space typed at the end colours every line") << chinese << end << 0 << u" "_qs;
+    QTest::newRow("space typed in the middle") << chinese << 10 << 0 << u" "_qs;
+    QTest::newRow("character typed, no space") << chinese << 10 << 0 << u"字"_qs;
+    QTest::newRow("line break typed") << chinese << 10 << 0 << u"\n"_qs;
+    QTest::newRow("the last space deleted") << (chinese + u" "_qs) << end << 1 << QString();
+    QTest::newRow("the only space replaced") << (chinese + u" 尾"_qs) << end << 1 << u"x"_qs;
+    QTest::newRow("an earlier space stays the last")
+        << (u"a b\n"_qs + chinese + u" 尾"_qs) << end + 4 << 2 << QString();
+    QTest::newRow("the hash deleted") << chinese << 0 << 1 << QString();
+    QTest::newRow("bold opened above a bold") << u"a\n**b** c"_qs << 0 << 0 << u"**"_qs;
+    QTest::newRow("bold closed across lines") << u"**a\nb **c** d"_qs << 5 << 0 << u"**"_qs;
+    QTest::newRow("image link broken by a space") << u"![c](https://h/c) x"_qs << 8 << 0 << u" "_qs;
+    QTest::newRow("paste over lines") << u"#t\none\ntwo three"_qs << 3 << 7 << u"a\nb c\nd"_qs;
+    QTest::newRow("everything replaced") << chinese << 0 << end << u"#x y"_qs;
+}
+
+void TestTarnSpecialTextSpanBuilder::editsMatchAFreshHighlight()
+{
+    QFETCH(QString, text);
+    QFETCH(int, position);
+    QFETCH(int, removed);
+    QFETCH(QString, inserted);
+    Highlighted edited(text);
+    edited.edit(position, removed, inserted);
+    Highlighted fresh(edited.document.toPlainText());
+    QCOMPARE(::styles(edited.document), ::styles(fresh.document));
+    QCOMPARE(edited.builder->lastAsciiSpace(), fresh.builder->lastAsciiSpace());
+}
+
+void TestTarnSpecialTextSpanBuilder::imageLink()
+{
+    auto services = std::make_shared<FakeEditorServices>();
+    const QString link = u"https://img.example.com/cat.png"_qs;
+    Tarneditor editor({.content = u"see ![cat]("_qs + link + u") and more"_qs}, services);
+    TarneditorBody* body = editor.editor();
+    body->resize(600, 200);
+    body->show();
+    QVERIFY(QTest::qWaitForWindowExposed(body));
+
+    TarnSpecialTextSpanBuilder* spans = body->spanBuilder();
+    QCOMPARE(spans->imageLinkAt(4), std::nullopt); // the "!"
+    QCOMPARE(spans->imageLinkAt(5), std::optional<QString>(link));
+    QCOMPARE(spans->imageLinkAt(9), std::optional<QString>(link));
+    QCOMPARE(spans->imageLinkAt(10), std::nullopt); // the "("
+
+    // Collapsed: the link takes about the room of "[cat]", not of its text.
+    QTextCursor at(body->document());
+    at.setPosition(4);
+    const int before = body->cursorRect(at).x();
+    at.setPosition(int(u"see ![cat]("_qs.size() + link.size()) + 1);
+    const int after = body->cursorRect(at).x();
+    const int nameWidth = QFontMetrics(body->font()).horizontalAdvance(u"[cat]"_qs);
+    QVERIFY2(after - before < nameWidth * 2, qPrintable(QString::number(after - before)));
+
+    // A click on the name opens the image, and changes nothing.
+    at.setPosition(7);
+    const QPoint point = body->cursorRect(at).center();
+    QTest::mouseClick(body->viewport(), Qt::LeftButton, {}, point);
+    QCOMPARE(services->shownImages, QStringList{link});
+    QCOMPARE(editor.getContent(), u"see ![cat]("_qs + link + u") and more"_qs);
+}
+
+void TestTarnSpecialTextSpanBuilder::documentWithTextBeforeTheBuilder()
+{
+    QTextDocument document;
+    document.setPlainText(u"#a b **c**"_qs);
+    TarnSpecialTextSpanBuilder builder(&document);
+    QCOMPARE(::styles(document), u"hhh..bbbbb"_qs);
+    QTextCursor cursor(&document);
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(u" ~~d~~"_qs); // edited before any event loop ran
+    QCOMPARE(::styles(document), u"hhh..bbbbb.sssss"_qs);
+}
+
+QTEST_MAIN(TestTarnSpecialTextSpanBuilder)
+#include "tst_tarn_special_text_span_builder.moc"

@@ -1,0 +1,487 @@
+#include "app/features/editor/tarneditor.h"
+#include "app/features/editor/tarneditor_body.h"
+#include "editor_test_support.h"
+#include "fake_editor_services.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+
+namespace {
+
+struct Fixture {
+    std::shared_ptr<FakeEditorServices> services = std::make_shared<FakeEditorServices>();
+    std::unique_ptr<Tarneditor> editor;
+
+    explicit Fixture(const QString& content, bool autoIndent = false, bool zen = false)
+    {
+        editor = std::make_unique<Tarneditor>(
+            Tarneditor::Options{.autoIndent = autoIndent, .content = content, .isZenMode = zen},
+            services);
+        body()->resize(400, 300);
+        body()->show();
+    }
+    TarneditorBody* body() const { return editor->editor(); }
+    void setCaret(int anchor, int position) { selectRange(body(), anchor, position); }
+    int caret() const { return body()->textCursor().position(); }
+    // A text that reaches the field without a history step: from the zen
+    // panel, a Tab, or an image link.
+    void makeUnrecorded(const QString& how, const QString& text)
+    {
+        if (how == u"zen")
+            editor->setText(text);
+        else if (how == u"tab")
+            type(u"T"_qs);
+        else
+            body()->insertBeforeSelection(u"![c](https://h/c.png) "_qs);
+    }
+    // Keys as a script: E Enter, S Shift+Enter, B Backspace, T Tab, Z undo,
+    // Y redo, $ end of text; any other character is typed.
+    void type(const QString& script)
+    {
+        for (QChar c : script) {
+            switch (c.unicode()) {
+            case 'E':
+                QTest::keyClick(body(), Qt::Key_Return);
+                break;
+            case 'S':
+                QTest::keyClick(body(), Qt::Key_Return, Qt::ShiftModifier);
+                break;
+            case 'B':
+                QTest::keyClick(body(), Qt::Key_Backspace);
+                break;
+            case 'T':
+                QTest::keyClick(body(), Qt::Key_Tab);
+                break;
+            case 'Z':
+                QTest::keyClick(body(), Qt::Key_Z, Qt::ControlModifier);
+                break;
+            case 'Y':
+                QTest::keyClick(body(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+                break;
+            case '$':
+                QTest::keyClick(body(), Qt::Key_End, Qt::ControlModifier);
+                break;
+            default:
+                QTest::keyClicks(body(), QString(c));
+                break;
+            }
+        }
+    }
+};
+
+const QString kIndent = u"        "_qs;
+
+} // namespace
+
+class TestTarneditor : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void opening_data();
+    void opening();
+    void autoIndent_data();
+    void autoIndent();
+    void undoRedoSequence();
+    void undoAndRedoVisitEveryText();
+    void undoAfterUnrecordedText_data();
+    void undoAfterUnrecordedText();
+    void typingAfterUnrecordedText_data() { undoAfterUnrecordedText_data(); }
+    void typingAfterUnrecordedText();
+    void editsAtTheSelection_data();
+    void editsAtTheSelection();
+    void noChangeReported_data();
+    void noChangeReported();
+    void pasteAndCopyKeepCharacters();
+    void editorKeysAndSounds();
+    void fontAndLineHeight_data();
+    void fontAndLineHeight();
+    void shortcuts_data();
+    void shortcuts();
+    void zenPanelUpdatesTheText();
+    void zenCaretReport();
+};
+
+void TestTarneditor::opening_data()
+{
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<bool>("autoIndent");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("reports"); // after the caret is placed
+
+    QTest::newRow("plain") << u"a\u00A0b\nc"_qs << true << u"a\u00A0b\nc"_qs << 0;
+    QTest::newRow("crlf normalised, nothing to save")
+        << u"a\r\nb\rc"_qs << false << u"a\nb\nc"_qs << 0;
+    QTest::newRow("empty page with auto-indent saves its indent")
+        << QString() << true << kIndent << 1;
+    QTest::newRow("empty page without auto-indent") << QString() << false << QString() << 0;
+}
+
+void TestTarneditor::opening()
+{
+    QFETCH(QString, content);
+    QFETCH(bool, autoIndent);
+    QFETCH(QString, text);
+    QFETCH(int, reports);
+    Fixture f(content, autoIndent);
+    QSignalSpy spy(f.editor.get(), &Tarneditor::changed);
+    f.setCaret(0, 0);
+    QCOMPARE(f.editor->getContent(), text);
+    QCOMPARE(spy.count(), reports);
+    QCOMPARE(f.editor->lastText(), text);
+}
+
+void TestTarneditor::autoIndent_data()
+{
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<bool>("autoIndent");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("first character") << u"abc"_qs << true << 0 << u"E"_qs << u"\nabc"_qs;
+    QTest::newRow("end of text") << u"abc"_qs << true << 3 << u"E"_qs << (u"abc\n"_qs + kIndent);
+    QTest::newRow("before a space")
+        << u"ab cd"_qs << true << 2 << u"E"_qs << (u"ab\n"_qs + kIndent + u" cd"_qs);
+    QTest::newRow("before a line break")
+        << u"ab\ncd"_qs << true << 2 << u"E"_qs << (u"ab\n"_qs + kIndent + u"\ncd"_qs);
+    QTest::newRow("before a letter, and the next change skips")
+        << u"abcd"_qs << true << 2 << u"E$E"_qs << u"ab\ncd\n"_qs;
+    QTest::newRow("shift+enter is enter")
+        << u"abc"_qs << true << 3 << u"S"_qs << (u"abc\n"_qs + kIndent);
+    QTest::newRow("backspace removes the indent")
+        << u"abc"_qs << true << 3 << u"EBBBBBBBB"_qs << u"abc\n"_qs;
+    QTest::newRow("backspace after the break") << u"ab\n"_qs << true << 3 << u"xB"_qs << u"ab\n"_qs;
+    QTest::newRow("undo then redo bring no indent")
+        << u"abc"_qs << true << 3 << u"EZZY"_qs << u"abc\n"_qs;
+    QTest::newRow("typing after the indent")
+        << u"abc"_qs << true << 3 << u"Ex"_qs << (u"abc\n"_qs + kIndent + u"x"_qs);
+    QTest::newRow("off") << u"abc"_qs << false << 3 << u"E"_qs << u"abc\n"_qs;
+}
+
+void TestTarneditor::autoIndent()
+{
+    QFETCH(QString, content);
+    QFETCH(bool, autoIndent);
+    QFETCH(int, caret);
+    QFETCH(QString, keys);
+    QFETCH(QString, text);
+    Fixture f(content, autoIndent);
+    f.setCaret(caret, caret);
+    f.type(keys);
+    QCOMPARE(f.editor->getContent(), text);
+    QCOMPARE(f.editor->lastText(), text);
+}
+
+void TestTarneditor::undoRedoSequence()
+{
+    Fixture f(u"x"_qs);
+    f.setCaret(1, 1);
+    f.type(u"abc"_qs);
+    QCOMPARE(f.editor->getContent(), u"xabc"_qs);
+    f.setCaret(0, 0);
+    f.type(u"Z"_qs);
+    QCOMPARE(f.editor->getContent(), u"xab"_qs);
+    QCOMPARE(f.caret(), 3); // the caret ends at the end
+    f.type(u"ZZ"_qs);
+    QCOMPARE(f.editor->getContent(), u"x"_qs);
+    f.setCaret(0, 0);
+    f.type(u"Z"_qs); // nothing left: the text stays, the caret moves
+    QCOMPARE(f.editor->getContent(), u"x"_qs);
+    QCOMPARE(f.caret(), 1);
+    f.type(u"YY"_qs);
+    QCOMPARE(f.editor->getContent(), u"xab"_qs);
+    f.type(u"!"_qs); // a new change ends the redo steps
+    f.type(u"YY"_qs);
+    QCOMPARE(f.editor->getContent(), u"xab!"_qs);
+    QCOMPARE(f.editor->lastText(), u"xab!"_qs);
+    f.type(u"ZZ"_qs);
+    QCOMPARE(f.editor->getContent(), u"xa"_qs);
+}
+
+// A long run of mixed edits: undo walks back through every text the writer
+// saw, redo forward again, with surrogate pairs and line breaks on the way.
+void TestTarneditor::undoAndRedoVisitEveryText()
+{
+    Fixture f(u"start 中文\n"_qs);
+    QRandomGenerator random(42);
+    const QStringList typed = {u"a"_qs, u" "_qs, u"中"_qs, u"😀"_qs, u"\u00A0"_qs, u"\r"_qs};
+    QStringList seen{f.editor->getContent()};
+    for (int i = 0; i < 150; ++i) {
+        const int length = int(f.editor->getContent().size());
+        const int choice = random.bounded(10);
+        const int at = random.bounded(length + 1);
+        if (choice < 2)
+            f.setCaret(at, random.bounded(length + 1)); // a selection the next key replaces
+        else if (choice < 4)
+            f.setCaret(at, at);
+        if (choice == 9 && length > 0) {
+            QTest::keyClick(f.body(), Qt::Key_Backspace);
+        } else {
+            const QString text = typed[random.bounded(typed.size())];
+            QKeyEvent press(QEvent::KeyPress, text == u"\r" ? Qt::Key_Return : Qt::Key_A,
+                            Qt::NoModifier, text);
+            QApplication::sendEvent(f.body(), &press);
+        }
+        if (f.editor->getContent() != seen.last())
+            seen << f.editor->getContent();
+    }
+    QVERIFY(seen.size() > 100);
+    for (int i = int(seen.size()) - 2; i >= 0; --i) {
+        f.type(u"Z"_qs);
+        QCOMPARE(f.editor->getContent(), seen[i]);
+    }
+    for (int i = 1; i < seen.size(); ++i) {
+        f.type(u"Y"_qs);
+        QCOMPARE(f.editor->getContent(), seen[i]);
+    }
+    QCOMPARE(f.editor->lastText(), seen.last());
+}
+
+// Texts that reach the field without a history step must not be lost to an
+// undo, nor brought back stale by a redo.
+void TestTarneditor::undoAfterUnrecordedText_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("newer");
+    QTest::newRow("zen panel") << u"zen"_qs << u"ab rewritten in zen"_qs;
+    QTest::newRow("tab") << u"tab"_qs << (u"ab"_qs + kIndent);
+    QTest::newRow("image link") << u"image"_qs << u"ab![c](https://h/c.png) "_qs;
+}
+
+void TestTarneditor::undoAfterUnrecordedText()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, newer);
+    Fixture f{QString()};
+    f.type(u"ab"_qs);
+    f.makeUnrecorded(how, newer);
+    QCOMPARE(f.editor->getContent(), newer);
+    f.type(u"Z"_qs);
+    QCOMPARE(f.editor->getContent(), u"ab"_qs);
+    f.type(u"Y"_qs);
+    QCOMPARE(f.editor->getContent(), newer);
+    f.type(u"ZZ"_qs);
+    QCOMPARE(f.editor->getContent(), u"a"_qs);
+}
+
+void TestTarneditor::typingAfterUnrecordedText()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, newer);
+    Fixture f{QString()};
+    f.type(u"ab"_qs);
+    f.makeUnrecorded(how, newer);
+    f.type(u"$!"_qs);
+    f.type(u"Z"_qs);
+    QCOMPARE(f.editor->getContent(), newer);
+    f.type(u"Z"_qs);
+    QCOMPARE(f.editor->getContent(), u"ab"_qs);
+    f.type(u"YY"_qs);
+    QCOMPARE(f.editor->getContent(), newer + u"!"_qs);
+}
+
+void TestTarneditor::editsAtTheSelection_data()
+{
+    QTest::addColumn<int>("anchor");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("caret");
+
+    const QString indent = kIndent;
+    for (bool backwards : {false, true}) {
+        const int a = backwards ? 8 : 6;
+        const int p = backwards ? 6 : 8;
+        const char* dir = backwards ? "right to left" : "left to right";
+        QTest::addRow("bold, %s", dir) << a << p << u"bold"_qs << u"hello **wo**rld"_qs << 10;
+        QTest::addRow("strike, %s", dir) << a << p << u"strike"_qs << u"hello ~~wo~~rld"_qs << 10;
+        QTest::addRow("tab, %s", dir)
+            << a << p << u"tab"_qs << (u"hello "_qs + indent + u"rld"_qs) << 14;
+        QTest::addRow("image, %s", dir)
+            << a << p << u"image"_qs << u"hello ![x](https://h/x) world"_qs << 26;
+    }
+    QTest::newRow("bold, collapsed") << 5 << 5 << u"bold"_qs << u"hello**** world"_qs << 7;
+}
+
+void TestTarneditor::editsAtTheSelection()
+{
+    QFETCH(int, anchor);
+    QFETCH(int, position);
+    QFETCH(QString, action);
+    QFETCH(QString, text);
+    QFETCH(int, caret);
+    Fixture f(u"hello world"_qs);
+    QSignalSpy spy(f.editor.get(), &Tarneditor::changed);
+    f.setCaret(anchor, position);
+    if (action == u"bold")
+        f.body()->wrapSelection(u"**"_qs);
+    else if (action == u"strike")
+        f.body()->wrapSelection(u"~~"_qs);
+    else if (action == u"tab")
+        f.type(u"T"_qs);
+    else
+        f.body()->insertBeforeSelection(u"![x](https://h/x) "_qs);
+    QCOMPARE(f.editor->getContent(), text);
+    QCOMPARE(f.caret(), caret);
+    QVERIFY(!f.body()->textCursor().hasSelection());
+    QVERIFY(spy.count() >= 1);
+    QCOMPARE(f.editor->lastText(), text);
+    // The editor's own edits are no undo steps.
+    QVERIFY(!f.body()->history().canUndo());
+}
+
+void TestTarneditor::noChangeReported_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::newRow("arrow keys") << u"arrows"_qs;
+    QTest::newRow("click") << u"click"_qs;
+    QTest::newRow("ctrl+a") << u"selectAll"_qs;
+    QTest::newRow("highlighting") << u"highlight"_qs;
+}
+
+void TestTarneditor::noChangeReported()
+{
+    QFETCH(QString, what);
+    Fixture f(u"**bold** #tag and\n![c](https://h/c) more"_qs);
+    QSignalSpy spy(f.editor.get(), &Tarneditor::changed);
+    if (what == u"arrows") {
+        for (auto key : {Qt::Key_Left, Qt::Key_Up, Qt::Key_Right, Qt::Key_Down, Qt::Key_Home})
+            QTest::keyClick(f.body(), key);
+        QTest::keyClick(f.body(), Qt::Key_Right, Qt::ShiftModifier);
+    } else if (what == u"click") {
+        QTest::mouseClick(f.body()->viewport(), Qt::LeftButton, {}, QPoint(30, 20));
+    } else if (what == u"selectAll") {
+        QTest::keyClick(f.body(), Qt::Key_A, Qt::ControlModifier);
+        const QTextCursor cursor = f.body()->textCursor();
+        QCOMPARE(cursor.selectionStart(), 0);
+        QCOMPARE(cursor.selectionEnd(), f.editor->getContent().size());
+    } else {
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(spy.count(), 0);
+}
+
+void TestTarneditor::pasteAndCopyKeepCharacters()
+{
+    Fixture f(u"a\u00A0b"_qs);
+    f.setCaret(0, 3);
+    QTest::keyClick(f.body(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), u"a\u00A0b"_qs);
+
+    QApplication::clipboard()->setText(u"x\r\ny\u2028z"_qs);
+    f.setCaret(3, 3);
+    QTest::keyClick(f.body(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(f.editor->getContent(), u"a\u00A0bx\ny\nz"_qs);
+    QVERIFY(f.services->uploadedPaths.isEmpty()); // text on the clipboard uploads nothing
+    QCOMPARE(f.body()->document()->blockCount(), 3);
+    // The paste is the writer's own: one undo step.
+    f.type(u"Z"_qs);
+    QCOMPARE(f.editor->getContent(), u"a\u00A0b"_qs);
+}
+
+void TestTarneditor::editorKeysAndSounds()
+{
+    Fixture f{QString()};
+    f.services->soundOn = true;
+    f.type(u"a E"_qs);
+    QCOMPARE(f.services->sounds,
+             (QStringList{u"key"_qs, u"space"_qs, u"key"_qs, u"enter"_qs, u"key"_qs}));
+    QCOMPARE(f.editor->getContent(), u"a \n"_qs);
+}
+
+void TestTarneditor::fontAndLineHeight_data()
+{
+    QTest::addColumn<QString>("size");
+    QTest::addColumn<int>("pixels"); // 0: Qt's own size
+    QTest::newRow("small") << u"small"_qs << 14;
+    QTest::newRow("medium") << u"medium"_qs << 16;
+    QTest::newRow("large") << u"large"_qs << 18;
+    QTest::newRow("extraLarge") << u"extraLarge"_qs << 20;
+    QTest::newRow("outside the table") << u"huge"_qs << 0;
+}
+
+void TestTarneditor::fontAndLineHeight()
+{
+    QFETCH(QString, size);
+    QFETCH(int, pixels);
+    auto services = std::make_shared<FakeEditorServices>();
+    Tarneditor editor({.content = u"a\nb"_qs, .fontSize = size}, services);
+    TarneditorBody* body = editor.editor();
+    QCOMPARE(body->font().pixelSize(), pixels ? pixels : QApplication::font().pixelSize());
+    // Every paragraph keeps the doubled line height, however it was made.
+    selectRange(body, 3, 3);
+    QTest::keyClick(body, Qt::Key_Return);
+    editor.setText(u"x\ny\nz"_qs);
+    selectRange(body, 0, 5);
+    QTest::keyClicks(body, u"whole"_qs);
+    QTest::keyClick(body, Qt::Key_Return);
+    for (int i = 0; i < 6; ++i) // "whole" and the line break
+        QTest::keyClick(body, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(editor.getContent(), u"x\ny\nz"_qs);
+    for (QTextBlock b = body->document()->begin(); b.isValid(); b = b.next()) {
+        QCOMPARE(b.blockFormat().lineHeight(), 200.0);
+        QCOMPARE(b.blockFormat().lineHeightType(), int(QTextBlockFormat::ProportionalHeight));
+    }
+}
+
+void TestTarneditor::shortcuts_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("zen");
+    QTest::addColumn<QStringList>("calls");
+    QTest::newRow("recent pages") << int(Qt::Key_O) << false
+                                  << QStringList{u"dismiss"_qs, u"recent"_qs};
+    QTest::newRow("export") << int(Qt::Key_E) << false << QStringList{u"export"_qs};
+    QTest::newRow("zen panel") << int(Qt::Key_Z) << false
+                               << QStringList{u"dismiss"_qs, u"zen:page"_qs};
+    QTest::newRow("zen panel from the zen editor closes it")
+        << int(Qt::Key_Z) << true << QStringList{u"dismiss"_qs};
+}
+
+void TestTarneditor::shortcuts()
+{
+    QFETCH(int, key);
+    QFETCH(bool, zen);
+    QFETCH(QStringList, calls);
+    Fixture f(u"page"_qs, false, zen);
+    QSignalSpy spy(f.editor.get(), &Tarneditor::changed);
+    QTest::keyClick(f.body(), Qt::Key(key), Qt::ControlModifier | Qt::AltModifier);
+    QCOMPARE(f.services->calls, calls);
+    QCOMPARE(f.editor->getContent(), u"page"_qs);
+    QCOMPARE(spy.count(), 0);
+}
+
+void TestTarneditor::zenPanelUpdatesTheText()
+{
+    auto f = std::make_unique<Fixture>(u"page"_qs);
+    QTest::keyClick(f->body(), Qt::Key_Z, Qt::ControlModifier | Qt::AltModifier);
+    QVERIFY(f->services->zenUpdate);
+    QSignalSpy spy(f->editor.get(), &Tarneditor::changed);
+    f->services->zenUpdate(u"page\r\nwritten in zen"_qs);
+    QCOMPARE(f->editor->getContent(), u"page\nwritten in zen"_qs);
+    QCOMPARE(spy.count(), 1);
+    const auto update = f->services->zenUpdate;
+    f.reset();
+    update(u"too late"_qs); // the editor is gone: nothing happens
+}
+
+void TestTarneditor::zenCaretReport()
+{
+    Fixture f(u"one\ntwo\nthree"_qs, false, true);
+    QSignalSpy spy(f.editor.get(), &Tarneditor::caretReport);
+    f.setCaret(0, 0);
+    f.setCaret(9, 9);
+    QCOMPARE(spy.count(), 2);
+    const qreal first = spy.at(0).at(0).toReal();
+    const qreal third = spy.at(1).at(0).toReal();
+    QVERIFY(third > first);
+    QVERIFY(spy.at(1).at(1).toReal() > 0);
+}
+
+QTEST_MAIN(TestTarneditor)
+#include "tst_tarneditor.moc"

@@ -4,9 +4,9 @@
 // restart. Run by scripts/screenshots under Xvfb; not a test.
 #include "app/app/desktop_app.h"
 #include "app/app/main_window.h"
+#include "app/core/localization/locale_cubit.h"
 #include "app/core/routes/beamer_delegates.h"
 #include "app/core/routes/routes.h"
-#include "app/core/localization/locale_cubit.h"
 #include "app/core/theme/theme_cubit.h"
 #include "app/features/auth/authentication_bloc.h"
 #include "app/l10n/ux_localizations.h"

@@ -72,6 +72,12 @@ class TestWindowChrome : public QObject {
         QTRY_VERIFY(!shell.window()->isMaximized());
         QTRY_COMPARE(windows->maximizeButton()->kind(), CaptionButton::Kind::maximize);
         QCOMPARE(macos->maximizeButton()->glyph(), MacOSWindowButton::Glyph::maximize);
+#ifndef Q_OS_WIN
+        // F11 maximises on Windows only.
+        shell.press(Qt::Key_F11);
+        QCoreApplication::processEvents();
+        QVERIFY(!shell.window()->isMaximized());
+#endif
         // The caption button does the same.
         QTest::mouseClick(windows->maximizeButton(), Qt::LeftButton);
         QTRY_VERIFY(shell.window()->isMaximized());

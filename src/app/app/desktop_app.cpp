@@ -20,7 +20,6 @@
 #include "app/widgets/dialog/dialog_host.h"
 #include "app/widgets/dialog/styled_dialog.h"
 #include "app/widgets/theme/current_theme.h"
-#include "app/widgets/window/macos_window_buttons.h"
 #include "core/clock.h"
 #include "platform/locator/service_locator.h"
 
@@ -41,19 +40,6 @@ QHash<QString, DesktopApp::ScreenBuilder>& screenBuilders()
 {
     static QHash<QString, DesktopApp::ScreenBuilder> builders;
     return builders;
-}
-
-// The title row of the screens on the animated background: on macOS the
-// caption dots, elsewhere a drag area (the default of the title bar).
-DesktopMainScaffold::TitleBarActions backgroundScreenActions()
-{
-#ifdef Q_OS_MACOS
-    return [](QVariantAnimation*) {
-        return QList<QWidget*>{new MacOSWindowButtons(QMargins(16, 0, 16, 0))};
-    };
-#else
-    return {};
-#endif
 }
 
 // The text of a message key, as the toasts of the state holders name them.
@@ -185,9 +171,10 @@ QWidget* DesktopApp::buildScreen(const QString& location)
         return new LoginScreen(*_options.clock);
     QWidget* screen = nullptr;
     if (location == Routes::firstSync) {
-        screen = new DesktopMainScaffold({.showSideMenu = false,
-                                          .titleBarActions = backgroundScreenActions(),
-                                          .animatedBackground = true});
+        screen = new DesktopMainScaffold(
+            {.showSideMenu = false,
+             .titleBarActions = DesktopMainScaffold::backgroundScreenActions(),
+             .animatedBackground = true});
         screen->setObjectName(QStringLiteral("firstSyncScreen"));
     } else {
         screen = new DesktopMainScaffold({.showSideMenu = true});

@@ -16,7 +16,6 @@
 #include "app/widgets/fields/styled_text_field.h"
 #include "app/widgets/painting/shadow_painter.h"
 #include "app/widgets/theme/current_theme.h"
-#include "app/widgets/window/macos_window_buttons.h"
 #include "core/app_settings.h"
 #include "core/clock.h"
 #include "core/utils/fire_and_forget.h"
@@ -265,17 +264,12 @@ LoginScreen::LoginScreen(const Clock& clock, QWidget* parent)
     signUpRow->addStretch(1);
     column->addLayout(signUpRow);
 
-    DesktopMainScaffold::TitleBarActions actions;
-#ifdef Q_OS_MACOS
-    actions = [](QVariantAnimation*) {
-        return QList<QWidget*>{new MacOSWindowButtons(QMargins(16, 0, 16, 0))};
-    };
-#endif
-    auto* scaffold = new DesktopMainScaffold({.body = center,
-                                              .showSideMenu = false,
-                                              .titleBarActions = actions,
-                                              .animatedBackground = true},
-                                             this);
+    auto* scaffold =
+        new DesktopMainScaffold({.body = center,
+                                 .showSideMenu = false,
+                                 .titleBarActions = DesktopMainScaffold::backgroundScreenActions(),
+                                 .animatedBackground = true},
+                                this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scaffold);

@@ -8,6 +8,7 @@
 #include "app/widgets/controls/animated_background.h"
 #include "app/widgets/controls/animated_wave.h"
 #include "app/widgets/theme/current_theme.h"
+#include "app/widgets/window/macos_window_buttons.h"
 #include "app/widgets/window/window_title_bar.h"
 #include "platform/locator/service_locator.h"
 
@@ -74,6 +75,17 @@ class DesktopMainScaffold::MainArea : public QWidget {
     QWidget* _column;
     QVBoxLayout* _layout;
 };
+
+DesktopMainScaffold::TitleBarActions DesktopMainScaffold::backgroundScreenActions()
+{
+#ifdef Q_OS_MACOS
+    return [](QVariantAnimation*) {
+        return QList<QWidget*>{new MacOSWindowButtons(QMargins(16, 0, 16, 0))};
+    };
+#else
+    return {};
+#endif
+}
 
 QString DesktopMainScaffold::backgroundPicturePath()
 {

@@ -40,6 +40,10 @@ class DesktopMainScaffold : public QWidget {
     qreal sideMenuValue() const { return _value; }
     bool hasBackgroundPicture() const { return !_picture.isNull(); }
 
+    // The title row of the screens on the animated background (sign-in,
+    // first sync): the macOS caption dots on macOS, elsewhere one drag area.
+    static TitleBarActions backgroundScreenActions();
+
     // The imported background picture's path, "" when the profile asks for
     // none or the file is missing.
     static QString backgroundPicturePath();

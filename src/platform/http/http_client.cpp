@@ -245,7 +245,9 @@ QCoro::Task<HttpRawResponse> HttpClient::_transmit(HttpRequest request, QIODevic
     } else if (kept.size() + rest.size() > cap) {
         tooLarge = true;
     } else {
-        response.bytes = std::move(kept) + rest;
+        // Appended in place: a sum would copy the whole body once more.
+        kept += rest;
+        response.bytes = std::move(kept);
     }
 
     const QString what = describe(request);

@@ -3,6 +3,7 @@
 #include "domain/core/usecase.h"
 #include "domain/reposities/profile_reposity.h"
 #include "domain/reposities/user_reposity.h"
+#include "domain/usecases/profile/clear_profile_usecase.h"
 
 // Signs out on the web API, then forgets the user and the token and deletes
 // the cookies. The server's answer does not matter; when the request itself
@@ -17,14 +18,7 @@ class LogoutUseCase : public UseCase<bool, NoParams> {
     {
         try {
             co_await _users.logout();
-            const DataResponse<Profile> stored = co_await _profiles.getProfile();
-            if (stored.success) {
-                Profile profile = stored.data.value_or(Profile{});
-                profile.authenticated = false;
-                profile.accessToken.clear();
-                profile.user = User{};
-                co_await _profiles.saveProfile(profile);
-            }
+            co_await ClearProfileUseCase::forgetSignedInUser(_profiles);
             co_await _users.clearCookies();
             co_return DataResponse<bool>{.success = true};
         } catch (...) {

@@ -16,14 +16,17 @@ class LogoutUseCase : public UseCase<bool, NoParams> {
     }
     QCoro::Task<DataResponse<bool>> call(NoParams = {}) override
     {
+        // Only the request's own failure (already reported by the web API's
+        // hooks) is answered here; a local step that fails afterwards goes to
+        // the caller like any storage error, so it is logged, not lost.
         try {
             co_await _users.logout();
-            co_await ClearProfileUseCase::forgetSignedInUser(_profiles);
-            co_await _users.clearCookies();
-            co_return DataResponse<bool>{.success = true};
         } catch (...) {
             co_return DataResponse<bool>{.success = false};
         }
+        co_await ClearProfileUseCase::forgetSignedInUser(_profiles);
+        co_await _users.clearCookies();
+        co_return DataResponse<bool>{.success = true};
     }
 
   private:

@@ -16,6 +16,7 @@
 #include "platform/locator/service_locator.h"
 #include "platform/secrets/memory_secret_store.h"
 
+#include "bench_machine.h"
 #include "bench_support.h"
 
 #include <QCoreApplication>
@@ -30,37 +31,7 @@
 
 namespace {
 
-constexpr int kPages = 10000;
-const QString kUser = QStringLiteral("5f00000000000000000000aa");
-
-class Offline final : public Connectivity {
-  public:
-    ConnectivityResult current() const override { return ConnectivityResult::none; }
-};
-class Light final : public SystemAppearance {
-  public:
-    bool isDarkMode() const override { return false; }
-};
-class NoBrowser final : public Browser {
-  public:
-    bool open(const QUrl&) override { return false; }
-};
-class NoFonts final : public FontRegistry {
-  public:
-    bool registerFont(const QByteArray&, const QString&) override { return true; }
-};
-class NoFile final : public OpenFileDialog, public SaveFileDialog {
-  public:
-    QCoro::Task<std::optional<QString>> getOpenPath(QList<OpenFileDialog::FileTypeGroup>) override
-    {
-        co_return std::nullopt;
-    }
-    QCoro::Task<std::optional<QString>> getSavePath(QList<SaveFileDialog::FileTypeGroup>,
-                                                    QString) override
-    {
-        co_return std::nullopt;
-    }
-};
+using namespace benchmachine;
 
 struct Machine {
     QTemporaryDir dir;
@@ -70,52 +41,10 @@ struct Machine {
     Machine()
     {
         QDir::setCurrent(dir.path());
-        QDir().mkpath(folder());
-        auto db = LocalDatabase::open(folder());
-        const QString text = QString(2048, u'w');
-        db->write([&] {
-            for (int i = 0; i < kPages; ++i) {
-                PageModel p;
-                p.id = QStringLiteral("p%1").arg(i);
-                p.author = UserModelConverter::fromStored(kUser);
-                p.story = StoryModelConverter::fromStored(QStringLiteral("s%1").arg(i % 50));
-                p.title = QStringLiteral("Page %1").arg(i);
-                p.content = text;
-                db->pages().put(p);
-            }
-            SyncLogModel log;
-            log.id = QStringLiteral("5f0000000000000000000001");
-            log.status = enumIndex(SyncStatus::finished);
-            log.user = UserModelConverter::fromStored(kUser);
-            db->syncLogs().put(log);
-        });
-        KeyValueStore store(folder());
-        PreferencesDataSource preferences(store);
-        ProfileReposityImpl profiles(preferences, *secrets);
-        Profile profile;
-        profile.user.id = kUser;
-        profile.user.username = QStringLiteral("ann");
-        profile.accessToken = QStringLiteral("token");
-        profile.desktopSetting = DesktopSetting{};
-        QCoro::waitFor(profiles.saveProfile(profile));
+        writeSignedIn(folder(), *secrets);
     }
 
-    BootstrapPlatform platform()
-    {
-        auto files = std::make_shared<NoFile>();
-        return BootstrapPlatform{
-            .connectivity = std::make_shared<Offline>(),
-            .appearance = std::make_shared<Light>(),
-            .browser = std::make_shared<NoBrowser>(),
-            .secrets = secrets,
-            .openDialog = files,
-            .saveDialog = files,
-            .fonts = std::make_shared<NoFonts>(),
-            .systemLocaleName = [] { return QStringLiteral("en_US"); },
-            .productType = [] { return QStringLiteral("linux"); },
-            .versionText = [] { return QString(); },
-        };
-    }
+    BootstrapPlatform platform() { return platformWith(secrets); }
 
     // Start-up as the program runs it, to the first route; the teardown is
     // not counted.

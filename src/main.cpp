@@ -1,21 +1,22 @@
 #include "app/app/app_guard.h"
 #include "app/app/app_start.h"
 #include "app/app/bootstrap.h"
+#include "app/app/desktop_app.h"
 #include "app/core/global/global.h"
+#include "app/features/writing/pages/writing_route.h"
 #include "core/app_settings.h"
 #include "core/utils/logger.h"
 #include "platform/crash/crash_report_client.h"
 #include "platform/locator/service_locator.h"
 
 #include <QMessageBox>
-#include <QTextStream>
 #include <QTimer>
 
 #include <QCoro/QCoroTask>
 
 namespace {
 
-QCoro::Task<void> start(Bootstrap& bootstrap)
+QCoro::Task<void> start(Bootstrap& bootstrap, std::unique_ptr<DesktopApp>& root)
 {
     const int code = co_await runStartup(bootstrap, [](const QString& text) {
         QMessageBox::critical(nullptr, QStringLiteral("Penmoor"), text);
@@ -24,12 +25,8 @@ QCoro::Task<void> start(Bootstrap& bootstrap)
         QApplication::exit(code);
         co_return;
     }
-    // The window joins here, with the root view's reactions. Until it does,
-    // the program says how far it got and ends rather than staying on
-    // without a window.
-    QTextStream(stdout) << "Penmoor " << Global::version << ": started at "
-                        << bootstrap.firstRoute() << "; there is no window yet.\n";
-    QApplication::exit(0);
+    installWritingWorkspace();
+    root = std::make_unique<DesktopApp>();
 }
 
 } // namespace
@@ -43,8 +40,10 @@ int main(int argc, char** argv)
     Logger::setReporter(CrashReportClient::asReporter());
 
     Bootstrap bootstrap;
-    QTimer::singleShot(0, &app, [&] { (void)start(bootstrap); });
+    std::unique_ptr<DesktopApp> root;
+    QTimer::singleShot(0, &app, [&] { (void)start(bootstrap, root); });
     const int code = app.exec();
+    root.reset();
     ServiceLocator::instance().reset();
     Logger::setReporter({});
     CrashReportClient::close();

@@ -77,19 +77,11 @@ QCoro::Task<DataResponse<bool>> NotebookReposityImpl::update(Notebook notebook)
     co_return DataResponse<bool>{.success = stored};
 }
 
-qsizetype NotebookReposityImpl::_deleteRecords(const QStringList& ids, bool isSoftDelete)
-{
-    return db().write([&] {
-        return writingreposity::deleteStored(db().notebooks(), ids, isSoftDelete, _clock.now())
-            .size();
-    });
-}
-
 QCoro::Task<DataResponse<bool>> NotebookReposityImpl::delete_(QString id, bool isSoftDelete)
 {
     if (id.isEmpty())
         co_return DataResponse<bool>{.success = true};
-    if (_deleteRecords(QStringList(id), isSoftDelete) == 0)
+    if (_deleteStored(QStringList(id), isSoftDelete).isEmpty())
         co_return DataResponse<bool>{.success = false};
     // The stories, then their pages, each in a transaction of their own.
     co_await _stories.deleteByNotebook(id, isSoftDelete);

@@ -31,8 +31,6 @@ class NotebookReposityImpl : public WritingReposityImpl<NotebookReposity, Notebo
     // their own.
     void _applyIncoming(NotebookModel& record, const Notebook& notebook) override;
     void _applyEdit(NotebookModel& record, const Notebook& notebook, SyncItemStatus syncStatus);
-    // The number of stored records among `ids` that are now deleted.
-    qsizetype _deleteRecords(const QStringList& ids, bool isSoftDelete);
 
     StoryReposity& _stories;
     SaveFileDialog* _saveDialog;

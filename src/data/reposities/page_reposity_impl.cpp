@@ -125,11 +125,7 @@ QCoro::Task<DataResponse<bool>> PageReposityImpl::delete_(QString id, bool isSof
 {
     if (id.isEmpty())
         co_return DataResponse<bool>{.success = true};
-    const bool done = db().write([&] {
-        return !writingreposity::deleteStored(db().pages(), {id}, isSoftDelete, _clock.now())
-                    .isEmpty();
-    });
-    if (!done)
+    if (_deleteStored(QStringList(id), isSoftDelete).isEmpty())
         co_return DataResponse<bool>{.success = false};
     // The sub-pages go in a second transaction, after the page's own.
     // Named first: the GCC 12 rule of DESIGN.md (Coroutines on GCC 12).

@@ -101,18 +101,11 @@ QCoro::Task<DataResponse<bool>> StoryReposityImpl::update(Story story)
     co_return DataResponse<bool>{.success = stored};
 }
 
-QStringList StoryReposityImpl::_deleteRecords(const QStringList& ids, bool isSoftDelete)
-{
-    return db().write([&] {
-        return writingreposity::deleteStored(db().stories(), ids, isSoftDelete, _clock.now());
-    });
-}
-
 QCoro::Task<DataResponse<bool>> StoryReposityImpl::delete_(QString id, bool isSoftDelete)
 {
     if (id.isEmpty())
         co_return DataResponse<bool>{.success = true};
-    const QStringList done = _deleteRecords(QStringList(id), isSoftDelete);
+    const QStringList done = _deleteStored(QStringList(id), isSoftDelete);
     if (done.isEmpty())
         co_return DataResponse<bool>{.success = false};
     co_await _pages.deleteByStories(done, isSoftDelete);

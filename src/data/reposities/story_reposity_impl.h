@@ -41,8 +41,6 @@ class StoryReposityImpl : public WritingReposityImpl<StoryReposity, StoryModel> 
     qint64 _getOrder(const QString& notebookId);
     // The fields that an edit writes, on the stored record.
     void _applyEdit(StoryModel& record, const Story& story, SyncItemStatus syncStatus);
-    // The ids that were stored and are now deleted.
-    QStringList _deleteRecords(const QStringList& ids, bool isSoftDelete);
 
     PageReposity& _pages;
     SaveFileDialog* _saveDialog;

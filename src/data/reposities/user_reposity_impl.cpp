@@ -26,8 +26,10 @@ UserReposityImpl::UserReposityImpl(LocalDataSource& local, ApiDataSource& api)
 
 QCoro::Task<DataResponse<User>> UserReposityImpl::login(QString username, QString password)
 {
-    const auto reply = co_await _api.user.login(
-        username.trimmed(), Helper::hmacSha1(password.trimmed(), _api.settings.signingKey));
+    // Named first: the GCC 12 rule of DESIGN.md (Coroutines on GCC 12).
+    const QString name = username.trimmed();
+    const QString digest = Helper::hmacSha1(password.trimmed(), _api.settings.signingKey);
+    const auto reply = co_await _api.user.login(name, digest);
     co_return envelope<User>(reply, [](const UserModel& m) { return m.toEntity(); });
 }
 
@@ -53,8 +55,8 @@ QCoro::Task<DataResponse<DesktopSetting>> UserReposityImpl::getDesktopSetting(QS
 QCoro::Task<DataResponse<bool>> UserReposityImpl::updateSetting(QString userId,
                                                                 DesktopSetting setting)
 {
-    const auto reply =
-        co_await _api.user.updateSetting(userId, DesktopSettingModel::fromEntity(setting));
+    const DesktopSettingModel model = DesktopSettingModel::fromEntity(setting);
+    const auto reply = co_await _api.user.updateSetting(userId, model);
     auto result = ApiResponseModel<NoData>::fromHttpResponse(reply);
     co_return DataResponse<bool>{.success = result.success, .failure = result.failure};
 }

@@ -60,9 +60,7 @@ template <typename Interface, typename Model> class WritingReposityImpl : public
     {
         if (ids.isEmpty())
             co_return DataResponse<bool>{.success = true};
-        const QStringList done = db().write([&] {
-            return writingreposity::deleteStored(_records(), ids, isSoftDelete, _clock.now());
-        });
+        const QStringList done = _deleteStored(ids, isSoftDelete);
         if (!done.isEmpty())
             co_await _afterDeleteMany(done, isSoftDelete);
         co_return DataResponse<bool>{.success = done.size() == ids.size()};
@@ -98,6 +96,15 @@ template <typename Interface, typename Model> class WritingReposityImpl : public
     }
 
     LocalDatabase& db() { return _local.database; }
+
+    // Deletes the stored records among `ids` in one transaction of its own;
+    // the ids of those deleted.
+    QStringList _deleteStored(const QStringList& ids, bool isSoftDelete)
+    {
+        return db().write([&] {
+            return writingreposity::deleteStored(_records(), ids, isSoftDelete, _clock.now());
+        });
+    }
 
     // The kind's collection.
     virtual SyncedCollection<Model>& _records() = 0;

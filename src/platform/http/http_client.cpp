@@ -245,7 +245,9 @@ QCoro::Task<HttpRawResponse> HttpClient::_transmit(HttpRequest request, QIODevic
     } else if (kept.size() + rest.size() > cap) {
         tooLarge = true;
     } else {
-        response.bytes = std::move(kept) + rest;
+        // Appended in place: a sum would copy the whole body once more.
+        kept += rest;
+        response.bytes = std::move(kept);
     }
 
     const QString what = describe(request);
@@ -255,9 +257,11 @@ QCoro::Task<HttpRawResponse> HttpClient::_transmit(HttpRequest request, QIODevic
     // Only Qt's transfer timer cancels a request that this client did not end.
     const bool stalled = !tooLarge && (reply->error() == QNetworkReply::OperationCanceledError ||
                                        reply->error() == QNetworkReply::TimeoutError);
-    const QString reason =
-        stalled ? QStringLiteral("no progress for %1 ms").arg(_options.stallTimeoutMs)
-                : redact::scrub(reply->errorString());
+    // Only a failure needs it, and scrubbing runs its patterns over the text.
+    const auto reason = [&] {
+        return stalled ? QStringLiteral("no progress for %1 ms").arg(_options.stallTimeoutMs)
+                       : redact::scrub(reply->errorString());
+    };
     if (tooLarge) {
         failure.kind = HttpFailure::Kind::connection;
         failure.message =
@@ -267,7 +271,7 @@ QCoro::Task<HttpRawResponse> HttpClient::_transmit(HttpRequest request, QIODevic
     }
     if (response.status == 0) {
         failure.kind = HttpFailure::Kind::connection;
-        failure.message = what + QStringLiteral(" failed: ") + reason;
+        failure.message = what + QStringLiteral(" failed: ") + reason();
         co_return co_await _fail(std::move(failure));
     }
 
@@ -282,7 +286,7 @@ QCoro::Task<HttpRawResponse> HttpClient::_transmit(HttpRequest request, QIODevic
     } else if (reply->error() != QNetworkReply::NoError) {
         // The status line arrived, then the transfer broke off.
         failure.kind = HttpFailure::Kind::connection;
-        failure.message = what + QStringLiteral(" broke off: ") + reason;
+        failure.message = what + QStringLiteral(" broke off: ") + reason();
     } else if (decoded != Decoded::ok) {
         failure.kind = HttpFailure::Kind::unreadable;
         failure.message = what + (decoded == Decoded::tooDeep

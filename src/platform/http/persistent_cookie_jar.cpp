@@ -88,12 +88,14 @@ QCoro::Task<void> PersistentCookieJar::_load()
                 const QString domain = domainKey(cookie.domain());
                 if (_isSecret(cookie)) {
                     _secretDomains.insert(domain);
+                    // Named first: the GCC 12 rule of DESIGN.md (Coroutines on GCC 12).
+                    const QString entry = secretName(domain);
                     if (!cookie.value().isEmpty()) {
-                        co_await _secrets.write(secretName(domain),
-                                                QString::fromUtf8(cookie.value()));
+                        const QString secret = QString::fromUtf8(cookie.value());
+                        co_await _secrets.write(entry, secret);
                         rewrite.insert(domain);
                     } else {
-                        const QString value = co_await _secrets.read(secretName(domain));
+                        const QString value = co_await _secrets.read(entry);
                         if (value.isEmpty()) {
                             // The store forgot the token (it kept it in memory
                             // only): the cookie is gone with it.
@@ -146,7 +148,8 @@ QCoro::Task<void> PersistentCookieJar::_persistDomain(QString domain)
             token = QString::fromUtf8(cookie.value());
     if (!token.isEmpty() || _secretDomains.contains(domain)) {
         // An empty text removes the entry.
-        co_await _secrets.write(secretName(domain), token);
+        const QString entry = secretName(domain);
+        co_await _secrets.write(entry, token);
         _secretDomains.insert(domain);
     }
     _writeFile(domain);
@@ -190,6 +193,8 @@ QCoro::Task<void> PersistentCookieJar::deleteAll()
     for (const QString& name : dir.entryList({QStringLiteral("*") + kSuffix}, QDir::Files))
         dir.remove(name);
     const QSet<QString> domains = std::exchange(_secretDomains, {});
-    for (const QString& domain : domains)
-        co_await _secrets.remove(secretName(domain));
+    for (const QString& domain : domains) {
+        const QString entry = secretName(domain);
+        co_await _secrets.remove(entry);
+    }
 }

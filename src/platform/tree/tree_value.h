@@ -102,6 +102,23 @@ template <typename D> struct TreeValue {
     // that node's index. Only the lists on the path are detached.
     template <typename F> static bool edit(Nodes& list, const QString& key, F&& change)
     {
+        const auto leaveAsIs = [](Node&) {};
+        return walk(list, key, leaveAsIs, std::forward<F>(change));
+    }
+
+    static bool expandPath(Nodes& list, const QString& key)
+    {
+        const auto open = [](Node& node) { node.expanded = true; };
+        return walk(list, key, open, [&](Nodes& holder, qsizetype i) { open(holder[i]); });
+    }
+
+    // The path down to the first node with `key`: `onPath` on each of its
+    // ancestors, then `change` on the list that holds it and its index. A
+    // subtree is searched before it is entered, so that only the lists on the
+    // path are detached.
+    template <typename P, typename F>
+    static bool walk(Nodes& list, const QString& key, P&& onPath, F&& change)
+    {
         for (qsizetype i = 0; i < list.size(); ++i) {
             const Node& node = list.at(i);
             if (node.key == key) {
@@ -109,25 +126,9 @@ template <typename D> struct TreeValue {
                 return true;
             }
             if (findIn(node.children, key)) {
-                edit(list[i].children, key, std::forward<F>(change));
-                return true;
-            }
-        }
-        return false;
-    }
-
-    static bool expandPath(Nodes& list, const QString& key)
-    {
-        for (qsizetype i = 0; i < list.size(); ++i) {
-            const Node& node = list.at(i);
-            if (node.key == key) {
-                list[i].expanded = true;
-                return true;
-            }
-            if (findIn(node.children, key)) {
-                Node& open = list[i];
-                open.expanded = true;
-                expandPath(open.children, key);
+                Node& ancestor = list[i];
+                onPath(ancestor);
+                walk(ancestor.children, key, onPath, change);
                 return true;
             }
         }

@@ -29,5 +29,7 @@ inline constexpr int itemSaveMs = 500;
 inline constexpr int notebookListLoadMs = 500;
 // The recycle bin's and the recent pages' placeholders before their rows show.
 inline constexpr int listLoadMs = 300;
+// The sign-in screen's pause after the server's reply.
+inline constexpr int loginReplyMs = 300;
 
 } // namespace Delays

@@ -19,6 +19,14 @@ struct Entry {
 
 // Add each animation of the interface here, named for what moves.
 inline constexpr Entry sideMenuSlide{250, QEasingCurve::OutCubic};
+// The old screen fading out over the new one on a change of location.
+inline constexpr Entry screenFade{300, QEasingCurve::InOutQuad};
+// The sign-in card's content fading in.
+inline constexpr Entry loginCardFade{300, QEasingCurve::Linear};
+// The product name typed out on the sign-in card: a letter, and the pause
+// before it is typed again.
+inline constexpr Entry typewriterLetter{100, QEasingCurve::Linear};
+inline constexpr Entry typewriterPause{1000, QEasingCurve::Linear};
 inline constexpr Entry imagePreviewFade{300, QEasingCurve::Linear};
 
 // Dialog host: a dialog's default opening and closing, the loading card, toasts.

@@ -15,6 +15,9 @@ AnimatedBackground::AnimatedBackground(QWidget* parent)
       _loop(new LoopAnimation(this, 2 * Motion::backgroundGradient.milliseconds, true))
 {
     setObjectName(QStringLiteral("animatedBackground"));
+    // 25 pictures a second move it smoothly; the background and its waves
+    // share the interval, so they redraw together.
+    _loop->setFrameInterval(40);
     connect(_loop, &LoopAnimation::valueChanged, this, qOverload<>(&QWidget::update));
     connect(CurrentTheme::instance(), &CurrentTheme::changed, this, qOverload<>(&QWidget::update));
 }

@@ -34,6 +34,9 @@ AnimatedWave::AnimatedWave(qreal height, qreal speed, qreal offset, QWidget* par
       _loop(new LoopAnimation(this, roundMs(speed)))
 {
     setObjectName(QStringLiteral("animatedWave"));
+    // 25 pictures a second move it smoothly; the background and its waves
+    // share the interval, so they redraw together.
+    _loop->setFrameInterval(40);
     setFixedHeight(int(height));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(_loop, &LoopAnimation::valueChanged, this, qOverload<>(&QWidget::update));

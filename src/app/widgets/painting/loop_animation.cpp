@@ -2,6 +2,7 @@
 
 #include "app/core/timing/motion.h"
 
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QWidget>
 
@@ -17,6 +18,19 @@ LoopAnimation::LoopAnimation(QWidget* widget, int roundMs, bool alternate)
     }
     _animation.setLoopCount(-1);
     connect(&_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        if (_frameInterval > 0) {
+            // Frames are counted on one clock for every loop, so that loops of
+            // one interval move in the same tick and the window redraws once.
+            static const QElapsedTimer clock = [] {
+                QElapsedTimer timer;
+                timer.start();
+                return timer;
+            }();
+            const qint64 frame = clock.elapsed() / _frameInterval;
+            if (frame == _lastFrame)
+                return;
+            _lastFrame = frame;
+        }
         _value = v.toReal();
         emit valueChanged(_value);
     });

@@ -18,6 +18,10 @@ class LoopAnimation : public QObject {
     qreal value() const { return _value; }
     bool isRunning() const;
     void setRoundMs(int roundMs);
+    // At most one new value per `ms` (0: every frame of the animation
+    // timer). A slow decoration redrawn at the full frame rate under a
+    // software renderer costs a good part of a core while the screen idles.
+    void setFrameInterval(int ms) { _frameInterval = ms; }
 
   signals:
     void valueChanged(qreal value);
@@ -32,4 +36,6 @@ class LoopAnimation : public QObject {
     QVariantAnimation _animation;
     int _roundMs;
     qreal _value = 0;
+    int _frameInterval = 0;
+    qint64 _lastFrame = -1;
 };

@@ -78,11 +78,11 @@ QScrollBar::handle { background: @thumbColor@; border-radius: @thumbRadius@px;
 QScrollBar::handle:hover { background: @thumbHover@; }
 QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; }
 QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
-QLineEdit { background: transparent; border: none; border-bottom: 1px solid @divider@;
+QLineEdit { background: transparent; border: none; border-bottom: 1px solid @inputRest@;
             padding: 4px 0; selection-background-color: @selection@; }
 QLineEdit:focus { border-bottom: 2px solid @focus@; border-top-left-radius: @radius@px;
                   border-top-right-radius: @radius@px; }
-QLineEdit[outlined="true"] { border: 1px solid @outlineRest@; border-radius: 6px; padding: 6px 8px; }
+QLineEdit[outlined="true"] { border: 1px solid @inputRest@; border-radius: 6px; padding: 6px 8px; }
 QLineEdit[outlined="true"]:focus { border: 1px solid @accent@; }
 QTextBrowser, QTextEdit, QPlainTextEdit { background: transparent; border: none;
             selection-background-color: @selection@; }
@@ -105,7 +105,7 @@ QLabel[role="fieldLabel"] { font-weight: bold; }
         {"selection", PaintUtil::css(t.selection)},
         {"focus", PaintUtil::css(t.inputFocus)},
         {"radius", QString::number(t.cornerRadius)},
-        {"outlineRest", PaintUtil::css(t.isDark ? t.hint : t.divider)},
+        {"inputRest", PaintUtil::css(t.isDark ? t.hint : t.divider)},
         {"accent", PaintUtil::css(t.accent)},
         {"secondaryText", PaintUtil::css(t.secondaryText)},
         {"error", PaintUtil::css(t.error)},

@@ -81,8 +81,12 @@ void createSchema(const QSqlDatabase& db)
         PageCollection::createSchema(db);
         SyncLogCollection::createSchema(db);
         PageVersionCollection::createSchema(db);
-        sql::execDirect(
-            db, QStringLiteral("PRAGMA user_version = %1").arg(LocalDatabase::kSchemaVersion));
+        // Written only when it changes: the same value written again would
+        // still commit (and sync) a page on every start.
+        if (pragmaValue(db, QStringLiteral("user_version")).toInt() !=
+            LocalDatabase::kSchemaVersion)
+            sql::execDirect(
+                db, QStringLiteral("PRAGMA user_version = %1").arg(LocalDatabase::kSchemaVersion));
         sql::execDirect(db, QStringLiteral("COMMIT"));
     } catch (...) {
         QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));

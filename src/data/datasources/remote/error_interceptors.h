@@ -1,12 +1,12 @@
 #pragma once
 
+#include "domain/core/connectivity_check.h"
 #include "domain/core/failure.h"
 #include "platform/http/http_client.h"
 
 #include <functional>
 
 using OnFailure = std::function<void(Failure)>;
-using ConnectivityCheck = std::function<QCoro::Task<bool>()>;
 
 // The three error hooks that report each transport failure through the error
 // callback, within their turn, so that every report is made before the caller

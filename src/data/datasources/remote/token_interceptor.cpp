@@ -27,7 +27,10 @@ QCoro::Task<HttpTurn> TokenInterceptor::onRequest(HttpRequest* request)
     if (!sameOrigin(request->url, _baseUrl))
         co_return HttpTurn::pass();
     QByteArray token;
-    for (const QNetworkCookie& cookie : co_await _cookieJar.loadForRequest(_baseUrl)) {
+    // Awaited on its own, not inside the loop's range: the GCC 12 rule of
+    // DESIGN.md (Coroutines on GCC 12).
+    const QList<QNetworkCookie> cookies = co_await _cookieJar.loadForRequest(_baseUrl);
+    for (const QNetworkCookie& cookie : cookies) {
         if (cookie.name() == kCookie) {
             token = cookie.value();
             break;

@@ -32,7 +32,11 @@ QCoro::Task<HttpReply<UserModel>> UserClient::login(QString username, QString pa
 {
     Json body = {{"username", json::fromQString(username)},
                  {"password", json::fromQString(password)}};
-    HttpRawResponse raw = co_await _send("POST", QStringLiteral("/users/login"), body);
+    // Named first: the GCC 12 rule of DESIGN.md (Coroutines on GCC 12).
+    const QByteArray method = "POST";
+    const QString path = QStringLiteral("/users/login");
+    const std::optional<Json> sent = std::move(body);
+    HttpRawResponse raw = co_await _send(method, path, sent);
     json::requireObject(raw.data, "the reply body");
     UserModel user = UserModel::fromJson(raw.data);
     co_return HttpReply<UserModel>{.data = std::move(user),
@@ -41,19 +45,29 @@ QCoro::Task<HttpReply<UserModel>> UserClient::login(QString username, QString pa
 
 QCoro::Task<HttpReply<NoData>> UserClient::autoLogin()
 {
-    co_return envelopeOnly<NoData>(
-        co_await _send("POST", QStringLiteral("/users/auto-login"), Json::object()));
+    const QByteArray method = "POST";
+    const QString path = QStringLiteral("/users/auto-login");
+    const std::optional<Json> body = Json::object();
+    HttpRawResponse raw = co_await _send(method, path, body);
+    co_return envelopeOnly<NoData>(std::move(raw));
 }
 
 QCoro::Task<HttpReply<NoData>> UserClient::logout()
 {
-    co_return envelopeOnly<NoData>(co_await _send("GET", QStringLiteral("/users/logout")));
+    const QByteArray method = "GET";
+    const QString path = QStringLiteral("/users/logout");
+    const std::optional<Json> body;
+    HttpRawResponse raw = co_await _send(method, path, body);
+    co_return envelopeOnly<NoData>(std::move(raw));
 }
 
 QCoro::Task<HttpReply<DesktopSettingModel>> UserClient::getDesktopSetting(QString userId)
 {
-    HttpRawResponse raw = co_await _send("GET", QStringLiteral("/users/") + pathSegment(userId) +
-                                                    QStringLiteral("/desktop-setting"));
+    const QByteArray method = "GET";
+    const QString path =
+        QStringLiteral("/users/") + pathSegment(userId) + QStringLiteral("/desktop-setting");
+    const std::optional<Json> body;
+    HttpRawResponse raw = co_await _send(method, path, body);
     json::requireObject(raw.data, "the reply body");
     DesktopSettingModel setting = DesktopSettingModel::fromJson(raw.data);
     co_return HttpReply<DesktopSettingModel>{.data = std::move(setting),
@@ -63,8 +77,10 @@ QCoro::Task<HttpReply<DesktopSettingModel>> UserClient::getDesktopSetting(QStrin
 QCoro::Task<HttpReply<NoData>> UserClient::updateSetting(QString userId,
                                                          DesktopSettingModel setting)
 {
-    co_return envelopeOnly<NoData>(co_await _send("POST",
-                                                  QStringLiteral("/users/") + pathSegment(userId) +
-                                                      QStringLiteral("/desktop-setting"),
-                                                  setting.toJson()));
+    const QByteArray method = "POST";
+    const QString path =
+        QStringLiteral("/users/") + pathSegment(userId) + QStringLiteral("/desktop-setting");
+    const std::optional<Json> body = setting.toJson();
+    HttpRawResponse raw = co_await _send(method, path, body);
+    co_return envelopeOnly<NoData>(std::move(raw));
 }

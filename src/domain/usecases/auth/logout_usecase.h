@@ -3,6 +3,7 @@
 #include "domain/core/usecase.h"
 #include "domain/reposities/profile_reposity.h"
 #include "domain/reposities/user_reposity.h"
+#include "domain/usecases/profile/clear_profile_usecase.h"
 
 // Signs out on the web API, then forgets the user and the token and deletes
 // the cookies. The server's answer does not matter; when the request itself
@@ -15,21 +16,17 @@ class LogoutUseCase : public UseCase<bool, NoParams> {
     }
     QCoro::Task<DataResponse<bool>> call(NoParams = {}) override
     {
+        // Only the request's own failure (already reported by the web API's
+        // hooks) is answered here; a local step that fails afterwards goes to
+        // the caller like any storage error, so it is logged, not lost.
         try {
             co_await _users.logout();
-            const DataResponse<Profile> stored = co_await _profiles.getProfile();
-            if (stored.success) {
-                Profile profile = stored.data.value_or(Profile{});
-                profile.authenticated = false;
-                profile.accessToken.clear();
-                profile.user = User{};
-                co_await _profiles.saveProfile(profile);
-            }
-            co_await _users.clearCookies();
-            co_return DataResponse<bool>{.success = true};
         } catch (...) {
             co_return DataResponse<bool>{.success = false};
         }
+        co_await ClearProfileUseCase::forgetSignedInUser(_profiles);
+        co_await _users.clearCookies();
+        co_return DataResponse<bool>{.success = true};
     }
 
   private:

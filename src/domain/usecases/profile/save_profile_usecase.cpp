@@ -19,7 +19,12 @@ QCoro::Task<DataResponse<NoData>> SaveProfileUseCase::call(ProfileParams params)
 
     // Without a signed-in user there is no account to send the setting to:
     // the request could only fail and show an error for a local choice.
-    if (params.syncToServer && !profile.user.id.isEmpty() && co_await _isConnected()) {
+    if (!params.syncToServer || profile.user.id.isEmpty())
+        co_return DataResponse<NoData>{.success = true};
+    // Awaited on its own, not inside the condition: the GCC 12 rule of
+    // DESIGN.md (Coroutines on GCC 12).
+    const bool online = co_await _isConnected();
+    if (online) {
         const QString userId = profile.user.id;
         try {
             co_await _users.updateSetting(userId, setting);

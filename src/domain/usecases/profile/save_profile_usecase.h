@@ -1,11 +1,10 @@
 #pragma once
 
+#include "domain/core/connectivity_check.h"
 #include "domain/core/params.h"
 #include "domain/core/usecase.h"
 #include "domain/reposities/profile_reposity.h"
 #include "domain/reposities/user_reposity.h"
-
-#include <functional>
 
 // Stores the profile with a desktop setting whose theme is the profile's,
 // and on request sends that setting to the signed-in account when online. Success
@@ -13,8 +12,6 @@
 // the next save that asks for it.
 class SaveProfileUseCase : public UseCase<NoData, ProfileParams> {
   public:
-    using ConnectivityCheck = std::function<QCoro::Task<bool>()>;
-
     // `isConnected` answers whether the machine is online.
     SaveProfileUseCase(ProfileReposity& profiles, UserReposity& users,
                        ConnectivityCheck isConnected);

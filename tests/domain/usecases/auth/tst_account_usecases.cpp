@@ -29,6 +29,7 @@ class FakeUsers final : public UserReposity {
     bool logoutThrows = false;
     bool autoLoginThrows = false;
     bool updateThrows = false;
+    bool clearCookiesThrows = false;
     int settingRequests = 0, created = 0, cookieClears = 0, updates = 0;
     QString typedName, typedPassword;
 
@@ -68,6 +69,8 @@ class FakeUsers final : public UserReposity {
     QCoro::Task<DataResponse<bool>> clearCookies() override
     {
         ++cookieClears;
+        if (clearCookiesThrows)
+            throw DatabaseError(QStringLiteral("cookie folder cannot be written"));
         co_return DataResponse<bool>{.success = true, .data = true};
     }
     QCoro::Task<DataResponse<User>> create(User user) override
@@ -272,6 +275,16 @@ class TestAccountUseCases : public QObject {
         QCOMPARE(profile.localPassword, QStringLiteral("old password"));
         QCOMPARE(profile.lastLoginName, QStringLiteral("ann"));
         QCOMPARE(profile.desktopSetting, signedInBefore().desktopSetting);
+    }
+
+    // Only the request's own failure is an answer; a local step that fails
+    // after it reaches the caller instead of passing for "still signed in".
+    void aLocalFailureAfterTheSignOutRequestIsNotSwallowed()
+    {
+        Account account;
+        account.store(signedInBefore());
+        account.users.clearCookiesThrows = true;
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, testsupport::waitFor(account.logout.call({})));
     }
 
     void renewal_data()

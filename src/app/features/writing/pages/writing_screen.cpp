@@ -1,5 +1,6 @@
 #include "app/features/writing/pages/writing_screen.h"
 
+#include "app/core/shortcuts/shortcut_registry.h"
 #include "app/features/editor/tarneditor.h"
 #include "app/features/editor/tarneditor_body.h"
 #include "app/features/writing/page_tree_bloc.h"
@@ -195,11 +196,17 @@ WritingScreen::WritingScreen(WritingBloc& writing, PageTreeBloc& tree, WritingCo
     row->addWidget(tools, 1);
     _body->addWidget(_editorView);
 
-    // The screen's keys act while the focus is anywhere in the editor row.
+    // The screen's keys act while the focus is anywhere in the editor row;
+    // in the window they go through its one registry of key sequences.
     auto bind = [this](const char* keys, void (WritingScreen::*target)()) {
-        auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(keys)), _editorView);
+        const QKeySequence sequence(QString::fromLatin1(keys));
+        auto action = [this, target] { (this->*target)(); };
+        if (ShortcutRegistry* registry = ShortcutRegistry::instance())
+            if (registry->bind(sequence, _editorView, action, Qt::WidgetWithChildrenShortcut))
+                return;
+        auto* shortcut = new QShortcut(sequence, _editorView);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, target);
+        connect(shortcut, &QShortcut::activated, this, action);
     };
     bind("Ctrl+Alt+N", &WritingScreen::_addPage);
     bind("Ctrl+Alt+P", &WritingScreen::_preview);

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+class Clock;
+class DesktopAppReactions;
+class DialogHost;
+class LocalizationScope;
+class MainWindow;
+class ScreenHost;
+class ShortcutRegistry;
+class WindowEffect;
+
+// The root view: the main window with the screen of the current location,
+// the dialog host over it, the theme and language of the state holders, the
+// reactions to sign-in, sign-out and failures, and the global shortcuts.
+// Made once start-up has registered every service.
+class DesktopApp : public QObject {
+    Q_OBJECT
+  public:
+    struct Options {
+        const Clock* clock = nullptr;         // the system clock when none
+        std::shared_ptr<WindowEffect> effect; // none: no effect
+        bool show = true;                     // false: the test shows it
+    };
+    using ScreenBuilder = std::function<QWidget*(const Clock& clock)>;
+
+    DesktopApp();
+    explicit DesktopApp(Options options);
+    ~DesktopApp() override;
+
+    MainWindow* window() const { return _window.get(); }
+    DialogHost* dialogHost() const { return _dialogs; }
+    ScreenHost* screenHost() const { return _screens; }
+    ShortcutRegistry* shortcuts() const { return _shortcuts; }
+    LocalizationScope* localization() const { return _scope; }
+
+    // The screen a location shows; a later feature puts its own screen in
+    // place of the default before the root view starts.
+    static void setScreen(const QString& location, ScreenBuilder builder);
+
+    static void maximizeOrRestore();
+
+  signals:
+    // The application was paused (hidden or suspended by the system); the
+    // ambience stops its white noise on it.
+    void paused();
+
+  private:
+    QWidget* buildScreen(const QString& location);
+    void showLocation(const QString& location);
+    void bindShortcuts();
+    void _setWindowEffect(bool dark);
+
+    Options _options;
+    std::unique_ptr<MainWindow> _window;
+    LocalizationScope* _scope;
+    DialogHost* _dialogs;
+    ScreenHost* _screens;
+    ShortcutRegistry* _shortcuts;
+    std::unique_ptr<DesktopAppReactions> _reactions;
+};

@@ -1,0 +1,191 @@
+#include "app/features/side_menu/widgets/desktop_main_scaffold.h"
+
+#include "app/core/global/global.h"
+#include "app/core/timing/motion.h"
+#include "app/features/profile/profile_cubit.h"
+#include "app/features/side_menu/side_menu_cubit.h"
+#include "app/features/side_menu/widgets/desktop_side_menu.h"
+#include "app/widgets/controls/animated_background.h"
+#include "app/widgets/controls/animated_wave.h"
+#include "app/widgets/theme/current_theme.h"
+#include "app/widgets/window/macos_window_buttons.h"
+#include "app/widgets/window/window_title_bar.h"
+#include "platform/locator/service_locator.h"
+
+#include <QEasingCurve>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+// The main area: the plain colour or the animated gradient and its waves,
+// under a column of the title bar and the body.
+class DesktopMainScaffold::MainArea : public QWidget {
+  public:
+    MainArea(bool animated, bool transparent, QWidget* parent)
+        : QWidget(parent), _transparent(transparent), _column(new QWidget(this))
+    {
+        setObjectName(QStringLiteral("mainArea"));
+        if (animated) {
+            _background = new AnimatedBackground(this);
+            // Height, speed and phase of each wave; later ones over earlier ones.
+            const struct {
+                qreal height, speed, offset;
+            } waves[] = {{180, 0.8, 0}, {120, 0.7, M_PI}, {220, 1.0, M_PI / 2}};
+            for (const auto& wave : waves)
+                _waves.append(new AnimatedWave(wave.height, wave.speed, wave.offset, this));
+        }
+        _column->setObjectName(QStringLiteral("mainColumn"));
+        _layout = new QVBoxLayout(_column);
+        _layout->setContentsMargins(0, 0, 0, 0);
+        _layout->setSpacing(0);
+        connect(CurrentTheme::instance(), &CurrentTheme::changed, this,
+                qOverload<>(&QWidget::update));
+    }
+    QVBoxLayout* layout() const { return _layout; }
+    bool isAnimated() const { return _background; }
+
+  protected:
+    void resizeEvent(QResizeEvent*) override
+    {
+        if (_background)
+            _background->setGeometry(rect());
+        for (QWidget* wave : _waves) {
+            const int h = wave->sizeHint().height();
+            wave->setGeometry(0, height() - h, width(), h);
+        }
+        _column->setGeometry(rect());
+        _column->raise();
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        if (_background || _transparent)
+            return;
+        QPainter painter(this);
+        painter.fillRect(rect(),
+                         CurrentTheme::tokens().isDark ? QColor(0xFF252526) : QColor(0xFFFAFDFA));
+    }
+
+  private:
+    bool _transparent;
+    AnimatedBackground* _background = nullptr;
+    QList<QWidget*> _waves;
+    QWidget* _column;
+    QVBoxLayout* _layout;
+};
+
+DesktopMainScaffold::TitleBarActions DesktopMainScaffold::backgroundScreenActions()
+{
+#ifdef Q_OS_MACOS
+    return [](QVariantAnimation*) {
+        return QList<QWidget*>{new MacOSWindowButtons(QMargins(16, 0, 16, 0))};
+    };
+#else
+    return {};
+#endif
+}
+
+QString DesktopMainScaffold::backgroundPicturePath()
+{
+    auto& locator = ServiceLocator::instance();
+    if (!locator.isRegistered<ProfileCubit>())
+        return {};
+    const Profile& profile = locator.get<ProfileCubit>().state();
+    if (!profile.desktopSetting || profile.desktopSetting->editorBackground != u"custom")
+        return {};
+    const QString path = Global::applicationDocumentPath + QStringLiteral("/backgrounds/") +
+                         QStringLiteral("custom.png");
+    return QFileInfo::exists(path) ? path : QString();
+}
+
+DesktopMainScaffold::DesktopMainScaffold(const Options& options, QWidget* parent)
+    : QWidget(parent), _sideMenu(new DesktopSideMenu), _menuClip(new QWidget(this))
+{
+    setObjectName(QStringLiteral("mainScaffold"));
+    if (const QString path = backgroundPicturePath(); !path.isEmpty())
+        _picture.load(path);
+    _main = new MainArea(options.animatedBackground, !_picture.isNull(), this);
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    _menuClip->setObjectName(QStringLiteral("sideMenuClip"));
+    _sideMenu->setParent(_menuClip);
+    row->addWidget(_menuClip);
+    row->addWidget(_main, 1);
+
+    _slide.setStartValue(0.0);
+    _slide.setEndValue(1.0);
+    _slide.setDuration(Motion::sideMenuSlide.scaled());
+    connect(&_slide, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { applySlide(value.toReal()); });
+
+    auto& sideMenu = ServiceLocator::instance().get<SideMenuCubit>();
+    // A screen with the menu shows it at once as the state says; a screen
+    // without it starts hidden. Every later change slides, on every screen.
+    applySlide(options.showSideMenu && sideMenu.state().isShow ? 1.0 : 0.0);
+    sideMenu.listen(this, [this](const SideMenuState&, const SideMenuState& next) {
+        _slide.stop();
+        const int duration = Motion::sideMenuSlide.scaled();
+        if (duration <= 0)
+            return applySlide(next.isShow ? 1.0 : 0.0);
+        _slide.setDuration(std::max(1, int(duration * (next.isShow ? 1 - _value : _value))));
+        _slide.setStartValue(_value);
+        _slide.setEndValue(next.isShow ? 1.0 : 0.0);
+        _slide.start();
+    });
+
+    QList<QWidget*> actions =
+        options.titleBarActions ? options.titleBarActions(&_slide) : QList<QWidget*>();
+    _titleBar = new WindowTitleBar(actions, true, _main);
+    _main->layout()->addWidget(_titleBar);
+    setBody(options.body);
+}
+
+void DesktopMainScaffold::setBody(QWidget* body)
+{
+    if (_body) {
+        _main->layout()->removeWidget(_body);
+        delete _body;
+    }
+    _body = body;
+    if (!_body) {
+        _body = new QWidget;
+        _body->setObjectName(QStringLiteral("emptyBody"));
+    }
+    _main->layout()->addWidget(_body, 1);
+}
+
+void DesktopMainScaffold::applySlide(qreal value)
+{
+    _value = value;
+    const qreal eased = QEasingCurve(QEasingCurve::InOutCubic).valueForProgress(value);
+    const int shown = int(std::round(eased * DesktopSideMenu::width));
+    _menuClip->setFixedWidth(shown);
+    _menuClip->setVisible(shown > 0);
+    _sideMenu->setGeometry(shown - DesktopSideMenu::width, 0, DesktopSideMenu::width, height());
+}
+
+void DesktopMainScaffold::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    applySlide(_value);
+}
+
+void DesktopMainScaffold::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    if (_picture.isNull()) {
+        // Transparent only when the window's effect shows through.
+        if (!Global::isEnableWindowEffect)
+            painter.fillRect(rect(), CurrentTheme::tokens().background);
+        return;
+    }
+    // Scaled to cover the whole window, centred.
+    const QSize size = _picture.size().scaled(this->size(), Qt::KeepAspectRatioByExpanding);
+    const QRect target(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawPixmap(target, _picture);
+}

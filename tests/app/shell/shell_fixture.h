@@ -1,0 +1,78 @@
+#pragma once
+
+// The program's window over a start-up with fake platform services and the
+// stand-in service, offscreen, in a temporary working folder.
+
+#include "app/app/desktop_app.h"
+#include "app/app/main_window.h"
+#include "app/core/routes/beamer_delegates.h"
+#include "app/core/routes/screen_host.h"
+#include "app/features/auth/authentication_bloc.h"
+#include "app/widgets/dialog/dialog_host.h"
+#include "support/app/app_fixture.h"
+#include "support/manual_clock.h"
+#include "support/stand_in_service.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+#include <memory>
+
+struct ShellFixture {
+    testsupport::AppFixture app;
+    testsupport::ManualClock clock;
+    std::unique_ptr<DesktopApp> root;
+
+    ~ShellFixture() { close(); }
+
+    // Starts the program as main does and waits for its window.
+    bool open()
+    {
+        app.start();
+        return show();
+    }
+    bool show()
+    {
+        root = std::make_unique<DesktopApp>(DesktopApp::Options{.clock = &clock});
+        if (!QTest::qWaitForWindowExposed(root->window()))
+            return false;
+        root->window()->activateWindow();
+        return QTest::qWaitForWindowActive(root->window());
+    }
+    void close() { root.reset(); }
+    // Ends the run as the program does and starts it again on the same folder.
+    bool restart()
+    {
+        close();
+        app.restart();
+        return show();
+    }
+    // Signs the demo account in on a first run, records its first sync and
+    // starts again: signed in, on the writing screen.
+    bool openSignedIn(testsupport::StandInService& service)
+    {
+        app.start();
+        LoginParams demo{.username = testsupport::StandInService::demoUsername(),
+                         .password = testsupport::StandInService::demoPassword()};
+        const auto reply = testsupport::waitFor(app.get<AuthenticationBloc>().login(demo));
+        if (!reply.success)
+            return false;
+        app.stop();
+        app.storeFirstSync(service.demoUserId());
+        app.start();
+        return app.get<AuthenticationBloc>().isAuthenticated() && show() && service.clearRequests();
+    }
+
+    QWidget* window() const { return root->window(); }
+    DialogHost* dialogs() const { return root->dialogHost(); }
+    QString location() const { return root->screenHost()->location(); }
+    QWidget* screen() const { return root->screenHost()->screen(); }
+    template <typename T = QWidget> T* find(const QString& name) const
+    {
+        return window()->findChild<T*>(name);
+    }
+    void press(int key, Qt::KeyboardModifiers modifiers = {})
+    {
+        QTest::keyClick(window()->windowHandle(), Qt::Key(key), modifiers);
+    }
+};

@@ -1,0 +1,274 @@
+// The window end to end: start-up to the first screen, sign-in, sign-out on
+// a 401 with dialogs open, the global shortcuts and what they store, over the
+// stand-in service.
+#include "shell_fixture.h"
+
+#include "app/core/localization/locale_cubit.h"
+#include "app/core/routes/routes.h"
+#include "app/core/shortcuts/shortcut_registry.h"
+#include "app/core/theme/theme_cubit.h"
+#include "app/features/side_menu/side_menu_cubit.h"
+#include "app/features/side_menu/widgets/desktop_main_scaffold.h"
+#include "app/l10n/localization_scope.h"
+#include "app/widgets/buttons/loading_elevated_button.h"
+#include "app/widgets/dialog/dialog_layer.h"
+#include "app/widgets/dialog/styled_dialog.h"
+#include "app/widgets/theme/current_theme.h"
+
+#include <QLabel>
+#include <QShortcut>
+#include <QSignalSpy>
+#include <QVBoxLayout>
+
+using testsupport::StandInService;
+
+namespace {
+
+// A dialog with a text field that holds the focus, as a form dialog does.
+QLineEdit* openFormDialog()
+{
+    auto* view = new QWidget;
+    view->setFixedSize(200, 80);
+    auto* field = new QLineEdit(view);
+    field->setObjectName(QStringLiteral("dialogField"));
+    auto* layout = new QVBoxLayout(view);
+    layout->addWidget(field);
+    StyledDialog::show(view);
+    field->setFocus();
+    return field;
+}
+
+} // namespace
+
+class TestDesktopApp : public QObject {
+    Q_OBJECT
+
+    StandInService _service;
+
+    int settingRequests() const
+    {
+        const QString path = QStringLiteral("/users/%1/desktop-setting").arg(_service.demoUserId());
+        int count = 0;
+        for (const auto& request : _service.requests(QStringLiteral("api"), path))
+            count += request.toObject().value(QStringLiteral("method")).toString() == u"POST";
+        return count;
+    }
+
+  private slots:
+    void initTestCase()
+    {
+        QVERIFY2(_service.start(), qPrintable(_service.errorString()));
+        _service.applyToAppSettings();
+    }
+    void init() { QVERIFY(_service.reset()); }
+
+    void firstRunShowsTheLoginScreenInTheSystemLanguage_data()
+    {
+        QTest::addColumn<QString>("systemLocale");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("English") << "en_GB"
+                                 << "Log In";
+        QTest::newRow("Chinese") << "zh_TW"
+                                 << "登录";
+    }
+    void firstRunShowsTheLoginScreenInTheSystemLanguage()
+    {
+        QFETCH(QString, systemLocale);
+        QFETCH(QString, button);
+        ShellFixture shell;
+        shell.app.systemLocaleName = systemLocale;
+        QVERIFY(shell.open());
+        QCOMPARE(shell.location(), Routes::login);
+        QCOMPARE(shell.screen()->objectName(), QStringLiteral("loginScreen"));
+        QCOMPARE(shell.find<LoadingElevatedButton>(QStringLiteral("loginButton"))->accessibleName(),
+                 button);
+        QCOMPARE(shell.window()->windowTitle(), QStringLiteral("Penmoor"));
+        QTRY_VERIFY(shell.find(QStringLiteral("usernameInput"))->hasFocus());
+    }
+
+    void aNewLanguageTranslatesTheShownScreen_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("loaded");
+        QTest::newRow("new language") << "zh_CN"
+                                      << "登录"
+                                      << "zh_CN";
+        QTest::newRow("new country only") << "en_GB"
+                                          << "Log In"
+                                          << "en_US";
+    }
+    void aNewLanguageTranslatesTheShownScreen()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, button);
+        QFETCH(QString, loaded);
+        ShellFixture shell;
+        QVERIFY(shell.open());
+        QWidget* screen = shell.screen();
+        QVERIFY(shell.app.get<LocaleCubit>().changeLocale(locale));
+        auto* login = shell.find<LoadingElevatedButton>(QStringLiteral("loginButton"));
+        QTRY_COMPARE(login->accessibleName(), button);
+        QCOMPARE(shell.root->localization()->locale().toString(), loaded);
+        // The screen is translated in place, not built again.
+        QCOMPARE(shell.screen(), screen);
+    }
+
+    void signInRoutesByTheFirstSyncRule_data()
+    {
+        QTest::addColumn<bool>("firstSynced");
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("screen");
+        QTest::newRow("no first sync here") << false << Routes::firstSync << "firstSyncScreen";
+        QTest::newRow("first sync done") << true << Routes::writing << "writingScreen";
+    }
+    void signInRoutesByTheFirstSyncRule()
+    {
+        QFETCH(bool, firstSynced);
+        QFETCH(QString, location);
+        QFETCH(QString, screen);
+        ShellFixture shell;
+        if (firstSynced)
+            shell.app.storeFirstSync(_service.demoUserId());
+        QVERIFY(shell.open());
+        shell.find<QLineEdit>(QStringLiteral("usernameInput"))
+            ->setText(StandInService::demoUsername());
+        auto* password = shell.find<QLineEdit>(QStringLiteral("passwordInput"));
+        password->setText(StandInService::demoPassword());
+        password->setFocus();
+        shell.press(Qt::Key_Return);
+        QTRY_COMPARE(shell.location(), location);
+        QCOMPARE(shell.screen()->objectName(), screen);
+        QCOMPARE(_service.requests(QStringLiteral("api"), QStringLiteral("/users/login")).size(),
+                 1);
+    }
+
+    void unauthorizedClosesEveryDialogAndShowsTheLoginScreen()
+    {
+        ShellFixture shell;
+        QVERIFY(shell.openSignedIn(_service));
+        QCOMPARE(shell.location(), Routes::writing);
+        StyledDialog::show(new QLabel(QStringLiteral("first")));
+        openFormDialog();
+        QCOMPARE(shell.dialogs()->layers().size(), 2);
+        QSignalSpy toasts(shell.dialogs(), &DialogHost::toastShown);
+        QVERIFY(_service.injectFailure(StandInService::Failure::Unauthorized));
+        shell.app.get<ThemeCubit>().toggle(); // sends the setting, which the server refuses
+        QTRY_COMPARE(shell.location(), Routes::login);
+        QTRY_COMPARE(shell.dialogs()->layers().size(), 0);
+        QCOMPARE(shell.screen()->objectName(), QStringLiteral("loginScreen"));
+        QCoreApplication::processEvents();
+        QCOMPARE(toasts.size(), 0);
+    }
+
+    void themeShortcutSwitchesTheThemeAndSendsOneSetting()
+    {
+        ShellFixture shell;
+        QVERIFY(shell.openSignedIn(_service));
+        const bool wasDark = CurrentTheme::tokens().isDark;
+        shell.press(Qt::Key_L, Qt::ControlModifier | Qt::AltModifier);
+        QCOMPARE(CurrentTheme::tokens().isDark, !wasDark);
+        QTRY_COMPARE(settingRequests(), 1);
+        // Every save has landed once the profile's queue is through.
+        testsupport::waitFor(shell.app.get<ProfileCubit>().getProfile());
+        QCOMPARE(settingRequests(), 1);
+    }
+
+    void sideMenuShortcutIsKeptAcrossARestart_data()
+    {
+        QTest::addColumn<int>("presses");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("one press") << 1 << false;
+        QTest::newRow("two presses") << 2 << true;
+        QTest::newRow("five quick presses") << 5 << false;
+    }
+    void sideMenuShortcutIsKeptAcrossARestart()
+    {
+        QFETCH(int, presses);
+        QFETCH(bool, shown);
+        ShellFixture shell;
+        QVERIFY(shell.openSignedIn(_service));
+        auto* scaffold = shell.find<DesktopMainScaffold>(QStringLiteral("writingScreen"));
+        QVERIFY(scaffold);
+        QCOMPARE(scaffold->sideMenuValue(), 1.0);
+        for (int i = 0; i < presses; ++i)
+            shell.press(Qt::Key_H, Qt::ControlModifier | Qt::AltModifier);
+        QCOMPARE(shell.app.get<SideMenuCubit>().state().isShow, shown);
+        QTRY_COMPARE(scaffold->sideMenuValue(), shown ? 1.0 : 0.0);
+        QVERIFY(shell.restart());
+        QTRY_COMPARE(shell.location(), Routes::writing);
+        QCOMPARE(shell.app.get<SideMenuCubit>().state().isShow, shown);
+        scaffold = shell.find<DesktopMainScaffold>(QStringLiteral("writingScreen"));
+        QCOMPARE(scaffold->sideMenuValue(), shown ? 1.0 : 0.0);
+    }
+
+    void sideMenuShortcutSlidesTheMenuInOnTheLoginScreen()
+    {
+        ShellFixture shell;
+        QVERIFY(shell.open());
+        auto* scaffold = shell.find<DesktopMainScaffold>(QStringLiteral("mainScaffold"));
+        QCOMPARE(scaffold->sideMenuValue(), 0.0);
+        // The menu is "shown" for nobody signed in; the first press hides it
+        // where it already is hidden, the second slides it in.
+        shell.press(Qt::Key_H, Qt::ControlModifier | Qt::AltModifier);
+        QCOMPARE(shell.app.get<SideMenuCubit>().state().isShow, false);
+        QCOMPARE(scaffold->sideMenuValue(), 0.0);
+        shell.press(Qt::Key_H, Qt::ControlModifier | Qt::AltModifier);
+        QTRY_COMPARE(scaffold->sideMenuValue(), 1.0);
+        // Its entry leads through the guard back to the sign-in screen.
+        QWidget* before = shell.screen();
+        QTest::mouseClick(shell.find(QStringLiteral("navWriting")), Qt::LeftButton);
+        QCOMPARE(shell.location(), Routes::login);
+        QCOMPARE(shell.screen(), before);
+    }
+
+    void escapeFromALineEditClosesTheTopDialog()
+    {
+        ShellFixture shell;
+        QVERIFY(shell.openSignedIn(_service));
+        StyledDialog::show(new QLabel(QStringLiteral("below")));
+        QLineEdit* field = openFormDialog();
+        QTRY_VERIFY(field->hasFocus());
+        QTest::keyClick(field, Qt::Key_Escape);
+        QTRY_COMPARE(shell.dialogs()->layers().size(), 1);
+        QCOMPARE(shell.location(), Routes::writing);
+    }
+
+    void navigationToTheCurrentLocationKeepsTheScreen()
+    {
+        ShellFixture shell;
+        QVERIFY(shell.openSignedIn(_service));
+        QWidget* before = shell.screen();
+        StyledDialog::show(new QLabel(QStringLiteral("open")));
+        shell.app.get<BeamerDelegates>().beamToNamed(Routes::writing);
+        QCOMPARE(shell.screen(), before);
+        QCOMPARE(shell.dialogs()->layers().size(), 1);
+        shell.app.get<BeamerDelegates>().beamToNamed(Routes::firstSync, true);
+        QVERIFY(shell.screen() != before);
+        QCOMPARE(shell.dialogs()->layers().size(), 0);
+    }
+
+    void aSecondBindingOfASequenceIsRefused()
+    {
+        ShellFixture shell;
+        QVERIFY(shell.openSignedIn(_service));
+        ShortcutRegistry* registry = ShortcutRegistry::instance();
+        const QKeySequence themeKeys(Qt::CTRL | Qt::ALT | Qt::Key_L);
+        int stolen = 0;
+        QCOMPARE(registry->bind(themeKeys, shell.window(), [&] { ++stolen; }), nullptr);
+        const bool wasDark = CurrentTheme::tokens().isDark;
+        shell.press(Qt::Key_L, Qt::ControlModifier | Qt::AltModifier);
+        QCOMPARE(CurrentTheme::tokens().isDark, !wasDark);
+        QCOMPARE(stolen, 0);
+        // A screen's binding ends with the screen, and the sequence is free again.
+        auto* area = new QWidget(shell.screen());
+        const QKeySequence screenKeys(Qt::CTRL | Qt::ALT | Qt::Key_N);
+        QVERIFY(registry->bind(
+            screenKeys, area, [] {}, Qt::WidgetWithChildrenShortcut));
+        delete area;
+        QVERIFY(!registry->isBound(screenKeys));
+    }
+};
+
+QTEST_MAIN(TestDesktopApp)
+#include "tst_desktop_app.moc"

@@ -1,0 +1,161 @@
+// The sign-in screen over the stand-in service: the remembered password, the
+// form's checks, one sign-in per press, a refused sign-in, the site links.
+#include "shell_fixture.h"
+
+#include "app/core/routes/routes.h"
+#include "app/widgets/buttons/loading_elevated_button.h"
+#include "app/widgets/fields/styled_text_field.h"
+#include "core/app_settings.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QSignalSpy>
+
+using testsupport::StandInService;
+
+namespace {
+
+constexpr qint64 kHourMs = 60LL * 60 * 1000;
+
+} // namespace
+
+class TestLoginScreen : public QObject {
+    Q_OBJECT
+
+    StandInService _service;
+
+    int signIns() const
+    {
+        return int(_service.requests(QStringLiteral("api"), QStringLiteral("/users/login")).size());
+    }
+    static void fill(ShellFixture& shell, const QString& username, const QString& password)
+    {
+        shell.find<QLineEdit>(QStringLiteral("usernameInput"))->setText(username);
+        auto* field = shell.find<QLineEdit>(QStringLiteral("passwordInput"));
+        field->setText(password);
+        field->setFocus();
+    }
+
+  private slots:
+    void initTestCase()
+    {
+        QVERIFY2(_service.start(), qPrintable(_service.errorString()));
+        _service.applyToAppSettings();
+    }
+    void init() { QVERIFY(_service.reset()); }
+
+    void rememberedPassword_data()
+    {
+        QTest::addColumn<bool>("remember");
+        QTest::addColumn<qint64>("hoursAgo");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("14 days 23 hours") << true << 14 * 24 + 23LL << "kept-secret";
+        QTest::newRow("15 whole days") << true << 15 * 24LL << "";
+        QTest::newRow("remembering off") << false << 1LL << "";
+    }
+    void rememberedPassword()
+    {
+        QFETCH(bool, remember);
+        QFETCH(qint64, hoursAgo);
+        QFETCH(QString, shown);
+        ShellFixture shell;
+        Profile profile;
+        profile.lastLoginName = QStringLiteral("ann");
+        profile.rememberPassword = remember;
+        profile.localPassword = QStringLiteral("kept-secret");
+        profile.lastLogined = DateTime::fromMicrosecondsSinceEpoch(
+            shell.clock.now().microsecondsSinceEpoch() - hoursAgo * kHourMs * 1000);
+        shell.app.storeProfile(profile);
+        QVERIFY(shell.open());
+        QCOMPARE(shell.find<QLineEdit>(QStringLiteral("usernameInput"))->text(), u"ann");
+        QCOMPARE(shell.find<QLineEdit>(QStringLiteral("passwordInput"))->text(), shown);
+        QCOMPARE(shell.find<QCheckBox>(QStringLiteral("rememberPassword"))->isChecked(), remember);
+    }
+
+    void blankFieldsSendNothing_data()
+    {
+        QTest::addColumn<QString>("username");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("invalidField");
+        QTest::newRow("empty user name") << ""
+                                         << "pw"
+                                         << "usernameField";
+        QTest::newRow("blank user name") << "   "
+                                         << "pw"
+                                         << "usernameField";
+        QTest::newRow("blank password") << "demo"
+                                        << "  "
+                                        << "passwordField";
+    }
+    void blankFieldsSendNothing()
+    {
+        QFETCH(QString, username);
+        QFETCH(QString, password);
+        QFETCH(QString, invalidField);
+        ShellFixture shell;
+        QVERIFY(shell.open());
+        fill(shell, username, password);
+        shell.press(Qt::Key_Return);
+        QCOMPARE(shell.find<StyledTextField>(invalidField)->errorText(),
+                 u"This field is required.");
+        QTest::qWait(50);
+        QCOMPARE(signIns(), 0);
+        QVERIFY(!shell.find<LoadingElevatedButton>(QStringLiteral("loginButton"))->isLoading());
+    }
+
+    void enterTwiceSendsOneSignIn()
+    {
+        ShellFixture shell;
+        QVERIFY(shell.open());
+        fill(shell, StandInService::demoUsername(), StandInService::demoPassword());
+        shell.press(Qt::Key_Return);
+        shell.press(Qt::Key_Return);
+        QTRY_COMPARE(shell.location(), Routes::firstSync);
+        QCOMPARE(signIns(), 1);
+    }
+
+    void refusedSignInShowsLoginFailAndKeepsTheFields()
+    {
+        ShellFixture shell;
+        QVERIFY(shell.open());
+        QSignalSpy toasts(shell.dialogs(), &DialogHost::toastShown);
+        fill(shell, StandInService::demoUsername(), QStringLiteral("not-the-password"));
+        shell.press(Qt::Key_Return);
+        QTRY_COMPARE(toasts.size(), 1);
+        QCOMPARE(toasts.at(0).at(0).toString(),
+                 u"Username or password incorrect,please try again.");
+        QCOMPARE(shell.location(), Routes::login);
+        QCOMPARE(shell.find<QLineEdit>(QStringLiteral("usernameInput"))->text(),
+                 StandInService::demoUsername());
+        QCOMPARE(shell.find<QLineEdit>(QStringLiteral("passwordInput"))->text(),
+                 u"not-the-password");
+        QVERIFY(!shell.find<LoadingElevatedButton>(QStringLiteral("loginButton"))->isLoading());
+        // The button takes the next try.
+        fill(shell, StandInService::demoUsername(), StandInService::demoPassword());
+        shell.press(Qt::Key_Return);
+        QTRY_COMPARE(shell.location(), Routes::firstSync);
+    }
+
+    void linksOpenTheSitePages_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("sign up") << "signUp"
+                                 << "/register";
+        QTest::newRow("forgotten password") << "forgotPassword"
+                                            << "/forgot-password";
+    }
+    void linksOpenTheSitePages()
+    {
+        QFETCH(QString, link);
+        QFETCH(QString, path);
+        ShellFixture shell;
+        QVERIFY(shell.open());
+        QTest::mouseClick(shell.find<QPushButton>(link), Qt::LeftButton);
+        QCOMPARE(shell.app.browser->opened,
+                 QList<QUrl>{QUrl(AppSettings::current().webSite + path)});
+    }
+};
+
+QTEST_MAIN(TestLoginScreen)
+#include "tst_login_screen.moc"

@@ -1,0 +1,60 @@
+// The writing workspace in the program's window: signed in, the writing
+// location shows the screen with the page editor and the tree in the side
+// menu, and the screen's keys reach it through the window's registry.
+#include "shell_fixture.h"
+
+#include "app/core/routes/routes.h"
+#include "app/core/shortcuts/shortcut_registry.h"
+#include "app/features/writing/page_tree_bloc.h"
+#include "app/features/writing/pages/writing_route.h"
+#include "app/features/writing/pages/writing_screen.h"
+#include "app/features/writing/widgets/page_tree_view.h"
+#include "app/features/writing/writing_bloc.h"
+
+#include <QTest>
+
+using testsupport::StandInService;
+
+class TestWritingRoute : public QObject {
+    Q_OBJECT
+
+    StandInService _service;
+
+  private slots:
+    void initTestCase()
+    {
+        QVERIFY2(_service.start(), qPrintable(_service.errorString()));
+        _service.applyToAppSettings();
+        installWritingWorkspace();
+    }
+
+    void signedInShowsTheWorkspace()
+    {
+        ShellFixture shell;
+        QVERIFY(shell.openSignedIn(_service));
+        QTRY_COMPARE(shell.location(), Routes::writing);
+        auto* screen = shell.find<WritingScreen>(QStringLiteral("writingScreen"));
+        QVERIFY(screen);
+        QVERIFY(shell.find<PageTreeView>(QStringLiteral("pageTreeView")));
+        // A writer without pages gets a first page, open in the editor and the tree.
+        QTRY_COMPARE(screen->bodyState(), QStringLiteral("editor"));
+        const QString open = shell.app.get<WritingBloc>().state().currentPage.id;
+        QVERIFY(!open.isEmpty());
+        QTRY_COMPARE(shell.app.get<PageTreeBloc>().state().selectedPageId, open);
+        for (const char* keys : {"Ctrl+Alt+N", "Ctrl+Alt+P", "Ctrl+Alt+S"})
+            QVERIFY(ShortcutRegistry::instance()->isBound(QKeySequence(QString::fromLatin1(keys))));
+
+        // Ctrl+Alt+N from the editor: a new page of the same story, opened.
+        screen->editor()->editor()->setFocus();
+        QTest::keyClick(screen->editor()->editor(), Qt::Key_N,
+                        Qt::ControlModifier | Qt::AltModifier);
+        QTRY_VERIFY(shell.app.get<WritingBloc>().state().currentPage.id != open);
+        QTRY_COMPARE(screen->bodyState(), QStringLiteral("editor"));
+        // Nothing may still write into the store when the run ends.
+        QTRY_COMPARE(shell.app.get<WritingBloc>().runningHandlers(), 0);
+        QTRY_COMPARE(shell.app.get<PageTreeBloc>().runningHandlers(), 0);
+    }
+};
+
+QTEST_MAIN(TestWritingRoute)
+#include "tst_writing_route.moc"

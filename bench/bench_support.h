@@ -11,7 +11,8 @@
 // holds whatever else the machine is doing.
 namespace benchsupport {
 
-template <typename F> double medianMicros(F f, int runs = 101)
+// The times of `runs` calls, in microseconds, shortest first.
+template <typename F> std::vector<double> sortedMicros(F f, int runs)
 {
     std::vector<double> times;
     times.reserve(runs);
@@ -22,8 +23,13 @@ template <typename F> double medianMicros(F f, int runs = 101)
             std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
                 .count());
     }
-    std::nth_element(times.begin(), times.begin() + runs / 2, times.end());
-    return times[runs / 2];
+    std::sort(times.begin(), times.end());
+    return times;
+}
+
+template <typename F> double medianMicros(F f, int runs = 101)
+{
+    return sortedMicros(f, runs)[runs / 2];
 }
 
 // Runs the registered benchmarks; false when the arguments were not understood.

@@ -15,8 +15,6 @@
 #include "bench_support.h"
 #include "writing_library.h"
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <vector>
 
@@ -29,16 +27,7 @@ struct Spread {
 
 template <typename F> Spread spreadMicros(F f, int runs = 101)
 {
-    std::vector<double> times;
-    times.reserve(runs);
-    for (int i = 0; i < runs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(f());
-        times.push_back(
-            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
-                .count());
-    }
-    std::sort(times.begin(), times.end());
+    const std::vector<double> times = benchsupport::sortedMicros(f, runs);
     return {times[runs / 2], times[runs * 95 / 100]};
 }
 

@@ -21,7 +21,7 @@ TarnSpecialTextSpanBuilder::TarnSpecialTextSpanBuilder(QTextDocument* document)
     : QSyntaxHighlighter(static_cast<QObject*>(document)), _document(document)
 {
     _hashTag.setForeground(accentColour());
-    _bold.setFontWeight(QFont::DemiBold);
+    _bold.setFontWeight(boldWeight);
     _strike.setFontStrikeOut(true);
     _imageName.setForeground(accentColour());
     _imageName.setFontUnderline(true);

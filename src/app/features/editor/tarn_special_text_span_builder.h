@@ -3,6 +3,7 @@
 #include "app/features/editor/special_text_scanner.h"
 
 #include <QColor>
+#include <QFont>
 #include <QSyntaxHighlighter>
 #include <QTextCursor>
 #include <QTextLayout>
@@ -30,6 +31,10 @@ class TarnSpecialTextSpanBuilder : public QSyntaxHighlighter {
     int lastAsciiSpace() const;
 
     static QColor accentColour() { return QColor(0xff70c1b3); }
+    // Bold runs use the full bold weight: a semi-bold weight shows as regular
+    // in a family without a semi-bold face (the Chinese fallback fonts have
+    // one weight), since Qt makes a bold face up only from the bold weight.
+    static constexpr QFont::Weight boldWeight = QFont::Bold;
 
   protected:
     void highlightBlock(const QString& text) override;

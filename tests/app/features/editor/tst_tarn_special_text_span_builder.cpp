@@ -29,7 +29,7 @@ QString styles(const QTextDocument& document)
                 letter = u'i';
             else if (f.foreground().color() == TarnSpecialTextSpanBuilder::accentColour())
                 letter = u'h';
-            else if (f.fontWeight() == QFont::DemiBold)
+            else if (f.fontWeight() == TarnSpecialTextSpanBuilder::boldWeight)
                 letter = u'b';
             else if (f.fontStrikeOut())
                 letter = u's';

@@ -101,7 +101,11 @@ class CardFace : public QWidget {
     }
     void paintEvent(QPaintEvent*) override
     {
-        QPainter(this).fillRect(rect(), CurrentTheme::tokens().primary);
+        // Within the mask also while the fade's effect draws the face, which
+        // does not clip to it: the corners stay the card's round ones.
+        QPainter painter(this);
+        painter.setClipRegion(mask());
+        painter.fillRect(rect(), CurrentTheme::tokens().primary);
     }
 
   private:

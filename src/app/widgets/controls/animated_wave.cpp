@@ -1,7 +1,6 @@
 #include "app/widgets/controls/animated_wave.h"
 
 #include "app/core/timing/motion.h"
-#include "app/widgets/painting/loop_animation.h"
 
 #include <QPainter>
 
@@ -29,17 +28,9 @@ void CurvePainter::paint(QPainter& painter, const QSizeF& size, qreal value)
     painter.fillPath(path(size, value), QColor(255, 255, 255, 60));
 }
 
-AnimatedWave::AnimatedWave(qreal height, qreal speed, qreal offset, QWidget* parent)
-    : QWidget(parent), _height(height), _offset(offset),
-      _loop(new LoopAnimation(this, roundMs(speed)))
+AnimatedWave::AnimatedWave(qreal height, qreal speed, qreal offset)
+    : _height(height), _speed(speed), _offset(offset)
 {
-    setObjectName(QStringLiteral("animatedWave"));
-    // 25 pictures a second move it smoothly; the background and its waves
-    // share the interval, so they redraw together.
-    _loop->setFrameInterval(40);
-    setFixedHeight(int(height));
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    connect(_loop, &LoopAnimation::valueChanged, this, qOverload<>(&QWidget::update));
 }
 
 int AnimatedWave::roundMs(qreal speed)
@@ -47,8 +38,16 @@ int AnimatedWave::roundMs(qreal speed)
     return int(std::lround(Motion::waveRound.milliseconds / speed));
 }
 
-void AnimatedWave::paintEvent(QPaintEvent*)
+qreal AnimatedWave::valueAt(qint64 ms) const
 {
-    QPainter painter(this);
-    CurvePainter::paint(painter, size(), _loop->value() * 2 * std::numbers::pi + _offset);
+    const int round = Motion::duration(roundMs(_speed));
+    const qreal turn = round > 0 ? qreal(ms % round) / round : 0;
+    return turn * 2 * std::numbers::pi + _offset;
+}
+
+int AnimatedWave::clearRows() const
+{
+    // The curve and its control point stay within a tenth of the height of
+    // the top; one row less for the antialiased edge.
+    return std::max(0, int(std::floor(_height * 0.1)) - 1);
 }

@@ -60,7 +60,10 @@ bool LoopAnimation::eventFilter(QObject* watched, QEvent* event)
 void LoopAnimation::update()
 {
     const int duration = Motion::duration(_roundMs);
-    const bool shouldRun = _widget && _widget->isVisible() && duration > 0;
+    // A minimised window keeps its widgets "visible"; only a spontaneous hide
+    // event tells them, and the window's state says why.
+    const bool shouldRun =
+        _widget && _widget->isVisible() && !_widget->window()->isMinimized() && duration > 0;
     if (shouldRun && _animation.state() == QAbstractAnimation::Paused) {
         _animation.resume();
     } else if (shouldRun && _animation.state() == QAbstractAnimation::Stopped) {

@@ -287,13 +287,11 @@ QList<Exhibit> exhibits()
     list.append({"decorations", {640, 300}, [](QWidget* stage, FormState*) {
                      auto* background = new AnimatedBackground(stage);
                      background->setGeometry(0, 0, 640, 300);
-             background->setStillAt(4.5);
+                     background->setStillAt(4.5);
                      const std::tuple<qreal, qreal, qreal> waves[] = {
                          {110, 0.8, 0.0}, {90, 0.7, 1.6}, {70, 1.0, 3.1}};
-                     for (const auto& [height, speed, offset] : waves) {
-                         auto* wave = new AnimatedWave(height, speed, offset, stage);
-                         wave->setGeometry(0, 300 - int(height), 640, int(height));
-                     }
+                     for (const auto& [height, speed, offset] : waves)
+                         background->addWave(AnimatedWave(height, speed, offset));
                  }});
 
     list.append(

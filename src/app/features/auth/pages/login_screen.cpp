@@ -36,6 +36,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace {
 
 template <typename T> T& get()
@@ -75,6 +77,39 @@ class LoginCard : public QWidget {
         painter.setBrush(CurrentTheme::tokens().primary);
         painter.drawRoundedRect(card, 6, 6);
     }
+};
+
+// The face of the card under its content. It paints the card's colour itself
+// and says it is opaque (all but the rounded corners), so that a picture of
+// the animated background behind the card repaints only the card's edge and
+// shadow, never the fields on it.
+class CardFace : public QWidget {
+  public:
+    CardFace(qreal radius, QWidget* parent) : QWidget(parent), _radius(int(std::ceil(radius)))
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        connect(CurrentTheme::instance(), &CurrentTheme::changed, this,
+                qOverload<>(&QWidget::update));
+    }
+
+  protected:
+    void resizeEvent(QResizeEvent*) override
+    {
+        const QRect r = rect();
+        setMask(QRegion(r.adjusted(_radius, 0, -_radius, 0)) +
+                QRegion(r.adjusted(0, _radius, 0, -_radius)));
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        // Within the mask also while the fade's effect draws the face, which
+        // does not clip to it: the corners stay the card's round ones.
+        QPainter painter(this);
+        painter.setClipRegion(mask());
+        painter.fillRect(rect(), CurrentTheme::tokens().primary);
+    }
+
+  private:
+    int _radius;
 };
 
 QPixmap logoPixmap(int size, qreal ratio)
@@ -151,7 +186,7 @@ LoginScreen::LoginScreen(const Clock& clock, QWidget* parent)
     centerLayout->addWidget(card, 0, Qt::AlignHCenter);
     centerLayout->addStretch(1);
 
-    auto* content = new QWidget(card);
+    auto* content = new CardFace(6, card);
     auto* cardLayout = new QVBoxLayout(card);
     const int m = LoginCard::margin();
     cardLayout->setContentsMargins(m, m, m, m);

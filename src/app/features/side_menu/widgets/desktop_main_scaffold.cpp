@@ -35,7 +35,7 @@ class DesktopMainScaffold::MainArea : public QWidget {
                 qreal height, speed, offset;
             } waves[] = {{180, 0.8, 0}, {120, 0.7, M_PI}, {220, 1.0, M_PI / 2}};
             for (const auto& wave : waves)
-                _waves.append(new AnimatedWave(wave.height, wave.speed, wave.offset, this));
+                _background->addWave(AnimatedWave(wave.height, wave.speed, wave.offset));
         }
         _column->setObjectName(QStringLiteral("mainColumn"));
         _layout = new QVBoxLayout(_column);
@@ -52,10 +52,6 @@ class DesktopMainScaffold::MainArea : public QWidget {
     {
         if (_background)
             _background->setGeometry(rect());
-        for (QWidget* wave : _waves) {
-            const int h = wave->sizeHint().height();
-            wave->setGeometry(0, height() - h, width(), h);
-        }
         _column->setGeometry(rect());
         _column->raise();
     }
@@ -71,7 +67,6 @@ class DesktopMainScaffold::MainArea : public QWidget {
   private:
     bool _transparent;
     AnimatedBackground* _background = nullptr;
-    QList<QWidget*> _waves;
     QWidget* _column;
     QVBoxLayout* _layout;
 };

@@ -7,6 +7,7 @@
 #include <QSaveFile>
 
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -48,7 +49,8 @@ QCoro::Task<void> PersistentCookieJar::_ensureLoaded()
     if (_loadState == LoadState::done)
         co_return;
     if (_loadState == LoadState::loading) {
-        co_await qCoro(this, &PersistentCookieJar::loadFinished);
+        auto loaded = qCoro(this, &PersistentCookieJar::loadFinished);
+        co_await std::move(loaded);
         // The load may have failed; then this caller tries it again.
         co_await _ensureLoaded();
         co_return;

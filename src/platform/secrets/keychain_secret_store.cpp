@@ -9,6 +9,7 @@
 #include <qt6keychain/keychain.h>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -36,8 +37,10 @@ QCoro::Task<void> finish(QKeychain::Job* job)
     const auto noted =
         QObject::connect(job, &QKeychain::Job::finished, job, [&finished] { finished = true; });
     job->start();
-    if (!finished)
-        co_await qCoro(job, &QKeychain::Job::finished);
+    if (!finished) {
+        auto done = qCoro(job, &QKeychain::Job::finished);
+        co_await std::move(done);
+    }
     QObject::disconnect(noted);
 }
 

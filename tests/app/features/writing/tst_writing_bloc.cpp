@@ -32,21 +32,7 @@ QString statusNames(const QList<WritingStatus>& statuses)
 // The writing state over a store with a notebook "nb" holding story "s1"
 // (pages A, B and P with its sub-page K) and, in the default notebook, story
 // "s2" with page C, whose content is still on the account.
-struct Writing {
-    testsupport::ReposityFixture f;
-    testsupport::RemotePages remote{f.pages};
-    GetRecentPageUseCase recent{f.pages, f.stories};
-    GetWritingItemUseCase get{f.notebooks, f.stories, f.pages};
-    UpdateWritingItemUseCase update{f.notebooks, f.stories, f.pages};
-    GetRecentPageListUseCase recentList{f.pages};
-    FetchPageUseCase fetch{remote};
-    GetPageVersionListUseCase versions{f.pages};
-    ExportPageUseCase exportPage{f.pages};
-    RestorePageUseCase restore{f.pages};
-    GetRestorePageListUseCase restoreList{f.pages};
-    ClearRestorePageListUseCase clear{f.pages};
-    UploadPageUseCase upload{remote};
-    DeleteWritingItemUseCase remove{f.notebooks, f.stories, f.pages};
+struct Writing : testsupport::WritingUseCases {
     QStringList notices;
     WritingBloc bloc{recent,     get,     update,
                      recentList, fetch,   versions,

@@ -21,24 +21,10 @@
 
 namespace testsupport {
 
-struct Workspace {
-    ReposityFixture f;
-    RemotePages remote{f.pages};
-    GetRecentPageUseCase recent{f.pages, f.stories};
-    GetWritingItemUseCase get{f.notebooks, f.stories, f.pages};
-    UpdateWritingItemUseCase update{f.notebooks, f.stories, f.pages};
-    GetRecentPageListUseCase recentList{f.pages};
-    FetchPageUseCase fetch{remote};
-    GetPageVersionListUseCase versions{f.pages};
-    ExportPageUseCase exportPage{f.pages};
-    RestorePageUseCase restore{f.pages};
-    GetRestorePageListUseCase restoreList{f.pages};
-    ClearRestorePageListUseCase clear{f.pages};
-    UploadPageUseCase upload{remote};
+struct Workspace : WritingUseCases {
     GetPageListByParentUseCase byParent{f.pages};
     GetStoryListByNotebookUseCase storyList{f.stories};
     GetPageListByStoryUseCase byStory{f.pages};
-    DeleteWritingItemUseCase remove{f.notebooks, f.stories, f.pages};
     CreateWritingItemUseCase create{f.notebooks, f.stories, f.pages};
     GetNotebookListByUserUseCase notebookList{f.notebooks};
     ExportStoryUseCase exportStory{f.stories};

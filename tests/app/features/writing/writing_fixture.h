@@ -8,6 +8,18 @@
 #include "data/reposities/reposity_fixture.h"
 #include "domain/core/errors.h"
 #include "domain/reposities/page_reposity.h"
+#include "domain/usecases/writing/clear_restore_page_list_usecase.h"
+#include "domain/usecases/writing/delete_writing_item_usecase.h"
+#include "domain/usecases/writing/export_page_usecase.h"
+#include "domain/usecases/writing/fetch_page_usecase.h"
+#include "domain/usecases/writing/get_page_version_list_usecase.h"
+#include "domain/usecases/writing/get_recent_page_list_usecase.h"
+#include "domain/usecases/writing/get_recent_page_usecase.h"
+#include "domain/usecases/writing/get_restore_page_list_usecase.h"
+#include "domain/usecases/writing/get_writing_item_usecase.h"
+#include "domain/usecases/writing/restore_page_usecase.h"
+#include "domain/usecases/writing/update_writing_item_usecase.h"
+#include "domain/usecases/writing/upload_page_usecase.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -173,5 +185,24 @@ template <typename... Holders> bool settle(const Holders&... holders)
     }
     return true;
 }
+
+// The use cases of the writing state over a fresh store, with the account
+// played by `remote`.
+struct WritingUseCases {
+    ReposityFixture f;
+    RemotePages remote{f.pages};
+    GetRecentPageUseCase recent{f.pages, f.stories};
+    GetWritingItemUseCase get{f.notebooks, f.stories, f.pages};
+    UpdateWritingItemUseCase update{f.notebooks, f.stories, f.pages};
+    GetRecentPageListUseCase recentList{f.pages};
+    FetchPageUseCase fetch{remote};
+    GetPageVersionListUseCase versions{f.pages};
+    ExportPageUseCase exportPage{f.pages};
+    RestorePageUseCase restore{f.pages};
+    GetRestorePageListUseCase restoreList{f.pages};
+    ClearRestorePageListUseCase clear{f.pages};
+    UploadPageUseCase upload{remote};
+    DeleteWritingItemUseCase remove{f.notebooks, f.stories, f.pages};
+};
 
 } // namespace testsupport

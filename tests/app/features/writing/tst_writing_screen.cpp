@@ -65,6 +65,7 @@ class TestWritingScreen : public QObject {
     void openingAndClickingChangeNothing();
     void editorWidths_data();
     void editorWidths();
+    void editorPanelStaysCentredInAWideWindow();
     void newPageShortcut_data();
     void newPageShortcut();
     void typingFollowsItsOwnPage_data();
@@ -180,6 +181,19 @@ void TestWritingScreen::editorWidths()
     s.screen->resize(window, 640);
     QCoreApplication::processEvents();
     QCOMPARE(s.screen->editorPanel()->width(), width);
+}
+
+void TestWritingScreen::editorPanelStaysCentredInAWideWindow()
+{
+    Screen s(DesktopSetting{.editorWidth = "default"});
+    s.host.window->resize(1920, 1080);
+    s.screen->resize(1920, 1080);
+    QCoreApplication::processEvents();
+    const QWidget* panel = s.screen->editorPanel();
+    const int left = panel->mapTo(s.screen, QPoint(0, 0)).x();
+    const int right = s.screen->width() - (left + panel->width());
+    QCOMPARE(panel->width(), 636);
+    QVERIFY2(qAbs(left - right) <= 2, qPrintable(QStringLiteral("%1 | %2").arg(left).arg(right)));
 }
 
 void TestWritingScreen::newPageShortcut_data()

@@ -157,7 +157,9 @@ WritingScreen::WritingScreen(WritingBloc& writing, PageTreeBloc& tree, WritingCo
 
     auto* tools = new QWidget(_editorView);
     tools->setObjectName(QStringLiteral("toolColumn"));
-    tools->setMaximumWidth(50);
+    // The column shares the free width equally with the leading space, so
+    // the panel stays centred in a wide window; its buttons keep to the
+    // right edge.
     tools->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* toolColumn = new QVBoxLayout(tools);
     toolColumn->setContentsMargins(0, 0, 8, 16);

@@ -75,3 +75,17 @@ QCoro::Task<DataResponse<bool>> SyncReposityImpl::checkHasFirstSynced(QString us
     const bool finished = db().syncLogs().finishedFirstSyncOfUser(userId).has_value();
     co_return DataResponse<bool>{.success = finished};
 }
+
+// The channel comes with the sync engine's client.
+QCoro::Task<DataResponse<std::shared_ptr<SyncSocket>>>
+SyncReposityImpl::connect(PulledHandler, QString, PushedHandler)
+{
+    co_return DataResponse<std::shared_ptr<SyncSocket>>{.success = false};
+}
+
+void SyncReposityImpl::pull(qint64, QString, QString) {}
+
+void SyncReposityImpl::push(qint64, SyncChange<Notebook>, SyncChange<Page>, SyncChange<Story>,
+                            QString)
+{
+}

@@ -22,6 +22,12 @@ class SyncReposityImpl : public SyncReposity {
     QCoro::Task<DataResponse<SyncLog>> getLastByUser(QString userId) override;
     QCoro::Task<DataResponse<bool>> checkHasFirstSynced(QString userId) override;
 
+    QCoro::Task<DataResponse<std::shared_ptr<SyncSocket>>>
+    connect(PulledHandler onPulled, QString userId, PushedHandler onPushed = {}) override;
+    void pull(qint64 lastPulledAt, QString schemaVersion, QString userId) override;
+    void push(qint64 lastPulledAt, SyncChange<Notebook> notebooks, SyncChange<Page> pages,
+              SyncChange<Story> stories, QString userId) override;
+
   private:
     LocalDatabase& db() { return _local.database; }
 

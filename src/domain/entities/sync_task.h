@@ -1,12 +1,22 @@
 #pragma once
 
+#include <QString>
+
+#include <functional>
 #include <memory>
 
-// The sync channel's connected socket, as the domain sees it.
+// The sync channel's socket, as the domain sees it. Handlers run on the
+// event loop; a disposed socket calls none of them again.
 class SyncSocket {
   public:
     virtual ~SyncSocket() = default;
+    // Disconnects and drops every handler.
     virtual void dispose() = 0;
+    // The service refused the connection or it could not be made. The text
+    // is fit for a log line: it never holds the token.
+    virtual void onConnectError(std::function<void(QString message)> handler) = 0;
+    virtual void onConnectTimeout(std::function<void()> handler) = 0;
+    virtual void onDisconnect(std::function<void(QString reason)> handler) = 0;
 };
 
 // A scheduled job that runs a sync step at every tick.

@@ -1,17 +1,30 @@
 #pragma once
 
 #include "domain/core/data_response.h"
+#include "domain/entities/notebook.h"
+#include "domain/entities/page.h"
+#include "domain/entities/story.h"
+#include "domain/entities/sync_change.h"
 #include "domain/entities/sync_log.h"
+#include "domain/entities/sync_payload.h"
+#include "domain/entities/sync_task.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-// The sync logs of this machine: where each user's sync cycles stand. Errors
-// of the local database propagate to the caller.
+#include <functional>
+#include <memory>
+
+// The sync logs of this machine: where each user's sync cycles stand, and the
+// sync channel that moves the changes. Errors of the local database, the
+// cookie store and the channel propagate to the caller.
 class SyncReposity {
   public:
+    using PulledHandler = std::function<void(SyncReply<SyncPulledPayload>)>;
+    using PushedHandler = std::function<void(SyncReply<SyncPushedPayload>)>;
+
     virtual ~SyncReposity() = default;
     // Stores a new log (a fresh object id when it has none; created and
     // updated now) and answers it as read back.
@@ -26,4 +39,14 @@ class SyncReposity {
     virtual QCoro::Task<DataResponse<SyncLog>> getLastByUser(QString userId) = 0;
     // Success true when this machine holds the user's finished first sync.
     virtual QCoro::Task<DataResponse<bool>> checkHasFirstSynced(QString userId) = 0;
+
+    // Opens the channel for the user, replacing the process's one socket;
+    // the handlers belong to the new socket only. Success with the socket; it
+    // connects by itself afterwards. Without `onPushed` a "pushed" is dropped.
+    virtual QCoro::Task<DataResponse<std::shared_ptr<SyncSocket>>>
+    connect(PulledHandler onPulled, QString userId, PushedHandler onPushed = {}) = 0;
+    // Emit "pull" / "push" on the current socket; nothing without one.
+    virtual void pull(qint64 lastPulledAt, QString schemaVersion, QString userId) = 0;
+    virtual void push(qint64 lastPulledAt, SyncChange<Notebook> notebooks, SyncChange<Page> pages,
+                      SyncChange<Story> stories, QString userId) = 0;
 };

@@ -99,6 +99,15 @@ class FakeSyncs final : public SyncReposity {
     {
         co_return DataResponse<bool>{.success = firstSynced};
     }
+    QCoro::Task<DataResponse<std::shared_ptr<SyncSocket>>> connect(PulledHandler, QString,
+                                                                    PushedHandler) override
+    {
+        co_return {};
+    }
+    void pull(qint64, QString, QString) override {}
+    void push(qint64, SyncChange<Notebook>, SyncChange<Page>, SyncChange<Story>, QString) override
+    {
+    }
 };
 
 struct Account {

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "core/clock.h"
+#include "core/date_time.h"
+#include "domain/core/enums.h"
+#include "domain/core/params.h"
+#include "domain/entities/sync_applied_pages.h"
+#include "domain/entities/sync_event.h"
+#include "domain/entities/sync_task.h"
+#include "platform/state/cubit.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <optional>
+
+class FirstSyncUseCase;
+class ScheduleSyncUseCase;
+class StopScheduleSyncUseCase;
+
+// The engine's status as the views show it. Two states are equal when their
+// statuses are: the time moves only with the status.
+struct SyncState {
+    SyncStatus status = SyncStatus::readyToPull;
+    // When the last published status came from the engine (local clock).
+    std::optional<DateTime> lastSyncTime;
+
+    bool operator==(const SyncState& other) const { return status == other.status; }
+};
+
+// The app-wide holder of the sync engine: starts and stops the schedule,
+// starts the first sync and publishes the engines' status. The running
+// schedule's job and socket are kept here, outside the published state, so
+// that a stop always reaches the schedule that actually runs.
+class SyncCubit : public Cubit<SyncState> {
+    Q_OBJECT
+  public:
+    static constexpr const char* kSchemaVersion = "1.0.0";
+
+    SyncCubit(ScheduleSyncUseCase& schedule, StopScheduleSyncUseCase& stop,
+              FirstSyncUseCase& firstSync, const Clock& clock = Clock::system(),
+              QObject* parent = nullptr);
+    ~SyncCubit() override;
+
+    QCoro::Task<void> scheduleSync(SyncType type, QString userId);
+    // Starts the first sync and does not wait for it.
+    void fistSync(QString userId);
+    QCoro::Task<void> stopScheduleSync();
+    // Stops the schedule without waiting; for the window's teardown.
+    void dispose();
+
+    // The running schedule, if any (for tests and the teardown).
+    const SyncTask& running() const { return _running; }
+
+  signals:
+    // A pull or an acknowledgement changed stored pages; the screen that shows
+    // one of them reloads it.
+    void pagesApplied(const SyncAppliedPages& pages);
+
+  private:
+    void _onStatusChanged(const SyncEvent& event);
+    SyncParams stopParams() const;
+
+    ScheduleSyncUseCase& _schedule;
+    StopScheduleSyncUseCase& _stop;
+    FirstSyncUseCase& _firstSync;
+    const Clock& _clock;
+    SyncTask _running;
+    int _scheduleListener = 0;
+    int _firstSyncListener = 0;
+    int _schedulePages = 0;
+    int _firstSyncPages = 0;
+};

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <exception>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+
+// The items of one collection that a reply of the sync channel carries. Each
+// item is kept as the JSON text of its object and read by its repository one
+// at a time, so that one malformed item does not spoil the others.
+struct SyncChangeSet {
+    QList<QByteArray> created;
+    QList<QByteArray> updated;
+    QStringList deleted;
+};
+
+// The change map of a reply; a collection the reply leaves out is empty.
+struct SyncChangeMap {
+    SyncChangeSet notebooks;
+    SyncChangeSet stories;
+    SyncChangeSet pages;
+};
+
+// "pulled": the server's changes since the pull's lastPulledAt.
+struct SyncPulledPayload {
+    qint64 timestamp = 0;
+    SyncChangeMap changes;
+    QString schemaVersion;
+};
+
+// "pushed": the acknowledgement of a push. When `changesApplied` is false the
+// other members are absent.
+struct SyncPushedPayload {
+    bool changesApplied = false;
+    std::optional<qint64> timestamp;
+    QString schemaVersion;
+    std::optional<SyncChangeMap> changes;
+    std::optional<SyncChangeMap> deltaChanges;
+};
+
+// A received payload, or why it could not be read. The engine reads it inside
+// the step that handles the reply, so that a malformed reply fails that step
+// the way any other error there does.
+template <typename T> class SyncReply {
+  public:
+    static SyncReply of(T payload)
+    {
+        SyncReply reply;
+        reply._payload = std::move(payload);
+        return reply;
+    }
+    static SyncReply failed(std::exception_ptr error)
+    {
+        SyncReply reply;
+        reply._error = std::move(error);
+        return reply;
+    }
+
+    bool isValid() const { return _payload.has_value(); }
+    // The payload; rethrows the reading error of a malformed one.
+    const T& get() const
+    {
+        if (_error)
+            std::rethrow_exception(_error);
+        if (!_payload)
+            throw std::logic_error("an empty sync reply");
+        return *_payload;
+    }
+
+  private:
+    std::optional<T> _payload;
+    std::exception_ptr _error;
+};

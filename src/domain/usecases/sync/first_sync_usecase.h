@@ -1,0 +1,44 @@
+#pragma once
+
+#include "domain/core/event_stream.h"
+#include "domain/core/params.h"
+#include "domain/core/usecase.h"
+#include "domain/entities/sync_applied_pages.h"
+#include "domain/entities/sync_event.h"
+#include "domain/reposities/notebook_reposity.h"
+#include "domain/reposities/page_reposity.h"
+#include "domain/reposities/profile_reposity.h"
+#include "domain/reposities/story_reposity.h"
+#include "domain/reposities/sync_reposity.h"
+
+#include <functional>
+
+// Downloads the account's whole content in one pull and leaves the two logs
+// that mark it synced on this machine. `call` returns once the pull is sent;
+// the status stream tells the rest, for every first sync of the run.
+class FirstSyncUseCase : public UseCase<NoData, SyncParams> {
+  public:
+    FirstSyncUseCase(NotebookReposity& notebooks, StoryReposity& stories, PageReposity& pages,
+                     SyncReposity& syncs, ProfileReposity& profiles);
+    ~FirstSyncUseCase() override;
+
+    QCoro::Task<DataResponse<NoData>> call(SyncParams params) override;
+
+    EventStream<SyncEvent>& status() { return _status; }
+    EventStream<SyncAppliedPages>& appliedPages() { return _appliedPages; }
+    void setBeforeSyncStep(std::function<QCoro::Task<void>()> flush)
+    {
+        _beforeSyncStep = std::move(flush);
+    }
+
+  private:
+    NotebookReposity& _notebooks;
+    StoryReposity& _stories;
+    PageReposity& _pages;
+    SyncReposity& _syncs;
+    ProfileReposity& _profiles;
+    EventStream<SyncEvent> _status{SyncEvent{SyncStatus::readyToPull, std::nullopt}};
+    EventStream<SyncAppliedPages> _appliedPages;
+    std::function<QCoro::Task<void>()> _beforeSyncStep;
+    std::shared_ptr<SyncSocket> _socket;
+};

@@ -4,7 +4,7 @@
 
 const { readBody, sendJson, isPlainObject, parseJson } = require('./http_util');
 const { objectId } = require('./state');
-const { connections } = require('./sync');
+const { connections, renewToken } = require('./sync');
 const { ItemError } = require('./items');
 
 const PREFIX = '/__control/';
@@ -119,20 +119,7 @@ function createControl(ctx) {
       if (!account) throw new Error('no such account');
       const sockets = connections(ctx, account._id);
       if (sockets.length === 0) throw new Error('the account has no sync connection');
-      const tokens = sockets.map((socket) => {
-        const token = state.openSession(account);
-        if (body.revokeOld === true) state.closeSession(socket.data.token);
-        socket.data.token = token;
-        recorder.addEvent('out', 'updateAccessToken', {
-          socketId: socket.id,
-          userId: account._id,
-          query: { ...socket.handshake.query },
-          payload: { token },
-          injected: null,
-        });
-        socket.emit('updateAccessToken', { token });
-        return token;
-      });
+      const tokens = sockets.map((socket) => renewToken(ctx, socket, body.revokeOld === true));
       return [200, { tokens }];
     },
     'GET crash-reports': () => [200, { reports: state.crashReports }],

@@ -19,6 +19,16 @@ function readStamp(value) {
   return null;
 }
 
+function recordEvent(recorder, direction, socket, event, payload, injected = null) {
+  return recorder.addEvent(direction, event, {
+    socketId: socket.id,
+    userId: socket.data.account ? socket.data.account._id : String(socket.handshake.query.userId || ''),
+    query: { ...socket.handshake.query },
+    payload,
+    injected,
+  });
+}
+
 function attachSync(httpServer, ctx) {
   const { state, recorder, syncSwitches: switches } = ctx;
   // A push of many long pages is far above Socket.IO's default limit of 1 MB.
@@ -26,14 +36,7 @@ function attachSync(httpServer, ctx) {
   const sync = io.of('/sync');
   ctx.sync = sync;
 
-  const record = (direction, socket, event, payload, injected = null) =>
-    recorder.addEvent(direction, event, {
-      socketId: socket.id,
-      userId: socket.data.account ? socket.data.account._id : String(socket.handshake.query.userId || ''),
-      query: { ...socket.handshake.query },
-      payload,
-      injected,
-    });
+  const record = (direction, socket, event, payload, injected = null) => recordEvent(recorder, direction, socket, event, payload, injected);
 
   sync.use((socket, next) => {
     const { userId, token } = socket.handshake.query;
@@ -175,4 +178,15 @@ function connections(ctx, accountId = '') {
   return [...ctx.sync.sockets.values()].filter((s) => !accountId || s.data.account._id === accountId);
 }
 
-module.exports = { attachSync, connections, SCHEMA_VERSION };
+// Gives a connection a new sign-in token and sends it "updateAccessToken";
+// with `revokeOld` the sign-in it was admitted with ends.
+function renewToken(ctx, socket, revokeOld) {
+  const token = ctx.state.openSession(socket.data.account);
+  if (revokeOld) ctx.state.closeSession(socket.data.token);
+  socket.data.token = token;
+  recordEvent(ctx.recorder, 'out', socket, 'updateAccessToken', { token });
+  socket.emit('updateAccessToken', { token });
+  return token;
+}
+
+module.exports = { attachSync, connections, renewToken, SCHEMA_VERSION };

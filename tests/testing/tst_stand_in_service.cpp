@@ -2,6 +2,9 @@
 // tests against it prove nothing. These tests talk to it with plain requests
 // signed by a signer of their own, independent of the client's code.
 
+#include "data/models/notebook_model.h"
+#include "data/models/page_model.h"
+#include "data/models/story_model.h"
 #include "support/stand_in_service.h"
 #include "testing/sync_peer.h"
 
@@ -1402,6 +1405,108 @@ class TestStandInService : public QObject {
         QVERIFY(!refused.start(signingKey, broken.fileName()));
         QVERIFY(broken.open(QIODevice::ReadOnly));
         QCOMPARE(broken.readAll(), QByteArray("{\"version\": 1, \"accounts\": "));
+    }
+
+    // What the client's models write is taken, and what the service sends
+    // back reads with the client's readers; the broken item of the switch
+    // does not.
+    void itemsCrossTheWireInTheClientsForms()
+    {
+        auto p = peer(signIn());
+        QVERIFY(p->admitted());
+        const auto pulledJson = [&](const QString& name) {
+            const SyncPeer::Event event = p->next(name);
+            return Json::parse(event.raw.toStdString()).at(1);
+        };
+        p->emitEvent(QStringLiteral("pull"),
+                     QJsonObject{{QStringLiteral("userId"), _service.demoUserId()},
+                                 {QStringLiteral("lastPulledAt"), 0}});
+        const Json pulled = pulledJson(QStringLiteral("pulled"));
+        const Json& changes = pulled.at("changes");
+        int read = 0;
+        for (const Json& item : changes.at("notebooks").at("created"))
+            read += NotebookModel::fromJson(item).toEntity().id.isEmpty() ? 0 : 1;
+        for (const Json& item : changes.at("stories").at("created"))
+            read += StoryModel::fromJson(item).toEntity().notebook ? 1 : 0;
+        for (const Json& item : changes.at("pages").at("created"))
+            read += PageModel::fromJson(item).toEntity().story ? 1 : 0;
+        QCOMPARE(read, 7);
+
+        const DateTime now = DateTime::currentLocal();
+        UserModel author;
+        author.id = _service.demoUserId();
+        author.username = StandInService::demoUsername();
+        NotebookModel notebook;
+        notebook.id = QStringLiteral("65f0a1b2c3d4e5f6071829a1");
+        notebook.title = QStringLiteral("Notebook");
+        notebook.created = now;
+        notebook.updated = now;
+        notebook.emojiIcon = QStringLiteral("📗");
+        notebook.author = author;
+        StoryModel story;
+        story.id = QStringLiteral("65f0a1b2c3d4e5f6071829a2");
+        story.title = QStringLiteral("Story");
+        story.order = 2;
+        story.created = now;
+        story.author = author;
+        story.notebook = notebook;
+        PageModel page;
+        page.id = QStringLiteral("65f0a1b2c3d4e5f6071829a3");
+        page.title = QStringLiteral("页面");
+        page.content = QStringLiteral("Line one\n\n第二段");
+        page.created = now;
+        page.updated = now;
+        page.author = author;
+        page.story = story;
+        PageModel group;
+        group.id = demoGroupId;
+        page.parent = group;
+        Json created = Json::object();
+        created["notebooks"] = {{"created", Json::array({notebook.toJson()})},
+                                {"updated", Json::array()},
+                                {"deleted", Json::array()}};
+        created["stories"] = {{"created", Json::array({story.toJson()})},
+                              {"updated", Json::array()},
+                              {"deleted", Json::array()}};
+        created["pages"] = {{"created", Json::array({page.toJson()})},
+                            {"updated", Json::array()},
+                            {"deleted", Json::array()}};
+        sendPush(*p, pulled.at("timestamp").get<qint64>(), QString::fromStdString(created.dump()));
+        const Json pushed = pulledJson(QStringLiteral("pushed"));
+        QVERIFY(pushed.at("changesApplied").get<bool>());
+        const Json& echo = pushed.at("changes");
+        QCOMPARE(NotebookModel::fromJson(echo.at("notebooks").at("created").at(0)).emojiIcon,
+                 notebook.emojiIcon);
+        const StoryModel storyBack = StoryModel::fromJson(echo.at("stories").at("created").at(0));
+        QCOMPARE(storyBack.notebook->id, notebook.id);
+        QCOMPARE(storyBack.order, 2);
+        const PageModel pageBack = PageModel::fromJson(echo.at("pages").at("created").at(0));
+        QCOMPARE(pageBack.content, page.content);
+        QCOMPARE(pageBack.title, page.title);
+        QCOMPARE(pageBack.parent->id, demoGroupId);
+        QCOMPARE(pageBack.story->id, story.id);
+        QCOMPARE(pageBack.author->id, author.id);
+        QCOMPARE(pageBack.created->microsecondsSinceEpoch() / 1000,
+                 now.microsecondsSinceEpoch() / 1000);
+
+        QVERIFY(_service.switchSyncReply(QStringLiteral("malformed"),
+                                         {{QStringLiteral("shape"), QStringLiteral("badItem")}}));
+        p->emitEvent(QStringLiteral("pull"),
+                     QJsonObject{{QStringLiteral("userId"), _service.demoUserId()},
+                                 {QStringLiteral("lastPulledAt"), 0}});
+        int good = 0;
+        int bad = 0;
+        const Json broken = pulledJson(QStringLiteral("pulled"));
+        for (const Json& item : broken.at("changes").at("pages").at("created")) {
+            try {
+                PageModel::fromJson(item).toEntity();
+                ++good;
+            } catch (const std::exception&) {
+                ++bad;
+            }
+        }
+        QCOMPARE(good, 6);
+        QCOMPARE(bad, 1);
     }
 };
 

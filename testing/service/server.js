@@ -1,7 +1,8 @@
 'use strict';
 // The stand-in of Penmoor's online service. Usage:
 //   node server.js [--api-port P] [--content-port Q] [--storage-port R] [--crash-port S]
-//                  [--signing-key KEY] [--content-dir DIR] [--max-skew-ms N] [--exit-on-stdin-close]
+//                  [--signing-key KEY] [--content-dir DIR] [--max-skew-ms N] [--state FILE]
+//                  [--exit-on-stdin-close]
 // Port 0 picks a free port. Once every server listens, one JSON line on stdout
 // gives the addresses (see README.md).
 
@@ -17,6 +18,8 @@ const { createContent } = require('./lib/content');
 const { createCrash } = require('./lib/crash');
 const { createControl, PREFIX } = require('./lib/control');
 const { attachSync } = require('./lib/sync');
+const { SyncSwitches } = require('./lib/sync_switches');
+const { StateFile } = require('./lib/persistence');
 
 const DEFAULT_SIGNING_KEY = 'penmoor-development-signing-key-00000000';
 
@@ -32,9 +35,10 @@ function parseArgs(argv) {
     exitOnStdinClose: false,
     crashKey: 'penmoor',
     crashProject: '1',
+    stateFile: '',
   };
   const numeric = { '--api-port': 'apiPort', '--content-port': 'contentPort', '--storage-port': 'storagePort', '--crash-port': 'crashPort', '--max-skew-ms': 'maxSkewMs' };
-  const texts = { '--signing-key': 'signingKey', '--content-dir': 'contentDir', '--crash-key': 'crashKey', '--crash-project': 'crashProject' };
+  const texts = { '--signing-key': 'signingKey', '--content-dir': 'contentDir', '--crash-key': 'crashKey', '--crash-project': 'crashProject', '--state': 'stateFile' };
   for (let i = 0; i < argv.length; i++) {
     const arg = argv[i];
     if (arg === '--exit-on-stdin-close') options.exitOnStdinClose = true;
@@ -81,7 +85,27 @@ function tracked(server) {
 async function main() {
   const options = parseArgs(process.argv.slice(2));
   const config = { ...options, imageHost: '' };
-  const ctx = { config, state: new State(options.signingKey), recorder: new Recorder(), failures: new Failures() };
+  const state = new State(options.signingKey);
+  const ctx = {
+    config,
+    state,
+    recorder: new Recorder(),
+    failures: new Failures(),
+    syncSwitches: new SyncSwitches(),
+    persist: () => {},
+    log: (message) => console.error(message),
+  };
+  if (options.stateFile) {
+    const file = new StateFile(state, options.stateFile);
+    file.open();
+    ctx.persist = () => {
+      try {
+        file.save();
+      } catch (e) {
+        console.error(`stand-in service: the state file could not be written: ${e.message}`);
+      }
+    };
+  }
 
   const control = createControl(ctx);
   const api = frontDoor('api', ctx, createApi(ctx));

@@ -54,7 +54,7 @@ StandInService::~StandInService()
     stop();
 }
 
-bool StandInService::start(const QString& signingKey)
+bool StandInService::start(const QString& signingKey, const QString& stateFile)
 {
     stop();
     _error.clear();
@@ -78,12 +78,21 @@ bool StandInService::start(const QString& signingKey)
     _process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // Ports 0: the service picks free ones and says which in its ready line.
     // Closing stdin stops it, so a test that crashes leaves no service behind.
-    _process->start(node, {script, QStringLiteral("--api-port"), QStringLiteral("0"),
-                           QStringLiteral("--content-port"), QStringLiteral("0"),
-                           QStringLiteral("--storage-port"), QStringLiteral("0"),
-                           QStringLiteral("--crash-port"), QStringLiteral("0"),
-                           QStringLiteral("--signing-key"), _signingKey,
-                           QStringLiteral("--exit-on-stdin-close")});
+    QStringList arguments{script,
+                          QStringLiteral("--api-port"),
+                          QStringLiteral("0"),
+                          QStringLiteral("--content-port"),
+                          QStringLiteral("0"),
+                          QStringLiteral("--storage-port"),
+                          QStringLiteral("0"),
+                          QStringLiteral("--crash-port"),
+                          QStringLiteral("0"),
+                          QStringLiteral("--signing-key"),
+                          _signingKey,
+                          QStringLiteral("--exit-on-stdin-close")};
+    if (!stateFile.isEmpty())
+        arguments << QStringLiteral("--state") << stateFile;
+    _process->start(node, arguments);
     if (!_process->waitForStarted(readyTimeoutMs)) {
         _error = QStringLiteral("node did not start: %1").arg(_process->errorString());
         _process.reset();
@@ -124,6 +133,17 @@ void StandInService::stop()
             _process->waitForFinished(5000);
         }
     }
+    _process.reset();
+}
+
+void StandInService::kill()
+{
+    _network.reset();
+    _ready = {};
+    if (!_process)
+        return;
+    _process->kill();
+    _process->waitForFinished(5000);
     _process.reset();
 }
 
@@ -287,6 +307,53 @@ QJsonArray StandInService::crashReports() const
 {
     return control("GET", QStringLiteral("crash-reports"))
         .body.value(QStringLiteral("reports"))
+        .toArray();
+}
+
+bool StandInService::switchSyncReply(const QString& action, QJsonObject options) const
+{
+    options.insert(QStringLiteral("action"), action);
+    return control("POST", QStringLiteral("sync/replies"), options).ok();
+}
+
+QJsonObject StandInService::editAsOtherDevice(const QString& collection, const QString& action,
+                                              const QJsonObject& item,
+                                              const QString& username) const
+{
+    const ControlReply reply = control("POST", QStringLiteral("sync/edit"),
+                                       {{QStringLiteral("username"), username},
+                                        {QStringLiteral("collection"), collection},
+                                        {QStringLiteral("action"), action},
+                                        {QStringLiteral("item"), item}});
+    return reply.ok() ? reply.body : QJsonObject();
+}
+
+int StandInService::cutSyncConnections(const QString& username) const
+{
+    QJsonObject body;
+    if (!username.isEmpty())
+        body.insert(QStringLiteral("username"), username);
+    const ControlReply reply = control("POST", QStringLiteral("sync/cut"), body);
+    return reply.ok() ? reply.body.value(QStringLiteral("disconnected")).toInt() : -1;
+}
+
+QStringList StandInService::updateAccessToken(const QString& username, bool revokeOld) const
+{
+    const ControlReply reply =
+        control("POST", QStringLiteral("sync/update-token"),
+                {{QStringLiteral("username"), username}, {QStringLiteral("revokeOld"), revokeOld}});
+    QStringList tokens;
+    if (reply.ok()) {
+        for (const QJsonValue& token : reply.body.value(QStringLiteral("tokens")).toArray())
+            tokens << token.toString();
+    }
+    return tokens;
+}
+
+QJsonArray StandInService::syncConnections() const
+{
+    return control("GET", QStringLiteral("sync/connections"))
+        .body.value(QStringLiteral("connections"))
         .toArray();
 }
 

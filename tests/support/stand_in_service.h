@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <memory>
@@ -47,10 +48,14 @@ class StandInService {
     StandInService& operator=(const StandInService&) = delete;
 
     // Starts node with the service and waits for its ready line. The signing
-    // key defaults to the one of AppSettings::current(). Returns false, with
+    // key defaults to the one of AppSettings::current(). With a state file the
+    // service loads its state from it and writes every change back; without
+    // one it starts fresh and keeps everything in memory. Returns false, with
     // the reason in errorString(), when it does not come up.
-    bool start(const QString& signingKey = {});
+    bool start(const QString& signingKey = {}, const QString& stateFile = {});
     void stop();
+    // Ends the service at once (SIGKILL), as a crash would.
+    void kill();
     bool isRunning() const;
     QString errorString() const { return _error; }
 
@@ -92,6 +97,29 @@ class StandInService {
                     const QByteArray& contentType = "application/octet-stream") const;
     QJsonObject state() const;
     QJsonArray crashReports() const;
+
+    // The sync channel (README.md, "Control endpoint"). A reply switch acts on
+    // the next `count` replies: action "delay" (options "ms"), "drop",
+    // "duplicate", "reorder", "malformed" ("shape") or "cut"; "refuse" refuses
+    // the next pushes. Options may name "event" ("pulled" or "pushed"),
+    // "count" and "username".
+    bool switchSyncReply(const QString& action, QJsonObject options = {}) const;
+    // A change made by another device: `collection` "notebooks", "stories" or
+    // "pages", `action` "create", "update" (members of `item` replace the
+    // stored ones) or "delete" (item holds the "_id"). Returns the control's
+    // reply: "applied" and the sync clock's "timestamp"; empty on a refusal.
+    QJsonObject editAsOtherDevice(const QString& collection, const QString& action,
+                                  const QJsonObject& item,
+                                  const QString& username = demoUsername()) const;
+    // Disconnects the account's sync connections (every account's when empty);
+    // the number disconnected, or -1 when the request failed.
+    int cutSyncConnections(const QString& username = {}) const;
+    // Sends "updateAccessToken" with a new sign-in token to every sync
+    // connection of the account; the new tokens (none on a failure).
+    QStringList updateAccessToken(const QString& username = demoUsername(),
+                                  bool revokeOld = false) const;
+    // The open sync connections: "socketId", "userId", "connectedAt".
+    QJsonArray syncConnections() const;
 
   private:
     QByteArray send(const QByteArray& method, const QUrl& url, const QByteArray& body,

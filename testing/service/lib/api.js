@@ -174,8 +174,9 @@ function createApi(ctx) {
           page.title = body.title;
           page.content = body.content;
           page.updated = new Date().toISOString();
+          state.touch('pages', id, 'api');
         } else {
-          state.putPage({ _id: id, title: body.title, content: body.content }, account._id);
+          state.putPage({ _id: id, title: body.title, content: body.content }, account._id, 'api');
         }
         sendJson(res, 200, true);
       },

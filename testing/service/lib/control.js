@@ -3,11 +3,14 @@
 // record, reset the state, seed items and switch failures on through it.
 
 const { readBody, sendJson, isPlainObject, parseJson } = require('./http_util');
+const { objectId } = require('./state');
+const { connections, renewToken } = require('./sync');
+const { ItemError } = require('./items');
 
 const PREFIX = '/__control/';
 
 function createControl(ctx) {
-  const { state, recorder, failures } = ctx;
+  const { state, recorder, failures, syncSwitches } = ctx;
 
   const accountFor = (body) => {
     if (typeof body.userId === 'string') return state.accounts.get(body.userId) || null;
@@ -23,6 +26,9 @@ function createControl(ctx) {
     },
     'POST reset': () => {
       failures.clear();
+      syncSwitches.clear();
+      // The sign-ins end with the reset, and so do the connections made with them.
+      for (const socket of connections(ctx)) socket.disconnect(true);
       state.reset();
       recorder.clear();
       return [200, { ok: true }];
@@ -51,6 +57,71 @@ function createControl(ctx) {
       state.revokeAllSessions();
       return [200, { ok: true }];
     },
+    'GET sync/replies': () => [200, { switches: syncSwitches.rules }],
+    'POST sync/replies': (q, body) => {
+      const { username, userId, ...rule } = body;
+      let account = null;
+      if (username !== undefined || userId !== undefined) {
+        account = accountFor(body);
+        if (!account) throw new Error('no such account');
+      }
+      return [200, { switch: syncSwitches.add({ ...rule, userId: account ? account._id : '' }) }];
+    },
+    'DELETE sync/replies': () => {
+      syncSwitches.clear();
+      return [200, { ok: true }];
+    },
+    'GET sync/connections': () => [
+      200,
+      {
+        connections: connections(ctx).map((s) => ({ socketId: s.id, userId: s.data.account._id, connectedAt: s.data.connectedAt })),
+      },
+    ],
+    // A change made by another device: the next pull (or push's deltaChanges)
+    // of the account's connections carries it.
+    'POST sync/edit': (q, body) => {
+      const account = accountFor(body);
+      if (!account) throw new Error('no such account');
+      const collection = { notebook: 'notebooks', story: 'stories', page: 'pages' }[body.collection] || body.collection;
+      const action = body.action;
+      try {
+        if (action === 'delete') {
+          const id = typeof body.id === 'string' ? body.id : isPlainObject(body.item) ? body.item._id : undefined;
+          if (typeof id !== 'string' || !state.collection(collection).has(id)) throw new Error('"id" must name a stored item');
+          const applied = state.applyChange(collection, 'delete', id, account._id, 'control');
+          if (applied === null) throw new Error("that item is another account's");
+          return [200, { applied, timestamp: state.clock }];
+        }
+        if (action !== 'create' && action !== 'update') throw new Error('"action" must be create, update or delete');
+        if (!isPlainObject(body.item)) throw new Error('"item" must be an object');
+        const item = { ...body.item };
+        if (action === 'create' && (item._id === undefined || item._id === '')) item._id = objectId();
+        if (action === 'update' && !state.collection(collection).has(item._id)) throw new Error('"item._id" must name a stored item');
+        const applied = state.applyChange(collection, action, item, account._id, 'control');
+        if (applied === null) throw new Error("that item is another account's");
+        return [200, { applied, timestamp: state.clock }];
+      } catch (e) {
+        if (e instanceof ItemError) throw new Error(e.message);
+        throw e;
+      }
+    },
+    'POST sync/cut': (q, body) => {
+      const account = body.username !== undefined || body.userId !== undefined ? accountFor(body) : null;
+      if ((body.username !== undefined || body.userId !== undefined) && !account) throw new Error('no such account');
+      const sockets = connections(ctx, account ? account._id : '');
+      for (const socket of sockets) socket.disconnect(true);
+      return [200, { disconnected: sockets.length }];
+    },
+    // Renews the sign-in of every connection of the account and sends each its
+    // new token; the old one stays valid unless "revokeOld" is true.
+    'POST sync/update-token': (q, body) => {
+      const account = accountFor(body);
+      if (!account) throw new Error('no such account');
+      const sockets = connections(ctx, account._id);
+      if (sockets.length === 0) throw new Error('the account has no sync connection');
+      const tokens = sockets.map((socket) => renewToken(ctx, socket, body.revokeOld === true));
+      return [200, { tokens }];
+    },
     'GET crash-reports': () => [200, { reports: state.crashReports }],
   };
 
@@ -72,6 +143,7 @@ function createControl(ctx) {
     if (!isPlainObject(body)) return sendJson(res, 400, { error: 'the body must be a JSON object' });
     try {
       const [status, value] = route(Object.fromEntries(url.searchParams), body);
+      ctx.persist();
       sendJson(res, status, value);
     } catch (e) {
       sendJson(res, 400, { error: e.message });

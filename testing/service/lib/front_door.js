@@ -14,6 +14,12 @@ function frontDoor(serverName, ctx, handler) {
       return;
     }
     const record = ctx.recorder.add(serverName, req, body);
+    // What a reply acknowledges is in the state file before the reply leaves.
+    const end = res.end.bind(res);
+    res.end = (...args) => {
+      ctx.persist();
+      return end(...args);
+    };
     res.on('finish', () => {
       record.status = res.statusCode;
     });

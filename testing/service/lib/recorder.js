@@ -37,6 +37,32 @@ class Recorder {
     return record;
   }
 
+  // A sync channel event: `direction` "in" (the client's: connect, refused,
+  // pull, push, disconnect) is recorded as method RECV, "out" (the service's
+  // replies) as SEND; the event name is the path.
+  addEvent(direction, event, { socketId, userId, query, payload, injected }) {
+    const text = payload === null || payload === undefined ? '' : JSON.stringify(payload);
+    const record = {
+      seq: this.nextSeq++,
+      time: new Date().toISOString(),
+      server: 'sync',
+      method: direction === 'in' ? 'RECV' : 'SEND',
+      path: event,
+      query,
+      headers: {},
+      body: text.length <= MAX_TEXT_BYTES ? text : text.slice(0, MAX_TEXT_BYTES),
+      bodyLength: Buffer.byteLength(text),
+      bodyTruncated: text.length > MAX_TEXT_BYTES,
+      status: null,
+      injected,
+      socketId,
+      userId,
+    };
+    this.records.push(record);
+    if (this.records.length > MAX_RECORDS) this.records.shift();
+    return record;
+  }
+
   query({ server, method, path, since } = {}) {
     return this.records.filter(
       (r) =>

@@ -4,6 +4,7 @@
 #include "core/utils/redact.h"
 #include "platform/json/bounded_json.h"
 
+#include <QCoreApplication>
 #include <QHostAddress>
 #include <QLoggingCategory>
 #include <QNetworkRequest>
@@ -187,13 +188,11 @@ void Socket::destroy()
 
 void Socket::dispose()
 {
-    const QPointer<Socket> self(this);
-    disconnectFromServer();
-    if (!self)
-        return;
+    // The handlers go first: whoever disposes is not called back from inside.
     _handlers.clear();
     _queue.clear();
     ++_handlerEpoch;
+    disconnectFromServer();
 }
 
 void Socket::on(const QString& event, Handler handler)
@@ -301,12 +300,18 @@ void Socket::_teardown(bool tellServer)
         if (tellServer && _state == State::connected)
             ws->sendTextMessage(QString::fromUtf8(
                 encode(Packet{.type = PacketType::disconnect, .nsp = _nsp})));
-        // The closing handshake goes on without this socket, which may be
-        // on its way out; a server that does not answer it has a few seconds.
-        ws->setParent(nullptr);
-        connect(ws, &QWebSocket::disconnected, ws, &QObject::deleteLater);
-        QTimer::singleShot(kCloseGraceMs, ws, &QObject::deleteLater);
-        ws->close();
+        if (!QCoreApplication::instance()) {
+            // The process is ending: no event loop is left to close it in.
+            delete ws;
+        } else {
+            // The closing handshake goes on without this socket, which may be
+            // on its way out; a server that does not answer it has a few
+            // seconds.
+            ws->setParent(nullptr);
+            connect(ws, &QWebSocket::disconnected, ws, &QObject::deleteLater);
+            QTimer::singleShot(kCloseGraceMs, ws, &QObject::deleteLater);
+            ws->close();
+        }
     }
     _engineOpen = false;
     _sid.clear();

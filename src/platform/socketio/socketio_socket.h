@@ -106,7 +106,8 @@ class Socket : public QObject {
     void disconnectFromServer();
     // Closes without delivering anything more; the socket is dead for good.
     void destroy();
-    // disconnectFromServer(), then drops every handler and waiting event.
+    // Drops every handler and waiting event, then disconnectFromServer():
+    // no handler runs from inside it or after it.
     void dispose();
 
     void on(const QString& event, Handler handler);

@@ -507,10 +507,12 @@ class TestSocketIo : public QObject {
         Session session;
         QVERIFY(session.begin({QStringLiteral("news")}));
         auto& [server, socket, seen] = session;
-        socket->send(QStringLiteral("pending"), Json()); // sent at once: connected
 
+        QSignalSpy disconnected(socket.get(), &Socket::disconnected);
         socket->dispose();
-        QCOMPARE(seen.disconnects, QStringList{QStringLiteral("io client disconnect")});
+        QCOMPARE(disconnected.size(), 1);
+        QCOMPARE(disconnected.front().front().toString(), QStringLiteral("io client disconnect"));
+        QVERIFY(seen.disconnects.isEmpty());
         QCOMPARE(socket->state(), Socket::State::closed);
         const QJsonObject gone = server.waitFor(QStringLiteral("disconnect"));
         QCOMPARE(gone.value(QStringLiteral("reason")).toString(),

@@ -72,10 +72,18 @@ bool SocketIoFixture::start(Options options)
     _process = std::make_unique<QProcess>();
     _process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QObject::connect(_process.get(), &QProcess::readyReadStandardOutput, [this] { _read(); });
-    _process->start(node, {script, QStringLiteral("--socketio"), package,
-                           QStringLiteral("--ping-interval"),
-                           QString::number(options.pingIntervalMs),
-                           QStringLiteral("--ping-timeout"), QString::number(options.pingTimeoutMs)});
+    QStringList arguments = {script,
+                             QStringLiteral("--socketio"),
+                             package,
+                             QStringLiteral("--ping-interval"),
+                             QString::number(options.pingIntervalMs),
+                             QStringLiteral("--ping-timeout"),
+                             QString::number(options.pingTimeoutMs)};
+    _tls = !options.tlsKeyFile.isEmpty() && !options.tlsCertFile.isEmpty();
+    if (_tls)
+        arguments << QStringLiteral("--tls-key") << options.tlsKeyFile
+                  << QStringLiteral("--tls-cert") << options.tlsCertFile;
+    _process->start(node, arguments);
     if (!_process->waitForStarted(30000)) {
         _error = QStringLiteral("node did not start: %1").arg(_process->errorString());
         return false;
@@ -91,12 +99,14 @@ bool SocketIoFixture::start(Options options)
 
 QUrl SocketIoFixture::base() const
 {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(_port));
+    return QUrl(QStringLiteral("%1://127.0.0.1:%2").arg(_tls ? "https" : "http").arg(_port));
 }
 
 QUrl SocketIoFixture::syncAddress() const
 {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1/sync").arg(_port));
+    QUrl address = base();
+    address.setPath(QStringLiteral("/sync"));
+    return address;
 }
 
 void SocketIoFixture::_read()

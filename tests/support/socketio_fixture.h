@@ -23,6 +23,9 @@ class SocketIoFixture {
     struct Options {
         int pingIntervalMs = 25000;
         int pingTimeoutMs = 20000;
+        // Serves TLS (wss) with these PEM files when both are given.
+        QString tlsKeyFile;
+        QString tlsCertFile;
     };
 
     SocketIoFixture();
@@ -35,7 +38,7 @@ class SocketIoFixture {
     bool start() { return start(Options{}); }
     QString errorString() const { return _error; }
 
-    // "http://127.0.0.1:<port>"; the namespace is "/sync".
+    // "http://127.0.0.1:<port>" ("https" with TLS); the namespace is "/sync".
     QUrl base() const;
     QUrl syncAddress() const;
 
@@ -61,6 +64,7 @@ class SocketIoFixture {
     QByteArray _pending;
     QList<QJsonObject> _records;
     int _port = 0;
+    bool _tls = false;
     int _nextId = 1;
     QString _error;
 };

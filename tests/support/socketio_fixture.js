@@ -2,7 +2,8 @@
 // A small Socket.IO server on the real socket.io package, for the tests of
 // the channel client. Usage:
 //   node socketio_fixture.js --socketio PATH [--ping-interval MS] [--ping-timeout MS]
-// It listens on a free loopback port, prints {"type":"ready","port":N} and then
+//                            [--tls-key FILE --tls-cert FILE]
+// It listens on a free loopback port (TLS with the key and certificate given), prints {"type":"ready","port":N} and then
 // one JSON line per thing that happens (a connection with its query, an event
 // with its argument as sent, a pong, a disconnect). It reads one JSON command
 // per line on stdin and answers each with {"type":"done","id":...}; it exits
@@ -19,17 +20,21 @@
 //   kick                            disconnect every socket from the namespace
 //   echo {on}                       answer every event with "echo" {event, arg}
 
+const fs = require('fs');
 const http = require('http');
+const https = require('https');
 const readline = require('readline');
 
 function parseArgs(argv) {
-  const options = { socketio: null, pingInterval: 25000, pingTimeout: 20000 };
+  const options = { socketio: null, pingInterval: 25000, pingTimeout: 20000, tlsKey: null, tlsCert: null };
   for (let i = 0; i < argv.length; i++) {
     const value = argv[i + 1];
     switch (argv[i]) {
       case '--socketio': options.socketio = value; i++; break;
       case '--ping-interval': options.pingInterval = Number(value); i++; break;
       case '--ping-timeout': options.pingTimeout = Number(value); i++; break;
+      case '--tls-key': options.tlsKey = value; i++; break;
+      case '--tls-cert': options.tlsCert = value; i++; break;
       default: throw new Error(`unknown option ${argv[i]}`);
     }
   }
@@ -44,10 +49,15 @@ function say(record) {
   process.stdout.write(JSON.stringify(record) + '\n');
 }
 
-const httpServer = http.createServer((req, res) => {
+function notFound(req, res) {
   res.writeHead(404);
   res.end();
-});
+}
+const httpServer = options.tlsKey
+  ? https.createServer({ key: fs.readFileSync(options.tlsKey), cert: fs.readFileSync(options.tlsCert) }, notFound)
+  : http.createServer(notFound);
+// A refused TLS handshake is what some tests are about; say so instead of failing.
+httpServer.on('tlsClientError', (error) => say({ type: 'tlsError', message: String(error && error.message) }));
 const io = new Server(httpServer, {
   transports: ['websocket'],
   pingInterval: options.pingInterval,

@@ -267,10 +267,10 @@ void Socket::_startAttempt()
     connect(ws, errorSignal, this, [this, generation, ws](QAbstractSocket::SocketError) {
         if (generation != _generation)
             return;
-        QString message =
-            QStringLiteral("the connection to %1 failed: %2").arg(_display, ws->errorString());
-        if (!_lastError.isEmpty())
-            message += QStringLiteral(" (%1)").arg(_lastError);
+        // The TLS errors say more than the socket's last word.
+        const QString message = QStringLiteral("the connection to %1 failed: %2")
+                                    .arg(_display, _lastError.isEmpty() ? ws->errorString()
+                                                                        : _lastError);
         _lastError = message;
         _onLost(QStringLiteral("transport error"), message);
     });

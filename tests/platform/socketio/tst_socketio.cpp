@@ -7,9 +7,13 @@
 #include <QLoggingCategory>
 #include <QJsonDocument>
 #include <QMutex>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QSslConfiguration>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 
 using socketio::Json;
@@ -317,6 +321,56 @@ class TestSocketIo : public QObject {
         QVERIFY(waitUntil([&] { return !acked.is_null(); }));
         QCOMPARE(dumped(acked), QByteArray(R"([{"event":"withAck","arg":{"n":3}}])"));
         QVERIFY(seen.disconnects.isEmpty());
+    }
+
+    // wss checks the server's certificate against the trusted ones, and
+    // nothing else lets it through.
+    void verifiesTheServersCertificate()
+    {
+        const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
+        if (openssl.isEmpty())
+            QSKIP("openssl makes the test certificate and is not on PATH");
+        QTemporaryDir dir;
+        const QString key = dir.filePath(QStringLiteral("key.pem"));
+        const QString cert = dir.filePath(QStringLiteral("cert.pem"));
+        QProcess make;
+        make.start(openssl, {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                             QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+                             QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                             QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert,
+                             QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+                             QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
+                             QStringLiteral("subjectAltName=IP:127.0.0.1")});
+        QVERIFY(make.waitForFinished(60000));
+        QCOMPARE(make.exitCode(), 0);
+
+        SocketIoFixture server;
+        QVERIFY2(server.start({.tlsKeyFile = key, .tlsCertFile = cert}),
+                 qPrintable(server.errorString()));
+        QCOMPARE(server.syncAddress().scheme(), QStringLiteral("https"));
+        auto socket = Socket::create(server.syncAddress(),
+                                     quickOptions({{QStringLiteral("token"), secretToken}}));
+        Recorder seen;
+        seen.attach(*socket);
+        socket->open();
+        QVERIFY(waitUntil([&] { return seen.connectErrors.size() >= 2; }));
+        QVERIFY2(seen.connectErrors.front().contains(QStringLiteral("TLS")),
+                 qPrintable(seen.connectErrors.front()));
+        QVERIFY(!seen.connectErrors.front().contains(tokenMarker));
+        QCOMPARE(seen.connects, 0);
+        QVERIFY(server.records(QStringLiteral("connection")).isEmpty());
+
+        // Once the certificate is trusted, the next attempt gets through.
+        const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
+        QSslConfiguration trusting = before;
+        trusting.addCaCertificates(cert);
+        QSslConfiguration::setDefaultConfiguration(trusting);
+        const bool connected = waitUntil([&] { return seen.connects == 1; });
+        QSslConfiguration::setDefaultConfiguration(before);
+        QVERIFY(connected);
+        QCOMPARE(server.waitFor(QStringLiteral("connection")).value(QStringLiteral("query"))
+                     .toObject().value(QStringLiteral("token")).toString(),
+                 secretToken);
     }
 
     void answersPingsAndNoticesASilentServer()

@@ -1,6 +1,7 @@
 // The sync channel's client and the channel side of the sync repository,
 // against a small server on the socket.io package, and the readers of what
 // the channel receives.
+#include "core/utils/helper.h"
 #include "data/datasources/local/local_data_source.h"
 #include "data/datasources/local/local_database.h"
 #include "data/datasources/remote/api_data_source.h"
@@ -14,6 +15,7 @@
 #include "domain/core/errors.h"
 #include "platform/secrets/memory_secret_store.h"
 #include "support/socketio_fixture.h"
+#include "support/stand_in_service.h"
 #include "support/task_wait.h"
 
 #include <QDir>
@@ -69,17 +71,24 @@ struct Channel {
         }
         AppSettings settings = AppSettings::current();
         settings.apiBase = server.base().toString();
-        api = std::make_unique<ApiDataSource>(
-            http, jar, [](Failure) {}, settings,
-            ApiDataSourceOptions{.isConnected = []() -> QCoro::Task<bool> { co_return true; },
-                                 .dataFolder = dir.path()});
-        db = LocalDatabase::open(dir.path());
-        local = std::make_unique<LocalDataSource>(*db);
-        syncs = std::make_unique<SyncReposityImpl>(*local, api.get());
+        build(settings);
         return true;
     }
 
-    QUrl base() const { return server.base(); }
+    void build(const AppSettings& settings)
+    {
+        api = std::make_unique<ApiDataSource>(
+            http, jar, [](Failure) {}, settings,
+            ApiDataSourceOptions{.isConnected = []() -> QCoro::Task<bool> { co_return true; },
+                                 .dataFolder = dir.path(),
+                                 .syncSocket = {.reconnectionDelayMs = 1,
+                                                .reconnectionDelayMaxMs = 1}});
+        db = LocalDatabase::open(dir.path());
+        local = std::make_unique<LocalDataSource>(*db);
+        syncs = std::make_unique<SyncReposityImpl>(*local, api.get());
+    }
+
+    QUrl base() const { return QUrl(api->settings.apiBase); }
     void setCookie(const QByteArray& setCookie, const QUrl& url = {})
     {
         testsupport::waitFor(jar.saveFromResponse(url.isEmpty() ? base() : url,
@@ -487,6 +496,36 @@ class TestSyncClient : public QObject {
         // The client keeps the disposed socket: emits go nowhere.
         channel.syncs->pull(1, QStringLiteral("1.0.0"), userId);
         QVERIFY(channel.events(QStringLiteral("pull")).isEmpty());
+    }
+
+    // The stand-in service admits the channel with the token that signing in
+    // left in the cookie store, and no other.
+    void theServiceTakesTheSignedInToken()
+    {
+        testsupport::StandInService service;
+        QVERIFY2(service.start(), qPrintable(service.errorString()));
+        Channel channel;
+        channel.build(service.appSettings());
+        const auto signedIn = testsupport::waitFor(channel.api->user.login(
+            testsupport::StandInService::demoUsername(),
+            Helper::hmacSha1(testsupport::StandInService::demoPassword())));
+        QVERIFY(signedIn.data);
+        QVERIFY(!testsupport::waitFor(channel.api->sync._getToken()).isEmpty());
+
+        QStringList errors;
+        const auto connected = testsupport::waitFor(
+            channel.syncs->connect([](auto) {}, service.demoUserId()));
+        QVERIFY(connected.success);
+        (*connected.data)->onConnectError([&](QString message) { errors.append(message); });
+        QVERIFY(waitUntil([&] { return channel.api->sync.socket()->isConnected() || !errors.isEmpty(); }));
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
+
+        const auto stranger = testsupport::waitFor(
+            channel.syncs->connect([](auto) {}, QStringLiteral("5f00000000000000000000ff")));
+        QVERIFY(stranger.success);
+        (*stranger.data)->onConnectError([&](QString message) { errors.append(message); });
+        QVERIFY(waitUntil([&] { return !errors.isEmpty(); }));
+        QVERIFY(!channel.api->sync.socket()->isConnected());
     }
 
     void refusesPlainWsToAnotherHostWithoutTheToken()

@@ -66,7 +66,8 @@ bool SocketIoFixture::start(Options options)
     const QString script = root.filePath(QStringLiteral("tests/support/socketio_fixture.js"));
     const QString package = root.filePath(QStringLiteral("testing/service/node_modules/socket.io"));
     if (!QFileInfo::exists(package)) {
-        _error = QStringLiteral("no socket.io package at %1 (scripts/setup installs it)").arg(package);
+        _error =
+            QStringLiteral("no socket.io package at %1 (scripts/setup installs it)").arg(package);
         return false;
     }
     _process = std::make_unique<QProcess>();
@@ -175,8 +176,8 @@ bool SocketIoFixture::emitEvent(const QString& event, const QString& argText)
 
 bool SocketIoFixture::sendFrame(const QString& text)
 {
-    return command({{QStringLiteral("cmd"), QStringLiteral("frame")},
-                    {QStringLiteral("text"), text}});
+    return command(
+        {{QStringLiteral("cmd"), QStringLiteral("frame")}, {QStringLiteral("text"), text}});
 }
 
 } // namespace testsupport

@@ -16,7 +16,8 @@ QString name(const char* key)
 SyncChangeSet readChangeSet(const Json& value, const char* collection)
 {
     if (!value.is_object())
-        throw TypeError(QStringLiteral("the change set \"%1\" is not an object").arg(name(collection)));
+        throw TypeError(
+            QStringLiteral("the change set \"%1\" is not an object").arg(name(collection)));
     const auto array = [&](const char* key) -> const Json& {
         const auto it = value.find(key);
         if (it == value.end() || !it->is_array())

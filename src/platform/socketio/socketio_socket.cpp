@@ -36,9 +36,9 @@ bool isLoopbackHost(const QString& host)
 bool isReserved(const QString& event)
 {
     static const QStringList reserved = {
-        QStringLiteral("connect"),       QStringLiteral("connect_error"),
+        QStringLiteral("connect"),         QStringLiteral("connect_error"),
         QStringLiteral("connect_timeout"), QStringLiteral("disconnect"),
-        QStringLiteral("disconnecting"), QStringLiteral("newListener"),
+        QStringLiteral("disconnecting"),   QStringLiteral("newListener"),
         QStringLiteral("removeListener")};
     return reserved.contains(event);
 }
@@ -248,16 +248,16 @@ void Socket::_startAttempt()
     });
     connect(ws, &QWebSocket::binaryMessageReceived, this, [this, generation](const QByteArray&) {
         if (generation == _generation)
-            _onLost(QStringLiteral("parse error"),
-                    QStringLiteral("the server sent a binary frame, which this client does not take"));
+            _onLost(
+                QStringLiteral("parse error"),
+                QStringLiteral("the server sent a binary frame, which this client does not take"));
     });
     connect(ws, &QWebSocket::disconnected, this, [this, generation] {
         if (generation != _generation)
             return;
         _onLost(QStringLiteral("transport close"),
-                _lastError.isEmpty()
-                    ? QStringLiteral("the connection to %1 closed").arg(_display)
-                    : _lastError);
+                _lastError.isEmpty() ? QStringLiteral("the connection to %1 closed").arg(_display)
+                                     : _lastError);
     });
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
     const auto errorSignal = &QWebSocket::errorOccurred;
@@ -268,9 +268,9 @@ void Socket::_startAttempt()
         if (generation != _generation)
             return;
         // The TLS errors say more than the socket's last word.
-        const QString message = QStringLiteral("the connection to %1 failed: %2")
-                                    .arg(_display, _lastError.isEmpty() ? ws->errorString()
-                                                                        : _lastError);
+        const QString message =
+            QStringLiteral("the connection to %1 failed: %2")
+                .arg(_display, _lastError.isEmpty() ? ws->errorString() : _lastError);
         _lastError = message;
         _onLost(QStringLiteral("transport error"), message);
     });
@@ -298,8 +298,8 @@ void Socket::_teardown(bool tellServer)
     if (QWebSocket* ws = std::exchange(_ws, nullptr)) {
         QObject::disconnect(ws, nullptr, this, nullptr);
         if (tellServer && _state == State::connected)
-            ws->sendTextMessage(QString::fromUtf8(
-                encode(Packet{.type = PacketType::disconnect, .nsp = _nsp})));
+            ws->sendTextMessage(
+                QString::fromUtf8(encode(Packet{.type = PacketType::disconnect, .nsp = _nsp})));
         if (!QCoreApplication::instance()) {
             // The process is ending: no event loop is left to close it in.
             delete ws;
@@ -513,9 +513,9 @@ void Socket::_retryUnlessChanged()
 
 void Socket::_scheduleReconnect()
 {
-    const int delay = backoffDelay(_attempts, _options.reconnectionDelayMs,
-                                   _options.reconnectionDelayMaxMs, _options.randomizationFactor,
-                                   QRandomGenerator::global()->generateDouble());
+    const int delay =
+        backoffDelay(_attempts, _options.reconnectionDelayMs, _options.reconnectionDelayMaxMs,
+                     _options.randomizationFactor, QRandomGenerator::global()->generateDouble());
     if (_attempts < INT_MAX)
         ++_attempts;
     _state = State::waiting;

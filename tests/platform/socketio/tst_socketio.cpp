@@ -4,8 +4,8 @@
 #include "support/socketio_fixture.h"
 
 #include <QJsonArray>
-#include <QLoggingCategory>
 #include <QJsonDocument>
+#include <QLoggingCategory>
 #include <QMutex>
 #include <QProcess>
 #include <QSignalSpy>
@@ -113,15 +113,13 @@ struct LogCapture {
     }
 };
 
-
 // A server and one socket connected to it, watched by a recorder.
 struct Session {
     SocketIoFixture server;
     std::shared_ptr<Socket> socket;
     Recorder seen;
 
-    bool begin(const QStringList& names = {},
-               socketio::SocketOptions options = quickOptions())
+    bool begin(const QStringList& names = {}, socketio::SocketOptions options = quickOptions())
     {
         if (!server.start()) {
             qWarning() << server.errorString();
@@ -147,9 +145,12 @@ class TestSocketIo : public QObject {
         QTest::addColumn<qint64>("id"); // -1: none
         QTest::addColumn<QByteArray>("data");
         QTest::addColumn<QByteArray>("frame");
-        QTest::newRow("connect") << 0 << "/sync" << qint64(-1) << QByteArray() << QByteArray("40/sync,");
-        QTest::newRow("connect, root") << 0 << "/" << qint64(-1) << QByteArray() << QByteArray("40");
-        QTest::newRow("disconnect") << 1 << "/sync" << qint64(-1) << QByteArray() << QByteArray("41/sync,");
+        QTest::newRow("connect") << 0 << "/sync" << qint64(-1) << QByteArray()
+                                 << QByteArray("40/sync,");
+        QTest::newRow("connect, root")
+            << 0 << "/" << qint64(-1) << QByteArray() << QByteArray("40");
+        QTest::newRow("disconnect")
+            << 1 << "/sync" << qint64(-1) << QByteArray() << QByteArray("41/sync,");
         QTest::newRow("event keeps member order")
             << 2 << "/sync" << qint64(-1) << QByteArray(R"(["push",{"z":1,"a":[],"m":"x"}])")
             << QByteArray(R"(42/sync,["push",{"z":1,"a":[],"m":"x"}])");
@@ -195,7 +196,7 @@ class TestSocketIo : public QObject {
         QTest::newRow("unknown type") << QByteArray("9") << false;
         QTest::newRow("id out of range") << QByteArray(R"(3/sync,99999999999999999999[])") << false;
         QTest::newRow("too deep") << QByteArray("2/sync,[\"a\"," + QByteArray(600, '[') +
-                                                    QByteArray(600, ']') + "]")
+                                                QByteArray(600, ']') + "]")
                                   << false;
     }
     void decodesPackets()
@@ -263,10 +264,10 @@ class TestSocketIo : public QObject {
 
     void engineUrlEncodesTheQueryInOrder()
     {
-        const QUrl url = Socket::engineUrl(
-            QUrl(QStringLiteral("https://sync.example.com:8443/sync")),
-            {{QStringLiteral("userId"), QStringLiteral("u 1")},
-             {QStringLiteral("token"), QStringLiteral("a+b&c=d")}});
+        const QUrl url =
+            Socket::engineUrl(QUrl(QStringLiteral("https://sync.example.com:8443/sync")),
+                              {{QStringLiteral("userId"), QStringLiteral("u 1")},
+                               {QStringLiteral("token"), QStringLiteral("a+b&c=d")}});
         QCOMPARE(url.toString(QUrl::FullyEncoded),
                  QStringLiteral("wss://sync.example.com:8443/socket.io/"
                                 "?EIO=4&transport=websocket&userId=u%201&token=a%2Bb%26c%3Dd"));
@@ -297,7 +298,8 @@ class TestSocketIo : public QObject {
         QCOMPARE(query.value(QStringLiteral("EIO")).toString(), QStringLiteral("4"));
         QCOMPARE(query.value(QStringLiteral("transport")).toString(), QStringLiteral("websocket"));
         const QString url = connection.value(QStringLiteral("url")).toString();
-        QVERIFY(url.startsWith(QStringLiteral("/socket.io/?EIO=4&transport=websocket&userId=u1&token=")));
+        QVERIFY(url.startsWith(
+            QStringLiteral("/socket.io/?EIO=4&transport=websocket&userId=u1&token=")));
 
         Json arg = Json::object();
         arg["zeta"] = 1;
@@ -309,7 +311,8 @@ class TestSocketIo : public QObject {
         QCOMPARE(received.value(QStringLiteral("argText")).toString().toUtf8(), dumped(arg));
         QCOMPARE(received.value(QStringLiteral("count")).toInt(), 1);
 
-        const QByteArray sent = R"({"timestamp":7,"changes":{"pages":{"deleted":[],"created":[]}},"a":null})";
+        const QByteArray sent =
+            R"({"timestamp":7,"changes":{"pages":{"deleted":[],"created":[]}},"a":null})";
         QVERIFY(server.emitEvent(QStringLiteral("news"), QString::fromUtf8(sent)));
         QVERIFY(waitUntil([&] { return seen.count(QStringLiteral("news")) == 1; }));
         QCOMPARE(seen.events.front().second, sent);
@@ -334,13 +337,14 @@ class TestSocketIo : public QObject {
         const QString key = dir.filePath(QStringLiteral("key.pem"));
         const QString cert = dir.filePath(QStringLiteral("cert.pem"));
         QProcess make;
-        make.start(openssl, {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-                             QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
-                             QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
-                             QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert,
-                             QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
-                             QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
-                             QStringLiteral("subjectAltName=IP:127.0.0.1")});
+        make.start(openssl,
+                   {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                    QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+                    QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                    QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert,
+                    QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+                    QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
+                    QStringLiteral("subjectAltName=IP:127.0.0.1")});
         QVERIFY(make.waitForFinished(60000));
         QCOMPARE(make.exitCode(), 0);
 
@@ -368,8 +372,11 @@ class TestSocketIo : public QObject {
         const bool connected = waitUntil([&] { return seen.connects == 1; });
         QSslConfiguration::setDefaultConfiguration(before);
         QVERIFY(connected);
-        QCOMPARE(server.waitFor(QStringLiteral("connection")).value(QStringLiteral("query"))
-                     .toObject().value(QStringLiteral("token")).toString(),
+        QCOMPARE(server.waitFor(QStringLiteral("connection"))
+                     .value(QStringLiteral("query"))
+                     .toObject()
+                     .value(QStringLiteral("token"))
+                     .toString(),
                  secretToken);
     }
 
@@ -398,9 +405,9 @@ class TestSocketIo : public QObject {
     {
         SocketIoFixture server;
         QVERIFY2(server.start(), qPrintable(server.errorString()));
-        QVERIFY(server.command({{QStringLiteral("cmd"), QStringLiteral("refuse")},
-                                {QStringLiteral("message"),
-                                 QStringLiteral("bad token=%1").arg(tokenMarker)}}));
+        QVERIFY(server.command(
+            {{QStringLiteral("cmd"), QStringLiteral("refuse")},
+             {QStringLiteral("message"), QStringLiteral("bad token=%1").arg(tokenMarker)}}));
         LogCapture log;
         auto socket = Socket::create(server.syncAddress(),
                                      quickOptions({{QStringLiteral("token"), secretToken}}));
@@ -509,10 +516,12 @@ class TestSocketIo : public QObject {
             return r.value(QStringLiteral("event")).toString() == u"done";
         });
         const QList<QJsonObject> events = server.records(QStringLiteral("event"));
-        QCOMPARE(eventNames(server),
-                 (QStringList{QStringLiteral("push"), QStringLiteral("pull"), QStringLiteral("done")}));
-        QCOMPARE(events.at(0).value(QStringLiteral("argText")).toString(), QStringLiteral(R"({"n":1})"));
-        QCOMPARE(events.at(1).value(QStringLiteral("argText")).toString(), QStringLiteral(R"({"n":2})"));
+        QCOMPARE(eventNames(server), (QStringList{QStringLiteral("push"), QStringLiteral("pull"),
+                                                  QStringLiteral("done")}));
+        QCOMPARE(events.at(0).value(QStringLiteral("argText")).toString(),
+                 QStringLiteral(R"({"n":1})"));
+        QCOMPARE(events.at(1).value(QStringLiteral("argText")).toString(),
+                 QStringLiteral(R"({"n":2})"));
     }
 
     // A socket destroyed inside its own handler delivers nothing more, not even
@@ -600,14 +609,24 @@ class TestSocketIo : public QObject {
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("frame");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("not JSON") << "frame" << R"(42/sync,["news",{)" << "parse error";
-        QTest::newRow("event not an array") << "frame" << R"(42/sync,{"news":1})" << "parse error";
-        QTest::newRow("unknown engine type") << "frame" << "9" << "parse error";
-        QTest::newRow("empty frame") << "frame" << "" << "parse error";
+        QTest::newRow("not JSON") << "frame"
+                                  << R"(42/sync,["news",{)"
+                                  << "parse error";
+        QTest::newRow("event not an array") << "frame"
+                                            << R"(42/sync,{"news":1})"
+                                            << "parse error";
+        QTest::newRow("unknown engine type") << "frame"
+                                             << "9"
+                                             << "parse error";
+        QTest::newRow("empty frame") << "frame"
+                                     << ""
+                                     << "parse error";
         QTest::newRow("nested too deep")
-            << "frame" << QString("42/sync,[\"news\"," + QString(2000, '[') + QString(2000, ']') + "]")
+            << "frame"
+            << QString("42/sync,[\"news\"," + QString(2000, '[') + QString(2000, ']') + "]")
             << "parse error";
-        QTest::newRow("binary packet") << "frame" << R"(451-/sync,["news",{"_placeholder":true,"num":0}])"
+        QTest::newRow("binary packet") << "frame"
+                                       << R"(451-/sync,["news",{"_placeholder":true,"num":0}])"
                                        << "parse error";
         QTest::newRow("oversized") << "big" << QString() << QString();
     }

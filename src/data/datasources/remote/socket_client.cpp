@@ -54,8 +54,8 @@ SocketClient::_connect(Query query, std::function<void(socketio::Socket&)> prepa
     options.query = std::move(query);
     std::shared_ptr<socketio::Socket> socket;
     try {
-        socket = socketio::Socket::create(QUrl(withoutTrailingSlash(_baseUrl) + QStringLiteral("/sync")),
-                                          std::move(options));
+        socket = socketio::Socket::create(
+            QUrl(withoutTrailingSlash(_baseUrl) + QStringLiteral("/sync")), std::move(options));
     } catch (const socketio::Error& error) {
         throw TransportError(0, error.message());
     }

@@ -28,7 +28,8 @@ QCoro::Task<std::shared_ptr<SyncSocket>> SyncClient::start(SyncReposity::PulledH
 
 void SyncClient::push(const Json& changes, qint64 lastPulledAt, const QString& userId)
 {
-    _send(QStringLiteral("push"), userId, lastPulledAt, "changes", json::dump(changes).toStdString());
+    _send(QStringLiteral("push"), userId, lastPulledAt, "changes",
+          json::dump(changes).toStdString());
 }
 
 void SyncClient::pull(qint64 lastPulledAt, const QString& schemaVersion, const QString& userId)
@@ -61,8 +62,9 @@ QString textOf(const socketio::Json& value)
 
 void SyncChannelSocket::onConnectError(std::function<void(QString message)> handler)
 {
-    _socket->on(QStringLiteral("connect_error"),
-                [handler = std::move(handler)](const socketio::Json& arg) { handler(textOf(arg)); });
+    _socket->on(
+        QStringLiteral("connect_error"),
+        [handler = std::move(handler)](const socketio::Json& arg) { handler(textOf(arg)); });
 }
 
 void SyncChannelSocket::onConnectTimeout(std::function<void()> handler)
@@ -73,6 +75,7 @@ void SyncChannelSocket::onConnectTimeout(std::function<void()> handler)
 
 void SyncChannelSocket::onDisconnect(std::function<void(QString reason)> handler)
 {
-    _socket->on(QStringLiteral("disconnect"),
-                [handler = std::move(handler)](const socketio::Json& arg) { handler(textOf(arg)); });
+    _socket->on(
+        QStringLiteral("disconnect"),
+        [handler = std::move(handler)](const socketio::Json& arg) { handler(textOf(arg)); });
 }

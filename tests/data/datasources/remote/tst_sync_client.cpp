@@ -79,10 +79,10 @@ struct Channel {
     {
         api = std::make_unique<ApiDataSource>(
             http, jar, [](Failure) {}, settings,
-            ApiDataSourceOptions{.isConnected = []() -> QCoro::Task<bool> { co_return true; },
-                                 .dataFolder = dir.path(),
-                                 .syncSocket = {.reconnectionDelayMs = 1,
-                                                .reconnectionDelayMaxMs = 1}});
+            ApiDataSourceOptions{
+                .isConnected = []() -> QCoro::Task<bool> { co_return true; },
+                .dataFolder = dir.path(),
+                .syncSocket = {.reconnectionDelayMs = 1, .reconnectionDelayMaxMs = 1}});
         db = LocalDatabase::open(dir.path());
         local = std::make_unique<LocalDataSource>(*db);
         syncs = std::make_unique<SyncReposityImpl>(*local, api.get());
@@ -121,7 +121,8 @@ struct Channel {
         const QList<QJsonObject> found = events(name);
         if (found.size() < count)
             return Json();
-        return Json::parse(found.at(count - 1).value(QStringLiteral("argText")).toString().toStdString());
+        return Json::parse(
+            found.at(count - 1).value(QStringLiteral("argText")).toString().toStdString());
     }
 };
 
@@ -179,22 +180,32 @@ class TestSyncClient : public QObject {
         QTest::addColumn<QString>("error"); // "", "type" or "format"
         QTest::addColumn<qint64>("timestamp");
         QTest::newRow("integer time stamp") << QByteArray(kPulled) << "" << qint64(5);
-        QTest::newRow("decimal text")
-            << QByteArray(R"({"timestamp":"1700000000123","changes":{}})") << "" << qint64(1700000000123);
-        QTest::newRow("negative text") << QByteArray(R"({"timestamp":"-3","changes":{}})") << "" << qint64(-3);
-        QTest::newRow("1.5") << QByteArray(R"({"timestamp":1.5,"changes":{}})") << "type" << qint64(0);
-        QTest::newRow("2.0") << QByteArray(R"({"timestamp":2.0,"changes":{}})") << "type" << qint64(0);
-        QTest::newRow("\"1.5\"") << QByteArray(R"({"timestamp":"1.5","changes":{}})") << "format" << qint64(0);
-        QTest::newRow("text with space") << QByteArray(R"({"timestamp":" 5","changes":{}})") << "format" << qint64(0);
-        QTest::newRow("empty text") << QByteArray(R"({"timestamp":"","changes":{}})") << "format" << qint64(0);
+        QTest::newRow("decimal text") << QByteArray(R"({"timestamp":"1700000000123","changes":{}})")
+                                      << "" << qint64(1700000000123);
+        QTest::newRow("negative text")
+            << QByteArray(R"({"timestamp":"-3","changes":{}})") << "" << qint64(-3);
+        QTest::newRow("1.5") << QByteArray(R"({"timestamp":1.5,"changes":{}})") << "type"
+                             << qint64(0);
+        QTest::newRow("2.0") << QByteArray(R"({"timestamp":2.0,"changes":{}})") << "type"
+                             << qint64(0);
+        QTest::newRow("\"1.5\"") << QByteArray(R"({"timestamp":"1.5","changes":{}})") << "format"
+                                 << qint64(0);
+        QTest::newRow("text with space")
+            << QByteArray(R"({"timestamp":" 5","changes":{}})") << "format" << qint64(0);
+        QTest::newRow("empty text")
+            << QByteArray(R"({"timestamp":"","changes":{}})") << "format" << qint64(0);
         QTest::newRow("text beyond 64 bits")
-            << QByteArray(R"({"timestamp":"99999999999999999999","changes":{}})") << "format" << qint64(0);
-        QTest::newRow("bool") << QByteArray(R"({"timestamp":true,"changes":{}})") << "type" << qint64(0);
+            << QByteArray(R"({"timestamp":"99999999999999999999","changes":{}})") << "format"
+            << qint64(0);
+        QTest::newRow("bool") << QByteArray(R"({"timestamp":true,"changes":{}})") << "type"
+                              << qint64(0);
         QTest::newRow("no time stamp") << QByteArray(R"({"changes":{}})") << "type" << qint64(0);
         QTest::newRow("missing changes") << QByteArray(R"({"timestamp":5})") << "type" << qint64(0);
-        QTest::newRow("changes not an object") << QByteArray(R"({"timestamp":5,"changes":[]})") << "type" << qint64(0);
+        QTest::newRow("changes not an object")
+            << QByteArray(R"({"timestamp":5,"changes":[]})") << "type" << qint64(0);
         QTest::newRow("created not an array")
-            << QByteArray(R"({"timestamp":5,"changes":{"pages":{"created":{},"updated":[],"deleted":[]}}})")
+            << QByteArray(
+                   R"({"timestamp":5,"changes":{"pages":{"created":{},"updated":[],"deleted":[]}}})")
             << "type" << qint64(0);
         QTest::newRow("a set without deleted")
             << QByteArray(R"({"timestamp":5,"changes":{"stories":{"created":[],"updated":[]}}})")
@@ -202,7 +213,8 @@ class TestSyncClient : public QObject {
         QTest::newRow("a set that is no object")
             << QByteArray(R"({"timestamp":5,"changes":{"notebooks":[]}})") << "type" << qint64(0);
         QTest::newRow("schema version not a text")
-            << QByteArray(R"({"timestamp":5,"changes":{},"schemaVersion":1})") << "type" << qint64(0);
+            << QByteArray(R"({"timestamp":5,"changes":{},"schemaVersion":1})") << "type"
+            << qint64(0);
         QTest::newRow("payload not an object") << QByteArray(R"([1])") << "type" << qint64(0);
     }
     void readsPulled()
@@ -233,10 +245,12 @@ class TestSyncClient : public QObject {
         QVERIFY(pulled.changes.stories.updated.isEmpty());
         // Items keep their members in order; an item that is no object stays
         // as its text, for its repository to refuse alone.
-        QCOMPARE(pulled.changes.pages.created,
-                 (QList<QByteArray>{R"({"z":1,"id":"p1","a":{"y":2,"b":3}})", "5", R"("x")", "null"}));
+        QCOMPARE(
+            pulled.changes.pages.created,
+            (QList<QByteArray>{R"({"z":1,"id":"p1","a":{"y":2,"b":3}})", "5", R"("x")", "null"}));
         QCOMPARE(pulled.changes.pages.updated, QList<QByteArray>{R"({"id":"p2"})"});
-        QCOMPARE(pulled.changes.pages.deleted, (QStringList{QStringLiteral("d1"), QStringLiteral("7")}));
+        QCOMPARE(pulled.changes.pages.deleted,
+                 (QStringList{QStringLiteral("d1"), QStringLiteral("7")}));
     }
 
     void readsPushed_data()
@@ -246,21 +260,32 @@ class TestSyncClient : public QObject {
         QTest::addColumn<bool>("applied");
         QTest::addColumn<bool>("hasChanges");
         QTest::addColumn<bool>("hasDelta");
-        QTest::newRow("refused") << QByteArray(R"({"changesApplied":false,"timestamp":"junk"})") << "" << false << false << false;
+        QTest::newRow("refused") << QByteArray(R"({"changesApplied":false,"timestamp":"junk"})")
+                                 << "" << false << false << false;
         QTest::newRow("applied, echo only")
-            << QByteArray(R"({"changesApplied":true,"timestamp":"9","schemaVersion":"1.0.0","changes":{"pages":{"created":[],"updated":[{"id":"p"}],"deleted":[]}}})")
+            << QByteArray(
+                   R"({"changesApplied":true,"timestamp":"9","schemaVersion":"1.0.0","changes":{"pages":{"created":[],"updated":[{"id":"p"}],"deleted":[]}}})")
             << "" << true << true << false;
         QTest::newRow("applied, with others' changes")
-            << QByteArray(R"({"changesApplied":true,"timestamp":9,"changes":null,"deltaChanges":{}})")
+            << QByteArray(
+                   R"({"changesApplied":true,"timestamp":9,"changes":null,"deltaChanges":{}})")
             << "" << true << false << true;
-        QTest::newRow("no changesApplied") << QByteArray(R"({"timestamp":9})") << "type" << false << false << false;
-        QTest::newRow("changesApplied a text") << QByteArray(R"({"changesApplied":"true","timestamp":9})") << "type" << false << false << false;
-        QTest::newRow("applied without time stamp") << QByteArray(R"({"changesApplied":true})") << "type" << false << false << false;
-        QTest::newRow("applied, time stamp 1.5") << QByteArray(R"({"changesApplied":true,"timestamp":1.5})") << "type" << false << false << false;
+        QTest::newRow("no changesApplied")
+            << QByteArray(R"({"timestamp":9})") << "type" << false << false << false;
+        QTest::newRow("changesApplied a text")
+            << QByteArray(R"({"changesApplied":"true","timestamp":9})") << "type" << false << false
+            << false;
+        QTest::newRow("applied without time stamp")
+            << QByteArray(R"({"changesApplied":true})") << "type" << false << false << false;
+        QTest::newRow("applied, time stamp 1.5")
+            << QByteArray(R"({"changesApplied":true,"timestamp":1.5})") << "type" << false << false
+            << false;
         QTest::newRow("malformed others' changes")
-            << QByteArray(R"({"changesApplied":true,"timestamp":9,"deltaChanges":{"pages":{"created":[]}}})")
+            << QByteArray(
+                   R"({"changesApplied":true,"timestamp":9,"deltaChanges":{"pages":{"created":[]}}})")
             << "type" << false << false << false;
-        QTest::newRow("payload a text") << QByteArray(R"("pushed")") << "type" << false << false << false;
+        QTest::newRow("payload a text")
+            << QByteArray(R"("pushed")") << "type" << false << false << false;
     }
     void readsPushed()
     {
@@ -297,8 +322,10 @@ class TestSyncClient : public QObject {
         QVERIFY(connected.data && *connected.data);
         channel.syncs->pull(0, QStringLiteral("1.0.0"), userId);
         const Json pull = channel.waitForEvent(QStringLiteral("pull"));
-        QCOMPARE(QByteArray::fromStdString(pull.dump()),
-                 QByteArray(R"({"userId":"5f00000000000000000000aa","lastPulledAt":0,"schemaVersion":"1.0.0"})"));
+        QCOMPARE(
+            QByteArray::fromStdString(pull.dump()),
+            QByteArray(
+                R"({"userId":"5f00000000000000000000aa","lastPulledAt":0,"schemaVersion":"1.0.0"})"));
 
         Notebook notebook{.title = QStringLiteral("Atlas"), .id = QStringLiteral("nb1")};
         Story story{.title = QStringLiteral("Part one"), .id = QStringLiteral("st1")};
@@ -309,9 +336,13 @@ class TestSyncClient : public QObject {
         Page changed = page;
         changed.id = QStringLiteral("pg2");
         channel.syncs->push(42, SyncChange<Notebook>{.created = {notebook}},
-                            SyncChange<Page>{.updated = {changed}, .created = {page},
+                            SyncChange<Page>{.updated = {changed},
+                                             .created = {page},
                                              .deletedIds = {QStringLiteral("pg0")}},
-                            SyncChange<Story>{.deletedIds = {QStringLiteral("st0")}, }, userId);
+                            SyncChange<Story>{
+                                .deletedIds = {QStringLiteral("st0")},
+                            },
+                            userId);
         const Json push = channel.waitForEvent(QStringLiteral("push"));
         QCOMPARE(keysOf(push), (QStringList{"userId", "lastPulledAt", "changes"}));
         QCOMPARE(text(push["userId"]), text(Json(userId.toStdString())));
@@ -321,10 +352,13 @@ class TestSyncClient : public QObject {
         QCOMPARE(keysOf(changes), (QStringList{"notebooks", "stories", "pages"}));
         for (const auto& [name, set] : changes.items())
             QCOMPARE(keysOf(set), (QStringList{"created", "updated", "deleted"}));
-        QCOMPARE(text(changes["notebooks"]["created"]), text(Json::array({NotebookModel::fromEntity(notebook).toJson()})));
+        QCOMPARE(text(changes["notebooks"]["created"]),
+                 text(Json::array({NotebookModel::fromEntity(notebook).toJson()})));
         QCOMPARE(text(changes["stories"]["deleted"]), text(Json::array({"st0"})));
-        QCOMPARE(text(changes["pages"]["created"]), text(Json::array({PageModel::fromEntity(page).toJson()})));
-        QCOMPARE(text(changes["pages"]["updated"]), text(Json::array({PageModel::fromEntity(changed).toJson()})));
+        QCOMPARE(text(changes["pages"]["created"]),
+                 text(Json::array({PageModel::fromEntity(page).toJson()})));
+        QCOMPARE(text(changes["pages"]["updated"]),
+                 text(Json::array({PageModel::fromEntity(changed).toJson()})));
         QCOMPARE(text(changes["pages"]["deleted"]), text(Json::array({"pg0"})));
         QVERIFY(changes["notebooks"]["updated"].empty() && changes["stories"]["created"].empty());
 
@@ -339,8 +373,10 @@ class TestSyncClient : public QObject {
         // Replies reach the handler read, a malformed one as its error.
         QVERIFY(channel.server.emitEvent(QStringLiteral("pulled"),
                                          QStringLiteral(R"({"timestamp":1.5,"changes":{}})")));
-        QVERIFY(channel.server.emitEvent(QStringLiteral("pulled"),
-                                         QStringLiteral(R"({"timestamp":"77","changes":{"pages":{"created":[{"id":"x"}],"updated":[],"deleted":[]}}})")));
+        QVERIFY(channel.server.emitEvent(
+            QStringLiteral("pulled"),
+            QStringLiteral(
+                R"({"timestamp":"77","changes":{"pages":{"created":[{"id":"x"}],"updated":[],"deleted":[]}}})")));
         QVERIFY(waitUntil([&] { return replies.pulled.size() == 2; }));
         QVERIFY(!replies.pulled[0].isValid());
         QVERIFY(throwsA<TypeError>([&] { replies.pulled[0].get(); }));
@@ -354,18 +390,22 @@ class TestSyncClient : public QObject {
         QVERIFY(channel.begin());
         testsupport::waitFor(channel.api->sync.start([](auto) {}, {}, userId));
         QJsonObject query = channel.server.waitFor(QStringLiteral("connection"))
-                                .value(QStringLiteral("query")).toObject();
+                                .value(QStringLiteral("query"))
+                                .toObject();
         QCOMPARE(query.value(QStringLiteral("userId")).toString(), userId);
         QVERIFY(query.contains(QStringLiteral("token")));
         QCOMPARE(query.value(QStringLiteral("token")).toString(), QString());
-        QVERIFY(channel.server.records(QStringLiteral("connection")).front()
-                    .value(QStringLiteral("url")).toString()
+        QVERIFY(channel.server.records(QStringLiteral("connection"))
+                    .front()
+                    .value(QStringLiteral("url"))
+                    .toString()
                     .endsWith(QStringLiteral("&userId=%1&token=").arg(userId)));
 
         channel.setCookie("accessToken=tok+1/2; Path=/; HttpOnly\ntheme=dark; Path=/");
         testsupport::waitFor(channel.api->sync.start([](auto) {}, {}, userId));
         query = channel.server.waitFor(QStringLiteral("connection"), 2)
-                    .value(QStringLiteral("query")).toObject();
+                    .value(QStringLiteral("query"))
+                    .toObject();
         QCOMPARE(query.value(QStringLiteral("token")).toString(), QStringLiteral("tok+1/2"));
     }
 
@@ -397,8 +437,9 @@ class TestSyncClient : public QObject {
         // Emits go to the new socket only.
         channel.syncs->pull(5, QStringLiteral("1.0.0"), userId);
         QVERIFY(!channel.waitForEvent(QStringLiteral("pull")).is_null());
-        QCOMPARE(channel.events(QStringLiteral("pull")).front().value(QStringLiteral("id")),
-                 channel.server.records(QStringLiteral("connection")).at(1).value(QStringLiteral("id")));
+        QCOMPARE(
+            channel.events(QStringLiteral("pull")).front().value(QStringLiteral("id")),
+            channel.server.records(QStringLiteral("connection")).at(1).value(QStringLiteral("id")));
     }
 
     void withoutAPushedHandlerAPushedIsDropped()
@@ -408,7 +449,8 @@ class TestSyncClient : public QObject {
         Replies replies;
         QVERIFY(testsupport::waitFor(channel.syncs->connect(replies.onPulled(), userId)).success);
         channel.server.waitFor(QStringLiteral("connection"));
-        QVERIFY(channel.server.emitEvent(QStringLiteral("pushed"), QStringLiteral(R"({"changesApplied":true})")));
+        QVERIFY(channel.server.emitEvent(QStringLiteral("pushed"),
+                                         QStringLiteral(R"({"changesApplied":true})")));
         QVERIFY(channel.server.emitEvent(QStringLiteral("pulled"), QString::fromUtf8(kPulled)));
         QVERIFY(waitUntil([&] { return replies.pulled.size() == 1; }));
         QVERIFY(replies.pushed.isEmpty());
@@ -424,23 +466,26 @@ class TestSyncClient : public QObject {
         channel.server.waitFor(QStringLiteral("connection"));
 
         // Without a token text nothing changes.
-        QVERIFY(channel.server.emitEvent(QStringLiteral("updateAccessToken"), QStringLiteral(R"({"token":null})")));
-        QVERIFY(channel.server.emitEvent(QStringLiteral("updateAccessToken"), QStringLiteral(R"({"other":"x"})")));
-        QVERIFY(channel.server.emitEvent(QStringLiteral("updateAccessToken"), QStringLiteral(R"({"token":5})")));
+        QVERIFY(channel.server.emitEvent(QStringLiteral("updateAccessToken"),
+                                         QStringLiteral(R"({"token":null})")));
+        QVERIFY(channel.server.emitEvent(QStringLiteral("updateAccessToken"),
+                                         QStringLiteral(R"({"other":"x"})")));
+        QVERIFY(channel.server.emitEvent(QStringLiteral("updateAccessToken"),
+                                         QStringLiteral(R"({"token":5})")));
         QVERIFY(channel.server.emitEvent(QStringLiteral("pulled"), QString::fromUtf8(kPulled)));
         QVERIFY(waitUntil([&] { return replies.pulled.size() == 1; }));
         QCOMPARE(channel.tokenCookies().size(), 1);
         QCOMPARE(channel.tokenCookies().front().value(), QByteArray("old-token"));
 
-        QVERIFY(channel.server.emitEvent(QStringLiteral("updateAccessToken"), QStringLiteral(R"({"token":"new-token"})")));
+        QVERIFY(channel.server.emitEvent(QStringLiteral("updateAccessToken"),
+                                         QStringLiteral(R"({"token":"new-token"})")));
         QVERIFY(waitUntil([&] {
             const auto cookies = channel.tokenCookies();
             return cookies.size() == 1 && cookies.front().value() == "new-token";
         }));
         const QString entry = channel.jar.secretName(channel.base().host());
-        QVERIFY(waitUntil([&] {
-            return testsupport::waitFor(channel.secrets.read(entry)) == u"new-token";
-        }));
+        QVERIFY(waitUntil(
+            [&] { return testsupport::waitFor(channel.secrets.read(entry)) == u"new-token"; }));
         QCOMPARE(testsupport::waitFor(channel.api->sync._getToken()), QStringLiteral("new-token"));
         // The other cookies stay; the file never holds the token.
         bool themeKept = false;
@@ -460,7 +505,8 @@ class TestSyncClient : public QObject {
         // The next connection carries the new token.
         QVERIFY(testsupport::waitFor(channel.syncs->connect(replies.onPulled(), userId)).success);
         const QJsonObject query = channel.server.waitFor(QStringLiteral("connection"), 2)
-                                      .value(QStringLiteral("query")).toObject();
+                                      .value(QStringLiteral("query"))
+                                      .toObject();
         QCOMPARE(query.value(QStringLiteral("token")).toString(), QStringLiteral("new-token"));
     }
 
@@ -469,7 +515,8 @@ class TestSyncClient : public QObject {
         Channel channel;
         QVERIFY(channel.begin());
         Replies replies;
-        const auto connected = testsupport::waitFor(channel.syncs->connect(replies.onPulled(), userId));
+        const auto connected =
+            testsupport::waitFor(channel.syncs->connect(replies.onPulled(), userId));
         QVERIFY(connected.success);
         SyncSocket& socket = **connected.data;
         QStringList disconnects;
@@ -479,8 +526,9 @@ class TestSyncClient : public QObject {
         channel.server.waitFor(QStringLiteral("connection"));
         QVERIFY(waitUntil([&] { return channel.api->sync.socket()->isConnected(); }));
 
-        QVERIFY(channel.server.command({{QStringLiteral("cmd"), QStringLiteral("refuse")},
-                                        {QStringLiteral("message"), QStringLiteral("signed out")}}));
+        QVERIFY(
+            channel.server.command({{QStringLiteral("cmd"), QStringLiteral("refuse")},
+                                    {QStringLiteral("message"), QStringLiteral("signed out")}}));
         QVERIFY(channel.server.command({{QStringLiteral("cmd"), QStringLiteral("close")}}));
         QVERIFY(waitUntil([&] { return !errors.isEmpty(); }));
         QCOMPARE(disconnects, QStringList{QStringLiteral("transport close")});
@@ -506,18 +554,19 @@ class TestSyncClient : public QObject {
         QVERIFY2(service.start(), qPrintable(service.errorString()));
         Channel channel;
         channel.build(service.appSettings());
-        const auto signedIn = testsupport::waitFor(channel.api->user.login(
-            testsupport::StandInService::demoUsername(),
-            Helper::hmacSha1(testsupport::StandInService::demoPassword())));
+        const auto signedIn = testsupport::waitFor(
+            channel.api->user.login(testsupport::StandInService::demoUsername(),
+                                    Helper::hmacSha1(testsupport::StandInService::demoPassword())));
         QVERIFY(signedIn.data);
         QVERIFY(!testsupport::waitFor(channel.api->sync._getToken()).isEmpty());
 
         QStringList errors;
-        const auto connected = testsupport::waitFor(
-            channel.syncs->connect([](auto) {}, service.demoUserId()));
+        const auto connected =
+            testsupport::waitFor(channel.syncs->connect([](auto) {}, service.demoUserId()));
         QVERIFY(connected.success);
         (*connected.data)->onConnectError([&](QString message) { errors.append(message); });
-        QVERIFY(waitUntil([&] { return channel.api->sync.socket()->isConnected() || !errors.isEmpty(); }));
+        QVERIFY(waitUntil(
+            [&] { return channel.api->sync.socket()->isConnected() || !errors.isEmpty(); }));
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
 
         const auto stranger = testsupport::waitFor(

@@ -59,8 +59,8 @@ SocketClient::_connect(Query query, std::function<void(socketio::Socket&)> prepa
     } catch (const socketio::Error& error) {
         throw TransportError(0, error.message());
     }
-    // A connect that started later replaces this one, even when it got
-    // here first.
+    // A connect that started later wins, whichever read its token first:
+    // this socket is dead at once.
     if (attempt != _connects) {
         socket->destroy();
         co_return socket;

@@ -1,6 +1,10 @@
 #include "data/reposities/sync_reposity_impl.h"
 
 #include "core/object_id.h"
+#include "data/datasources/remote/api_data_source.h"
+#include "data/models/notebook_model.h"
+#include "data/models/page_model.h"
+#include "data/models/story_model.h"
 
 SyncReposityImpl::SyncReposityImpl(LocalDataSource& local, ApiDataSource* api, const Clock& clock)
     : _local(local), _api(api), _clock(clock)
@@ -76,16 +80,58 @@ QCoro::Task<DataResponse<bool>> SyncReposityImpl::checkHasFirstSynced(QString us
     co_return DataResponse<bool>{.success = finished};
 }
 
-// The channel comes with the sync engine's client.
-QCoro::Task<DataResponse<std::shared_ptr<SyncSocket>>>
-SyncReposityImpl::connect(PulledHandler, QString, PushedHandler)
+namespace {
+
+// One collection of a push: {"created", "updated", "deleted"}, in that order.
+template <typename Model, typename T> Json changeSet(const SyncChange<T>& change)
 {
-    co_return DataResponse<std::shared_ptr<SyncSocket>>{.success = false};
+    Json set = Json::object();
+    const auto items = [](const QList<T>& entities) {
+        Json list = Json::array();
+        for (const T& entity : entities)
+            list.push_back(Model::fromEntity(entity).toJson());
+        return list;
+    };
+    set["created"] = items(change.created);
+    set["updated"] = items(change.updated);
+    Json deleted = Json::array();
+    for (const QString& id : change.deletedIds)
+        deleted.push_back(json::fromQString(id));
+    set["deleted"] = std::move(deleted);
+    return set;
 }
 
-void SyncReposityImpl::pull(qint64, QString, QString) {}
+} // namespace
 
-void SyncReposityImpl::push(qint64, SyncChange<Notebook>, SyncChange<Page>, SyncChange<Story>,
-                            QString)
+QCoro::Task<DataResponse<std::shared_ptr<SyncSocket>>>
+SyncReposityImpl::connect(PulledHandler onPulled, QString userId, PushedHandler onPushed)
 {
+    DataResponse<std::shared_ptr<SyncSocket>> result{.success = false};
+    if (!_api)
+        co_return result;
+    auto starting = _api->sync.start(std::move(onPulled), std::move(onPushed), std::move(userId));
+    std::shared_ptr<SyncSocket> socket = co_await std::move(starting);
+    if (socket) {
+        result.success = true;
+        result.data = std::move(socket);
+    }
+    co_return result;
+}
+
+void SyncReposityImpl::pull(qint64 lastPulledAt, QString schemaVersion, QString userId)
+{
+    if (_api)
+        _api->sync.pull(lastPulledAt, schemaVersion, userId);
+}
+
+void SyncReposityImpl::push(qint64 lastPulledAt, SyncChange<Notebook> notebooks,
+                            SyncChange<Page> pages, SyncChange<Story> stories, QString userId)
+{
+    if (!_api)
+        return;
+    Json changes = Json::object();
+    changes["notebooks"] = changeSet<NotebookModel>(notebooks);
+    changes["stories"] = changeSet<StoryModel>(stories);
+    changes["pages"] = changeSet<PageModel>(pages);
+    _api->sync.push(changes, lastPulledAt, userId);
 }

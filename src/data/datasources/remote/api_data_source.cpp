@@ -43,7 +43,7 @@ ApiDataSource::ApiDataSource(HttpClient& httpClient, PersistentCookieJar& cookie
     : httpClient(
           withHooks(httpClient, cookieJar, onFailure, settings, std::move(options.isConnected))),
       cookieJar(cookieJar), onFailure(std::move(onFailure)), settings(settings),
-      user(httpClient, settings.apiBase), sync(cookieJar, settings.apiBase),
+      user(httpClient, settings.apiBase), sync(cookieJar, settings.apiBase, options.syncSocket),
       page(httpClient, settings.apiBase),
       utility(httpClient, settings, std::move(options.dataFolder))
 {

@@ -16,6 +16,9 @@ struct ApiDataSourceOptions {
     ConnectivityCheck isConnected;
     // The folder that downloads are confined to (the data folder when empty).
     QString dataFolder;
+    // The sync channel's reconnection back-off and time-outs (tests shorten
+    // them); its query is the channel's own.
+    socketio::SocketOptions syncSocket;
 };
 
 // Everything that reaches the web API: the shared HTTP client with its six

@@ -38,11 +38,22 @@ SyncCubit::~SyncCubit()
 QCoro::Task<void> SyncCubit::scheduleSync(SyncType type, QString userId)
 {
     QPointer<SyncCubit> self(this);
+    // The use cases outlive the holder.
+    StopScheduleSyncUseCase& stop = _stop;
+    const int call = ++_scheduleCalls;
     SyncParams params{.userId = userId, .schemaVersion = QString::fromLatin1(kSchemaVersion),
                       .type = type};
     const DataResponse<SyncTask> result = co_await _schedule.call(params);
-    if (!self)
+    // A start that a newer start or a stop overtook while it connected, or
+    // that ends after the holder, is stopped at once: nothing else would.
+    if (!self || call != _scheduleCalls) {
+        if (result.success && result.data)
+            fireAndForget(stop.call(SyncParams{.task = result.data->task,
+                                               .socket = result.data->socket,
+                                               .type = SyncType::autoSync}),
+                          QStringLiteral("sync stop error"));
         co_return;
+    }
     if (!result.success || !result.data) {
         SyncState next = state();
         next.status = SyncStatus::error;
@@ -73,6 +84,7 @@ QCoro::Task<void> SyncCubit::stopScheduleSync()
     QPointer<SyncCubit> self(this);
     const SyncParams params = stopParams();
     _running = {};
+    ++_scheduleCalls;
     co_await _stop.call(params);
     if (!self)
         co_return;
@@ -85,19 +97,44 @@ void SyncCubit::dispose()
 {
     const SyncParams params = stopParams();
     _running = {};
+    ++_scheduleCalls;
     fireAndForget(_stop.call(params), QStringLiteral("sync stop error"));
 }
 
 void SyncCubit::_onStatusChanged(const SyncEvent& event)
 {
     emitState(SyncState{.status = event.status, .lastSyncTime = _clock.now()});
-    if (event.status != SyncStatus::error)
-        return;
-    if (event.failure && event.failure->error) {
-        Logger::error(QStringLiteral("sync error"), event.failure->error, event.failure->stackTrace);
-    } else {
-        Logger::error(QStringLiteral("sync error"),
-                      std::make_exception_ptr(std::runtime_error("sync error")),
-                      event.failure ? event.failure->stackTrace : std::nullopt);
+    switch (event.status) {
+    case SyncStatus::error:
+        _logError(event);
+        break;
+    // The account answered: a connect error after this is a new outage.
+    case SyncStatus::readyToPush:
+    case SyncStatus::pushing:
+    case SyncStatus::finished:
+    case SyncStatus::firstSyncFinished:
+        _connectErrorReported = false;
+        break;
+    default:
+        break;
     }
+}
+
+void SyncCubit::_logError(const SyncEvent& event)
+{
+    const QString message = QStringLiteral("sync error");
+    if (event.failure && event.failure->error) {
+        Logger::error(message, event.failure->error, event.failure->stackTrace);
+        return;
+    }
+    if (!event.failure) {
+        // The socket retries on its own and reports each failed attempt.
+        if (_connectErrorReported) {
+            Logger::errorWithoutReport(message);
+            return;
+        }
+        _connectErrorReported = true;
+    }
+    Logger::error(message, std::make_exception_ptr(std::runtime_error("sync error")),
+                  event.failure ? event.failure->stackTrace : std::nullopt);
 }

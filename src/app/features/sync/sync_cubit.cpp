@@ -16,9 +16,12 @@ SyncCubit::SyncCubit(ScheduleSyncUseCase& schedule, StopScheduleSyncUseCase& sto
       _clock(clock)
 {
     // Each stream first yields readyToPull, which equals the initial state.
-    auto onStatus = [this](const SyncEvent& event) { _onStatusChanged(event); };
-    _scheduleListener = _schedule.status().listen(onStatus);
-    _firstSyncListener = _firstSync.status().listen(onStatus);
+    _scheduleListener = _schedule.status().listen([this](const SyncEvent& event) {
+        if (!_scheduleStopped)
+            _onStatusChanged(event);
+    });
+    _firstSyncListener =
+        _firstSync.status().listen([this](const SyncEvent& event) { _onStatusChanged(event); });
     auto onPages = [this](const SyncAppliedPages& pages) {
         if (!pages.pageIds.isEmpty())
             Q_EMIT pagesApplied(pages);
@@ -41,6 +44,7 @@ QCoro::Task<void> SyncCubit::scheduleSync(SyncType type, QString userId)
     // The use cases outlive the holder.
     StopScheduleSyncUseCase& stop = _stop;
     const int call = ++_scheduleCalls;
+    _scheduleStopped = false;
     SyncParams params{.userId = userId, .schemaVersion = QString::fromLatin1(kSchemaVersion),
                       .type = type};
     const DataResponse<SyncTask> result = co_await _schedule.call(params);
@@ -85,6 +89,7 @@ QCoro::Task<void> SyncCubit::stopScheduleSync()
     const SyncParams params = stopParams();
     _running = {};
     ++_scheduleCalls;
+    _scheduleStopped = true;
     co_await _stop.call(params);
     if (!self)
         co_return;
@@ -98,6 +103,7 @@ void SyncCubit::dispose()
     const SyncParams params = stopParams();
     _running = {};
     ++_scheduleCalls;
+    _scheduleStopped = true;
     fireAndForget(_stop.call(params), QStringLiteral("sync stop error"));
 }
 

@@ -74,6 +74,9 @@ class SyncCubit : public Cubit<SyncState> {
     // reported once per outage, until the account answered again; each one
     // is still logged.
     bool _connectErrorReported = false;
+    // From a stop to the next start: what a step of the stopped schedule
+    // still reports is not the state any more.
+    bool _scheduleStopped = false;
     int _scheduleListener = 0;
     int _firstSyncListener = 0;
     int _schedulePages = 0;

@@ -129,6 +129,7 @@ QCoro::Task<DataResponse<SyncTask>> ScheduleSyncUseCase::call(SyncParams params)
         co_return DataResponse<SyncTask>{.success = false, .failure = callFailure("未完成初始化")};
     }
 
+    const int call = ++_calls;
     // The previous schedule ends with its socket, before the new one connects.
     if (const std::shared_ptr<Run> previous = std::exchange(_run, nullptr)) {
         _end(previous);
@@ -147,12 +148,17 @@ QCoro::Task<DataResponse<SyncTask>> ScheduleSyncUseCase::call(SyncParams params)
     };
     const DataResponse<std::shared_ptr<SyncSocket>> connected =
         co_await _syncs.connect(onPulled, params.userId, onPushed);
+    if (call != _calls) {
+        // A later call started while this one connected: that one runs.
+        if (connected.data && *connected.data)
+            (*connected.data)->dispose();
+        co_return DataResponse<SyncTask>{.success = false, .failure = callFailure("connect fail")};
+    }
     if (!connected.success || !connected.data || !*connected.data) {
         _emit(SyncStatus::error);
         co_return DataResponse<SyncTask>{.success = false, .failure = callFailure("connect fail")};
     }
     run->socket = *connected.data;
-    // A start that connected meanwhile is overtaken by this one.
     if (const std::shared_ptr<Run> overtaken = std::exchange(_run, run)) {
         _end(overtaken);
         if (overtaken->socket)

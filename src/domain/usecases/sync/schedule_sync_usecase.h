@@ -84,4 +84,6 @@ class ScheduleSyncUseCase : public UseCase<SyncTask, SyncParams> {
     std::shared_ptr<Run> _run;
     // Shared by every cycle of the run.
     int _stuckTicks = 0;
+    // Counts the calls: of two that connect at once, the later one runs.
+    int _calls = 0;
 };

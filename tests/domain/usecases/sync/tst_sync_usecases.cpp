@@ -656,6 +656,27 @@ class TestSyncUseCases : public QObject {
         QCOMPARE(s.channel.pushes.size(), 1);
     }
 
+    // Two starts that connect at once: the later one runs, the earlier one
+    // gives up.
+    void startsThatOverlap()
+    {
+        SyncFixture s;
+        s.channel.seedCurrent(ann, 100);
+        s.channel.connectGate.closed = true;
+        const SyncParams params{.userId = ann, .schemaVersion = QStringLiteral("1.0.0")};
+        QCoro::Task<DataResponse<SyncTask>> earlier = s.schedule.call(params);
+        QCoro::Task<DataResponse<SyncTask>> later = s.schedule.call(params);
+        s.channel.connectGate.open();
+        const DataResponse<SyncTask> earlierResult = testsupport::waitFor(std::move(earlier));
+        const DataResponse<SyncTask> laterResult = testsupport::waitFor(std::move(later));
+        QVERIFY(!earlierResult.success);
+        QVERIFY(laterResult.success);
+        QCOMPARE(s.scheduler.active(), 1);
+        QCOMPARE(s.channel.pulls.size(), 1);
+        s.channel.pulled(pulledReply(200));
+        QCOMPARE(s.channel.pushes.size(), 1);
+    }
+
     void callFailures()
     {
         SyncFixture s;

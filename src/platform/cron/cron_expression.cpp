@@ -1,8 +1,8 @@
 #include "platform/cron/cron_expression.h"
 
 #include <QRegularExpression>
-#include <QTimeZone>
 #include <QStringList>
+#include <QTimeZone>
 
 namespace {
 
@@ -13,8 +13,8 @@ struct FieldSpec {
 };
 
 constexpr FieldSpec kFields[] = {
-    {"second", 0, 59}, {"minute", 0, 59}, {"hour", 0, 23},
-    {"day of the month", 1, 31}, {"month", 1, 12}, {"day of the week", 0, 7},
+    {"second", 0, 59},           {"minute", 0, 59}, {"hour", 0, 23},
+    {"day of the month", 1, 31}, {"month", 1, 12},  {"day of the week", 0, 7},
 };
 
 // How far ahead `next` looks before it gives up: far enough for any date
@@ -23,10 +23,10 @@ constexpr int kSearchYears = 9;
 
 [[noreturn]] void fail(const FieldSpec& field, const QString& part, const char* why)
 {
-    throw CronExpression::FormatError(QStringLiteral("cron %1 \"%2\": %3")
-                                          .arg(QString::fromLatin1(field.name), part,
-                                               QString::fromLatin1(why))
-                                          .toStdString());
+    throw CronExpression::FormatError(
+        QStringLiteral("cron %1 \"%2\": %3")
+            .arg(QString::fromLatin1(field.name), part, QString::fromLatin1(why))
+            .toStdString());
 }
 
 int number(const FieldSpec& field, const QString& part, const QString& text)

@@ -108,8 +108,8 @@ CronScheduler::CronScheduler(CronJob::Now now, TimerFactory timers)
 std::shared_ptr<CronJob> CronScheduler::schedule(const QString& expression,
                                                  std::function<void()> onTick)
 {
-    auto job = std::make_shared<CronJob>(CronExpression(expression), std::move(onTick), _now,
-                                         _timers());
+    auto job =
+        std::make_shared<CronJob>(CronExpression(expression), std::move(onTick), _now, _timers());
     job->start();
     return job;
 }

@@ -77,44 +77,64 @@ class TestCron : public QObject {
         QTest::addColumn<QString>("expression");
         QTest::addColumn<QString>("after");
         QTest::addColumn<QString>("expected"); // empty: nothing matches
-        QTest::newRow("every fifth second") << "*/5 * * * * *" << "2026-03-01T10:00:03.000"
+        QTest::newRow("every fifth second") << "*/5 * * * * *"
+                                            << "2026-03-01T10:00:03.000"
                                             << "2026-03-01T10:00:05.000";
-        QTest::newRow("strictly after a match") << "*/5 * * * * *" << "2026-03-01T10:00:05.000"
+        QTest::newRow("strictly after a match") << "*/5 * * * * *"
+                                                << "2026-03-01T10:00:05.000"
                                                 << "2026-03-01T10:00:10.000";
-        QTest::newRow("a fraction before a match") << "*/5 * * * * *" << "2026-03-01T10:00:04.999"
+        QTest::newRow("a fraction before a match") << "*/5 * * * * *"
+                                                   << "2026-03-01T10:00:04.999"
                                                    << "2026-03-01T10:00:05.000";
-        QTest::newRow("minute rollover") << "*/5 * * * * *" << "2026-03-01T10:00:57.250"
+        QTest::newRow("minute rollover") << "*/5 * * * * *"
+                                         << "2026-03-01T10:00:57.250"
                                          << "2026-03-01T10:01:00.000";
-        QTest::newRow("hour rollover") << "*/5 * * * * *" << "2026-03-01T10:59:55.000"
+        QTest::newRow("hour rollover") << "*/5 * * * * *"
+                                       << "2026-03-01T10:59:55.000"
                                        << "2026-03-01T11:00:00.000";
-        QTest::newRow("day and month rollover") << "0 0 0 * * *" << "2026-02-28T23:59:59.000"
+        QTest::newRow("day and month rollover") << "0 0 0 * * *"
+                                                << "2026-02-28T23:59:59.000"
                                                 << "2026-03-01T00:00:00.000";
-        QTest::newRow("year rollover") << "*/5 * * * * *" << "2026-12-31T23:59:58.000"
+        QTest::newRow("year rollover") << "*/5 * * * * *"
+                                       << "2026-12-31T23:59:58.000"
                                        << "2027-01-01T00:00:00.000";
-        QTest::newRow("number") << "30 * * * * *" << "2026-03-01T10:00:31.000"
+        QTest::newRow("number") << "30 * * * * *"
+                                << "2026-03-01T10:00:31.000"
                                 << "2026-03-01T10:01:30.000";
-        QTest::newRow("range") << "10-12 * * * * *" << "2026-03-01T10:00:12.000"
+        QTest::newRow("range") << "10-12 * * * * *"
+                               << "2026-03-01T10:00:12.000"
                                << "2026-03-01T10:01:10.000";
-        QTest::newRow("range with a step") << "0-30/15 * * * * *" << "2026-03-01T10:00:16.000"
+        QTest::newRow("range with a step") << "0-30/15 * * * * *"
+                                           << "2026-03-01T10:00:16.000"
                                            << "2026-03-01T10:00:30.000";
-        QTest::newRow("list") << "1,7,40-41 * * * * *" << "2026-03-01T10:00:07.000"
+        QTest::newRow("list") << "1,7,40-41 * * * * *"
+                              << "2026-03-01T10:00:07.000"
                               << "2026-03-01T10:00:40.000";
-        QTest::newRow("minutes and hours") << "0 15 9-17/4 * * *" << "2026-03-01T10:00:00.000"
+        QTest::newRow("minutes and hours") << "0 15 9-17/4 * * *"
+                                           << "2026-03-01T10:00:00.000"
                                            << "2026-03-01T13:15:00.000";
-        QTest::newRow("past the last hour of the day") << "0 0 9 * * *" << "2026-03-01T10:00:00.000"
+        QTest::newRow("past the last hour of the day") << "0 0 9 * * *"
+                                                       << "2026-03-01T10:00:00.000"
                                                        << "2026-03-02T09:00:00.000";
         // 2026-03-01 is a Sunday.
-        QTest::newRow("weekday") << "0 0 0 * * 3" << "2026-03-01T10:00:00.000"
+        QTest::newRow("weekday") << "0 0 0 * * 3"
+                                 << "2026-03-01T10:00:00.000"
                                  << "2026-03-04T00:00:00.000";
-        QTest::newRow("sunday as 7") << "0 0 0 * * 7" << "2026-03-01T10:00:00.000"
+        QTest::newRow("sunday as 7") << "0 0 0 * * 7"
+                                     << "2026-03-01T10:00:00.000"
                                      << "2026-03-08T00:00:00.000";
-        QTest::newRow("either day field when both are set")
-            << "0 0 0 15 * 3" << "2026-03-05T10:00:00.000" << "2026-03-11T00:00:00.000";
-        QTest::newRow("month") << "0 0 0 1 6 *" << "2026-03-01T10:00:00.000"
+        QTest::newRow("either day field when both are set") << "0 0 0 15 * 3"
+                                                            << "2026-03-05T10:00:00.000"
+                                                            << "2026-03-11T00:00:00.000";
+        QTest::newRow("month") << "0 0 0 1 6 *"
+                               << "2026-03-01T10:00:00.000"
                                << "2026-06-01T00:00:00.000";
-        QTest::newRow("leap day") << "0 0 0 29 2 *" << "2026-03-01T10:00:00.000"
+        QTest::newRow("leap day") << "0 0 0 29 2 *"
+                                  << "2026-03-01T10:00:00.000"
                                   << "2028-02-29T00:00:00.000";
-        QTest::newRow("never") << "0 0 0 30 2 *" << "2026-03-01T10:00:00.000" << "";
+        QTest::newRow("never") << "0 0 0 30 2 *"
+                               << "2026-03-01T10:00:00.000"
+                               << "";
     }
     void next()
     {
@@ -148,20 +168,34 @@ class TestCron : public QObject {
     {
         QTest::addColumn<QString>("expression");
         QTest::addColumn<QString>("named"); // a word of the error text
-        QTest::newRow("five fields") << "*/5 * * * *" << "six fields";
-        QTest::newRow("seven fields") << "0 */5 * * * * *" << "six fields";
-        QTest::newRow("empty") << "" << "six fields";
-        QTest::newRow("second out of range") << "60 * * * * *" << "second";
-        QTest::newRow("hour out of range") << "0 0 24 * * *" << "hour";
-        QTest::newRow("day zero") << "0 0 0 0 * *" << "day of the month";
-        QTest::newRow("month 13") << "0 0 0 * 13 *" << "month";
-        QTest::newRow("weekday 8") << "0 0 0 * * 8" << "day of the week";
-        QTest::newRow("step zero") << "*/0 * * * * *" << "step";
-        QTest::newRow("backwards range") << "30-10 * * * * *" << "backwards";
-        QTest::newRow("word") << "five * * * * *" << "not a number";
-        QTest::newRow("negative") << "-5 * * * * *" << "not a number";
-        QTest::newRow("empty list item") << "1,,2 * * * * *" << "empty";
-        QTest::newRow("two steps") << "*/5/2 * * * * *" << "step";
+        QTest::newRow("five fields") << "*/5 * * * *"
+                                     << "six fields";
+        QTest::newRow("seven fields") << "0 */5 * * * * *"
+                                      << "six fields";
+        QTest::newRow("empty") << ""
+                               << "six fields";
+        QTest::newRow("second out of range") << "60 * * * * *"
+                                             << "second";
+        QTest::newRow("hour out of range") << "0 0 24 * * *"
+                                           << "hour";
+        QTest::newRow("day zero") << "0 0 0 0 * *"
+                                  << "day of the month";
+        QTest::newRow("month 13") << "0 0 0 * 13 *"
+                                  << "month";
+        QTest::newRow("weekday 8") << "0 0 0 * * 8"
+                                   << "day of the week";
+        QTest::newRow("step zero") << "*/0 * * * * *"
+                                   << "step";
+        QTest::newRow("backwards range") << "30-10 * * * * *"
+                                         << "backwards";
+        QTest::newRow("word") << "five * * * * *"
+                              << "not a number";
+        QTest::newRow("negative") << "-5 * * * * *"
+                                  << "not a number";
+        QTest::newRow("empty list item") << "1,,2 * * * * *"
+                                         << "empty";
+        QTest::newRow("two steps") << "*/5/2 * * * * *"
+                                   << "step";
     }
     void badExpressions()
     {

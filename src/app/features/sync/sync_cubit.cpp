@@ -45,8 +45,8 @@ QCoro::Task<void> SyncCubit::scheduleSync(SyncType type, QString userId)
     StopScheduleSyncUseCase& stop = _stop;
     const int call = ++_scheduleCalls;
     _scheduleStopped = false;
-    SyncParams params{.userId = userId, .schemaVersion = QString::fromLatin1(kSchemaVersion),
-                      .type = type};
+    SyncParams params{
+        .userId = userId, .schemaVersion = QString::fromLatin1(kSchemaVersion), .type = type};
     const DataResponse<SyncTask> result = co_await _schedule.call(params);
     // A start that a newer start or a stop overtook while it connected, or
     // that ends after the holder, is stopped at once: nothing else would.
@@ -72,15 +72,15 @@ QCoro::Task<void> SyncCubit::scheduleSync(SyncType type, QString userId)
 
 void SyncCubit::fistSync(QString userId)
 {
-    SyncParams params{.userId = userId, .schemaVersion = QString::fromLatin1(kSchemaVersion),
+    SyncParams params{.userId = userId,
+                      .schemaVersion = QString::fromLatin1(kSchemaVersion),
                       .type = SyncType::autoSync};
     fireAndForget(_firstSync.call(params), QStringLiteral("first sync error"));
 }
 
 SyncParams SyncCubit::stopParams() const
 {
-    return SyncParams{.task = _running.task, .socket = _running.socket,
-                      .type = SyncType::autoSync};
+    return SyncParams{.task = _running.task, .socket = _running.socket, .type = SyncType::autoSync};
 }
 
 QCoro::Task<void> SyncCubit::stopScheduleSync()

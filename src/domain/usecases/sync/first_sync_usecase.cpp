@@ -18,8 +18,8 @@ namespace {
 
 Failure callFailure(const char* message)
 {
-    return Failure{.message = QString::fromUtf8(message), .errorCode = 0,
-                   .errorType = ErrorType::common};
+    return Failure{
+        .message = QString::fromUtf8(message), .errorCode = 0, .errorType = ErrorType::common};
 }
 
 // The whole download: only "created" counts. Pages of type page are stored
@@ -196,6 +196,10 @@ QCoro::Task<void> FirstSyncUseCase::_onPulled(std::shared_ptr<Attempt> attempt,
     try {
         const SyncPulledPayload payload = reply.get();
         co_await syncsteps::beforeStep(_beforeSyncStep);
+        if (!_isCurrent(attempt)) {
+            Logger::info(QStringLiteral("sync: a \"pulled\" of an earlier first sync was dropped"));
+            co_return;
+        }
         syncsteps::AppliedPages pages;
         co_await applyDownload(payload.changes.notebooks, _notebooks, pages);
         co_await applyDownload(payload.changes.stories, _stories, pages);

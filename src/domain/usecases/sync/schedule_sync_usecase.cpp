@@ -50,8 +50,8 @@ namespace {
 
 Failure callFailure(const char* message)
 {
-    return Failure{.message = QString::fromUtf8(message), .errorCode = 0,
-                   .errorType = ErrorType::common};
+    return Failure{
+        .message = QString::fromUtf8(message), .errorCode = 0, .errorType = ErrorType::common};
 }
 
 bool isBusy(SyncStatus status)
@@ -71,9 +71,8 @@ ScheduleSyncUseCase::ScheduleSyncUseCase(SyncReposity& syncs, NotebookReposity& 
                                          StoryReposity& stories, PageReposity& pages,
                                          ProfileReposity& profiles, Scheduler& scheduler,
                                          ConnectivityCheck isConnected)
-    : _syncs(syncs), _notebooks(notebooks), _stories(stories), _pages(pages),
-      _profiles(profiles), _scheduler(scheduler), _isConnected(std::move(isConnected)),
-      _wait(syncsteps::timerWait())
+    : _syncs(syncs), _notebooks(notebooks), _stories(stories), _pages(pages), _profiles(profiles),
+      _scheduler(scheduler), _isConnected(std::move(isConnected)), _wait(syncsteps::timerWait())
 {
 }
 
@@ -410,8 +409,8 @@ QCoro::Task<void> ScheduleSyncUseCase::_onPushed(std::shared_ptr<Run> run,
             if (payload.changes) {
                 co_await syncsteps::markAcknowledged(payload.changes->notebooks,
                                                      run->pushedNotebooks, _notebooks);
-                co_await syncsteps::markAcknowledged(payload.changes->stories,
-                                                     run->pushedStories, _stories);
+                co_await syncsteps::markAcknowledged(payload.changes->stories, run->pushedStories,
+                                                     _stories);
                 co_await syncsteps::markAcknowledged(payload.changes->pages, run->pushedPages,
                                                      _pages);
             }

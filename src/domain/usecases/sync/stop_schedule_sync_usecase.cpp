@@ -12,9 +12,9 @@ QCoro::Task<DataResponse<NoData>> StopScheduleSyncUseCase::call(SyncParams param
     if (params.userId.isEmpty())
         co_return DataResponse<NoData>{.success = true};
     const DataResponse<SyncLog> last = co_await _syncs.getLastByUser(params.userId);
-    if (last.data && (last.data->status == SyncStatus::pulling ||
-                      last.data->status == SyncStatus::readyToPush ||
-                      last.data->status == SyncStatus::pushing)) {
+    if (last.data &&
+        (last.data->status == SyncStatus::pulling || last.data->status == SyncStatus::readyToPush ||
+         last.data->status == SyncStatus::pushing)) {
         SyncLog ready = *last.data;
         ready.status = SyncStatus::readyToPull;
         co_await _syncs.update(ready);

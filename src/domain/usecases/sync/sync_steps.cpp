@@ -22,7 +22,9 @@ QCoro::Task<void> beforeStep(std::function<QCoro::Task<void>()> hook)
 
 Failure stepFailure(std::exception_ptr error)
 {
-    return Failure{.message = QString(), .errorCode = 0, .error = std::move(error),
+    return Failure{.message = QString(),
+                   .errorCode = 0,
+                   .error = std::move(error),
                    .errorType = ErrorType::common};
 }
 

@@ -26,9 +26,8 @@ struct Holder {
 
     Holder()
     {
-        Logger::setReporter([this](const QString&, const QString&, const std::optional<QString>&) {
-            ++reports;
-        });
+        Logger::setReporter(
+            [this](const QString&, const QString&, const std::optional<QString>&) { ++reports; });
     }
     ~Holder() { Logger::setReporter({}); }
 
@@ -209,8 +208,8 @@ class TestSyncCubit : public QObject {
         QCoreApplication::processEvents();
         QCOMPARE(h.cubit.state().status, SyncStatus::pulling);
         SyncChangeMap download;
-        download.pages.created = {testsupport::jsonOf(
-            Page{.id = "p", .author = User{.id = ann}, .content = "text"})};
+        download.pages.created = {
+            testsupport::jsonOf(Page{.id = "p", .author = User{.id = ann}, .content = "text"})};
         h.s.channel.pulled(pulledReply(500, download));
         QCOMPARE(h.cubit.state().status, SyncStatus::firstSyncFinished);
         QCOMPARE(applied.size(), 1);

@@ -125,7 +125,8 @@ struct SentPush {
 
 class FakeChannel final : public SyncReposityImpl {
   public:
-    FakeChannel(LocalDataSource& local, const Clock& clock) : SyncReposityImpl(local, nullptr, clock)
+    FakeChannel(LocalDataSource& local, const Clock& clock)
+        : SyncReposityImpl(local, nullptr, clock)
     {
     }
 
@@ -309,8 +310,8 @@ template <typename T> QList<QByteArray> jsonOf(const QList<T>& items)
 inline SyncReply<SyncPulledPayload> pulledReply(qint64 timestamp, SyncChangeMap changes = {},
                                                 QString schemaVersion = QStringLiteral("1.0.0"))
 {
-    return SyncReply<SyncPulledPayload>::of(
-        SyncPulledPayload{.timestamp = timestamp, .changes = changes, .schemaVersion = schemaVersion});
+    return SyncReply<SyncPulledPayload>::of(SyncPulledPayload{
+        .timestamp = timestamp, .changes = changes, .schemaVersion = schemaVersion});
 }
 
 inline SyncReply<SyncPushedPayload> pushedReply(qint64 timestamp,
@@ -354,8 +355,12 @@ struct SyncFixture {
     FakeProfiles profiles;
     FakeScheduler scheduler;
     bool online = true;
-    ScheduleSyncUseCase schedule{channel,   f.notebooks, f.stories,
-                                 f.pages,   profiles,    scheduler,
+    ScheduleSyncUseCase schedule{channel,
+                                 f.notebooks,
+                                 f.stories,
+                                 f.pages,
+                                 profiles,
+                                 scheduler,
                                  [this]() -> QCoro::Task<bool> { co_return online; }};
     FirstSyncUseCase firstSync{f.notebooks, f.stories, f.pages, channel, profiles};
     StopScheduleSyncUseCase stop{channel};
@@ -390,9 +395,10 @@ struct SyncFixture {
 
     SyncTask start(const QString& userId)
     {
-        const DataResponse<SyncTask> started = testsupport::waitFor(schedule.call(
-            {.userId = userId, .schemaVersion = QStringLiteral("1.0.0"),
-             .type = SyncType::autoSync}));
+        const DataResponse<SyncTask> started =
+            testsupport::waitFor(schedule.call({.userId = userId,
+                                                .schemaVersion = QStringLiteral("1.0.0"),
+                                                .type = SyncType::autoSync}));
         if (!started.success || !started.data)
             throw std::runtime_error("the schedule did not start");
         return *started.data;

@@ -8,12 +8,12 @@
 using testsupport::echoOf;
 using testsupport::jsonOf;
 using testsupport::malformed;
+using testsupport::NotebookSeed;
 using testsupport::PageSeed;
 using testsupport::pulledReply;
 using testsupport::pushedReply;
 using testsupport::refusedReply;
 using testsupport::StorySeed;
-using testsupport::NotebookSeed;
 using testsupport::SyncFixture;
 
 Q_DECLARE_METATYPE(SyncStatus)
@@ -144,12 +144,15 @@ class TestSyncUseCases : public QObject {
         SyncFixture s;
         s.channel.seedCurrent(ann, 100);
         s.f.seed(NotebookSeed{.id = "n", .title = "Notebook", .sync = SyncItemStatus::created});
-        s.f.seed(StorySeed{.id = "s", .notebook = "n", .title = "Story",
-                           .sync = SyncItemStatus::created});
-        s.f.seed(PageSeed{.id = "p", .story = "s", .title = "Page", .content = "new text",
+        s.f.seed(StorySeed{
+            .id = "s", .notebook = "n", .title = "Story", .sync = SyncItemStatus::created});
+        s.f.seed(PageSeed{.id = "p",
+                          .story = "s",
+                          .title = "Page",
+                          .content = "new text",
                           .sync = SyncItemStatus::created});
-        s.f.seed(PageSeed{.id = "gone", .story = "s", .status = -1,
-                          .sync = SyncItemStatus::deleted});
+        s.f.seed(
+            PageSeed{.id = "gone", .story = "s", .status = -1, .sync = SyncItemStatus::deleted});
         s.start(ann);
         s.channel.pulled(pulledReply(200));
         QCOMPARE(s.channel.pushes.size(), 1);
@@ -187,8 +190,8 @@ class TestSyncUseCases : public QObject {
         s.channel.seedCurrent(ann, 100);
         s.f.seed(PageSeed{.id = "p", .story = "s", .content = "v0"});
         s.f.seed(PageSeed{.id = "q", .story = "s", .content = "q0"});
-        s.f.seed(PageSeed{.id = "bin", .story = "s", .status = -1,
-                          .sync = SyncItemStatus::deleted});
+        s.f.seed(
+            PageSeed{.id = "bin", .story = "s", .status = -1, .sync = SyncItemStatus::deleted});
         edit(s, "p", "v1");
         edit(s, "q", "q1");
         s.start(ann);
@@ -262,8 +265,8 @@ class TestSyncUseCases : public QObject {
     {
         SyncFixture s;
         s.channel.seedCurrent(ann, 100);
-        s.f.seed(PageSeed{.id = "p", .story = "s", .content = "text",
-                          .sync = SyncItemStatus::created});
+        s.f.seed(
+            PageSeed{.id = "p", .story = "s", .content = "text", .sync = SyncItemStatus::created});
         s.start(ann);
         s.channel.pulled(pulledReply(200));
         s.channel.pushed(refusedReply());
@@ -326,8 +329,8 @@ class TestSyncUseCases : public QObject {
     {
         SyncFixture s;
         s.channel.seedCurrent(ann, 100);
-        s.f.seed(PageSeed{.id = "p", .story = "s", .content = "mine",
-                          .sync = SyncItemStatus::created});
+        s.f.seed(
+            PageSeed{.id = "p", .story = "s", .content = "mine", .sync = SyncItemStatus::created});
         s.start(ann);
         s.channel.pulled(pulledReply(200));
         s.channel.pulled(pulledReply(200));
@@ -471,8 +474,8 @@ class TestSyncUseCases : public QObject {
         s.f.seed(PageSeed{.id = "kept", .story = "s", .content = "here"});
         s.profiles.stored.user = User{.id = ann};
 
-        const auto started =
-            testsupport::waitFor(s.firstSync.call({.userId = ann, .schemaVersion = QStringLiteral("1.0.0")}));
+        const auto started = testsupport::waitFor(
+            s.firstSync.call({.userId = ann, .schemaVersion = QStringLiteral("1.0.0")}));
         QVERIFY(started.success);
         QCOMPARE(s.channel.pulls.size(), 1);
         QCOMPARE(s.channel.pulls[0].lastPulledAt, 0);
@@ -480,9 +483,10 @@ class TestSyncUseCases : public QObject {
         QCOMPARE(s.firstSyncStatuses(), (Statuses{SyncStatus::readyToPull, SyncStatus::pulling}));
 
         SyncChangeMap download;
-        download.notebooks.created = {jsonOf(Notebook{.author = User{.id = ann}, .title = "Nb",
-                                                      .id = "nb"})};
-        download.stories.created = {jsonOf(Story{.title = "St", .id = "st",
+        download.notebooks.created = {
+            jsonOf(Notebook{.author = User{.id = ann}, .title = "Nb", .id = "nb"})};
+        download.stories.created = {jsonOf(Story{.title = "St",
+                                                 .id = "st",
                                                  .author = User{.id = ann},
                                                  .notebook = Notebook{.id = "nb"}})};
         download.pages.created = {jsonOf(serverPage("group", "", PageType::group)),
@@ -529,9 +533,10 @@ class TestSyncUseCases : public QObject {
     void firstSyncOverUnsentText()
     {
         SyncFixture s;
-        s.f.seed(PageSeed{.id = "p", .story = "s", .content = "typed offline",
-                          .sync = SyncItemStatus::created});
-        testsupport::waitFor(s.firstSync.call({.userId = ann, .schemaVersion = QStringLiteral("1.0.0")}));
+        s.f.seed(PageSeed{
+            .id = "p", .story = "s", .content = "typed offline", .sync = SyncItemStatus::created});
+        testsupport::waitFor(
+            s.firstSync.call({.userId = ann, .schemaVersion = QStringLiteral("1.0.0")}));
         SyncChangeMap download;
         download.pages.created = {jsonOf(serverPage("p", "the account's"))};
         s.channel.pulled(pulledReply(500, download));
@@ -576,12 +581,39 @@ class TestSyncUseCases : public QObject {
         QCOMPARE(s.channel.logsOf(ann).size(), 2);
         QCOMPARE(s.firstSyncStatuses().count(SyncStatus::firstSyncFinished), 1);
 
-        QVERIFY(testsupport::waitFor(s.firstSync.call({.userId = bob, .schemaVersion = "1.0.0"})).success);
+        QVERIFY(testsupport::waitFor(s.firstSync.call({.userId = bob, .schemaVersion = "1.0.0"}))
+                    .success);
         QCOMPARE(s.channel.pulls.last().userId, bob);
         s.channel.pulled(pulledReply(700));
         QCOMPARE(s.firstSyncStatuses().count(SyncStatus::firstSyncFinished), 2);
         QVERIFY(testsupport::waitFor(s.channel.checkHasFirstSynced(bob)).success);
         QCOMPARE(s.channel.current(bob)->lastPulledAt, 700);
+    }
+
+    // A first sync started again while the earlier one still waits to apply
+    // its reply: the earlier reply is dropped, the new attempt goes on.
+    void firstSyncRetriedWhileApplying()
+    {
+        SyncFixture s;
+        testsupport::Gate gate;
+        gate.closed = true;
+        s.firstSync.setBeforeSyncStep([&]() -> QCoro::Task<void> { co_await gate.pass(); });
+        const SyncParams params{.userId = ann, .schemaVersion = QStringLiteral("1.0.0")};
+        testsupport::waitFor(s.firstSync.call(params));
+        SyncChangeMap download;
+        download.pages.created = {jsonOf(serverPage("early", "text"))};
+        s.channel.pulled(pulledReply(500, download));
+        testsupport::waitFor(s.firstSync.call(params));
+        gate.open();
+        QVERIFY(!s.f.page("early"));
+        QCOMPARE(s.firstSyncStatuses().count(SyncStatus::firstSyncFinished), 0);
+        const QList<SyncLog> logs = s.channel.logsOf(ann);
+        QCOMPARE(logs.size(), 1);
+        QCOMPARE(logs[0].status, SyncStatus::pulling);
+
+        s.channel.pulled(pulledReply(600));
+        QCOMPARE(s.firstSyncStatuses().count(SyncStatus::firstSyncFinished), 1);
+        QCOMPARE(s.channel.current(ann)->lastPulledAt, 600);
     }
 
     // The stop cancels the job and disposes of the socket: no pull follows,
@@ -593,7 +625,8 @@ class TestSyncUseCases : public QObject {
         s.channel.seedCurrent(ann, 100);
         const SyncTask task = s.start(ann);
         QCOMPARE(s.channel.pulls.size(), 1);
-        QVERIFY(testsupport::waitFor(s.stop.call({.task = task.task, .socket = task.socket})).success);
+        QVERIFY(
+            testsupport::waitFor(s.stop.call({.task = task.task, .socket = task.socket})).success);
         QCOMPARE(s.scheduler.active(), 0);
         QVERIFY(s.channel.socket().disposed);
         QCOMPARE(s.channel.current(ann)->status, SyncStatus::pulling);
@@ -693,7 +726,8 @@ class TestSyncUseCases : public QObject {
         // Only the first sync's own log: the first sync is still to be done.
         s.channel.seedCurrent(ann, 0, SyncStatus::finished);
         s.profiles.stored.hasFirstSynced = true;
-        const auto required = testsupport::waitFor(s.schedule.call({.userId = ann, .schemaVersion = "1.0.0"}));
+        const auto required =
+            testsupport::waitFor(s.schedule.call({.userId = ann, .schemaVersion = "1.0.0"}));
         QVERIFY(!required.success);
         QCOMPARE(required.failure->message, QStringLiteral("未完成初始化"));
         QCOMPARE(s.scheduleStatuses(),
@@ -703,12 +737,14 @@ class TestSyncUseCases : public QObject {
 
         s.channel.seedCurrent(ann, 100);
         s.channel.connectFails = true;
-        const auto refused = testsupport::waitFor(s.schedule.call({.userId = ann, .schemaVersion = "1.0.0"}));
+        const auto refused =
+            testsupport::waitFor(s.schedule.call({.userId = ann, .schemaVersion = "1.0.0"}));
         QVERIFY(!refused.success);
         QCOMPARE(refused.failure->message, QStringLiteral("connect fail"));
         QCOMPARE(s.scheduleStatuses().last(), SyncStatus::error);
         QCOMPARE(s.scheduler.active(), 0);
-        const auto refusedFirst = testsupport::waitFor(s.firstSync.call({.userId = bob, .schemaVersion = "1"}));
+        const auto refusedFirst =
+            testsupport::waitFor(s.firstSync.call({.userId = bob, .schemaVersion = "1"}));
         QCOMPARE(refusedFirst.failure->message, QStringLiteral("connect fail"));
         QCOMPARE(s.firstSyncStatuses().last(), SyncStatus::error);
     }
@@ -721,7 +757,8 @@ class TestSyncUseCases : public QObject {
         s.channel.seedCurrent(ann, 100);
         s.online = false;
         s.start(ann);
-        QCOMPARE(s.scheduleStatuses(), (Statuses{SyncStatus::readyToPull, SyncStatus::disconnected}));
+        QCOMPARE(s.scheduleStatuses(),
+                 (Statuses{SyncStatus::readyToPull, SyncStatus::disconnected}));
         s.scheduler.tick();
         QCOMPARE(s.channel.current(ann)->status, SyncStatus::readyToPull);
         QCOMPARE(s.channel.pulls.size(), 0);
@@ -729,8 +766,7 @@ class TestSyncUseCases : public QObject {
         s.channel.socket().connectError(QStringLiteral("xhr poll error"));
         s.channel.socket().connectTimeout();
         s.channel.socket().disconnect();
-        QCOMPARE(s.scheduleStatuses().mid(3),
-                 (Statuses{SyncStatus::error, SyncStatus::error}));
+        QCOMPARE(s.scheduleStatuses().mid(3), (Statuses{SyncStatus::error, SyncStatus::error}));
 
         s.online = true;
         s.scheduler.tick();

@@ -291,12 +291,18 @@ class TestCron : public QObject {
         QSignalSpy spy(&ticker, &QObject::objectNameChanged);
         auto job = scheduler.schedule("* * * * * *", [&] {
             ++ticks;
-            ticker.setObjectName(QString::number(ticks));
+            ticker.setObjectName(QStringLiteral("first %1").arg(ticks));
         });
         QVERIFY(spy.wait(5000));
         job->cancel();
         const int seen = ticks;
-        QTest::qWait(1200);
+        // A second job ticks at the next whole second, when the first one
+        // would have ticked too.
+        auto next = scheduler.schedule("* * * * * *",
+                                       [&] { ticker.setObjectName(QStringLiteral("second")); });
+        QVERIFY(spy.wait(5000));
+        QCOMPARE(ticker.objectName(), QStringLiteral("second"));
+        QCoreApplication::processEvents();
         QCOMPARE(ticks, seen);
     }
 };

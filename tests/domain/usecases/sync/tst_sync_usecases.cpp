@@ -232,7 +232,10 @@ class TestSyncUseCases : public QObject {
         s.channel.seedCurrent(ann, 100);
         s.f.seed(PageSeed{.id = "p", .story = "s", .content = "synced text"});
         s.f.seed(PageSeed{.id = "q", .story = "s", .content = "old"});
+        edit(s, "p", "unsent");
+        // Within the snapshot interval: this text is in no version yet.
         edit(s, "p", "unsent words");
+        QVERIFY(!versionTexts(s, "p").contains(QStringLiteral("unsent words")));
         s.start(ann);
         SyncChangeMap changes;
         changes.pages.updated = {jsonOf(serverPage("p", "server words")),

@@ -13,12 +13,14 @@
 #include "app/core/routes/navigation_cubit.h"
 #include "app/core/routes/routes.h"
 #include "app/core/theme/theme_cubit.h"
+#include "app/core/timing/delays.h"
 #include "app/core/vendor/vendor_cubit.h"
 #include "app/features/auth/authentication_bloc.h"
 #include "app/features/font/font_cubit.h"
 #include "app/features/font/font_registry.h"
 #include "app/features/profile/profile_cubit.h"
 #include "app/features/side_menu/side_menu_cubit.h"
+#include "app/features/sync/sync_cubit.h"
 #include "app/features/writing/page_tree_bloc.h"
 #include "app/features/writing/writing_bloc.h"
 #include "core/app_settings.h"
@@ -37,12 +39,16 @@
 #include "data/reposities/sync_reposity_impl.h"
 #include "data/reposities/user_reposity_impl.h"
 #include "data/reposities/utility_reposity_impl.h"
+#include "data/scheduler/cron_scheduler_impl.h"
 #include "domain/usecases/auth/auto_login_usecase.h"
 #include "domain/usecases/auth/login_usecase.h"
 #include "domain/usecases/auth/logout_usecase.h"
 #include "domain/usecases/profile/clear_profile_usecase.h"
 #include "domain/usecases/profile/get_profile_usecase.h"
 #include "domain/usecases/profile/save_profile_usecase.h"
+#include "domain/usecases/sync/first_sync_usecase.h"
+#include "domain/usecases/sync/schedule_sync_usecase.h"
+#include "domain/usecases/sync/stop_schedule_sync_usecase.h"
 #include "domain/usecases/utility/download_usecase.h"
 #include "domain/usecases/utility/upload_image_qiniu_usecase.h"
 #include "domain/usecases/writing/clear_restore_page_list_usecase.h"
@@ -127,6 +133,9 @@ Bootstrap::Bootstrap(BootstrapPlatform platform) : _platform(std::move(platform)
     _platform.fonts = orReal(_platform.fonts, [] {
         return std::shared_ptr<FontRegistry>(std::make_shared<ApplicationFontRegistry>());
     });
+    _platform.scheduler = orReal(_platform.scheduler, [] {
+        return std::shared_ptr<Scheduler>(std::make_shared<CronSchedulerImpl>());
+    });
     if (!_platform.clock)
         _platform.clock = &Clock::system();
     if (!_platform.systemLocaleName)
@@ -185,6 +194,7 @@ void Bootstrap::_registerPlatform()
     injector().registerSingleton<OpenFileDialog>(_platform.openDialog);
     injector().registerSingleton<SaveFileDialog>(_platform.saveDialog);
     injector().registerSingleton<FontRegistry>(_platform.fonts);
+    injector().registerSingleton<Scheduler>(_platform.scheduler);
     injector().emplace<AppNotices>();
 }
 
@@ -253,8 +263,11 @@ QCoro::Task<void> Bootstrap::initializeDependencies()
     injector().emplace<GetPageListByParentUseCase>(pages);
     injector().emplace<SearchPageUseCase>(pages);
     injector().emplace<GetRecentPageListUseCase>(pages);
-    // The first sync, the scheduled sync and its stop take their place here
-    // with the sync engine.
+    injector().emplace<FirstSyncUseCase>(notebooks, stories, pages, syncs, profiles);
+    auto& scheduleSync = injector().emplace<ScheduleSyncUseCase>(
+        syncs, notebooks, stories, pages, profiles, get<Scheduler>(), isConnected);
+    scheduleSync.setWait(&Delays::wait);
+    injector().emplace<StopScheduleSyncUseCase>(syncs);
     injector().emplace<FetchPageUseCase>(pages);
     injector().emplace<ExportPageUseCase>(pages);
     injector().emplace<GetPageVersionListUseCase>(pages);
@@ -339,7 +352,8 @@ QCoro::Task<void> Bootstrap::init()
         get<UpdateWritingItemUseCase>(), get<GetNotebookListByUserUseCase>(),
         get<ExportPageUseCase>(), get<ExportStoryUseCase>(), get<ExportNotebookUseCase>(),
         [] { return get<AuthenticationBloc>().state().user.id; }, *_platform.clock);
-    // The sync state holder takes its place here.
+    injector().emplace<SyncCubit>(get<ScheduleSyncUseCase>(), get<StopScheduleSyncUseCase>(),
+                                  get<FirstSyncUseCase>(), *_platform.clock);
     injector().registerSingleton<FontCubit>(fontCubit);
     // The ambience state holder takes its place here.
     injector().emplace<VendorCubit>(get<UploadImageQiniuUseCase>());

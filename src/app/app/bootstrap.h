@@ -17,6 +17,7 @@ class Connectivity;
 class FontRegistry;
 class OpenFileDialog;
 class SaveFileDialog;
+class Scheduler;
 class SecretStore;
 class SystemAppearance;
 
@@ -30,6 +31,8 @@ struct BootstrapPlatform {
     std::shared_ptr<OpenFileDialog> openDialog;
     std::shared_ptr<SaveFileDialog> saveDialog;
     std::shared_ptr<FontRegistry> fonts;
+    // The sync engine's ticks.
+    std::shared_ptr<Scheduler> scheduler;
     const Clock* clock = nullptr;
     // The system locale's name, "de_DE" (QLocale::system() when empty).
     std::function<QString()> systemLocaleName;

@@ -88,6 +88,11 @@ void Logger::error(const QString& message, const QString& error,
     sentry(error, stackTrace);
 }
 
+void Logger::errorWithoutReport(const QString& message) noexcept
+{
+    write(QtCriticalMsg, message);
+}
+
 void Logger::info(const QString& message) noexcept
 {
     write(QtInfoMsg, message);

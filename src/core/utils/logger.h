@@ -32,6 +32,10 @@ class Logger {
     static void error(const QString& message, const QString& error,
                       const std::optional<QString>& stackTrace = std::nullopt) noexcept;
 
+    // Logs the message at level critical without a report: a repeat of an
+    // error that was reported already (one outage, say, is reported once).
+    static void errorWithoutReport(const QString& message) noexcept;
+
     static void info(const QString& message) noexcept;
 
     // Hands the error to the reporter, which sends it without waiting.

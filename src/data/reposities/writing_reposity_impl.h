@@ -88,6 +88,25 @@ template <typename Interface, typename Model> class WritingReposityImpl : public
                 writingreposity::idsOf(_records().withSyncStatus(userId, SyncItemStatus::deleted))};
     }
 
+    QCoro::Task<DataResponse<QStringList>> markSyncedIfUnchanged(QList<Entity> pushed) override
+    {
+        const QStringList marked = db().write([&] {
+            QStringList done;
+            for (const Entity& item : pushed) {
+                auto record = _records().getById(item.id);
+                // Any write since the list for the push was read (an edit, a
+                // move, a deletion, a restore) stamps the record anew.
+                if (!record || !(record->toEntity() == item))
+                    continue;
+                record->syncStatus = SyncItemStatus::synced;
+                if (_records().put(*record) > 0)
+                    done.append(item.id);
+            }
+            return done;
+        });
+        co_return DataResponse<QStringList>{.success = true, .data = marked};
+    }
+
   protected:
     // `recordName` names an item in the error of a JSON object of the wrong shape.
     WritingReposityImpl(LocalDataSource& local, const Clock& clock, const char* recordName)

@@ -27,4 +27,9 @@ template <typename T> class WritingReposity {
     virtual QCoro::Task<DataResponse<QList<T>>> getCreatedListForSync(QString userId) = 0;
     virtual QCoro::Task<DataResponse<QList<T>>> getUpdatedListForSync(QString userId) = 0;
     virtual QCoro::Task<DataResponse<QStringList>> getDeletedListForSync(QString userId) = 0;
+    // The account acknowledged a push: marks synced each pushed item whose
+    // stored record is still exactly what the push carried, compared and
+    // written in one write transaction, so that an edit made since the push
+    // stays changed and goes with the next one. Answers the ids marked.
+    virtual QCoro::Task<DataResponse<QStringList>> markSyncedIfUnchanged(QList<T> pushed) = 0;
 };

@@ -12,6 +12,7 @@
 #include "app/features/font/font_cubit.h"
 #include "app/features/profile/profile_cubit.h"
 #include "app/features/side_menu/side_menu_cubit.h"
+#include "app/features/sync/sync_cubit.h"
 #include "app/features/writing/page_tree_bloc.h"
 #include "app/features/writing/writing_bloc.h"
 #include "support/app/app_fixture.h"
@@ -68,6 +69,9 @@ class TestBootstrap : public QObject {
                  int(AuthenticationStatus::unknown));
         QCOMPARE(app.bootstrap->firstRoute(), Routes::login);
         QCOMPARE(app.get<NavigationCubit>().state().location, Routes::login);
+        // The sync engine is in place and idle until a screen starts it.
+        QCOMPARE(int(app.get<SyncCubit>().state().status), int(SyncStatus::readyToPull));
+        QVERIFY(!app.get<SyncCubit>().running().task);
         QCOMPARE(app.get<ThemeCubit>().state().appTheme, AppThemes::light);
         QVERIFY(app.get<SideMenuCubit>().state().isShow);
         QVERIFY(app.fonts->registered.isEmpty());

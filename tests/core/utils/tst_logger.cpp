@@ -101,6 +101,19 @@ class TestLogger : public QObject {
         QVERIFY(!body.contains("sync error"));
     }
 
+    // A repeat of a reported error is logged like one, scrubbed, and not
+    // reported again: the next report is the next error's.
+    void errorWithoutReportOnlyLogs()
+    {
+        Logger::errorWithoutReport(QStringLiteral("sync error token=tok-1f2e"));
+        Logger::error(QStringLiteral("next"), QStringLiteral("the next error"));
+        QCOMPARE(linesOf(QtCriticalMsg).size(), 2);
+        QVERIFY(linesOf(QtCriticalMsg).first().text.startsWith(QStringLiteral("sync error")));
+        QVERIFY(!linesOf(QtCriticalMsg).first().text.contains(QStringLiteral("tok-1f2e")));
+        QTRY_COMPARE(_receiver->requests.size(), 1);
+        QVERIFY(_receiver->requests.first().body.contains("the next error"));
+    }
+
     void errorOfEveryKindIsDescribed_data()
     {
         QTest::addColumn<int>("kind");

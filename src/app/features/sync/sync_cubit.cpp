@@ -16,9 +16,12 @@ SyncCubit::SyncCubit(ScheduleSyncUseCase& schedule, StopScheduleSyncUseCase& sto
       _clock(clock)
 {
     // Each stream first yields readyToPull, which equals the initial state.
-    auto onStatus = [this](const SyncEvent& event) { _onStatusChanged(event); };
-    _scheduleListener = _schedule.status().listen(onStatus);
-    _firstSyncListener = _firstSync.status().listen(onStatus);
+    _scheduleListener = _schedule.status().listen([this](const SyncEvent& event) {
+        if (!_scheduleStopped)
+            _onStatusChanged(event);
+    });
+    _firstSyncListener =
+        _firstSync.status().listen([this](const SyncEvent& event) { _onStatusChanged(event); });
     auto onPages = [this](const SyncAppliedPages& pages) {
         if (!pages.pageIds.isEmpty())
             Q_EMIT pagesApplied(pages);
@@ -38,11 +41,23 @@ SyncCubit::~SyncCubit()
 QCoro::Task<void> SyncCubit::scheduleSync(SyncType type, QString userId)
 {
     QPointer<SyncCubit> self(this);
-    SyncParams params{.userId = userId, .schemaVersion = QString::fromLatin1(kSchemaVersion),
-                      .type = type};
+    // The use cases outlive the holder.
+    StopScheduleSyncUseCase& stop = _stop;
+    const int call = ++_scheduleCalls;
+    _scheduleStopped = false;
+    SyncParams params{
+        .userId = userId, .schemaVersion = QString::fromLatin1(kSchemaVersion), .type = type};
     const DataResponse<SyncTask> result = co_await _schedule.call(params);
-    if (!self)
+    // A start that a newer start or a stop overtook while it connected, or
+    // that ends after the holder, is stopped at once: nothing else would.
+    if (!self || call != _scheduleCalls) {
+        if (result.success && result.data)
+            fireAndForget(stop.call(SyncParams{.task = result.data->task,
+                                               .socket = result.data->socket,
+                                               .type = SyncType::autoSync}),
+                          QStringLiteral("sync stop error"));
         co_return;
+    }
     if (!result.success || !result.data) {
         SyncState next = state();
         next.status = SyncStatus::error;
@@ -57,15 +72,15 @@ QCoro::Task<void> SyncCubit::scheduleSync(SyncType type, QString userId)
 
 void SyncCubit::fistSync(QString userId)
 {
-    SyncParams params{.userId = userId, .schemaVersion = QString::fromLatin1(kSchemaVersion),
+    SyncParams params{.userId = userId,
+                      .schemaVersion = QString::fromLatin1(kSchemaVersion),
                       .type = SyncType::autoSync};
     fireAndForget(_firstSync.call(params), QStringLiteral("first sync error"));
 }
 
 SyncParams SyncCubit::stopParams() const
 {
-    return SyncParams{.task = _running.task, .socket = _running.socket,
-                      .type = SyncType::autoSync};
+    return SyncParams{.task = _running.task, .socket = _running.socket, .type = SyncType::autoSync};
 }
 
 QCoro::Task<void> SyncCubit::stopScheduleSync()
@@ -73,6 +88,8 @@ QCoro::Task<void> SyncCubit::stopScheduleSync()
     QPointer<SyncCubit> self(this);
     const SyncParams params = stopParams();
     _running = {};
+    ++_scheduleCalls;
+    _scheduleStopped = true;
     co_await _stop.call(params);
     if (!self)
         co_return;
@@ -85,19 +102,45 @@ void SyncCubit::dispose()
 {
     const SyncParams params = stopParams();
     _running = {};
+    ++_scheduleCalls;
+    _scheduleStopped = true;
     fireAndForget(_stop.call(params), QStringLiteral("sync stop error"));
 }
 
 void SyncCubit::_onStatusChanged(const SyncEvent& event)
 {
     emitState(SyncState{.status = event.status, .lastSyncTime = _clock.now()});
-    if (event.status != SyncStatus::error)
-        return;
-    if (event.failure && event.failure->error) {
-        Logger::error(QStringLiteral("sync error"), event.failure->error, event.failure->stackTrace);
-    } else {
-        Logger::error(QStringLiteral("sync error"),
-                      std::make_exception_ptr(std::runtime_error("sync error")),
-                      event.failure ? event.failure->stackTrace : std::nullopt);
+    switch (event.status) {
+    case SyncStatus::error:
+        _logError(event);
+        break;
+    // The account answered: a connect error after this is a new outage.
+    case SyncStatus::readyToPush:
+    case SyncStatus::pushing:
+    case SyncStatus::finished:
+    case SyncStatus::firstSyncFinished:
+        _connectErrorReported = false;
+        break;
+    default:
+        break;
     }
+}
+
+void SyncCubit::_logError(const SyncEvent& event)
+{
+    const QString message = QStringLiteral("sync error");
+    if (event.failure && event.failure->error) {
+        Logger::error(message, event.failure->error, event.failure->stackTrace);
+        return;
+    }
+    if (!event.failure) {
+        // The socket retries on its own and reports each failed attempt.
+        if (_connectErrorReported) {
+            Logger::errorWithoutReport(message);
+            return;
+        }
+        _connectErrorReported = true;
+    }
+    Logger::error(message, std::make_exception_ptr(std::runtime_error("sync error")),
+                  event.failure ? event.failure->stackTrace : std::nullopt);
 }

@@ -59,6 +59,7 @@ class SyncCubit : public Cubit<SyncState> {
 
   private:
     void _onStatusChanged(const SyncEvent& event);
+    void _logError(const SyncEvent& event);
     SyncParams stopParams() const;
 
     ScheduleSyncUseCase& _schedule;
@@ -66,6 +67,16 @@ class SyncCubit : public Cubit<SyncState> {
     FirstSyncUseCase& _firstSync;
     const Clock& _clock;
     SyncTask _running;
+    // Counts the starts and stops of the schedule: a start whose result
+    // comes after a newer start or a stop is stopped on arrival.
+    int _scheduleCalls = 0;
+    // An error event without a failure (the channel could not connect) is
+    // reported once per outage, until the account answered again; each one
+    // is still logged.
+    bool _connectErrorReported = false;
+    // From a stop to the next start: what a step of the stopped schedule
+    // still reports is not the state any more.
+    bool _scheduleStopped = false;
     int _scheduleListener = 0;
     int _firstSyncListener = 0;
     int _schedulePages = 0;

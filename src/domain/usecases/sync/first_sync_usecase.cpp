@@ -1,5 +1,59 @@
 #include "domain/usecases/sync/first_sync_usecase.h"
 
+#include "core/utils/fire_and_forget.h"
+#include "core/utils/logger.h"
+#include "domain/usecases/sync/sync_steps.h"
+
+#include <stdexcept>
+#include <type_traits>
+#include <utility>
+
+struct FirstSyncUseCase::Attempt {
+    SyncParams params;
+    SyncLog log;
+    bool pulledTaken = false;
+};
+
+namespace {
+
+Failure callFailure(const char* message)
+{
+    return Failure{
+        .message = QString::fromUtf8(message), .errorCode = 0, .errorType = ErrorType::common};
+}
+
+// The whole download: only "created" counts. Pages of type page are stored
+// on demand (their text comes when they are opened), everything else synced;
+// an item already stored takes the account's version through the same
+// incoming step as a scheduled pull, which keeps unsent local text as a
+// version first.
+template <typename T>
+QCoro::Task<void> applyDownload(SyncChangeSet download, WritingReposity<T>& repository,
+                                syncsteps::AppliedPages& pages)
+{
+    QList<T> toCreate;
+    QList<T> toUpdate;
+    for (T item : syncsteps::readItems(repository, download.created)) {
+        item.syncStatus = SyncItemStatus::synced;
+        if constexpr (std::is_same_v<T, Page>) {
+            if (item.type == PageType::page)
+                item.syncStatus = SyncItemStatus::onDemand;
+        }
+        const DataResponse<T> stored = co_await repository.get(item.id);
+        if (stored.data) {
+            syncsteps::noteIncoming(*stored.data, item, pages);
+            toUpdate.append(item);
+        } else {
+            syncsteps::noteNew(item, pages);
+            toCreate.append(item);
+        }
+    }
+    co_await repository.createMany(toCreate);
+    co_await repository.updateMany(toUpdate);
+}
+
+} // namespace
+
 FirstSyncUseCase::FirstSyncUseCase(NotebookReposity& notebooks, StoryReposity& stories,
                                    PageReposity& pages, SyncReposity& syncs,
                                    ProfileReposity& profiles)
@@ -13,8 +67,181 @@ FirstSyncUseCase::~FirstSyncUseCase()
         _socket->dispose();
 }
 
-// The download itself comes with the sync engine.
-QCoro::Task<DataResponse<NoData>> FirstSyncUseCase::call(SyncParams)
+bool FirstSyncUseCase::_isCurrent(const std::shared_ptr<Attempt>& attempt) const
 {
-    co_return DataResponse<NoData>{.success = false};
+    return attempt && attempt == _attempt;
+}
+
+void FirstSyncUseCase::_emit(SyncStatus status, std::optional<Failure> failure)
+{
+    _status.add(SyncEvent{status, std::move(failure)});
+}
+
+QCoro::Task<void> FirstSyncUseCase::_storeFailed(SyncLog log, QString message,
+                                                 std::exception_ptr error)
+{
+    log.status = SyncStatus::error;
+    log.message = message;
+    co_await _syncs.update(log);
+    _emit(SyncStatus::error, syncsteps::stepFailure(error));
+}
+
+QCoro::Task<DataResponse<NoData>> FirstSyncUseCase::call(SyncParams params)
+{
+    if (params.userId.isEmpty())
+        co_return DataResponse<NoData>{.success = false, .failure = callFailure("用户校验失败")};
+
+    // A new attempt: whatever the previous one still waits for is dropped.
+    _attempt.reset();
+    if (_socket)
+        std::exchange(_socket, nullptr)->dispose();
+
+    const DataResponse<QList<SyncLog>> logs = co_await _syncs.getListByUser(params.userId);
+    if (logs.data && !logs.data->isEmpty()) {
+        QStringList ids;
+        for (const SyncLog& log : *logs.data)
+            ids.append(log.id);
+        co_await _syncs.deleteAll(ids);
+    }
+
+    SyncLog first;
+    first.status = SyncStatus::readyToPull;
+    first.user = User{.id = params.userId};
+    first.message = QString();
+    first.currentSchemaVersion = params.schemaVersion;
+    first.lastSyncedSchemaVersion = params.schemaVersion;
+    first.enableSchemaVersion = QStringLiteral("0.0.0");
+    first.lastPulledAt = 0;
+    first.timestamp = 0;
+    const DataResponse<SyncLog> created = co_await _syncs.create(first);
+    if (!created.success || !created.data) {
+        _emit(SyncStatus::error);
+        co_return DataResponse<NoData>{.success = false, .failure = callFailure("创建日志失败")};
+    }
+
+    auto attempt = std::make_shared<Attempt>();
+    attempt->params = params;
+    attempt->log = *created.data;
+    _attempt = attempt;
+    const std::weak_ptr<Attempt> weak = attempt;
+    SyncReposity::PulledHandler onPulled = [this, weak](SyncReply<SyncPulledPayload> reply) {
+        fireAndForget(_onPulled(weak.lock(), std::move(reply)), QStringLiteral("sync error"));
+    };
+    const DataResponse<std::shared_ptr<SyncSocket>> connected =
+        co_await _syncs.connect(onPulled, params.userId);
+    if (!_isCurrent(attempt)) {
+        // A newer attempt started while this one connected.
+        if (connected.data && *connected.data)
+            (*connected.data)->dispose();
+        co_return DataResponse<NoData>{.success = false, .failure = callFailure("connect fail")};
+    }
+    if (!connected.success || !connected.data || !*connected.data) {
+        _emit(SyncStatus::error);
+        co_return DataResponse<NoData>{.success = false, .failure = callFailure("connect fail")};
+    }
+    _socket = *connected.data;
+    _socket->onConnectError([this, weak](QString message) {
+        if (!_isCurrent(weak.lock()))
+            return;
+        Logger::info(QStringLiteral("sync: connect error: %1").arg(message));
+        _emit(SyncStatus::error);
+    });
+    _socket->onDisconnect([](QString) { Logger::info(QStringLiteral("diconnect")); });
+    _socket->onConnectTimeout([this, weak] {
+        if (!_isCurrent(weak.lock()))
+            return;
+        Logger::info(QStringLiteral("sync: connect timeout"));
+        _emit(SyncStatus::error);
+    });
+
+    fireAndForget(_pull(attempt), QStringLiteral("sync error"));
+    co_return DataResponse<NoData>{.success = true};
+}
+
+QCoro::Task<void> FirstSyncUseCase::_pull(std::shared_ptr<Attempt> attempt)
+{
+    const SyncLog read = attempt->log;
+    std::exception_ptr failed;
+    try {
+        if (!read.user)
+            throw std::logic_error("a sync log without its user");
+        // Stored first: the reply may come before anything after the send.
+        SyncLog pulling = read;
+        pulling.status = SyncStatus::pulling;
+        co_await _syncs.update(pulling);
+        attempt->log = pulling;
+        _syncs.pull(read.lastPulledAt, read.currentSchemaVersion, read.user->id);
+        _emit(SyncStatus::pulling);
+    } catch (...) {
+        failed = std::current_exception();
+    }
+    if (failed)
+        co_await _storeFailed(read, QStringLiteral("pull error"), failed);
+}
+
+QCoro::Task<void> FirstSyncUseCase::_onPulled(std::shared_ptr<Attempt> attempt,
+                                              SyncReply<SyncPulledPayload> reply)
+{
+    if (!_isCurrent(attempt)) {
+        Logger::info(QStringLiteral("sync: a \"pulled\" of an earlier first sync was dropped"));
+        co_return;
+    }
+    if (attempt->pulledTaken || attempt->log.status != SyncStatus::pulling) {
+        Logger::info(QStringLiteral("sync: a late or repeated \"pulled\" was dropped"));
+        co_return;
+    }
+    attempt->pulledTaken = true;
+    const SyncLog read = attempt->log;
+    std::exception_ptr failed;
+    try {
+        const SyncPulledPayload payload = reply.get();
+        co_await syncsteps::beforeStep(_beforeSyncStep);
+        if (!_isCurrent(attempt)) {
+            Logger::info(QStringLiteral("sync: a \"pulled\" of an earlier first sync was dropped"));
+            co_return;
+        }
+        syncsteps::AppliedPages pages;
+        co_await applyDownload(payload.changes.notebooks, _notebooks, pages);
+        co_await applyDownload(payload.changes.stories, _stories, pages);
+        co_await applyDownload(payload.changes.pages, _pages, pages);
+
+        SyncLog finished = read;
+        finished.status = SyncStatus::finished;
+        finished.timestamp = payload.timestamp;
+        finished.currentSchemaVersion = payload.schemaVersion;
+        finished.lastSyncedSchemaVersion = read.currentSchemaVersion;
+        co_await _syncs.update(finished);
+
+        SyncLog next;
+        next.status = SyncStatus::readyToPull;
+        next.user = User{.id = read.user ? read.user->id : attempt->params.userId};
+        next.message = QString();
+        next.currentSchemaVersion = payload.schemaVersion;
+        next.lastSyncedSchemaVersion = read.currentSchemaVersion;
+        next.enableSchemaVersion = QStringLiteral("0.0.0");
+        next.lastPulledAt = payload.timestamp;
+        next.timestamp = 0;
+        co_await _syncs.create(next);
+
+        const DataResponse<Profile> profile = co_await _profiles.getProfile();
+        if (profile.success && profile.data) {
+            Profile synced = *profile.data;
+            synced.hasFirstSynced = true;
+            co_await _profiles.saveProfile(synced);
+        }
+        if (_isCurrent(attempt)) {
+            _attempt.reset();
+            if (_socket)
+                std::exchange(_socket, nullptr)->dispose();
+        }
+        if (!pages.isEmpty())
+            _appliedPages.add(pages.value());
+        // The stream stays open: a later first sync of the run (another
+        // account) reports on it too.
+        _emit(SyncStatus::firstSyncFinished);
+    } catch (...) {
+        failed = std::current_exception();
+    }
+    if (failed)
+        co_await _storeFailed(read, QStringLiteral("onPulled error"), failed);
 }

@@ -12,6 +12,7 @@
 #include "domain/reposities/sync_reposity.h"
 
 #include <functional>
+#include <memory>
 
 // Downloads the account's whole content in one pull and leaves the two logs
 // that mark it synced on this machine. `call` returns once the pull is sent;
@@ -32,6 +33,17 @@ class FirstSyncUseCase : public UseCase<NoData, SyncParams> {
     }
 
   private:
+    // One first sync, from its call to its end: the first log, and whether
+    // the one reply it waits for has been taken.
+    struct Attempt;
+
+    bool _isCurrent(const std::shared_ptr<Attempt>& attempt) const;
+    void _emit(SyncStatus status, std::optional<Failure> failure = std::nullopt);
+    QCoro::Task<void> _storeFailed(SyncLog log, QString message, std::exception_ptr error);
+    QCoro::Task<void> _pull(std::shared_ptr<Attempt> attempt);
+    QCoro::Task<void> _onPulled(std::shared_ptr<Attempt> attempt,
+                                SyncReply<SyncPulledPayload> reply);
+
     NotebookReposity& _notebooks;
     StoryReposity& _stories;
     PageReposity& _pages;
@@ -41,4 +53,5 @@ class FirstSyncUseCase : public UseCase<NoData, SyncParams> {
     EventStream<SyncAppliedPages> _appliedPages;
     std::function<QCoro::Task<void>()> _beforeSyncStep;
     std::shared_ptr<SyncSocket> _socket;
+    std::shared_ptr<Attempt> _attempt;
 };

@@ -15,6 +15,7 @@
 #include "domain/reposities/sync_reposity.h"
 
 #include <functional>
+#include <memory>
 
 // Keeps the local items and the account in step after the first sync: every
 // other tick of the schedule pulls, applies, pushes and applies the
@@ -23,6 +24,12 @@
 class ScheduleSyncUseCase : public UseCase<SyncTask, SyncParams> {
   public:
     static constexpr const char* kCron = "*/5 * * * * *";
+    // Ticks that find the log busy before it is set back to readyToPull.
+    static constexpr int kBusyTickLimit = 5;
+    // Between the stored readyToPush and the push, and between the stored
+    // finished and its event.
+    static constexpr int kStepWaitMs = 300;
+    using Wait = std::function<QCoro::Task<void>(int milliseconds)>;
 
     ScheduleSyncUseCase(SyncReposity& syncs, NotebookReposity& notebooks, StoryReposity& stories,
                         PageReposity& pages, ProfileReposity& profiles, Scheduler& scheduler,
@@ -41,8 +48,28 @@ class ScheduleSyncUseCase : public UseCase<SyncTask, SyncParams> {
     {
         _beforeSyncStep = std::move(flush);
     }
+    // The engine's fixed waits; a timer unless set (the app scales them with
+    // its table of delays, tests wait not at all).
+    void setWait(Wait wait) { _wait = std::move(wait); }
 
   private:
+    // One schedule, from a successful call to the next call or a stop: its
+    // parameters, job and socket, and what it sent and handled, so that a
+    // reply is taken once and only while its step is waiting for it.
+    struct Run;
+    class RunJob;
+
+    bool _isCurrent(const std::shared_ptr<Run>& run) const;
+    void _end(const std::shared_ptr<Run>& run);
+    void _emit(SyncStatus status, std::optional<Failure> failure = std::nullopt);
+    QCoro::Task<void> _storeFailed(SyncLog log, QString message, std::exception_ptr error);
+    QCoro::Task<void> _resume(QString userId);
+    QCoro::Task<void> _scheduledJob(std::shared_ptr<Run> run);
+    QCoro::Task<void> _pull(std::shared_ptr<Run> run);
+    QCoro::Task<void> _onPulled(std::shared_ptr<Run> run, SyncReply<SyncPulledPayload> reply);
+    QCoro::Task<void> _push(std::shared_ptr<Run> run);
+    QCoro::Task<void> _onPushed(std::shared_ptr<Run> run, SyncReply<SyncPushedPayload> reply);
+
     SyncReposity& _syncs;
     NotebookReposity& _notebooks;
     StoryReposity& _stories;
@@ -53,5 +80,10 @@ class ScheduleSyncUseCase : public UseCase<SyncTask, SyncParams> {
     EventStream<SyncEvent> _status{SyncEvent{SyncStatus::readyToPull, std::nullopt}};
     EventStream<SyncAppliedPages> _appliedPages;
     std::function<QCoro::Task<void>()> _beforeSyncStep;
-    SyncTask _current;
+    Wait _wait;
+    std::shared_ptr<Run> _run;
+    // Shared by every cycle of the run.
+    int _stuckTicks = 0;
+    // Counts the calls: of two that connect at once, the later one runs.
+    int _calls = 0;
 };

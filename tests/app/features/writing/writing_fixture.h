@@ -121,6 +121,10 @@ class RemotePages final : public PageReposity {
     {
         return _local.getDeletedListForSync(u);
     }
+    QCoro::Task<DataResponse<QStringList>> markSyncedIfUnchanged(QList<Page> pushed) override
+    {
+        return _local.markSyncedIfUnchanged(pushed);
+    }
     QCoro::Task<DataResponse<QList<Page>>> getListByStory(PageListParams p) override
     {
         return _local.getListByStory(p);

@@ -1,0 +1,785 @@
+// The scheduled sync, the first sync and the stop over the real repositories
+// and log store: what they send, what they store, what they report, and that
+// no reply, however late, repeated or malformed, loses a word.
+#include "domain/usecases/sync/sync_fixture.h"
+
+#include <QTest>
+
+using testsupport::echoOf;
+using testsupport::jsonOf;
+using testsupport::malformed;
+using testsupport::NotebookSeed;
+using testsupport::PageSeed;
+using testsupport::pulledReply;
+using testsupport::pushedReply;
+using testsupport::refusedReply;
+using testsupport::StorySeed;
+using testsupport::SyncFixture;
+
+Q_DECLARE_METATYPE(SyncStatus)
+
+namespace {
+
+const QString ann = QStringLiteral("ann");
+const QString bob = QStringLiteral("bob");
+
+using Statuses = QList<SyncStatus>;
+
+Page serverPage(const QString& id, const QString& content, PageType type = PageType::page,
+                const QString& author = ann)
+{
+    return Page{.title = QStringLiteral("Title ") + id,
+                .type = type,
+                .id = id,
+                .author = User{.id = author},
+                .story = Story{.id = QStringLiteral("s")},
+                .content = content};
+}
+
+Page storedPage(SyncFixture& s, const QString& id)
+{
+    return s.f.page(id)->toEntity();
+}
+
+QStringList idsOf(const QList<Page>& pages)
+{
+    return testsupport::idsOf(pages);
+}
+
+// The user types into a stored page, as the writing screen saves it.
+void edit(SyncFixture& s, const QString& id, const QString& content)
+{
+    Page page = storedPage(s, id);
+    page.content = content;
+    page.syncStatus = SyncItemStatus::updated;
+    QVERIFY(testsupport::waitFor(s.f.pages.update(page)).success);
+}
+
+QStringList versionTexts(SyncFixture& s, const QString& id)
+{
+    QStringList out;
+    const DataResponse<QList<PageVersion>> versions =
+        testsupport::waitFor(s.f.pages.getVersionList(id));
+    for (const PageVersion& v : *versions.data)
+        out << v.content;
+    return out;
+}
+
+// One whole cycle from a tick that finds the log finished: the next log is
+// opened, the next tick pulls, the pull reply makes the engine push.
+void nextCycle(SyncFixture& s, qint64 pulledAt)
+{
+    s.scheduler.tick(2);
+    s.channel.pulled(pulledReply(pulledAt));
+}
+
+} // namespace
+
+class TestSyncUseCases : public QObject {
+    Q_OBJECT
+
+  private slots:
+    // Pull, push and finish, each stored before it is sent, with the server's
+    // time stamps carried from reply to request; the finished log makes way
+    // for the next.
+    void cycle()
+    {
+        SyncFixture s;
+        s.channel.seedCurrent(ann, 100);
+        s.f.seed(PageSeed{.id = "open", .story = "s", .content = "before"});
+        const SyncTask task = s.start(ann);
+        QVERIFY(task.socket && task.task);
+        QCOMPARE(s.scheduler.jobs.size(), size_t(1));
+        QCOMPARE(s.scheduler.jobs[0]->expression, QStringLiteral("*/5 * * * * *"));
+
+        QCOMPARE(s.channel.pulls.size(), 1);
+        QCOMPARE(s.channel.pulls[0].lastPulledAt, 100);
+        QCOMPARE(s.channel.pulls[0].schemaVersion, QStringLiteral("1.0.0"));
+        QCOMPARE(s.channel.pulls[0].userId, ann);
+        QCOMPARE(s.channel.pulls[0].storedStatus, SyncStatus::pulling);
+        QCOMPARE(s.scheduleStatuses(), (Statuses{SyncStatus::readyToPull, SyncStatus::pulling}));
+
+        s.channel.pulled(pulledReply(200));
+        QCOMPARE(s.channel.pushes.size(), 1);
+        QCOMPARE(s.channel.pushes[0].lastPulledAt, 200);
+        QCOMPARE(s.channel.pushes[0].userId, ann);
+        QCOMPARE(s.channel.pushes[0].storedStatus, SyncStatus::pushing);
+        QCOMPARE(s.channel.current(ann)->timestamp, 200);
+
+        // Another device's change comes with the acknowledgement.
+        SyncChangeMap delta;
+        delta.pages.updated = {jsonOf(serverPage("open", "after"))};
+        s.channel.pushed(pushedReply(300, SyncChangeMap{}, delta, QStringLiteral("1.0.1")));
+        const SyncLog finished = *s.channel.current(ann);
+        QCOMPARE(finished.status, SyncStatus::finished);
+        QCOMPARE(finished.timestamp, 300);
+        QCOMPARE(finished.currentSchemaVersion, QStringLiteral("1.0.1"));
+        QCOMPARE(finished.lastSyncedSchemaVersion, QStringLiteral("1.0.0"));
+        QCOMPARE(finished.lastPulledAt, 100);
+        QCOMPARE(storedPage(s, "open").content, QStringLiteral("after"));
+        QCOMPARE(s.applied.size(), 1);
+        QCOMPARE(s.applied[0].pageIds, QStringList{"open"});
+        QCOMPARE(s.applied[0].keptAsVersion, QStringList());
+        QCOMPARE(s.scheduleStatuses(),
+                 (Statuses{SyncStatus::readyToPull, SyncStatus::pulling, SyncStatus::readyToPush,
+                           SyncStatus::pushing, SyncStatus::finished}));
+
+        s.scheduler.tick();
+        const QList<SyncLog> logs = s.channel.logsOf(ann);
+        QCOMPARE(logs.size(), 1);
+        QCOMPARE(logs[0].status, SyncStatus::readyToPull);
+        QCOMPARE(logs[0].lastPulledAt, 300);
+        QCOMPARE(logs[0].lastSyncedSchemaVersion, QStringLiteral("1.0.1"));
+        QCOMPARE(logs[0].currentSchemaVersion, QStringLiteral("1.0.0"));
+        QCOMPARE(s.channel.pulls.size(), 1);
+        s.scheduler.tick();
+        QCOMPARE(s.channel.pulls.size(), 2);
+        QCOMPARE(s.channel.pulls[1].lastPulledAt, 300);
+    }
+
+    // New local items are pushed, marked synced when acknowledged, and not
+    // pushed again; a deletion stays deleted and goes with every push.
+    void acknowledgedItemsAreNotPushedAgain()
+    {
+        SyncFixture s;
+        s.channel.seedCurrent(ann, 100);
+        s.f.seed(NotebookSeed{.id = "n", .title = "Notebook", .sync = SyncItemStatus::created});
+        s.f.seed(StorySeed{
+            .id = "s", .notebook = "n", .title = "Story", .sync = SyncItemStatus::created});
+        s.f.seed(PageSeed{.id = "p",
+                          .story = "s",
+                          .title = "Page",
+                          .content = "new text",
+                          .sync = SyncItemStatus::created});
+        s.f.seed(
+            PageSeed{.id = "gone", .story = "s", .status = -1, .sync = SyncItemStatus::deleted});
+        s.start(ann);
+        s.channel.pulled(pulledReply(200));
+        QCOMPARE(s.channel.pushes.size(), 1);
+        const testsupport::SentPush first = s.channel.pushes[0];
+        QCOMPARE(idsOf(first.pages.created), QStringList{"p"});
+        QCOMPARE(first.pages.created[0].content, QStringLiteral("new text"));
+        QCOMPARE(first.pages.deletedIds, QStringList{"gone"});
+        QCOMPARE(first.stories.created.size(), 1);
+        QCOMPARE(first.notebooks.created.size(), 1);
+
+        s.channel.pushed(pushedReply(300, echoOf(first)));
+        QCOMPARE(s.f.page("p")->syncStatus, SyncItemStatus::synced);
+        QCOMPARE(s.f.page("p")->content, QStringLiteral("new text"));
+        QCOMPARE(s.f.story("s")->syncStatus, SyncItemStatus::synced);
+        QCOMPARE(s.f.notebook("n")->syncStatus, SyncItemStatus::synced);
+        QCOMPARE(s.f.page("gone")->syncStatus, SyncItemStatus::deleted);
+
+        nextCycle(s, 400);
+        QCOMPARE(s.channel.pushes.size(), 2);
+        QVERIFY(s.channel.pushes[1].pages.created.isEmpty());
+        QVERIFY(s.channel.pushes[1].pages.updated.isEmpty());
+        QVERIFY(s.channel.pushes[1].stories.created.isEmpty());
+        QVERIFY(s.channel.pushes[1].notebooks.created.isEmpty());
+        QCOMPARE(s.channel.pushes[1].pages.deletedIds, QStringList{"gone"});
+        QCOMPARE(s.channel.pushes[1].lastPulledAt, 400);
+    }
+
+    // Between a push and its acknowledgement the writer goes on: the newer
+    // text stays, stays changed and goes with the next push. An echo that
+    // does not hold what was pushed marks nothing, and a deletion undone in
+    // that window is not redone.
+    void editDuringAcknowledgement()
+    {
+        SyncFixture s;
+        s.channel.seedCurrent(ann, 100);
+        s.f.seed(PageSeed{.id = "p", .story = "s", .content = "v0"});
+        s.f.seed(PageSeed{.id = "q", .story = "s", .content = "q0"});
+        s.f.seed(
+            PageSeed{.id = "bin", .story = "s", .status = -1, .sync = SyncItemStatus::deleted});
+        edit(s, "p", "v1");
+        edit(s, "q", "q1");
+        s.start(ann);
+        s.channel.pulled(pulledReply(200));
+        const testsupport::SentPush push = s.channel.pushes.at(0);
+        QCOMPARE(idsOf(push.pages.updated), (QStringList{"p", "q"}));
+
+        edit(s, "p", "v2");
+        QVERIFY(testsupport::waitFor(s.f.pages.restore("bin")).success);
+        SyncChangeMap echo = echoOf(push);
+        // The server says it applied other text for q than was pushed.
+        echo.pages.updated[1] = jsonOf(serverPage("q", "something else"));
+        s.channel.pushed(pushedReply(300, echo));
+
+        QCOMPARE(s.f.page("p")->content, QStringLiteral("v2"));
+        QCOMPARE(s.f.page("p")->syncStatus, SyncItemStatus::updated);
+        QCOMPARE(s.f.page("q")->content, QStringLiteral("q1"));
+        QCOMPARE(s.f.page("q")->syncStatus, SyncItemStatus::updated);
+        QCOMPARE(s.f.page("bin")->status, 0);
+        QCOMPARE(s.f.page("bin")->syncStatus, SyncItemStatus::updated);
+        QCOMPARE(s.channel.current(ann)->status, SyncStatus::finished);
+
+        nextCycle(s, 400);
+        const testsupport::SentPush next = s.channel.pushes.at(1);
+        QCOMPARE(idsOf(next.pages.updated), (QStringList{"p", "q", "bin"}));
+        QCOMPARE(next.pages.updated[0].content, QStringLiteral("v2"));
+        s.channel.pushed(pushedReply(500, echoOf(next)));
+        QCOMPARE(s.f.page("p")->syncStatus, SyncItemStatus::synced);
+        QCOMPARE(s.f.page("p")->content, QStringLiteral("v2"));
+    }
+
+    // The server's version wins over unsent local text, which is kept as a
+    // version first; the screen hears which pages changed and which lost
+    // unsent text to the versions.
+    void pullOverUnsentText()
+    {
+        SyncFixture s;
+        s.channel.seedCurrent(ann, 100);
+        s.f.seed(PageSeed{.id = "p", .story = "s", .content = "synced text"});
+        s.f.seed(PageSeed{.id = "q", .story = "s", .content = "old"});
+        edit(s, "p", "unsent");
+        // Within the snapshot interval: this text is in no version yet.
+        edit(s, "p", "unsent words");
+        QVERIFY(!versionTexts(s, "p").contains(QStringLiteral("unsent words")));
+        s.start(ann);
+        SyncChangeMap changes;
+        changes.pages.updated = {jsonOf(serverPage("p", "server words")),
+                                 jsonOf(serverPage("q", "new"))};
+        changes.pages.created = {jsonOf(serverPage("r", "from elsewhere"))};
+        changes.pages.deleted = {QStringLiteral("q"), QStringLiteral("unknown")};
+        s.channel.pulled(pulledReply(200, changes));
+
+        QCOMPARE(s.f.page("p")->content, QStringLiteral("server words"));
+        QCOMPARE(s.f.page("p")->syncStatus, SyncItemStatus::updated);
+        QVERIFY(versionTexts(s, "p").contains(QStringLiteral("unsent words")));
+        QCOMPARE(s.f.page("q")->content, QStringLiteral("new"));
+        QCOMPARE(s.f.page("q")->status, -1);
+        QCOMPARE(s.f.page("r")->content, QStringLiteral("from elsewhere"));
+        QCOMPARE(s.f.page("r")->syncStatus, SyncItemStatus::synced);
+        QVERIFY(!s.f.page("unknown"));
+
+        QCOMPARE(s.applied.size(), 1);
+        QCOMPARE(s.applied[0].pageIds, (QStringList{"r", "p", "q"}));
+        QCOMPARE(s.applied[0].keptAsVersion, QStringList{"p"});
+        // The page stays changed: the server's text goes back with the push.
+        QCOMPARE(idsOf(s.channel.pushes.at(0).pages.updated), QStringList{"p"});
+        QCOMPARE(s.channel.pushes.at(0).pages.updated[0].content, QStringLiteral("server words"));
+        QCOMPARE(s.channel.pushes.at(0).pages.deletedIds, QStringList{"q"});
+    }
+
+    // A refused push finishes the cycle on its own time stamp; the same
+    // changes go with the next push.
+    void refusedPushIsPushedAgain()
+    {
+        SyncFixture s;
+        s.channel.seedCurrent(ann, 100);
+        s.f.seed(
+            PageSeed{.id = "p", .story = "s", .content = "text", .sync = SyncItemStatus::created});
+        s.start(ann);
+        s.channel.pulled(pulledReply(200));
+        s.channel.pushed(refusedReply());
+        const SyncLog log = *s.channel.current(ann);
+        QCOMPARE(log.status, SyncStatus::finished);
+        QCOMPARE(log.timestamp, 200);
+        QCOMPARE(log.currentSchemaVersion, QStringLiteral("1.0.0"));
+        QCOMPARE(s.f.page("p")->syncStatus, SyncItemStatus::created);
+
+        nextCycle(s, 250);
+        QCOMPARE(s.channel.pulls.at(1).lastPulledAt, 200);
+        QCOMPARE(idsOf(s.channel.pushes.at(1).pages.created), QStringList{"p"});
+    }
+
+    // A reply that never comes: the fifth busy tick makes the log ready, and
+    // the next tick pulls again from where it stood. A reply that comes after
+    // that is dropped.
+    void busyTicks_data()
+    {
+        QTest::addColumn<bool>("stuckPushing");
+        QTest::newRow("pulling") << false;
+        QTest::newRow("pushing") << true;
+    }
+    void busyTicks()
+    {
+        QFETCH(bool, stuckPushing);
+        SyncFixture s;
+        s.channel.seedCurrent(ann, 100);
+        s.start(ann);
+        if (stuckPushing)
+            s.channel.pulled(pulledReply(200));
+        const SyncStatus busy = stuckPushing ? SyncStatus::pushing : SyncStatus::pulling;
+        s.scheduler.tick(4);
+        QCOMPARE(s.channel.current(ann)->status, busy);
+        QCOMPARE(s.channel.pulls.size(), 1);
+        s.scheduler.tick();
+        QCOMPARE(s.channel.current(ann)->status, SyncStatus::readyToPull);
+
+        if (stuckPushing)
+            s.channel.pushed(pushedReply(300));
+        else
+            s.channel.pulled(pulledReply(200));
+        QCOMPARE(s.channel.current(ann)->status, SyncStatus::readyToPull);
+        QCOMPARE(s.channel.pushes.size(), stuckPushing ? 1 : 0);
+
+        s.scheduler.tick();
+        QCOMPARE(s.channel.pulls.size(), 2);
+        QCOMPARE(s.channel.pulls[1].lastPulledAt, 100);
+        // A handled reply starts the count again.
+        s.channel.pulled(pulledReply(210));
+        s.scheduler.tick(4);
+        s.channel.pushed(pushedReply(310));
+        QCOMPARE(s.channel.current(ann)->status, SyncStatus::finished);
+        QCOMPARE(s.channel.current(ann)->timestamp, 310);
+    }
+
+    // "pulled" is taken only while the log is pulling and "pushed" only while
+    // it is pushing, once each: late and repeated replies are dropped.
+    void lateAndRepeatedReplies()
+    {
+        SyncFixture s;
+        s.channel.seedCurrent(ann, 100);
+        s.f.seed(
+            PageSeed{.id = "p", .story = "s", .content = "mine", .sync = SyncItemStatus::created});
+        s.start(ann);
+        s.channel.pulled(pulledReply(200));
+        s.channel.pulled(pulledReply(200));
+        QCOMPARE(s.channel.pushes.size(), 1);
+        SyncChangeMap late;
+        late.pages.updated = {jsonOf(serverPage("p", "stale"))};
+        s.channel.pulled(pulledReply(150, late));
+        QCOMPARE(s.f.page("p")->content, QStringLiteral("mine"));
+        QCOMPARE(s.channel.current(ann)->timestamp, 200);
+
+        const SyncChangeMap echo = echoOf(s.channel.pushes[0]);
+        s.channel.pushed(pushedReply(300, echo));
+        s.channel.pushed(pushedReply(300, echo));
+        QCOMPARE(s.scheduleStatuses().count(SyncStatus::finished), 1);
+        QCOMPARE(s.scheduleStatuses().count(SyncStatus::pushing), 1);
+        QCOMPARE(s.channel.current(ann)->timestamp, 300);
+
+        // The next cycle's pull is answered once.
+        s.scheduler.tick(2);
+        s.channel.pulled(pulledReply(400));
+        s.channel.pulled(pulledReply(400));
+        QCOMPARE(s.channel.pushes.size(), 2);
+    }
+
+    // A reply that cannot be read fails its step: the log keeps the step's
+    // message, the stream tells the failure, and the cycle starts again.
+    void malformedReplies_data()
+    {
+        QTest::addColumn<bool>("pushed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("pulled") << false << "onPulled error";
+        QTest::newRow("pushed") << true << "onPushed error";
+    }
+    void malformedReplies()
+    {
+        QFETCH(bool, pushed);
+        QFETCH(QString, message);
+        SyncFixture s;
+        s.channel.seedCurrent(ann, 100);
+        s.start(ann);
+        if (pushed) {
+            s.channel.pulled(pulledReply(200));
+            s.channel.pushed(malformed<SyncPushedPayload>("\"changesApplied\" is not a boolean"));
+        } else {
+            s.channel.pulled(malformed<SyncPulledPayload>("\"timestamp\" is not an integer"));
+        }
+        SyncLog log = *s.channel.current(ann);
+        QCOMPARE(log.status, SyncStatus::error);
+        QCOMPARE(log.message, message);
+        const SyncEvent last = s.scheduleEvents.last();
+        QCOMPARE(last.status, SyncStatus::error);
+        QVERIFY(last.failure && last.failure->error);
+        QCOMPARE(last.failure->message, QString());
+        QCOMPARE(last.failure->errorCode, qint64(0));
+        QCOMPARE(last.failure->errorType, ErrorType::common);
+
+        s.scheduler.tick();
+        log = *s.channel.current(ann);
+        QCOMPARE(log.status, SyncStatus::readyToPull);
+        QCOMPARE(log.message, message);
+        s.scheduler.tick();
+        QCOMPARE(s.channel.pulls.size(), 2);
+        QCOMPARE(s.channel.pulls[1].lastPulledAt, 100);
+    }
+
+    // One item that cannot be read is skipped; the rest of the reply is
+    // applied and the cycle goes on.
+    void malformedItemIsSkipped()
+    {
+        SyncFixture s;
+        s.channel.seedCurrent(ann, 100);
+        s.start(ann);
+        SyncChangeMap changes;
+        changes.pages.created = {jsonOf(serverPage("a", "first")), QByteArray("{not json"),
+                                 QByteArray("[1]"), QByteArray(R"({"_id": 5})"),
+                                 jsonOf(serverPage("b", "second"))};
+        changes.stories.created = {QByteArray(R"({"_id": "st", "title": ["no"]})")};
+        s.channel.pulled(pulledReply(200, changes));
+        QCOMPARE(s.f.page("a")->content, QStringLiteral("first"));
+        QCOMPARE(s.f.page("b")->content, QStringLiteral("second"));
+        QCOMPARE(s.f.db->pages().count(), 2);
+        QCOMPARE(s.f.db->stories().count(), 0);
+        QCOMPARE(s.channel.current(ann)->status, SyncStatus::pushing);
+    }
+
+    // The writing screen's flush is awaited before a reply is applied and
+    // before the local changes for a push are read, so that a pending save
+    // reaches the store first (and its text, overtaken by the server's, is
+    // kept as a version).
+    void beforeSyncStepIsAwaited()
+    {
+        SyncFixture s;
+        s.channel.seedCurrent(ann, 100);
+        s.f.seed(PageSeed{.id = "p", .story = "s", .content = "saved"});
+        testsupport::Gate gate;
+        gate.closed = true;
+        int flushes = 0;
+        std::optional<QString> pendingSave = QStringLiteral("typed, not saved yet");
+        s.schedule.setBeforeSyncStep([&]() -> QCoro::Task<void> {
+            co_await gate.pass();
+            ++flushes;
+            if (pendingSave) {
+                Page page = storedPage(s, "p");
+                page.content = *std::exchange(pendingSave, std::nullopt);
+                page.syncStatus = SyncItemStatus::updated;
+                co_await s.f.pages.update(page);
+            }
+        });
+        s.start(ann);
+        SyncChangeMap changes;
+        changes.pages.updated = {jsonOf(serverPage("p", "server"))};
+        s.channel.pulled(pulledReply(200, changes));
+        QCOMPARE(s.f.page("p")->content, QStringLiteral("saved"));
+        QCOMPARE(s.channel.current(ann)->status, SyncStatus::pulling);
+
+        gate.open();
+        QCOMPARE(flushes, 2);
+        QCOMPARE(s.f.page("p")->content, QStringLiteral("server"));
+        QVERIFY(versionTexts(s, "p").contains(QStringLiteral("typed, not saved yet")));
+        QCOMPARE(s.applied.at(0).keptAsVersion, QStringList{"p"});
+        QCOMPARE(s.channel.pushes.size(), 1);
+        QCOMPARE(idsOf(s.channel.pushes[0].pages.updated), QStringList{"p"});
+
+        gate.closed = true;
+        s.channel.pushed(pushedReply(300, echoOf(s.channel.pushes[0])));
+        QCOMPARE(s.channel.current(ann)->status, SyncStatus::pushing);
+        gate.open();
+        QCOMPARE(flushes, 3);
+        QCOMPARE(s.channel.current(ann)->status, SyncStatus::finished);
+        QCOMPARE(s.f.page("p")->syncStatus, SyncItemStatus::synced);
+    }
+
+    // The download of the whole account: pages of type page on demand,
+    // everything else synced; only "created" counts. The user's earlier logs
+    // give way to the finished first log and the first scheduled one.
+    void firstSync()
+    {
+        SyncFixture s;
+        for (qint64 at : {0, 10, 20})
+            s.channel.seedCurrent(ann, at, SyncStatus::finished);
+        s.f.seed(PageSeed{.id = "kept", .story = "s", .content = "here"});
+        s.profiles.stored.user = User{.id = ann};
+
+        const auto started = testsupport::waitFor(
+            s.firstSync.call({.userId = ann, .schemaVersion = QStringLiteral("1.0.0")}));
+        QVERIFY(started.success);
+        QCOMPARE(s.channel.pulls.size(), 1);
+        QCOMPARE(s.channel.pulls[0].lastPulledAt, 0);
+        QCOMPARE(s.channel.pulls[0].storedStatus, SyncStatus::pulling);
+        QCOMPARE(s.firstSyncStatuses(), (Statuses{SyncStatus::readyToPull, SyncStatus::pulling}));
+
+        SyncChangeMap download;
+        download.notebooks.created = {
+            jsonOf(Notebook{.author = User{.id = ann}, .title = "Nb", .id = "nb"})};
+        download.stories.created = {jsonOf(Story{.title = "St",
+                                                 .id = "st",
+                                                 .author = User{.id = ann},
+                                                 .notebook = Notebook{.id = "nb"}})};
+        download.pages.created = {jsonOf(serverPage("group", "", PageType::group)),
+                                  jsonOf(serverPage("page", "words"))};
+        download.pages.updated = {jsonOf(serverPage("elsewhere", "x"))};
+        download.pages.deleted = {QStringLiteral("kept")};
+        s.channel.pulled(pulledReply(500, download, QStringLiteral("1.0.1")));
+
+        QCOMPARE(s.f.notebook("nb")->syncStatus, SyncItemStatus::synced);
+        QCOMPARE(s.f.story("st")->syncStatus, SyncItemStatus::synced);
+        QCOMPARE(s.f.page("group")->syncStatus, SyncItemStatus::synced);
+        QCOMPARE(s.f.page("page")->syncStatus, SyncItemStatus::onDemand);
+        QCOMPARE(s.f.page("page")->content, QStringLiteral("words"));
+        QVERIFY(!s.f.page("elsewhere"));
+        QCOMPARE(s.f.page("kept")->status, 0);
+
+        const QList<SyncLog> logs = s.channel.logsOf(ann);
+        QCOMPARE(logs.size(), 2);
+        const SyncLog& first = logs[0].lastPulledAt == 0 ? logs[0] : logs[1];
+        const SyncLog& next = logs[0].lastPulledAt == 0 ? logs[1] : logs[0];
+        QCOMPARE(first.status, SyncStatus::finished);
+        QCOMPARE(first.timestamp, 500);
+        QCOMPARE(first.currentSchemaVersion, QStringLiteral("1.0.1"));
+        QCOMPARE(first.lastSyncedSchemaVersion, QStringLiteral("1.0.0"));
+        QCOMPARE(next.status, SyncStatus::readyToPull);
+        QCOMPARE(next.lastPulledAt, 500);
+        QCOMPARE(next.currentSchemaVersion, QStringLiteral("1.0.1"));
+        QCOMPARE(next.lastSyncedSchemaVersion, QStringLiteral("1.0.0"));
+        QCOMPARE(next.enableSchemaVersion, QStringLiteral("0.0.0"));
+        QVERIFY(testsupport::waitFor(s.channel.checkHasFirstSynced(ann)).success);
+        QVERIFY(s.profiles.stored.hasFirstSynced);
+        QVERIFY(s.channel.socket().disposed);
+        QCOMPARE(s.firstSyncStatuses().last(), SyncStatus::firstSyncFinished);
+        QCOMPARE(s.applied.size(), 1);
+        QCOMPARE(s.applied[0].pageIds, (QStringList{"group", "page"}));
+
+        // The scheduled sync carries on from the server's time stamp.
+        s.start(ann);
+        QCOMPARE(s.channel.pulls.last().lastPulledAt, 500);
+    }
+
+    // A first sync over local items takes the server's version through the
+    // same step as a pull: unsent text is kept as a version first.
+    void firstSyncOverUnsentText()
+    {
+        SyncFixture s;
+        s.f.seed(PageSeed{
+            .id = "p", .story = "s", .content = "typed offline", .sync = SyncItemStatus::created});
+        testsupport::waitFor(
+            s.firstSync.call({.userId = ann, .schemaVersion = QStringLiteral("1.0.0")}));
+        SyncChangeMap download;
+        download.pages.created = {jsonOf(serverPage("p", "the account's"))};
+        s.channel.pulled(pulledReply(500, download));
+        QCOMPARE(s.f.page("p")->content, QStringLiteral("the account's"));
+        QCOMPARE(s.f.page("p")->syncStatus, SyncItemStatus::onDemand);
+        QVERIFY(versionTexts(s, "p").contains(QStringLiteral("typed offline")));
+        QCOMPARE(s.applied.at(0).keptAsVersion, QStringList{"p"});
+    }
+
+    // A failed first sync can be started again in the same run, and another
+    // account's first sync reports on the same stream.
+    void firstSyncFailsAndRetries()
+    {
+        SyncFixture s;
+        const SyncParams annParams{.userId = ann, .schemaVersion = QStringLiteral("1.0.0")};
+        QVERIFY(testsupport::waitFor(s.firstSync.call(annParams)).success);
+        s.channel.pulled(malformed<SyncPulledPayload>("\"changes\" is missing"));
+        QCOMPARE(s.firstSyncEvents.last().status, SyncStatus::error);
+        QVERIFY(s.firstSyncEvents.last().failure);
+        QCOMPARE(s.channel.logsOf(ann).size(), 1);
+        QCOMPARE(s.channel.logsOf(ann)[0].status, SyncStatus::error);
+        QCOMPARE(s.channel.logsOf(ann)[0].message, QStringLiteral("onPulled error"));
+        QVERIFY(!s.channel.socket().disposed);
+        QVERIFY(!testsupport::waitFor(s.channel.checkHasFirstSynced(ann)).success);
+
+        QVERIFY(testsupport::waitFor(s.firstSync.call(annParams)).success);
+        QCOMPARE(s.channel.connections.size(), 2);
+        QCOMPARE(s.channel.logsOf(ann).size(), 1);
+        // A reply to the first attempt, however it comes, is not this one's.
+        auto earlier = s.channel.connections[0].onPulled;
+        earlier(pulledReply(400));
+        QCOMPARE(s.channel.logsOf(ann)[0].status, SyncStatus::pulling);
+
+        SyncChangeMap download;
+        download.pages.created = {jsonOf(serverPage("p", "text"))};
+        s.channel.pulled(pulledReply(500, download));
+        QCOMPARE(s.firstSyncStatuses().count(SyncStatus::firstSyncFinished), 1);
+        QCOMPARE(s.channel.logsOf(ann).size(), 2);
+        // One reply per attempt.
+        auto current = s.channel.connections[1].onPulled;
+        current(pulledReply(600));
+        QCOMPARE(s.channel.logsOf(ann).size(), 2);
+        QCOMPARE(s.firstSyncStatuses().count(SyncStatus::firstSyncFinished), 1);
+
+        QVERIFY(testsupport::waitFor(s.firstSync.call({.userId = bob, .schemaVersion = "1.0.0"}))
+                    .success);
+        QCOMPARE(s.channel.pulls.last().userId, bob);
+        s.channel.pulled(pulledReply(700));
+        QCOMPARE(s.firstSyncStatuses().count(SyncStatus::firstSyncFinished), 2);
+        QVERIFY(testsupport::waitFor(s.channel.checkHasFirstSynced(bob)).success);
+        QCOMPARE(s.channel.current(bob)->lastPulledAt, 700);
+    }
+
+    // A first sync started again while the earlier one still waits to apply
+    // its reply: the earlier reply is dropped, the new attempt goes on.
+    void firstSyncRetriedWhileApplying()
+    {
+        SyncFixture s;
+        testsupport::Gate gate;
+        gate.closed = true;
+        s.firstSync.setBeforeSyncStep([&]() -> QCoro::Task<void> { co_await gate.pass(); });
+        const SyncParams params{.userId = ann, .schemaVersion = QStringLiteral("1.0.0")};
+        testsupport::waitFor(s.firstSync.call(params));
+        SyncChangeMap download;
+        download.pages.created = {jsonOf(serverPage("early", "text"))};
+        s.channel.pulled(pulledReply(500, download));
+        testsupport::waitFor(s.firstSync.call(params));
+        gate.open();
+        QVERIFY(!s.f.page("early"));
+        QCOMPARE(s.firstSyncStatuses().count(SyncStatus::firstSyncFinished), 0);
+        const QList<SyncLog> logs = s.channel.logsOf(ann);
+        QCOMPARE(logs.size(), 1);
+        QCOMPARE(logs[0].status, SyncStatus::pulling);
+
+        s.channel.pulled(pulledReply(600));
+        QCOMPARE(s.firstSyncStatuses().count(SyncStatus::firstSyncFinished), 1);
+        QCOMPARE(s.channel.current(ann)->lastPulledAt, 600);
+    }
+
+    // The stop cancels the job and disposes of the socket: no pull follows,
+    // even from a step still under way. The log is never marked stopped: a
+    // busy one is ready again and the next start carries on from it.
+    void stop()
+    {
+        SyncFixture s;
+        s.channel.seedCurrent(ann, 100);
+        const SyncTask task = s.start(ann);
+        QCOMPARE(s.channel.pulls.size(), 1);
+        QVERIFY(
+            testsupport::waitFor(s.stop.call({.task = task.task, .socket = task.socket})).success);
+        QCOMPARE(s.scheduler.active(), 0);
+        QVERIFY(s.channel.socket().disposed);
+        QCOMPARE(s.channel.current(ann)->status, SyncStatus::pulling);
+
+        s.scheduler.tick(10);
+        auto cancelledTick = s.scheduler.jobs[0]->onTick;
+        cancelledTick();
+        auto replyHandler = s.channel.connections[0].onPulled;
+        replyHandler(pulledReply(200));
+        QCOMPARE(s.channel.pulls.size(), 1);
+        QCOMPARE(s.channel.pushes.size(), 0);
+        QCOMPARE(s.channel.current(ann)->status, SyncStatus::pulling);
+
+        QVERIFY(testsupport::waitFor(s.stop.call({.userId = ann})).success);
+        QCOMPARE(s.channel.current(ann)->status, SyncStatus::readyToPull);
+
+        s.start(ann);
+        QCOMPARE(s.channel.pulls.size(), 2);
+        QCOMPARE(s.channel.pulls[1].lastPulledAt, 100);
+    }
+
+    // A start finds the log as the last schedule left it: busy with replies
+    // that went with the old socket, stopped or failed. It pulls at once.
+    void startResumesTheLog_data()
+    {
+        QTest::addColumn<SyncStatus>("status");
+        QTest::newRow("pulling") << SyncStatus::pulling;
+        QTest::newRow("readyToPush") << SyncStatus::readyToPush;
+        QTest::newRow("pushing") << SyncStatus::pushing;
+        QTest::newRow("stopped") << SyncStatus::stopped;
+        QTest::newRow("error") << SyncStatus::error;
+    }
+    void startResumesTheLog()
+    {
+        QFETCH(SyncStatus, status);
+        SyncFixture s;
+        s.channel.seedCurrent(ann, 100, status);
+        s.start(ann);
+        QCOMPARE(s.channel.pulls.size(), 1);
+        QCOMPARE(s.channel.pulls[0].lastPulledAt, 100);
+        QCOMPARE(s.channel.current(ann)->status, SyncStatus::pulling);
+    }
+
+    // A second start replaces the first: one job ticks, one socket lives,
+    // and the first socket's replies are not taken.
+    void secondStartReplacesTheFirst()
+    {
+        SyncFixture s;
+        s.channel.seedCurrent(ann, 100);
+        const SyncTask first = s.start(ann);
+        const SyncTask second = s.start(ann);
+        QCOMPARE(s.scheduler.active(), 1);
+        QVERIFY(std::static_pointer_cast<testsupport::FakeSocket>(first.socket)->disposed);
+        QVERIFY(!std::static_pointer_cast<testsupport::FakeSocket>(second.socket)->disposed);
+        QCOMPARE(s.channel.pulls.size(), 2);
+        auto earlier = s.channel.connections[0].onPulled;
+        earlier(pulledReply(200));
+        QCOMPARE(s.channel.pushes.size(), 0);
+        s.channel.pulled(pulledReply(200));
+        QCOMPARE(s.channel.pushes.size(), 1);
+    }
+
+    // Two starts that connect at once: the later one runs, the earlier one
+    // gives up.
+    void startsThatOverlap()
+    {
+        SyncFixture s;
+        s.channel.seedCurrent(ann, 100);
+        s.channel.connectGate.closed = true;
+        const SyncParams params{.userId = ann, .schemaVersion = QStringLiteral("1.0.0")};
+        QCoro::Task<DataResponse<SyncTask>> earlier = s.schedule.call(params);
+        QCoro::Task<DataResponse<SyncTask>> later = s.schedule.call(params);
+        s.channel.connectGate.open();
+        const DataResponse<SyncTask> earlierResult = testsupport::waitFor(std::move(earlier));
+        const DataResponse<SyncTask> laterResult = testsupport::waitFor(std::move(later));
+        QVERIFY(!earlierResult.success);
+        QVERIFY(laterResult.success);
+        QCOMPARE(s.scheduler.active(), 1);
+        QCOMPARE(s.channel.pulls.size(), 1);
+        s.channel.pulled(pulledReply(200));
+        QCOMPARE(s.channel.pushes.size(), 1);
+    }
+
+    void callFailures()
+    {
+        SyncFixture s;
+        const auto noUser = testsupport::waitFor(s.schedule.call({}));
+        QVERIFY(!noUser.success);
+        QCOMPARE(noUser.failure->message, QStringLiteral("用户校验失败"));
+        const auto noUserFirst = testsupport::waitFor(s.firstSync.call({}));
+        QVERIFY(!noUserFirst.success);
+        QCOMPARE(noUserFirst.failure->message, QStringLiteral("用户校验失败"));
+        QCOMPARE(s.scheduleStatuses(), Statuses{SyncStatus::readyToPull});
+        QCOMPARE(s.firstSyncStatuses(), Statuses{SyncStatus::readyToPull});
+        QVERIFY(s.channel.connections.isEmpty());
+
+        // Only the first sync's own log: the first sync is still to be done.
+        s.channel.seedCurrent(ann, 0, SyncStatus::finished);
+        s.profiles.stored.hasFirstSynced = true;
+        const auto required =
+            testsupport::waitFor(s.schedule.call({.userId = ann, .schemaVersion = "1.0.0"}));
+        QVERIFY(!required.success);
+        QCOMPARE(required.failure->message, QStringLiteral("未完成初始化"));
+        QCOMPARE(s.scheduleStatuses(),
+                 (Statuses{SyncStatus::readyToPull, SyncStatus::firstSyncRequired}));
+        QVERIFY(!s.profiles.stored.hasFirstSynced);
+        QVERIFY(s.channel.connections.isEmpty());
+
+        s.channel.seedCurrent(ann, 100);
+        s.channel.connectFails = true;
+        const auto refused =
+            testsupport::waitFor(s.schedule.call({.userId = ann, .schemaVersion = "1.0.0"}));
+        QVERIFY(!refused.success);
+        QCOMPARE(refused.failure->message, QStringLiteral("connect fail"));
+        QCOMPARE(s.scheduleStatuses().last(), SyncStatus::error);
+        QCOMPARE(s.scheduler.active(), 0);
+        const auto refusedFirst =
+            testsupport::waitFor(s.firstSync.call({.userId = bob, .schemaVersion = "1"}));
+        QCOMPARE(refusedFirst.failure->message, QStringLiteral("connect fail"));
+        QCOMPARE(s.firstSyncStatuses().last(), SyncStatus::error);
+    }
+
+    // Offline ticks leave the log alone; the socket's connection errors
+    // become error events; a tick without a current log ends the schedule.
+    void ticksAndSocketEvents()
+    {
+        SyncFixture s;
+        s.channel.seedCurrent(ann, 100);
+        s.online = false;
+        s.start(ann);
+        QCOMPARE(s.scheduleStatuses(),
+                 (Statuses{SyncStatus::readyToPull, SyncStatus::disconnected}));
+        s.scheduler.tick();
+        QCOMPARE(s.channel.current(ann)->status, SyncStatus::readyToPull);
+        QCOMPARE(s.channel.pulls.size(), 0);
+
+        s.channel.socket().connectError(QStringLiteral("xhr poll error"));
+        s.channel.socket().connectTimeout();
+        s.channel.socket().disconnect();
+        QCOMPARE(s.scheduleStatuses().mid(3), (Statuses{SyncStatus::error, SyncStatus::error}));
+
+        s.online = true;
+        s.scheduler.tick();
+        QCOMPARE(s.channel.pulls.size(), 1);
+        testsupport::waitFor(s.channel.deleteAll({s.channel.current(ann)->id}));
+        s.scheduler.tick();
+        QCOMPARE(s.scheduleStatuses().last(), SyncStatus::error);
+        QCOMPARE(s.scheduler.active(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSyncUseCases)
+#include "tst_sync_usecases.moc"

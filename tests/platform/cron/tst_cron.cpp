@@ -1,0 +1,311 @@
+// The cron layer: reading six-field expressions, the next matching second,
+// and the scheduler's ticks on a clock and timers that the test moves.
+#include "data/scheduler/cron_scheduler_impl.h"
+#include "domain/core/errors.h"
+#include "platform/cron/cron_expression.h"
+#include "platform/cron/cron_scheduler.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimeZone>
+
+namespace {
+
+QDateTime utc(const QString& text)
+{
+    QDateTime t = QDateTime::fromString(text, Qt::ISODateWithMs);
+    t.setTimeSpec(Qt::UTC);
+    return t;
+}
+
+// The clock and the timers of the scheduler under test: the test sets the
+// time and fires the armed timer itself.
+struct ManualTime {
+    QDateTime now = utc("2026-03-01T10:00:00.000");
+    struct Armed {
+        qint64 milliseconds = -1;
+        std::function<void()> onTimeout;
+        bool active = false;
+    };
+    std::vector<std::shared_ptr<Armed>> timers;
+
+    class Timer final : public CronTimer {
+      public:
+        explicit Timer(std::shared_ptr<Armed> armed) : _armed(std::move(armed)) {}
+        void start(qint64 ms, std::function<void()> onTimeout) override
+        {
+            _armed->milliseconds = ms;
+            _armed->onTimeout = std::move(onTimeout);
+            _armed->active = true;
+        }
+        void stop() override { _armed->active = false; }
+
+      private:
+        std::shared_ptr<Armed> _armed;
+    };
+
+    CronScheduler scheduler()
+    {
+        return CronScheduler([this] { return now; },
+                             [this] {
+                                 timers.push_back(std::make_shared<Armed>());
+                                 return std::unique_ptr<CronTimer>(new Timer(timers.back()));
+                             });
+    }
+
+    // Moves the clock to `at` and fires the timer, as the event loop would
+    // when it runs late or early.
+    void fireAt(const QString& at, size_t timer = 0)
+    {
+        now = utc(at);
+        auto armed = timers.at(timer);
+        QVERIFY(armed->active);
+        armed->active = false;
+        auto fire = armed->onTimeout;
+        fire();
+    }
+};
+
+} // namespace
+
+class TestCron : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void next_data()
+    {
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QString>("expected"); // empty: nothing matches
+        QTest::newRow("every fifth second") << "*/5 * * * * *"
+                                            << "2026-03-01T10:00:03.000"
+                                            << "2026-03-01T10:00:05.000";
+        QTest::newRow("strictly after a match") << "*/5 * * * * *"
+                                                << "2026-03-01T10:00:05.000"
+                                                << "2026-03-01T10:00:10.000";
+        QTest::newRow("a fraction before a match") << "*/5 * * * * *"
+                                                   << "2026-03-01T10:00:04.999"
+                                                   << "2026-03-01T10:00:05.000";
+        QTest::newRow("minute rollover") << "*/5 * * * * *"
+                                         << "2026-03-01T10:00:57.250"
+                                         << "2026-03-01T10:01:00.000";
+        QTest::newRow("hour rollover") << "*/5 * * * * *"
+                                       << "2026-03-01T10:59:55.000"
+                                       << "2026-03-01T11:00:00.000";
+        QTest::newRow("day and month rollover") << "0 0 0 * * *"
+                                                << "2026-02-28T23:59:59.000"
+                                                << "2026-03-01T00:00:00.000";
+        QTest::newRow("year rollover") << "*/5 * * * * *"
+                                       << "2026-12-31T23:59:58.000"
+                                       << "2027-01-01T00:00:00.000";
+        QTest::newRow("number") << "30 * * * * *"
+                                << "2026-03-01T10:00:31.000"
+                                << "2026-03-01T10:01:30.000";
+        QTest::newRow("range") << "10-12 * * * * *"
+                               << "2026-03-01T10:00:12.000"
+                               << "2026-03-01T10:01:10.000";
+        QTest::newRow("range with a step") << "0-30/15 * * * * *"
+                                           << "2026-03-01T10:00:16.000"
+                                           << "2026-03-01T10:00:30.000";
+        QTest::newRow("list") << "1,7,40-41 * * * * *"
+                              << "2026-03-01T10:00:07.000"
+                              << "2026-03-01T10:00:40.000";
+        QTest::newRow("minutes and hours") << "0 15 9-17/4 * * *"
+                                           << "2026-03-01T10:00:00.000"
+                                           << "2026-03-01T13:15:00.000";
+        QTest::newRow("past the last hour of the day") << "0 0 9 * * *"
+                                                       << "2026-03-01T10:00:00.000"
+                                                       << "2026-03-02T09:00:00.000";
+        // 2026-03-01 is a Sunday.
+        QTest::newRow("weekday") << "0 0 0 * * 3"
+                                 << "2026-03-01T10:00:00.000"
+                                 << "2026-03-04T00:00:00.000";
+        QTest::newRow("sunday as 7") << "0 0 0 * * 7"
+                                     << "2026-03-01T10:00:00.000"
+                                     << "2026-03-08T00:00:00.000";
+        QTest::newRow("either day field when both are set") << "0 0 0 15 * 3"
+                                                            << "2026-03-05T10:00:00.000"
+                                                            << "2026-03-11T00:00:00.000";
+        QTest::newRow("month") << "0 0 0 1 6 *"
+                               << "2026-03-01T10:00:00.000"
+                               << "2026-06-01T00:00:00.000";
+        QTest::newRow("leap day") << "0 0 0 29 2 *"
+                                  << "2026-03-01T10:00:00.000"
+                                  << "2028-02-29T00:00:00.000";
+        QTest::newRow("never") << "0 0 0 30 2 *"
+                               << "2026-03-01T10:00:00.000"
+                               << "";
+    }
+    void next()
+    {
+        QFETCH(QString, expression);
+        QFETCH(QString, after);
+        QFETCH(QString, expected);
+        const QDateTime next = CronExpression(expression).next(utc(after));
+        if (expected.isEmpty()) {
+            QVERIFY(!next.isValid());
+            return;
+        }
+        QCOMPARE(next, utc(expected));
+        QCOMPARE(next.timeSpec(), Qt::UTC);
+    }
+
+    // The fields match the calendar of the given time: local wall-clock
+    // seconds for a local time, and a local hour that the clock skips is
+    // passed over (the tests run in America/New_York).
+    void next_localTime()
+    {
+        const QDateTime before(QDate(2026, 3, 8), QTime(1, 59, 58), Qt::LocalTime);
+        const QDateTime next = CronExpression("*/5 * * * * *").next(before);
+        QCOMPARE(next.timeSpec(), Qt::LocalTime);
+        QCOMPARE(next.time(), QTime(3, 0, 0));
+        QCOMPARE(before.secsTo(next), 2);
+        const QDateTime hourly = CronExpression("0 30 2 * * *").next(before);
+        QCOMPARE(hourly, QDateTime(QDate(2026, 3, 9), QTime(2, 30), Qt::LocalTime));
+    }
+
+    void badExpressions_data()
+    {
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<QString>("named"); // a word of the error text
+        QTest::newRow("five fields") << "*/5 * * * *"
+                                     << "six fields";
+        QTest::newRow("seven fields") << "0 */5 * * * * *"
+                                      << "six fields";
+        QTest::newRow("empty") << ""
+                               << "six fields";
+        QTest::newRow("second out of range") << "60 * * * * *"
+                                             << "second";
+        QTest::newRow("hour out of range") << "0 0 24 * * *"
+                                           << "hour";
+        QTest::newRow("day zero") << "0 0 0 0 * *"
+                                  << "day of the month";
+        QTest::newRow("month 13") << "0 0 0 * 13 *"
+                                  << "month";
+        QTest::newRow("weekday 8") << "0 0 0 * * 8"
+                                   << "day of the week";
+        QTest::newRow("step zero") << "*/0 * * * * *"
+                                   << "step";
+        QTest::newRow("backwards range") << "30-10 * * * * *"
+                                         << "backwards";
+        QTest::newRow("word") << "five * * * * *"
+                              << "not a number";
+        QTest::newRow("negative") << "-5 * * * * *"
+                                  << "not a number";
+        QTest::newRow("empty list item") << "1,,2 * * * * *"
+                                         << "empty";
+        QTest::newRow("two steps") << "*/5/2 * * * * *"
+                                   << "step";
+    }
+    void badExpressions()
+    {
+        QFETCH(QString, expression);
+        QFETCH(QString, named);
+        try {
+            CronExpression{expression};
+            QFAIL("an unreadable expression was accepted");
+        } catch (const CronExpression::FormatError& e) {
+            QVERIFY2(QString::fromUtf8(e.what()).contains(named), e.what());
+        }
+        // The domain's scheduler answers the domain's own error.
+        CronSchedulerImpl scheduler;
+        QVERIFY_THROWS_EXCEPTION(FormatError, scheduler.schedule(expression, [] {}));
+    }
+
+    // Each tick is planned from the previous planned time: a timer that runs
+    // late arms the next one for the rest of the period, an early one ticks
+    // only when the planned time has come, and ticks missed while the
+    // program could not run are not replayed.
+    void ticksFollowThePlannedTimes()
+    {
+        ManualTime time;
+        CronScheduler scheduler = time.scheduler();
+        QList<QDateTime> ticks;
+        auto job = scheduler.schedule("*/5 * * * * *", [&] { ticks << time.now; });
+        QCOMPARE(job->planned(), utc("2026-03-01T10:00:05.000"));
+        QCOMPARE(time.timers.at(0)->milliseconds, 5000);
+
+        time.fireAt("2026-03-01T10:00:05.700");
+        QCOMPARE(ticks.size(), 1);
+        QCOMPARE(job->planned(), utc("2026-03-01T10:00:10.000"));
+        QCOMPARE(time.timers.at(0)->milliseconds, 4300);
+
+        time.fireAt("2026-03-01T10:00:09.990");
+        QCOMPARE(ticks.size(), 1);
+        QCOMPARE(job->planned(), utc("2026-03-01T10:00:10.000"));
+        QCOMPARE(time.timers.at(0)->milliseconds, 10);
+
+        time.fireAt("2026-03-01T10:00:10.000");
+        QCOMPARE(ticks.size(), 2);
+        QCOMPARE(time.timers.at(0)->milliseconds, 5000);
+
+        time.fireAt("2026-03-01T10:03:37.000");
+        QCOMPARE(ticks.size(), 3);
+        QCOMPARE(job->planned(), utc("2026-03-01T10:03:40.000"));
+        QCOMPARE(time.timers.at(0)->milliseconds, 3000);
+    }
+
+    void cancelStopsTheTicks()
+    {
+        ManualTime time;
+        CronScheduler scheduler = time.scheduler();
+        int ticks = 0;
+        std::shared_ptr<CronJob> job;
+        job = scheduler.schedule("*/5 * * * * *", [&] {
+            if (++ticks == 2)
+                job->cancel();
+        });
+        time.fireAt("2026-03-01T10:00:05.000");
+        time.fireAt("2026-03-01T10:00:10.000");
+        QCOMPARE(ticks, 2);
+        QVERIFY(job->isCancelled());
+        QVERIFY(!time.timers.at(0)->active);
+        QVERIFY(!job->planned().isValid());
+
+        // A step that throws does not end its schedule; dropping the job
+        // from inside its own tick ends it.
+        int other = 0;
+        std::shared_ptr<CronJob> second;
+        second = scheduler.schedule("*/5 * * * * *", [&] {
+            ++other;
+            if (other == 1)
+                throw std::runtime_error("a step failed");
+            second.reset();
+        });
+        std::weak_ptr<CronJob> watch = second;
+        time.fireAt("2026-03-01T10:00:15.000", 1);
+        QVERIFY(time.timers.at(1)->active);
+        time.fireAt("2026-03-01T10:00:20.000", 1);
+        QCOMPARE(other, 2);
+        QVERIFY(watch.expired());
+        QVERIFY(!time.timers.at(1)->active);
+    }
+
+    // The real timers, on the event loop: a job ticks, and a cancelled one
+    // stays silent. Bounded by the spy's wait, not timed.
+    void preciseTimers()
+    {
+        CronSchedulerImpl scheduler;
+        QObject ticker;
+        int ticks = 0;
+        QSignalSpy spy(&ticker, &QObject::objectNameChanged);
+        auto job = scheduler.schedule("* * * * * *", [&] {
+            ++ticks;
+            ticker.setObjectName(QStringLiteral("first %1").arg(ticks));
+        });
+        QVERIFY(spy.wait(5000));
+        job->cancel();
+        const int seen = ticks;
+        // A second job ticks at the next whole second, when the first one
+        // would have ticked too.
+        auto next = scheduler.schedule("* * * * * *",
+                                       [&] { ticker.setObjectName(QStringLiteral("second")); });
+        QVERIFY(spy.wait(5000));
+        QCOMPARE(ticker.objectName(), QStringLiteral("second"));
+        QCoreApplication::processEvents();
+        QCOMPARE(ticks, seen);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCron)
+#include "tst_cron.moc"

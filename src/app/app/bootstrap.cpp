@@ -19,6 +19,7 @@
 #include "app/features/font/font_registry.h"
 #include "app/features/profile/profile_cubit.h"
 #include "app/features/side_menu/side_menu_cubit.h"
+#include "app/features/sync/sync_cubit.h"
 #include "app/features/writing/page_tree_bloc.h"
 #include "app/features/writing/writing_bloc.h"
 #include "core/app_settings.h"
@@ -37,12 +38,16 @@
 #include "data/reposities/sync_reposity_impl.h"
 #include "data/reposities/user_reposity_impl.h"
 #include "data/reposities/utility_reposity_impl.h"
+#include "domain/core/scheduler.h"
 #include "domain/usecases/auth/auto_login_usecase.h"
 #include "domain/usecases/auth/login_usecase.h"
 #include "domain/usecases/auth/logout_usecase.h"
 #include "domain/usecases/profile/clear_profile_usecase.h"
 #include "domain/usecases/profile/get_profile_usecase.h"
 #include "domain/usecases/profile/save_profile_usecase.h"
+#include "domain/usecases/sync/first_sync_usecase.h"
+#include "domain/usecases/sync/schedule_sync_usecase.h"
+#include "domain/usecases/sync/stop_schedule_sync_usecase.h"
 #include "domain/usecases/utility/download_usecase.h"
 #include "domain/usecases/utility/upload_image_qiniu_usecase.h"
 #include "domain/usecases/writing/clear_restore_page_list_usecase.h"
@@ -100,6 +105,19 @@ QString fontFamilyOf(const Profile& profile)
         profile.desktopSetting ? profile.desktopSetting->fontFamily : QStringLiteral("system");
     return FontCubit::isCatalogued(family) ? family : QStringLiteral("system");
 }
+
+// Stands in for the cron layer until it comes with the sync engine: a
+// schedule that never ticks.
+class IdleScheduler final : public Scheduler {
+  public:
+    std::shared_ptr<ScheduledJob> schedule(const QString&, std::function<void()>) override
+    {
+        struct Job final : ScheduledJob {
+            void cancel() override {}
+        };
+        return std::make_shared<Job>();
+    }
+};
 
 } // namespace
 
@@ -253,8 +271,12 @@ QCoro::Task<void> Bootstrap::initializeDependencies()
     injector().emplace<GetPageListByParentUseCase>(pages);
     injector().emplace<SearchPageUseCase>(pages);
     injector().emplace<GetRecentPageListUseCase>(pages);
-    // The first sync, the scheduled sync and its stop take their place here
-    // with the sync engine.
+    // The first sync, the scheduled sync and its stop.
+    auto& scheduler = injector().registerSingleton<Scheduler>(std::make_shared<IdleScheduler>());
+    injector().emplace<FirstSyncUseCase>(notebooks, stories, pages, syncs, profiles);
+    injector().emplace<ScheduleSyncUseCase>(syncs, notebooks, stories, pages, profiles, scheduler,
+                                            isConnected);
+    injector().emplace<StopScheduleSyncUseCase>(syncs);
     injector().emplace<FetchPageUseCase>(pages);
     injector().emplace<ExportPageUseCase>(pages);
     injector().emplace<GetPageVersionListUseCase>(pages);
@@ -339,7 +361,8 @@ QCoro::Task<void> Bootstrap::init()
         get<UpdateWritingItemUseCase>(), get<GetNotebookListByUserUseCase>(),
         get<ExportPageUseCase>(), get<ExportStoryUseCase>(), get<ExportNotebookUseCase>(),
         [] { return get<AuthenticationBloc>().state().user.id; }, *_platform.clock);
-    // The sync state holder takes its place here.
+    injector().emplace<SyncCubit>(get<ScheduleSyncUseCase>(), get<StopScheduleSyncUseCase>(),
+                                  get<FirstSyncUseCase>(), *_platform.clock);
     injector().registerSingleton<FontCubit>(fontCubit);
     // The ambience state holder takes its place here.
     injector().emplace<VendorCubit>(get<UploadImageQiniuUseCase>());

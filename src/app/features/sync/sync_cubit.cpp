@@ -40,7 +40,8 @@ QCoro::Task<void> SyncCubit::scheduleSync(SyncType type, QString userId)
     QPointer<SyncCubit> self(this);
     SyncParams params{.userId = userId, .schemaVersion = QString::fromLatin1(kSchemaVersion),
                       .type = type};
-    const DataResponse<SyncTask> result = co_await _schedule.call(params);
+    auto starting = _schedule.call(params);
+    const DataResponse<SyncTask> result = co_await std::move(starting);
     if (!self)
         co_return;
     if (!result.success || !result.data) {
@@ -73,7 +74,9 @@ QCoro::Task<void> SyncCubit::stopScheduleSync()
     QPointer<SyncCubit> self(this);
     const SyncParams params = stopParams();
     _running = {};
-    co_await _stop.call(params);
+    _firstSync.cancel();
+    auto stopping = _stop.call(params);
+    co_await std::move(stopping);
     if (!self)
         co_return;
     SyncState next = state();
@@ -85,6 +88,7 @@ void SyncCubit::dispose()
 {
     const SyncParams params = stopParams();
     _running = {};
+    _firstSync.cancel();
     fireAndForget(_stop.call(params), QStringLiteral("sync stop error"));
 }
 

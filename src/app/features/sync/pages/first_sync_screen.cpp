@@ -205,7 +205,8 @@ QCoro::Task<void> FirstSyncScreen::_finish()
         co_return;
     _finishing = true;
     QPointer<FirstSyncScreen> self(this);
-    co_await Delays::wait(Delays::firstSyncFinishedMs);
+    auto pause = Delays::wait(Delays::firstSyncFinishedMs);
+    co_await std::move(pause);
     if (!self)
         co_return;
     StyledToast::success(UxLocalizations().firstSyncFinished());

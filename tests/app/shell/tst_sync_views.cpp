@@ -275,6 +275,12 @@ class TestSyncViews : public QObject {
         QTRY_COMPARE(harness->firstSync.starts.size(), 2);
         QVERIFY(screen.startButton()->isLoading());
         QCOMPARE(shell.location(), Routes::firstSync);
+        // The retry fails at once, the status still error: the screen is
+        // free again all the same.
+        harness->firstSyncStatus(SyncStatus::error);
+        QTRY_COMPARE(toasts.size(), 2);
+        QVERIFY(!screen.startButton()->isLoading());
+        QVERIFY(!screen.isBusy());
     }
 
     void aFinishedFirstSyncMovesToWriting()

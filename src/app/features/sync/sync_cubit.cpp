@@ -94,9 +94,11 @@ void SyncCubit::dispose()
 
 void SyncCubit::_onStatusChanged(const SyncEvent& event)
 {
+    const bool wasError = state().status == SyncStatus::error;
     emitState(SyncState{.status = event.status, .lastSyncTime = _clock.now()});
     if (event.status != SyncStatus::error)
         return;
+    Q_EMIT errorReported(!wasError);
     if (event.failure && event.failure->error) {
         Logger::error(QStringLiteral("sync error"), event.failure->error, event.failure->stackTrace);
     } else {

@@ -104,14 +104,18 @@ FirstSyncScreen::FirstSyncScreen(SyncCubit& sync, QWidget* parent) : QWidget(par
 
     card->fadeIn(Motion::loginCardFade.scaled());
 
+    // A retry that fails while the status is still error publishes no state:
+    // the screen would spin on for good. So a busy screen takes every error.
+    connect(&_sync, &SyncCubit::errorReported, this, [this](bool published) {
+        if (!published && !_busy)
+            return;
+        _busy = false;
+        _start->stop();
+        StyledToast::fail(UxLocalizations().syncError());
+    });
     _sync.listen(this, [this](const SyncState&, const SyncState& next) {
-        if (next.status == SyncStatus::error) {
-            _busy = false;
-            _start->stop();
-            StyledToast::fail(UxLocalizations().syncError());
-        } else if (next.status == SyncStatus::firstSyncFinished) {
+        if (next.status == SyncStatus::firstSyncFinished)
             fireAndForget(_finish(), QStringLiteral("first sync not finished"));
-        }
     });
     retranslate();
 }

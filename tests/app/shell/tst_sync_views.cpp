@@ -13,12 +13,15 @@
 #include "app/features/sync/sync_cubit.h"
 #include "app/features/sync/widgets/sync_button.h"
 #include "app/features/writing/pages/writing_route.h"
+#include "app/features/writing/pages/writing_screen.h"
+#include "app/features/writing/writing_bloc.h"
 #include "app/l10n/ux_localizations.h"
 #include "app/widgets/buttons/hover_icon_button.h"
 #include "app/widgets/buttons/loading_elevated_button.h"
 #include "app/widgets/dialog/styled_loading.h"
 #include "app/widgets/dialog/styled_tooltip.h"
 #include "core/utils/helper.h"
+#include "data/datasources/local/local_database.h"
 #include "domain/reposities/notebook_reposity.h"
 #include "domain/reposities/page_reposity.h"
 #include "domain/reposities/profile_reposity.h"
@@ -537,6 +540,28 @@ class TestSyncViews : public QObject {
         QVERIFY(sideMenu.state().isShow);
         QVERIFY(sideMenuButton->isHidden());
         QVERIFY(sync->x() > sideMenuButton->x());
+    }
+
+    // In the window, a pull that changed the open page shows in its editor.
+    void aPullReloadsTheOpenPageInTheWindow()
+    {
+        ShellFixture* signedIn = onWriting();
+        QVERIFY(signedIn);
+        ShellFixture& shell = *signedIn;
+        auto* screen = shell.find<WritingScreen>(QStringLiteral("writingScreen"));
+        QVERIFY(screen);
+        QTRY_COMPARE(screen->bodyState(), QStringLiteral("editor"));
+        QTRY_VERIFY(screen->editor());
+        const QString open = shell.app.get<WritingBloc>().state().currentPage.id;
+        QVERIFY(!open.isEmpty());
+        auto& db = shell.app.get<LocalDatabase>();
+        PageModel page = *db.pages().getById(open);
+        page.content = QStringLiteral("written on another machine");
+        page.syncStatus = SyncItemStatus::synced;
+        db.write([&] { db.pages().put(page); });
+        shell.app.get<ScheduleSyncUseCase>().appliedPages().add(
+            SyncAppliedPages{.pageIds = {open}, .keptAsVersion = {}});
+        QTRY_COMPARE(screen->editor()->getContent(), u"written on another machine");
     }
 
     // Every move to signed-out ends the schedule: here a refused token.

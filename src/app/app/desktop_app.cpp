@@ -15,6 +15,8 @@
 #include "app/features/auth/pages/login_screen.h"
 #include "app/features/side_menu/side_menu_cubit.h"
 #include "app/features/side_menu/widgets/desktop_main_scaffold.h"
+#include "app/features/sync/pages/first_sync_screen.h"
+#include "app/features/sync/sync_cubit.h"
 #include "app/l10n/localization_scope.h"
 #include "app/l10n/ux_localizations.h"
 #include "app/widgets/dialog/dialog_host.h"
@@ -145,6 +147,9 @@ DesktopApp::DesktopApp(Options options)
 
 DesktopApp::~DesktopApp()
 {
+    // The schedule and every socket end with the window, without waiting.
+    if (ServiceLocator::instance().isRegistered<SyncCubit>())
+        get<SyncCubit>().dispose();
     _reactions.reset();
     if (ShortcutRegistry::instance() == _shortcuts)
         ShortcutRegistry::setInstance(nullptr);
@@ -169,17 +174,10 @@ QWidget* DesktopApp::buildScreen(const QString& location)
         return found.value()(*_options.clock);
     if (location == Routes::login)
         return new LoginScreen(*_options.clock);
-    QWidget* screen = nullptr;
-    if (location == Routes::firstSync) {
-        screen = new DesktopMainScaffold(
-            {.showSideMenu = false,
-             .titleBarActions = DesktopMainScaffold::backgroundScreenActions(),
-             .animatedBackground = true});
-        screen->setObjectName(QStringLiteral("firstSyncScreen"));
-    } else {
-        screen = new DesktopMainScaffold({.showSideMenu = true});
-        screen->setObjectName(QStringLiteral("writingScreen"));
-    }
+    if (location == Routes::firstSync)
+        return new FirstSyncScreen(get<SyncCubit>());
+    auto* screen = new DesktopMainScaffold({.showSideMenu = true});
+    screen->setObjectName(QStringLiteral("writingScreen"));
     return screen;
 }
 

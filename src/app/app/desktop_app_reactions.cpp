@@ -12,6 +12,7 @@
 #include "app/features/font/font_cubit.h"
 #include "app/features/profile/profile_cubit.h"
 #include "app/features/side_menu/side_menu_cubit.h"
+#include "app/features/sync/sync_cubit.h"
 #include "core/utils/fire_and_forget.h"
 #include "platform/locator/service_locator.h"
 
@@ -32,6 +33,10 @@ DesktopAppReactions::DesktopAppReactions(QObject* parent) : QObject(parent)
     get<AuthenticationBloc>().listen(
         this, [this](const AuthenticationState&, const AuthenticationState& next) {
             if (next.status == AuthenticationStatus::unauthenticated) {
+                // Nobody is signed in to sync for: the schedule and every
+                // socket end, the first sync's too.
+                fireAndForget(get<SyncCubit>().stopScheduleSync(),
+                              QStringLiteral("sync not stopped at sign-out"));
                 get<AppNotices>().dismissTopmost();
                 get<BeamerDelegates>().beamToNamed(Routes::login, true);
             } else if (next.status == AuthenticationStatus::authenticated) {

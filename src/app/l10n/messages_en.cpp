@@ -434,6 +434,7 @@ constexpr MessageEntry kMessages[] = {
     {u"underwater", u"Underwater"},
     {u"undo", u"Undo"},
     {u"unorderedList", u"Unordered list"},
+    {u"unsentTextKeptAsVersion", u"Your unsent text was kept in the page's versions"},
     {u"untitledPage", u"Untitled Page"},
     {u"untitledStory", u"Untitled Story"},
     {u"update", u"Update"},

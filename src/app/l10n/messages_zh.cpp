@@ -434,6 +434,7 @@ constexpr MessageEntry kMessages[] = {
     {u"underwater", u"水下"},
     {u"undo", u"Undo"},
     {u"unorderedList", u"Unordered list"},
+    {u"unsentTextKeptAsVersion", u"未同步的文字已保存在页面的历史版本中"},
     {u"untitledPage", u"未命名文章"},
     {u"untitledStory", u"未命名故事"},
     {u"update", u"Update"},

@@ -188,6 +188,7 @@ class UxLocalizations {
     Q_PROPERTY(QString toggleTheme READ toggleTheme)
     Q_PROPERTY(QString train READ train)
     Q_PROPERTY(QString underwater READ underwater)
+    Q_PROPERTY(QString unsentTextKeptAsVersion READ unsentTextKeptAsVersion)
     Q_PROPERTY(QString untitledPage READ untitledPage)
     Q_PROPERTY(QString untitledStory READ untitledStory)
     Q_PROPERTY(QString updateFail READ updateFail)
@@ -381,6 +382,7 @@ class UxLocalizations {
     QString toggleTheme() const { return text(u"toggleTheme"); }
     QString train() const { return text(u"train"); }
     QString underwater() const { return text(u"underwater"); }
+    QString unsentTextKeptAsVersion() const { return text(u"unsentTextKeptAsVersion"); }
     QString untitledPage() const { return text(u"untitledPage"); }
     QString untitledStory() const { return text(u"untitledStory"); }
     QString updateFail() const { return text(u"updateFail"); }

@@ -31,5 +31,7 @@ inline constexpr int notebookListLoadMs = 500;
 inline constexpr int listLoadMs = 300;
 // The sign-in screen's pause after the server's reply.
 inline constexpr int loginReplyMs = 300;
+// The first-sync screen's pause between a finished first sync and its notice.
+inline constexpr int firstSyncFinishedMs = 3000;
 
 } // namespace Delays

@@ -47,7 +47,8 @@ QCoro::Task<void> SyncCubit::scheduleSync(SyncType type, QString userId)
     _scheduleStopped = false;
     SyncParams params{
         .userId = userId, .schemaVersion = QString::fromLatin1(kSchemaVersion), .type = type};
-    const DataResponse<SyncTask> result = co_await _schedule.call(params);
+    auto starting = _schedule.call(params);
+    const DataResponse<SyncTask> result = co_await std::move(starting);
     // A start that a newer start or a stop overtook while it connected, or
     // that ends after the holder, is stopped at once: nothing else would.
     if (!self || call != _scheduleCalls) {
@@ -90,7 +91,9 @@ QCoro::Task<void> SyncCubit::stopScheduleSync()
     _running = {};
     ++_scheduleCalls;
     _scheduleStopped = true;
-    co_await _stop.call(params);
+    _firstSync.cancel();
+    auto stopping = _stop.call(params);
+    co_await std::move(stopping);
     if (!self)
         co_return;
     SyncState next = state();
@@ -104,14 +107,17 @@ void SyncCubit::dispose()
     _running = {};
     ++_scheduleCalls;
     _scheduleStopped = true;
+    _firstSync.cancel();
     fireAndForget(_stop.call(params), QStringLiteral("sync stop error"));
 }
 
 void SyncCubit::_onStatusChanged(const SyncEvent& event)
 {
+    const bool wasError = state().status == SyncStatus::error;
     emitState(SyncState{.status = event.status, .lastSyncTime = _clock.now()});
     switch (event.status) {
     case SyncStatus::error:
+        Q_EMIT errorReported(!wasError);
         _logError(event);
         break;
     // The account answered: a connect error after this is a new outage.

@@ -56,6 +56,9 @@ class SyncCubit : public Cubit<SyncState> {
     // A pull or an acknowledgement changed stored pages; the screen that shows
     // one of them reloads it.
     void pagesApplied(const SyncAppliedPages& pages);
+    // Every error event of either engine; `published` is false for one that
+    // came while the status was error already, which publishes no state.
+    void errorReported(bool published);
 
   private:
     void _onStatusChanged(const SyncEvent& event);

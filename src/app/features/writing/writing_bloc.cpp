@@ -136,6 +136,17 @@ QCoro::Task<void> WritingBloc::handle(PageFetched event)
     add(PageLoaded{*page});
 }
 
+QCoro::Task<std::optional<Page>> WritingBloc::getStoredPage(QString pageId)
+{
+    // The editor of a page whose last save failed holds text the store
+    // lacks: it is not replaced from the store.
+    if (!_unsavedPageId.isEmpty() && pageId == _unsavedPageId)
+        co_return std::nullopt;
+    auto finding = findWritingItem<Page>(_getWritingItem, WritingItemType::page, pageId);
+    std::optional<Page> page = co_await std::move(finding);
+    co_return page;
+}
+
 QCoro::Task<void> WritingBloc::handle(PageLoaded event)
 {
     // A first load that found no page would otherwise show a blank screen

@@ -47,6 +47,8 @@ class WritingBloc : public Bloc<WritingEvent, WritingState> {
     QCoro::Task<DataResponse<QList<PageVersion>>> getPageVersionList(QString pageId);
     QCoro::Task<DataResponse<bool>> exportCurrentPage();
     QCoro::Task<DataResponse<bool>> uploadPage(QString pageId);
+    // The page as the store holds it now; none when it is not there.
+    QCoro::Task<std::optional<Page>> getStoredPage(QString pageId);
 
   protected:
     QCoro::Task<void> onEvent(WritingEvent event) override;

@@ -30,6 +30,9 @@ enum class Glyph {
     swap,
     zen,
     sound,
+    // The sync control's states: a warning triangle, and a cloud with a tick.
+    alert,
+    cloudDone,
 };
 
 // The glyph at `size` device-independent pixels in `color`.

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 // Downloads the account's whole content in one pull and leaves the two logs
 // that mark it synced on this machine. `call` returns once the pull is sent;
@@ -30,6 +31,14 @@ class FirstSyncUseCase : public UseCase<NoData, SyncParams> {
     void setBeforeSyncStep(std::function<QCoro::Task<void>()> flush)
     {
         _beforeSyncStep = std::move(flush);
+    }
+    // Ends a first sync under way (a sign-out, the window's teardown): its
+    // socket is disposed, so none of its replies is applied any more.
+    void cancel()
+    {
+        _attempt.reset();
+        if (auto socket = std::exchange(_socket, nullptr))
+            socket->dispose();
     }
 
   private:

@@ -2,6 +2,12 @@
 #include "app/features/writing/pages/writing_screen.h"
 #include "app/features/writing/widgets/page_tree_view.h"
 #include "app/widgets/buttons/loading_elevated_button.h"
+#include "data/datasources/local/key_value_store.h"
+#include "data/datasources/local/preferences_data_source.h"
+#include "data/reposities/profile_reposity_impl.h"
+#include "data/reposities/sync_reposity_impl.h"
+#include "platform/secrets/memory_secret_store.h"
+#include "support/app/sync_harness.h"
 #include "workspace_fixture.h"
 
 #include "app/features/editor/tarneditor.h"
@@ -53,6 +59,39 @@ struct Screen : Workspace {
     }
 };
 
+// The screen as the window wires it to the sync state holder, whose engine
+// the test plays.
+struct SyncedScreen : Screen {
+    SyncReposityImpl syncs{f.local, nullptr, f.clock};
+    KeyValueStore store{f.dir.path()};
+    PreferencesDataSource preferences{store};
+    MemorySecretStore secrets;
+    ProfileReposityImpl profiles{preferences, secrets};
+    testsupport::SyncHarness sync{f.notebooks, f.stories, f.pages, syncs, profiles, f.clock};
+
+    SyncedScreen()
+    {
+        QObject::connect(&sync.cubit, &SyncCubit::pagesApplied, screen,
+                         &WritingScreen::reloadFromSync);
+    }
+
+    // What a pull does to the store: the account's text over the page's.
+    void pull(const QString& id, const QString& content, const QString& title)
+    {
+        PageModel model = *f.page(id);
+        model.content = content;
+        model.title = title;
+        model.syncStatus = SyncItemStatus::synced;
+        f.db->write([&] { f.db->pages().put(model); });
+    }
+    void applied(QStringList pageIds, QStringList keptAsVersion = {})
+    {
+        sync.schedule.appliedPages().add(
+            SyncAppliedPages{.pageIds = pageIds, .keptAsVersion = keptAsVersion});
+        settle();
+    }
+};
+
 } // namespace
 
 class TestWritingScreen : public QObject {
@@ -75,6 +114,10 @@ class TestWritingScreen : public QObject {
     void deletingTheOpenPageShowsTheEmptyPicture();
     void aStoredTitleWithSpacesIsSavedTrimmedOnce();
     void aFailedLoadOffersTheRetry();
+    void aSyncReloadsTheOpenPage_data();
+    void aSyncReloadsTheOpenPage();
+    void aSyncThatChangedNoTextKeepsTheEditor();
+    void unsentTextKeptAsVersionIsToldOnce();
 };
 
 void TestWritingScreen::firstLoadOpensTheMostRecentPage()
@@ -319,6 +362,83 @@ void TestWritingScreen::aFailedLoadOffersTheRetry()
     QCOMPARE(s.screen->bodyState(), QStringLiteral("editor"));
     QCOMPARE(s.openId(), QStringLiteral("D"));
     QCOMPARE(s.editor()->toPlainText(), QStringLiteral("d0"));
+}
+
+void TestWritingScreen::aSyncReloadsTheOpenPage_data()
+{
+    QTest::addColumn<QString>("pulled");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<int>("caretAfter");
+    QTest::newRow("caret still fits") << "the account's longer text" << 2 << 2;
+    QTest::newRow("caret past the new end") << "ab" << 4 << 2;
+}
+
+// A pull that changed the open page puts its text into the editor, the
+// caret where it stood; the next keystroke saves onto the pulled text.
+void TestWritingScreen::aSyncReloadsTheOpenPage()
+{
+    QFETCH(QString, pulled);
+    QFETCH(int, caret);
+    QFETCH(int, caretAfter);
+    SyncedScreen s;
+    QVERIFY(s.open("A"));
+    s.typeInEditor("12");
+    QVERIFY(s.settle());
+    QCOMPARE(s.f.page("A")->content, u"a012");
+    QTextCursor cursor = s.editor()->textCursor();
+    cursor.setPosition(caret);
+    s.editor()->setTextCursor(cursor);
+
+    s.pull("A", pulled, "A from the account");
+    s.applied({"A", "B"});
+    QTRY_COMPARE(s.editor()->toPlainText(), pulled);
+    QCOMPARE(s.screen->titleField()->text(), u"A from the account");
+    QCOMPARE(s.editor()->textCursor().position(), caretAfter);
+    QCOMPARE(s.writing.state().currentPage.content, pulled);
+    QCOMPARE(s.toasts, QStringList());
+    // Nothing was saved by the reload itself.
+    QCOMPARE(s.f.page("A")->syncStatus, SyncItemStatus::synced);
+
+    QTest::keyClicks(s.editor(), "x");
+    QVERIFY(s.settle());
+    QString expected = pulled;
+    expected.insert(caretAfter, u'x');
+    QCOMPARE(s.f.page("A")->content, expected);
+    QCOMPARE(s.f.page("A")->title, u"A from the account");
+}
+
+// An acknowledgement or a pull that left the text as it is does not rebuild
+// the editor (its undo history and caret stay), nor does a change to a page
+// that is not open.
+void TestWritingScreen::aSyncThatChangedNoTextKeepsTheEditor()
+{
+    SyncedScreen s;
+    QVERIFY(s.open("A"));
+    s.typeInEditor("1");
+    QVERIFY(s.settle());
+    QTextEdit* editor = s.editor();
+    s.pull("A", "a01", "A");
+    s.applied({"A"});
+    QCOMPARE(s.editor(), editor);
+    QCOMPARE(s.writing.state().currentPage.syncStatus, SyncItemStatus::synced);
+
+    s.pull("B", "b from the account", "B");
+    s.applied({"B"}, {"B"});
+    QCOMPARE(s.editor(), editor);
+    QCOMPARE(s.editor()->toPlainText(), u"a01");
+    QCOMPARE(s.toasts, QStringList());
+}
+
+void TestWritingScreen::unsentTextKeptAsVersionIsToldOnce()
+{
+    SyncedScreen s;
+    QVERIFY(s.open("A"));
+    s.pull("A", "the account's text", "A");
+    s.applied({"A", "B"}, {"A", "B"});
+    QTRY_COMPARE(s.editor()->toPlainText(), u"the account's text");
+    QTRY_COMPARE(s.toasts, QStringList{UxLocalizations().unsentTextKeptAsVersion()});
+    QTest::qWait(50);
+    QCOMPARE(s.toasts.size(), 1);
 }
 
 QTEST_MAIN(TestWritingScreen)

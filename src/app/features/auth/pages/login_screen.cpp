@@ -9,12 +9,12 @@
 #include "app/l10n/ux_localizations.h"
 #include "app/widgets/buttons/loading_elevated_button.h"
 #include "app/widgets/buttons/text_button.h"
+#include "app/widgets/controls/shadow_card.h"
 #include "app/widgets/controls/typewriter_text.h"
 #include "app/widgets/dialog/styled_toast.h"
 #include "app/widgets/fields/styled_checkbox_field.h"
 #include "app/widgets/fields/styled_password_field.h"
 #include "app/widgets/fields/styled_text_field.h"
-#include "app/widgets/painting/shadow_painter.h"
 #include "app/widgets/theme/current_theme.h"
 #include "core/app_settings.h"
 #include "core/clock.h"
@@ -25,18 +25,14 @@
 
 #include <QCheckBox>
 #include <QEvent>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
-#include <QPropertyAnimation>
 #include <QSvgRenderer>
 #include <QUrl>
 #include <QVBoxLayout>
-
-#include <cmath>
 
 namespace {
 
@@ -46,71 +42,6 @@ template <typename T> T& get()
 }
 
 constexpr qint64 kDayMicros = 24LL * 60 * 60 * 1000 * 1000;
-
-// The sign-in card: the theme's primary colour, corners of 6, a soft shadow.
-class LoginCard : public QWidget {
-  public:
-    explicit LoginCard(QWidget* parent) : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("loginCard"));
-        setMaximumWidth(400 + 2 * margin());
-        connect(CurrentTheme::instance(), &CurrentTheme::changed, this,
-                qOverload<>(&QWidget::update));
-    }
-    static ShadowPainter::Shadow shadow()
-    {
-        const bool dark = CurrentTheme::tokens().isDark;
-        return {
-            .color = dark ? QColor(0, 0, 0, 222) : QColor(0x2B000000u), .blur = 25, .spread = -10};
-    }
-    static int margin() { return ShadowPainter::margin(shadow()); }
-
-  protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF card =
-            QRectF(rect()).marginsRemoved(QMarginsF(margin(), margin(), margin(), margin()));
-        ShadowPainter::paint(painter, card, 6, shadow());
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(CurrentTheme::tokens().primary);
-        painter.drawRoundedRect(card, 6, 6);
-    }
-};
-
-// The face of the card under its content. It paints the card's colour itself
-// and says it is opaque (all but the rounded corners), so that a picture of
-// the animated background behind the card repaints only the card's edge and
-// shadow, never the fields on it.
-class CardFace : public QWidget {
-  public:
-    CardFace(qreal radius, QWidget* parent) : QWidget(parent), _radius(int(std::ceil(radius)))
-    {
-        setAttribute(Qt::WA_OpaquePaintEvent);
-        connect(CurrentTheme::instance(), &CurrentTheme::changed, this,
-                qOverload<>(&QWidget::update));
-    }
-
-  protected:
-    void resizeEvent(QResizeEvent*) override
-    {
-        const QRect r = rect();
-        setMask(QRegion(r.adjusted(_radius, 0, -_radius, 0)) +
-                QRegion(r.adjusted(0, _radius, 0, -_radius)));
-    }
-    void paintEvent(QPaintEvent*) override
-    {
-        // Within the mask also while the fade's effect draws the face, which
-        // does not clip to it: the corners stay the card's round ones.
-        QPainter painter(this);
-        painter.setClipRegion(mask());
-        painter.fillRect(rect(), CurrentTheme::tokens().primary);
-    }
-
-  private:
-    int _radius;
-};
 
 QPixmap logoPixmap(int size, qreal ratio)
 {
@@ -177,20 +108,8 @@ LoginScreen::LoginScreen(const Clock& clock, QWidget* parent)
     const Profile profile = get<ProfileCubit>().state();
     const UxLocalizations l10n;
 
-    auto* center = new QWidget;
-    center->setObjectName(QStringLiteral("loginBody"));
-    auto* centerLayout = new QVBoxLayout(center);
-    centerLayout->setContentsMargins(16, 0, 16, 0);
-    auto* card = new LoginCard(center);
-    centerLayout->addStretch(1);
-    centerLayout->addWidget(card, 0, Qt::AlignHCenter);
-    centerLayout->addStretch(1);
-
-    auto* content = new CardFace(6, card);
-    auto* cardLayout = new QVBoxLayout(card);
-    const int m = LoginCard::margin();
-    cardLayout->setContentsMargins(m, m, m, m);
-    cardLayout->addWidget(content);
+    ShadowCard* card = DesktopMainScaffold::cardScreen(this, QStringLiteral("login"));
+    QWidget* content = card->face();
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(16, 24, 16, 20);
     column->setSpacing(8);
@@ -299,29 +218,7 @@ LoginScreen::LoginScreen(const Clock& clock, QWidget* parent)
     signUpRow->addStretch(1);
     column->addLayout(signUpRow);
 
-    auto* scaffold =
-        new DesktopMainScaffold({.body = center,
-                                 .showSideMenu = false,
-                                 .titleBarActions = DesktopMainScaffold::backgroundScreenActions(),
-                                 .animatedBackground = true},
-                                this);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scaffold);
-
-    if (const int fade = Motion::loginCardFade.scaled(); fade > 0) {
-        auto* effect = new QGraphicsOpacityEffect(content);
-        effect->setOpacity(0);
-        content->setGraphicsEffect(effect);
-        auto* animation = new QPropertyAnimation(effect, "opacity", content);
-        animation->setDuration(fade);
-        animation->setStartValue(0.0);
-        animation->setEndValue(1.0);
-        // The effect goes once the card stands, so typing is never drawn through it.
-        connect(animation, &QPropertyAnimation::finished, content,
-                [content] { content->setGraphicsEffect(nullptr); });
-        animation->start(QAbstractAnimation::DeleteWhenStopped);
-    }
+    card->fadeIn(Motion::loginCardFade.scaled());
     retranslate();
 }
 

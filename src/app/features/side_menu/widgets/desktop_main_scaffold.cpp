@@ -7,6 +7,7 @@
 #include "app/features/side_menu/widgets/desktop_side_menu.h"
 #include "app/widgets/controls/animated_background.h"
 #include "app/widgets/controls/animated_wave.h"
+#include "app/widgets/controls/shadow_card.h"
 #include "app/widgets/theme/current_theme.h"
 #include "app/widgets/window/macos_window_buttons.h"
 #include "app/widgets/window/window_title_bar.h"
@@ -80,6 +81,28 @@ DesktopMainScaffold::TitleBarActions DesktopMainScaffold::backgroundScreenAction
 #else
     return {};
 #endif
+}
+
+ShadowCard* DesktopMainScaffold::cardScreen(QWidget* screen, const QString& name)
+{
+    auto* center = new QWidget;
+    center->setObjectName(name + QStringLiteral("Body"));
+    auto* centerLayout = new QVBoxLayout(center);
+    centerLayout->setContentsMargins(16, 0, 16, 0);
+    auto* card = new ShadowCard(400, center);
+    card->setObjectName(name + QStringLiteral("Card"));
+    centerLayout->addStretch(1);
+    centerLayout->addWidget(card, 0, Qt::AlignHCenter);
+    centerLayout->addStretch(1);
+    auto* scaffold = new DesktopMainScaffold({.body = center,
+                                              .showSideMenu = false,
+                                              .titleBarActions = backgroundScreenActions(),
+                                              .animatedBackground = true},
+                                             screen);
+    auto* layout = new QVBoxLayout(screen);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scaffold);
+    return card;
 }
 
 QString DesktopMainScaffold::backgroundPicturePath()

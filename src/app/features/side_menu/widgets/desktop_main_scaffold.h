@@ -8,6 +8,7 @@
 #include <functional>
 
 class DesktopSideMenu;
+class ShadowCard;
 class WindowTitleBar;
 
 // The frame of every screen: the sliding side menu beside the main area,
@@ -43,6 +44,10 @@ class DesktopMainScaffold : public QWidget {
     // The title row of the screens on the animated background (sign-in,
     // first sync): the macOS caption dots on macOS, elsewhere one drag area.
     static TitleBarActions backgroundScreenActions();
+    // Fills `screen` with a scaffold on the animated background whose body
+    // centres a card at most 400 wide; the card's face takes the content.
+    // The body and the card are named `name` + "Body" and + "Card".
+    static ShadowCard* cardScreen(QWidget* screen, const QString& name);
 
     // The imported background picture's path, "" when the profile asks for
     // none or the file is missing.

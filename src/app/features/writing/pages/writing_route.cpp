@@ -1,12 +1,16 @@
 #include "app/features/writing/pages/writing_route.h"
 
 #include "app/app/desktop_app.h"
+#include "app/core/network/network_cubit.h"
 #include "app/core/routes/routes.h"
 #include "app/features/profile/profile_cubit.h"
+#include "app/features/side_menu/side_menu_cubit.h"
 #include "app/features/side_menu/widgets/desktop_main_scaffold.h"
 #include "app/features/side_menu/widgets/desktop_side_menu.h"
+#include "app/features/sync/sync_cubit.h"
 #include "app/features/writing/page_tree_bloc.h"
 #include "app/features/writing/pages/writing_screen.h"
+#include "app/features/writing/pages/writing_title_bar.h"
 #include "app/features/writing/widgets/page_tree_view.h"
 #include "app/features/writing/writing_bloc.h"
 #include "platform/locator/service_locator.h"
@@ -27,11 +31,20 @@ WritingContext profileContext()
 
 void installWritingWorkspace()
 {
-    DesktopApp::setScreen(Routes::writing, [](const Clock&) -> QWidget* {
+    DesktopApp::setScreen(Routes::writing, [](const Clock& clock) -> QWidget* {
         auto& locator = ServiceLocator::instance();
+        auto& sync = locator.get<SyncCubit>();
         auto* body = new WritingScreen(locator.get<WritingBloc>(), locator.get<PageTreeBloc>(),
                                        profileContext());
-        auto* scaffold = new DesktopMainScaffold({.body = body, .showSideMenu = true});
+        QObject::connect(&sync, &SyncCubit::pagesApplied, body, &WritingScreen::reloadFromSync);
+        const auto titleBar = writingTitleBarActions(
+            {.sideMenu = locator.get<SideMenuCubit>(),
+             .sync = sync,
+             .network = locator.get<NetworkCubit>(),
+             .userId = [&locator] { return locator.get<ProfileCubit>().state().user.id; },
+             .clock = clock});
+        auto* scaffold = new DesktopMainScaffold(
+            {.body = body, .showSideMenu = true, .titleBarActions = titleBar});
         scaffold->setObjectName(QStringLiteral("writingRoute"));
         return scaffold;
     });

@@ -26,6 +26,8 @@
 #include <QPainter>
 #include <QShortcut>
 #include <QStackedWidget>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace {
@@ -324,6 +326,13 @@ void WritingScreen::render(const WritingState& state)
         _body->setCurrentWidget(_shimmer);
         return;
     case WritingStatus::loaded:
+        if (_reload && _reload->pageId == state.currentPage.id &&
+            showsEditorFor(state.currentPage)) {
+            // A sync that changed nothing the editor shows: only the record moves.
+            _reload.reset();
+            _currentPage = state.currentPage;
+            return;
+        }
         if (state.currentPage.syncStatus == SyncItemStatus::onDemand) {
             _currentPage = state.currentPage;
             _body->setCurrentWidget(_downloadView);
@@ -384,6 +393,41 @@ void WritingScreen::_buildEditor(const Page& page)
     _body->setCurrentWidget(_editorView);
     if (hadFocus)
         _editor->focus();
+    if (_reload && _reload->pageId == page.id) {
+        QTextCursor caret = _editor->editor()->textCursor();
+        caret.setPosition(std::min(_reload->caret, _editor->controller()->characterCount() - 1));
+        _editor->editor()->setTextCursor(caret);
+        _reload.reset();
+    }
+}
+
+bool WritingScreen::showsEditorFor(const Page& page) const
+{
+    return _editor && _body->currentWidget() == _editorView && _currentPage.id == page.id &&
+           _lastTitle == page.title.trimmed() && _editor->getContent() == page.content;
+}
+
+void WritingScreen::reloadFromSync(const SyncAppliedPages& pages)
+{
+    if (_currentPage.id.isEmpty() || !pages.pageIds.contains(_currentPage.id))
+        return;
+    fireAndForget(_reloadOpenPage(pages), QStringLiteral("WritingScreen.reloadFromSync"));
+}
+
+QCoro::Task<void> WritingScreen::_reloadOpenPage(SyncAppliedPages pages)
+{
+    QPointer<WritingScreen> self(this);
+    const QString pageId = _currentPage.id;
+    if (pages.keptAsVersion.contains(pageId))
+        StyledToast::info(UxLocalizations().unsentTextKeptAsVersion());
+    // Every change has been handed to the store by now: a save goes at once.
+    auto reading = _writing.getStoredPage(pageId);
+    const std::optional<Page> stored = co_await std::move(reading);
+    if (!self || !stored || _currentPage.id != pageId)
+        co_return;
+    const int caret = _editor ? _editor->editor()->textCursor().position() : 0;
+    _reload = Reload{.pageId = pageId, .caret = caret};
+    _writing.add(PageLoaded{.page = *stored});
 }
 
 int WritingScreen::editorWidthFor(int windowWidth) const

@@ -4,6 +4,7 @@
 #include "app/features/editor/tarneditor_body.h"
 #include "app/features/writing/writing_context.h"
 #include "app/features/writing/writing_state.h"
+#include "domain/entities/sync_applied_pages.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -11,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class HoverIconButton;
 
@@ -69,6 +71,11 @@ class WritingScreen : public QWidget {
     // The editor panel's width for a window of this width.
     int editorWidthFor(int windowWidth) const;
 
+    // A sync changed stored pages: when the open page is among them, its
+    // stored text replaces the editor's (the caret kept where it still
+    // fits), so that the editor never saves its older text over the newer.
+    void reloadFromSync(const SyncAppliedPages& pages);
+
     void _init();
     void _addPage();
     void _preview();
@@ -81,8 +88,11 @@ class WritingScreen : public QWidget {
   private:
     QCoro::Task<void> _load();
     QCoro::Task<void> _createPage();
+    QCoro::Task<void> _reloadOpenPage(SyncAppliedPages pages);
     void render(const WritingState& state);
     void _buildEditor(const Page& page);
+    // Whether the editor shows this page's title and text already.
+    bool showsEditorFor(const Page& page) const;
     void _onUpdate();
     void _titleChanged();
     void _download(LoadingElevatedButton* button);
@@ -100,6 +110,12 @@ class WritingScreen : public QWidget {
     int _snapshotInterval = 60000;
     QString _customBackground;
     bool _firstLoadDone = false;
+    // The page a sync reload is reading again, and where its caret stood.
+    struct Reload {
+        QString pageId;
+        int caret = 0;
+    };
+    std::optional<Reload> _reload;
 
     QStackedWidget* _body;
     QWidget* _shimmer;

@@ -1,0 +1,57 @@
+#include "app/features/writing/pages/writing_title_bar.h"
+
+#include "app/features/side_menu/side_menu_cubit.h"
+#include "app/features/sync/widgets/sync_button.h"
+#include "app/l10n/ux_localizations.h"
+#include "app/widgets/buttons/hover_icon_button.h"
+#include "app/widgets/window/move_bar.h"
+
+#include <QEvent>
+
+namespace {
+
+// Shown only while the side menu is hidden; a click slides it in.
+class SideMenuButton : public HoverIconButton {
+  public:
+    explicit SideMenuButton(SideMenuCubit& sideMenu) : HoverIconButton(Icons::Glyph::menu)
+    {
+        setObjectName(QStringLiteral("sideMenuButton"));
+        setIconSize(18);
+        setTip(UxLocalizations().toggleSideMenu());
+        setOnTap([&sideMenu] { sideMenu.toggle(); });
+        sideMenu.watch(this, [this](const SideMenuState& state) { setVisible(!state.isShow); });
+    }
+
+  protected:
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::LanguageChange)
+            setTip(UxLocalizations().toggleSideMenu());
+        HoverIconButton::changeEvent(event);
+    }
+};
+
+} // namespace
+
+DesktopMainScaffold::TitleBarActions writingTitleBarActions(WritingTitleBarServices services)
+{
+    return [services](QVariantAnimation*) {
+        QList<QWidget*> row;
+        row << new SideMenuButton(services.sideMenu);
+        row << new MoveBar;
+        // The search button takes its place here.
+        row << new SyncButton(services.sync, services.network, services.userId, services.clock);
+        // The settings button and the shortcut-list menu take their places here.
+        auto* edge = new QWidget;
+        edge->setObjectName(QStringLiteral("titleBarEdge"));
+#ifdef Q_OS_WIN
+        // A thin divider before the window buttons.
+        edge->setFixedSize(1, 16);
+        edge->setStyleSheet(QStringLiteral("background: rgba(128, 128, 128, 80);"));
+#else
+        edge->setFixedSize(16, 1);
+#endif
+        row << edge;
+        return row;
+    };
+}

@@ -89,13 +89,11 @@ TarneditorBody::TarneditorBody(const QString& initialText, const TarneditorOptio
     doc->rootFrame()->setFrameFormat(frame);
     if (!_isZenMode)
         _spans = new TarnSpecialTextSpanBuilder(doc);
-    // Line height twice the font size; the paragraphs that the text and later
-    // line breaks make keep the format of the one they split.
+    // The paragraphs that the text and later line breaks make keep the format
+    // of the one they split.
     {
         QTextCursor cursor(doc);
-        QTextBlockFormat format;
-        format.setLineHeight(200, QTextBlockFormat::ProportionalHeight);
-        cursor.setBlockFormat(format);
+        cursor.setBlockFormat(paragraphFormat());
         cursor.insertText(initialText);
     }
     moveCursor(QTextCursor::End);
@@ -119,6 +117,13 @@ TarneditorBody::TarneditorBody(const QString& initialText, const TarneditorOptio
 }
 
 TarneditorBody::~TarneditorBody() = default;
+
+QTextBlockFormat TarneditorBody::paragraphFormat()
+{
+    QTextBlockFormat format;
+    format.setLineHeight(200, QTextBlockFormat::ProportionalHeight);
+    return format;
+}
 
 void TarneditorBody::focusOutEvent(QFocusEvent* event)
 {
@@ -315,11 +320,17 @@ void TarneditorBody::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    if (isEnter && (mods & Qt::ShiftModifier)) {
-        // A line separator would be a line break the page does not store.
-        QKeyEvent plain(event->type(), event->key(), event->modifiers() & ~Qt::ShiftModifier,
-                        event->text(), event->isAutoRepeat(), event->count());
-        QTextEdit::keyPressEvent(&plain);
+    if (isEnter && (mods & ~Qt::ShiftModifier) == Qt::NoModifier && !isReadOnly()) {
+        // The field's own Enter takes an empty paragraph with a format of its
+        // own for the end of a list: it clears the line height instead of
+        // breaking the line, and the blank line is lost. Shift+Enter breaks
+        // the paragraph too, since a line separator is a line break the page
+        // does not store.
+        QTextCursor cursor = textCursor();
+        cursor.insertBlock(paragraphFormat());
+        setTextCursor(cursor);
+        ensureCursorVisible();
+        event->accept();
         return;
     }
     QTextEdit::keyPressEvent(event);

@@ -3,6 +3,7 @@
 #include "app/features/editor/editor_content.h"
 #include "app/features/editor/tarneditor_options.h"
 
+#include <QTextBlockFormat>
 #include <QTextEdit>
 
 #include <memory>
@@ -54,6 +55,8 @@ class TarneditorBody : public QTextEdit {
     CustomTextSelectionToolbar* selectionToolbar() const { return _toolbar; }
     EditorImages* images() const { return _images; }
 
+    // The format of every paragraph: line height twice the font size.
+    static QTextBlockFormat paragraphFormat();
     // Font size in pixels of a size key; 0 for a key outside the table.
     static int fontPixelSize(const QString& key);
 

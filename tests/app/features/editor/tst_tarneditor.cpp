@@ -3,6 +3,7 @@
 #include "editor_test_support.h"
 #include "fake_editor_services.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
@@ -10,8 +11,13 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextLayout>
 
 namespace {
+
+// Wraps over several lines in the fixture's field.
+const QString kWords = u"words that wrap over several lines of the field "
+                       "when the paragraph runs on and on and on"_qs;
 
 struct Fixture {
     std::shared_ptr<FakeEditorServices> services = std::make_shared<FakeEditorServices>();
@@ -40,7 +46,8 @@ struct Fixture {
             body()->insertBeforeSelection(u"![c](https://h/c.png) "_qs);
     }
     // Keys as a script: E Enter, S Shift+Enter, B Backspace, T Tab, Z undo,
-    // Y redo, $ end of text; any other character is typed.
+    // Y redo, $ end of text, A select all, V paste, L a paragraph's worth of
+    // words; any other character is typed.
     void type(const QString& script)
     {
         for (QChar c : script) {
@@ -66,6 +73,15 @@ struct Fixture {
             case '$':
                 QTest::keyClick(body(), Qt::Key_End, Qt::ControlModifier);
                 break;
+            case 'A':
+                QTest::keyClick(body(), Qt::Key_A, Qt::ControlModifier);
+                break;
+            case 'V':
+                QTest::keyClick(body(), Qt::Key_V, Qt::ControlModifier);
+                break;
+            case 'L':
+                QTest::keyClicks(body(), kWords);
+                break;
             default:
                 QTest::keyClicks(body(), QString(c));
                 break;
@@ -86,6 +102,8 @@ class TestTarneditor : public QObject {
     void opening();
     void autoIndent_data();
     void autoIndent();
+    void blankLinesKept_data();
+    void blankLinesKept();
     void undoRedoSequence();
     void undoAndRedoVisitEveryText();
     void undoAfterUnrecordedText_data();
@@ -100,6 +118,8 @@ class TestTarneditor : public QObject {
     void editorKeysAndSounds();
     void fontAndLineHeight_data();
     void fontAndLineHeight();
+    void everyLineKeepsTheLineHeight_data();
+    void everyLineKeepsTheLineHeight();
     void shortcuts_data();
     void shortcuts();
     void zenPanelUpdatesTheText();
@@ -175,6 +195,49 @@ void TestTarneditor::autoIndent()
     f.type(keys);
     QCOMPARE(f.editor->getContent(), text);
     QCOMPARE(f.editor->lastText(), text);
+}
+
+// A blank line between paragraphs is what writers type most: every line
+// break reaches the page, at the end of the text as anywhere else.
+void TestTarneditor::blankLinesKept_data()
+{
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<bool>("autoIndent");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("text");
+
+    const QString i = kIndent;
+    QTest::newRow("blank line at the end") << u"ab"_qs << false << u"EEx"_qs << u"ab\n\nx"_qs;
+    QTest::newRow("two paragraphs and a blank line")
+        << QString() << false << u"aEbEEc"_qs << u"a\nb\n\nc"_qs;
+    QTest::newRow("three line breaks") << u"ab"_qs << false << u"EEE"_qs << u"ab\n\n\n"_qs;
+    QTest::newRow("shift+enter twice") << u"ab"_qs << false << u"SSx"_qs << u"ab\n\nx"_qs;
+    QTest::newRow("blank line at the end, indent")
+        << u"ab"_qs << true << u"EEx"_qs << (u"ab\n"_qs + i + u"\n"_qs + i + u"x"_qs);
+    QTest::newRow("two paragraphs and a blank line, indent")
+        << QString() << true << u"aEbEEc"_qs
+        << (i + u"a\n"_qs + i + u"b\n"_qs + i + u"\n"_qs + i + u"c"_qs);
+    QTest::newRow("indent removed, then a blank line")
+        << u"ab"_qs << true << u"EBBBBBBBBEx"_qs << (u"ab\n\n"_qs + i + u"x"_qs);
+}
+
+void TestTarneditor::blankLinesKept()
+{
+    QFETCH(QString, content);
+    QFETCH(bool, autoIndent);
+    QFETCH(QString, keys);
+    QFETCH(QString, text);
+    Fixture f(content, autoIndent);
+    QSignalSpy spy(f.editor.get(), &Tarneditor::changed);
+    f.type(u"$"_qs);
+    f.type(keys);
+    QCOMPARE(f.editor->getContent(), text);
+    QCOMPARE(f.editor->lastText(), text);
+    QCOMPARE(f.body()->document()->blockCount(), int(text.count(u'\n')) + 1);
+    QVERIFY(spy.count() > 0);
+    // What the writer saw comes back from the history as well.
+    f.type(u"ZY"_qs);
+    QCOMPARE(f.editor->getContent(), text);
 }
 
 void TestTarneditor::undoRedoSequence()
@@ -427,6 +490,60 @@ void TestTarneditor::fontAndLineHeight()
         QCOMPARE(b.blockFormat().lineHeight(), 200.0);
         QCOMPARE(b.blockFormat().lineHeightType(), int(QTextBlockFormat::ProportionalHeight));
     }
+}
+
+// However a paragraph came to be, its format and the spacing of its wrapped
+// lines are the first paragraph's.
+void TestTarneditor::everyLineKeepsTheLineHeight_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("outside"); // a text set from outside first
+    const QString none;
+    QTest::newRow("typed after a line break") << u"$EL"_qs << none;
+    QTest::newRow("typed after a blank line") << u"$EEL"_qs << none;
+    QTest::newRow("typed after two blank lines") << u"$EEEL"_qs << none;
+    QTest::newRow("shift+enter") << u"$SSL"_qs << none;
+    QTest::newRow("pasted") << u"$V"_qs << none;
+    QTest::newRow("pasted over everything") << u"AV"_qs << none;
+    QTest::newRow("everything typed over") << u"AxEEL"_qs << none;
+    QTest::newRow("undone") << u"$EELAB$Z"_qs << none;
+    QTest::newRow("redone") << u"$EELZY"_qs << none;
+    QTest::newRow("set from outside") << QString() << (kWords + u"\n\n\n"_qs + kWords);
+    QTest::newRow("set from outside, then undone")
+        << u"$EEZZ"_qs << (kWords + u"\n\n"_qs + kWords);
+    QTest::newRow("from an empty text") << u"ABEEL"_qs << QString();
+}
+
+void TestTarneditor::everyLineKeepsTheLineHeight()
+{
+    QFETCH(QString, keys);
+    QFETCH(QString, outside);
+    Fixture f(kWords);
+    QApplication::clipboard()->setText(u"\n\n"_qs + kWords + u"\n\n\n"_qs + kWords);
+    if (!outside.isEmpty())
+        f.editor->setText(outside);
+    f.type(keys);
+    QTextDocument* doc = f.body()->document();
+    QVERIFY(doc->blockCount() > 1);
+    const auto spacing = [doc](const QTextBlock& block) {
+        doc->documentLayout()->blockBoundingRect(block); // lays it out
+        const QTextLayout* layout = block.layout();
+        return layout->lineCount() < 2
+                   ? -1.0
+                   : layout->lineAt(1).position().y() - layout->lineAt(0).position().y();
+    };
+    Fixture reference(kWords);
+    const qreal expected = spacing(reference.body()->document()->begin());
+    QVERIFY(expected > 0);
+    int wrapped = 0;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        QCOMPARE(b.blockFormat(), TarneditorBody::paragraphFormat());
+        if (const qreal lines = spacing(b); lines > 0) {
+            QCOMPARE(lines, expected);
+            ++wrapped;
+        }
+    }
+    QVERIFY(wrapped >= 1);
 }
 
 void TestTarneditor::shortcuts_data()

@@ -37,11 +37,11 @@ TarnSpecialTextSpanBuilder::TarnSpecialTextSpanBuilder(QTextDocument* document)
     // The last space must be known before the highlighter reformats the
     // changed paragraphs, and the flipped ones are redone after it: the
     // connections run in the order they are made.
-    connect(document, &QTextDocument::contentsChange, this,
-            &TarnSpecialTextSpanBuilder::_followChange);
+    _followConnection = connect(document, &QTextDocument::contentsChange, this,
+                                &TarnSpecialTextSpanBuilder::_followChange);
     setDocument(document);
-    connect(document, &QTextDocument::contentsChange, this,
-            &TarnSpecialTextSpanBuilder::_rehighlightFlipped);
+    _flipConnection = connect(document, &QTextDocument::contentsChange, this,
+                              &TarnSpecialTextSpanBuilder::_rehighlightFlipped);
     _followChange(0, 0, document->characterCount());
     _flipFrom = _flipTo = -1;
     // On a document that already holds text, setDocument() leaves the first
@@ -52,6 +52,15 @@ TarnSpecialTextSpanBuilder::TarnSpecialTextSpanBuilder(QTextDocument* document)
     // and the highlight runs within that one change, laid out once.
     if (!document->isEmpty())
         QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+}
+
+TarnSpecialTextSpanBuilder::~TarnSpecialTextSpanBuilder()
+{
+    // The base class detaches the document by clearing its formats, a change
+    // of the document: by then this part of the object is gone, so its slots
+    // must not hear of it.
+    disconnect(_followConnection);
+    disconnect(_flipConnection);
 }
 
 int TarnSpecialTextSpanBuilder::lastAsciiSpace() const

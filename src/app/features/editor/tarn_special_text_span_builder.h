@@ -24,6 +24,7 @@ class TarnSpecialTextSpanBuilder : public QSyntaxHighlighter {
 
   public:
     explicit TarnSpecialTextSpanBuilder(QTextDocument* document);
+    ~TarnSpecialTextSpanBuilder() override;
 
     // The address of the image link whose shown name covers the position.
     std::optional<QString> imageLinkAt(int position) const;
@@ -50,6 +51,8 @@ class TarnSpecialTextSpanBuilder : public QSyntaxHighlighter {
     int _lastSpaceIn(int from, int to) const;
 
     QTextDocument* _document;
+    QMetaObject::Connection _followConnection;
+    QMetaObject::Connection _flipConnection;
     QTextCursor _lastSpace; // null while the text holds no ASCII space
     int _flipFrom = -1;     // the range whose open hashtags changed their answer
     int _flipTo = -1;

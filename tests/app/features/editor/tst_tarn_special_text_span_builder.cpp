@@ -70,6 +70,7 @@ class TestTarnSpecialTextSpanBuilder : public QObject {
     void editsMatchAFreshHighlight();
     void imageLink();
     void documentWithTextBeforeTheBuilder();
+    void builderEndsBeforeItsDocument();
 };
 
 void TestTarnSpecialTextSpanBuilder::styles_data()
@@ -175,6 +176,24 @@ void TestTarnSpecialTextSpanBuilder::documentWithTextBeforeTheBuilder()
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(u" ~~d~~"_qs); // edited before any event loop ran
     QCOMPARE(::styles(document), u"hhh..bbbbb.sssss"_qs);
+}
+
+// An editor closing drops its highlighter while the document lives on for a
+// moment: the document is left plain and whole, and no part of the builder
+// runs once it is going.
+void TestTarnSpecialTextSpanBuilder::builderEndsBeforeItsDocument()
+{
+    const QString text = u"#a b **c**\n![x](https://h/x) ~~d~~ #open"_qs;
+    QTextDocument document;
+    document.setPlainText(text);
+    auto* builder = new TarnSpecialTextSpanBuilder(&document);
+    QVERIFY(::styles(document).contains(u'h'));
+    delete builder;
+    QCOMPARE(::styles(document), u"..........|............................."_qs);
+    QTextCursor cursor(&document);
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(u" more"_qs);
+    QCOMPARE(document.toPlainText(), text + u" more"_qs);
 }
 
 QTEST_MAIN(TestTarnSpecialTextSpanBuilder)

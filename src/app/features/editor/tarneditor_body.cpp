@@ -100,7 +100,11 @@ TarneditorBody::TarneditorBody(const QString& initialText, const TarneditorOptio
     if (_isZenMode)
         _fader = new FocusLineFader(this);
 
-    _images = new EditorImages(this, _services);
+    _images = new EditorImages(
+        this,
+        {.insertBeforeSelection = [this](const QString& text) { insertBeforeSelection(text); },
+         .replaceText = [this](const QString& text) { setTextFromOutside(text); }},
+        _services);
     _toolbar = new CustomTextSelectionToolbar(
         this, {
                   CustomSelectionToolbarItem{.label = u"B"_qs,

@@ -10,6 +10,7 @@
 #include "app/features/editor/tarneditor_body.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QKeyEvent>
 #include <QSyntaxHighlighter>
@@ -332,6 +333,54 @@ void compareHashTagFlip(const QString& text)
     printSpread("  space closing a page-long hashtag", a, b);
 }
 
+// A paste into an empty page, then keys at its end: the pasted text on the
+// clipboard, pasted with Ctrl+V into our editor and into the bare edit
+// (same line height), alternating, a fresh field for every paste.
+void comparePaste(const char* what, const QString& text, int runs)
+{
+    QApplication::clipboard()->setText(text);
+    std::vector<double> times[2];
+    for (int i = 0; i < runs * 2; ++i) {
+        const bool ours = i % 2 == 0;
+        Side side = ours ? Side::ours(QString()) : Side::plain(QString());
+        const double start = nowMicros();
+        side.key(Qt::Key_V, QString(), Qt::ControlModifier);
+        times[ours ? 0 : 1].push_back(nowMicros() - start);
+        if (side.field->document()->characterCount() < text.size())
+            std::printf("  (the paste did not arrive)\n");
+    }
+    const Spread a = spread(times[0]);
+    const Spread b = spread(times[1]);
+    std::printf("%s\n", what);
+    benchsupport::printRatio("  paste into an empty page", a.p50, b.p50);
+    Side ours = Side::ours(text);
+    Side bare = Side::plain(text);
+    ours.caretAt(int(text.size()));
+    bare.caretAt(int(text.size()));
+    const Spread keyOurs = timed(20, [&](int) { ours.key(Qt::Key_A, u"a"_qs); });
+    const Spread keyBare = timed(20, [&](int) { bare.key(Qt::Key_A, u"a"_qs); });
+    printSpread("  keystroke at its end", keyOurs, keyBare);
+}
+
+// The worst line for a search from every "[" to the next white space: an
+// image link's start followed by 80,000 "[" and as many ")".
+QString longestLine()
+{
+    return u"!["_qs + QString(80'000, u'[') + QString(80'000, u')');
+}
+
+// 10 MB of ordinary marked-up lines.
+QString bigMarkedUpText()
+{
+    const QString line = u"他走进房间，**看见桌上**放着一封信。#chapter one and ~~two~~ "
+                         "![cat](https://img.example.com/cat.png) The quick brown fox.\n"_qs;
+    QString text;
+    text.reserve(10'000'000 + line.size());
+    while (text.size() < 10'000'000)
+        text += line;
+    return text;
+}
+
 void BM_keystroke(benchmark::State& state, bool ours)
 {
     const QString& text = mixedPage();
@@ -370,5 +419,7 @@ int main(int argc, char** argv)
         compareFullHighlight(page.text);
     }
     compareHashTagFlip(chinesePage());
+    comparePaste("one line of \"![\", 80,000 \"[\" and 80,000 \")\"", longestLine(), 3);
+    comparePaste("10 MB of marked-up lines", bigMarkedUpText(), 3);
     return 0;
 }

@@ -17,6 +17,8 @@
 #include <QTextDocumentFragment>
 #include <QTextFrame>
 
+#include <algorithm>
+
 namespace {
 
 const QString kIndent = u"        "_qs; // what Tab and the auto-indent insert
@@ -59,7 +61,8 @@ int TarneditorBody::fontPixelSize(const QString& key)
 
 TarneditorBody::TarneditorBody(const QString& initialText, const TarneditorOptions& options,
                                std::shared_ptr<EditorServices> services, QWidget* parent)
-    : QTextEdit(parent), _services(std::move(services)), _history(initialText),
+    : QTextEdit(parent), _services(std::move(services)),
+      _history(std::make_shared<EditorContent>(initialText)),
       _isZenMode(options.isZenMode)
 {
     setObjectName(_isZenMode ? u"zenEditor"_qs : u"pageEditor"_qs);
@@ -97,6 +100,7 @@ TarneditorBody::TarneditorBody(const QString& initialText, const TarneditorOptio
         cursor.insertText(initialText);
     }
     moveCursor(QTextCursor::End);
+    connect(doc, &QTextDocument::contentsChange, this, &TarneditorBody::_followContentsChange);
     if (_isZenMode)
         _fader = new FocusLineFader(this);
 
@@ -159,37 +163,65 @@ void TarneditorBody::setTheme(const ThemeTokens& theme)
         _fader->setTextColour(theme.text);
 }
 
-void TarneditorBody::_resyncHistory()
+void TarneditorBody::_followContentsChange(int position, int removed, int added)
 {
-    // A text that reached the field without a history step (an image link, a
-    // drop, the zen panel, an indent) is recorded first, so that undo steps
-    // back from what the writer sees and redo never brings back an old text.
-    const QString text = rawText();
-    if (text != _history.state())
-        _history.setContent(text);
+    if (_applyingHistory)
+        return; // the history has the step already
+    // The document reports the stretch it touched, which may be wider than
+    // the change and reach into its closing paragraph mark: the text outside
+    // it is the same before and after, the stretch is compared on its own.
+    const QString& before = _history->state();
+    const int oldSize = int(before.size());
+    const int newSize = document()->characterCount() - 1;
+    const int start = std::clamp(position, 0, std::min(oldSize, newSize));
+    const int addedHere = std::clamp(added + (position - start), 0, newSize - start);
+    const int removedHere = oldSize - newSize + addedHere;
+    TextDifference change;
+    if (removedHere < 0 || start + removedHere > oldSize) {
+        // Not a report of this document's change: compare the whole text.
+        change = differenceOf(before, rawText());
+    } else {
+        QTextCursor cursor(document());
+        cursor.setPosition(start);
+        cursor.setPosition(start + addedHere, QTextCursor::KeepAnchor);
+        change = differenceOf(QStringView(before).sliced(start, removedHere),
+                              normalizeLineBreaks(cursor.selectedText()));
+        change.position += start;
+    }
+    if (change.isEmpty())
+        return; // a change of the formats alone
+    Edit& edit = _unreported ? *_unreported : _unreported.emplace();
+    if (isApplyingOwnEdit()) {
+        _history->follow(change);
+        return;
+    }
+    edit.typed = true;
+    edit.inserted = edit.inserted || !change.inserted.isEmpty();
+    _history->record(change);
 }
 
 void TarneditorBody::_applyFromHistory(const std::optional<TextDifference>& step)
 {
-    // After the resync the field holds the history's text, so the step
-    // applies to it as it stands.
+    // The step is the history's move from the text as the field holds it.
     if (step) {
         OwnEdit guard(this);
+        _applyingHistory = true;
         applyDifference(*document(), *step);
+        _applyingHistory = false;
+        if (!_unreported)
+            _unreported.emplace();
     }
     moveCursor(QTextCursor::End);
 }
 
 void TarneditorBody::undoContent()
 {
-    _resyncHistory();
-    _applyFromHistory(_history.undoStep());
+    _applyFromHistory(_history->undoStep());
 }
 
 void TarneditorBody::redoContent()
 {
-    _resyncHistory();
-    _applyFromHistory(_history.redoStep());
+    _applyFromHistory(_history->redoStep());
 }
 
 void TarneditorBody::insertTab()
@@ -235,7 +267,7 @@ void TarneditorBody::setTextFromOutside(const QString& text)
 {
     {
         OwnEdit guard(this);
-        replaceMinimal(*document(), rawText(), normalizeLineBreaks(text));
+        replaceMinimal(*document(), _history->state(), normalizeLineBreaks(text));
     }
     moveCursor(QTextCursor::End);
 }
@@ -273,7 +305,7 @@ bool TarneditorBody::_handleEditorKey(QKeyEvent* event)
         _services->dismissTopDialog();
         if (!_isZenMode) {
             QPointer<TarneditorBody> self(this);
-            _services->showZenPanel(rawText(), [self](const QString& text) {
+            _services->showZenPanel(_history->state(), [self](const QString& text) {
                 if (self)
                     self->setTextFromOutside(text);
             });

@@ -7,6 +7,8 @@
 #include <QTextEdit>
 
 #include <memory>
+#include <optional>
+#include <utility>
 
 class CustomTextSelectionToolbar;
 class EditorImages;
@@ -29,10 +31,21 @@ class TarneditorBody : public QTextEdit {
                    std::shared_ptr<EditorServices> services, QWidget* parent = nullptr);
     ~TarneditorBody() override;
 
-    // The text as the page stores it.
+    // The text as the page stores it, read from the document.
     QString rawText() const;
-    EditorContent& history() { return _history; }
+    // The history, whose state follows every change of the field.
+    EditorContent& history() { return *_history; }
+    std::shared_ptr<EditorContent> sharedHistory() const { return _history; }
     bool isApplyingOwnEdit() const { return _ownEdits > 0; }
+
+    // What changed the text since the last call: none when only the caret or
+    // the formats moved. Told from the document's own report of each change
+    // (its position and lengths), so nothing reads the whole text.
+    struct Edit {
+        bool typed = false;    // by the writer, not by the editor itself
+        bool inserted = false; // the writer's change inserted something
+    };
+    std::optional<Edit> takeEdit() { return std::exchange(_unreported, std::nullopt); }
     bool isZenMode() const { return _isZenMode; }
 
     void undoContent();
@@ -78,7 +91,7 @@ class TarneditorBody : public QTextEdit {
   private:
     class OwnEdit;
     void _applyFromHistory(const std::optional<TextDifference>& step);
-    void _resyncHistory();
+    void _followContentsChange(int position, int removed, int added);
     // Puts `before` at the selection's start and `after` at its end, in one
     // step; the caret ends after the selected text.
     void _insertAround(const QString& before, const QString& after);
@@ -87,9 +100,11 @@ class TarneditorBody : public QTextEdit {
     std::optional<QString> _imageLinkAt(const QPoint& viewportPoint) const;
 
     std::shared_ptr<EditorServices> _services;
-    EditorContent _history;
+    std::shared_ptr<EditorContent> _history;
     bool _isZenMode = false;
     int _ownEdits = 0;
+    bool _applyingHistory = false;
+    std::optional<Edit> _unreported;
     QPoint _pressPoint;
     TarnSpecialTextSpanBuilder* _spans = nullptr;
     FocusLineFader* _fader = nullptr;

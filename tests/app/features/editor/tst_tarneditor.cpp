@@ -115,6 +115,7 @@ class TestTarneditor : public QObject {
     void noChangeReported_data();
     void noChangeReported();
     void pasteAndCopyKeepCharacters();
+    void typingKeepsOneCopyOfThePage();
     void editorKeysAndSounds();
     void fontAndLineHeight_data();
     void fontAndLineHeight();
@@ -274,6 +275,7 @@ void TestTarneditor::undoAndRedoVisitEveryText()
     QRandomGenerator random(42);
     const QStringList typed = {u"a"_qs, u" "_qs, u"中"_qs, u"😀"_qs, u"\u00A0"_qs, u"\r"_qs};
     QStringList seen{f.editor->getContent()};
+    bool ownBefore = false;
     for (int i = 0; i < 150; ++i) {
         const int length = int(f.editor->getContent().size());
         const int choice = random.bounded(10);
@@ -284,23 +286,49 @@ void TestTarneditor::undoAndRedoVisitEveryText()
             f.setCaret(at, at);
         if (choice == 9 && length > 0) {
             QTest::keyClick(f.body(), Qt::Key_Backspace);
-        } else {
+        } else if (choice != 8) {
             const QString text = typed[random.bounded(typed.size())];
             QKeyEvent press(QEvent::KeyPress, text == u"\r" ? Qt::Key_Return : Qt::Key_A,
                             Qt::NoModifier, text);
             QApplication::sendEvent(f.body(), &press);
         }
+        if (choice == 8) {
+            // The editor's own edits, which the history follows as well.
+            switch (random.bounded(4)) {
+            case 0:
+                f.type(u"T"_qs);
+                break;
+            case 1:
+                f.body()->wrapSelection(u"**"_qs);
+                break;
+            case 2:
+                f.body()->insertBeforeSelection(u"![c](https://h/c) "_qs);
+                break;
+            default:
+                f.editor->setText(f.editor->getContent().insert(at / 2, u"zen\r\n"_qs));
+                break;
+            }
+        }
+        // The text kept change by change is the field's.
+        QCOMPARE(f.editor->lastText(), f.editor->getContent());
+        // The editor's edits in a row are one step.
+        const bool own = choice == 8;
+        if (own && ownBefore)
+            seen.removeLast();
         if (f.editor->getContent() != seen.last())
             seen << f.editor->getContent();
+        ownBefore = own;
     }
     QVERIFY(seen.size() > 100);
     for (int i = int(seen.size()) - 2; i >= 0; --i) {
         f.type(u"Z"_qs);
         QCOMPARE(f.editor->getContent(), seen[i]);
+        QCOMPARE(f.editor->lastText(), seen[i]);
     }
     for (int i = 1; i < seen.size(); ++i) {
         f.type(u"Y"_qs);
         QCOMPARE(f.editor->getContent(), seen[i]);
+        QCOMPARE(f.editor->lastText(), seen[i]);
     }
     QCOMPARE(f.editor->lastText(), seen.last());
 }
@@ -445,6 +473,29 @@ void TestTarneditor::pasteAndCopyKeepCharacters()
     // The paste is the writer's own: one undo step.
     f.type(u"Z"_qs);
     QCOMPARE(f.editor->getContent(), u"a\u00A0b"_qs);
+}
+
+// A key on a long page costs the size of its change: the text the editor
+// keeps is changed in place, not read from the field again on every key.
+void TestTarneditor::typingKeepsOneCopyOfThePage()
+{
+    QString page;
+    while (page.size() < 200'000)
+        page += u"a line of the page with **marks** and #tags in it\n"_qs;
+    Fixture f(page);
+    QSignalSpy spy(f.editor.get(), &Tarneditor::changed);
+    f.type(u"$x"_qs); // the first key takes the editor's own copy
+    // A fresh copy per key would move the text to another buffer on every key;
+    // a text changed in place moves only when it grows out of its room.
+    int moves = 0;
+    for (int i = 0; i < 40; ++i) {
+        const QChar* before = f.editor->lastText().constData();
+        f.type(i % 5 == 4 ? u"E"_qs : u"y"_qs);
+        moves += f.editor->lastText().constData() != before ? 1 : 0;
+    }
+    QCOMPARE(spy.count(), 41);
+    QVERIFY2(moves <= 2, qPrintable(QString::number(moves)));
+    QCOMPARE(f.editor->lastText(), f.editor->getContent());
 }
 
 void TestTarneditor::editorKeysAndSounds()

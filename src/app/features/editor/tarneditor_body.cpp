@@ -90,8 +90,10 @@ TarneditorBody::TarneditorBody(const QString& initialText, const TarneditorOptio
     frame.setTopMargin(8);
     frame.setBottomMargin(24);
     doc->rootFrame()->setFrameFormat(frame);
-    if (!_isZenMode)
+    if (!_isZenMode) {
         _spans = new TarnSpecialTextSpanBuilder(doc);
+        _spans->setVisibleRange([this] { return _shown; });
+    }
     // The paragraphs that the text and later line breaks make keep the format
     // of the one they split.
     {
@@ -466,6 +468,14 @@ void TarneditorBody::changeEvent(QEvent* event)
     if (event->type() == QEvent::LanguageChange)
         _retranslate();
     QTextEdit::changeEvent(event);
+}
+
+void TarneditorBody::paintEvent(QPaintEvent* event)
+{
+    QTextEdit::paintEvent(event);
+    if (_spans)
+        _shown = {cursorForPosition(QPoint(0, 0)).position(),
+                  cursorForPosition(QPoint(viewport()->width(), viewport()->height())).position()};
 }
 
 void TarneditorBody::insertFromMimeData(const QMimeData* source)

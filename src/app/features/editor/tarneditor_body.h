@@ -84,6 +84,7 @@ class TarneditorBody : public QTextEdit {
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
     QMimeData* createMimeDataFromSelection() const override;
@@ -106,6 +107,8 @@ class TarneditorBody : public QTextEdit {
     bool _applyingHistory = false;
     std::optional<Edit> _unreported;
     QPoint _pressPoint;
+    // The positions on screen at the last paint; -1 before the first.
+    std::pair<int, int> _shown{-1, -1};
     TarnSpecialTextSpanBuilder* _spans = nullptr;
     FocusLineFader* _fader = nullptr;
     CustomTextSelectionToolbar* _toolbar = nullptr;

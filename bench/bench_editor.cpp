@@ -132,6 +132,8 @@ struct Side {
     {
         field->resize(800, 600);
         field->show();
+        // Shown and drawn, as a window is before its first key.
+        QCoreApplication::processEvents();
         field->viewport()->repaint();
     }
     void caretAt(int position)
@@ -139,6 +141,7 @@ struct Side {
         QTextCursor cursor = field->textCursor();
         cursor.setPosition(position);
         field->setTextCursor(cursor);
+        QCoreApplication::processEvents();
         field->viewport()->repaint();
     }
     void key(int key, const QString& text, Qt::KeyboardModifiers mods = Qt::NoModifier)

@@ -18,7 +18,12 @@
 // of its change, not of the page, and allocates nothing new for the text.
 class EditorContent {
   public:
-    explicit EditorContent(QString initial = {}) : _state(std::move(initial)) {}
+    explicit EditorContent(QString initial = {}) : _state(std::move(initial))
+    {
+        // Changed in place from here on: its own copy from the start, so that
+        // the first key does not pay for one.
+        _state.detach();
+    }
 
     // The field's text, every change applied.
     const QString& state() const { return _state; }

@@ -484,7 +484,7 @@ void TestTarneditor::typingKeepsOneCopyOfThePage()
         page += u"a line of the page with **marks** and #tags in it\n"_qs;
     Fixture f(page);
     QSignalSpy spy(f.editor.get(), &Tarneditor::changed);
-    f.type(u"$x"_qs); // the first key takes the editor's own copy
+    f.type(u"$"_qs);
     // A fresh copy per key would move the text to another buffer on every key;
     // a text changed in place moves only when it grows out of its room.
     int moves = 0;
@@ -493,7 +493,7 @@ void TestTarneditor::typingKeepsOneCopyOfThePage()
         f.type(i % 5 == 4 ? u"E"_qs : u"y"_qs);
         moves += f.editor->lastText().constData() != before ? 1 : 0;
     }
-    QCOMPARE(spy.count(), 41);
+    QCOMPARE(spy.count(), 40);
     QVERIFY2(moves <= 2, qPrintable(QString::number(moves)));
     QCOMPARE(f.editor->lastText(), f.editor->getContent());
 }

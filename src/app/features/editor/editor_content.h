@@ -20,9 +20,9 @@ class EditorContent {
   public:
     explicit EditorContent(QString initial = {}) : _state(std::move(initial))
     {
-        // Changed in place from here on: its own copy from the start, so that
-        // the first key does not pay for one.
-        _state.detach();
+        // Changed in place from here on: its own copy from the start, with
+        // room to grow, so that no key pays for a copy of the page.
+        _state.reserve(_state.size() + _state.size() / 8 + 1024);
     }
 
     // The field's text, every change applied.

@@ -10,6 +10,7 @@
 #include "app/features/editor/tarneditor_body.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QKeyEvent>
 #include <QSyntaxHighlighter>
@@ -111,7 +112,7 @@ struct Side {
         side.show();
         return side;
     }
-    static Side plain(const QString& text)
+    static Side plain(const QString& text, bool highlighted = false)
     {
         Side side;
         side.bare = std::make_unique<QTextEdit>();
@@ -121,6 +122,8 @@ struct Side {
         side.bare->setFont(font);
         side.bare->document()->setPlainText(text);
         applyLineHeight(*side.bare);
+        if (highlighted)
+            new TarnSpecialTextSpanBuilder(side.bare->document());
         side.field = side.bare.get();
         side.show();
         return side;
@@ -129,6 +132,8 @@ struct Side {
     {
         field->resize(800, 600);
         field->show();
+        // Shown and drawn, as a window is before its first key.
+        QCoreApplication::processEvents();
         field->viewport()->repaint();
     }
     void caretAt(int position)
@@ -136,6 +141,7 @@ struct Side {
         QTextCursor cursor = field->textCursor();
         cursor.setPosition(position);
         field->setTextCursor(cursor);
+        QCoreApplication::processEvents();
         field->viewport()->repaint();
     }
     void key(int key, const QString& text, Qt::KeyboardModifiers mods = Qt::NoModifier)
@@ -330,6 +336,95 @@ void compareHashTagFlip(const QString& text)
     const Spread a = flip(ours);
     const Spread b = flip(bare);
     printSpread("  space closing a page-long hashtag", a, b);
+    // The rest of the page, re-coloured from the event loop after the key.
+    TarnSpecialTextSpanBuilder* spans = ours.editor->editor()->spanBuilder();
+    const Spread rest = timed(10, [&](int i) {
+        ours.key(i % 2 == 0 ? Qt::Key_Space : Qt::Key_Backspace, i % 2 == 0 ? u" "_qs : QString());
+        while (spans->isRecolouring())
+            QCoreApplication::processEvents();
+    });
+    std::printf("  the same key with the whole page re-coloured   p50 %8.0f us  p95 %8.0f us\n",
+                rest.p50, rest.p95);
+}
+
+// Keys typed at the end of pages of 10 KB, 100 KB and 1 MB (UTF-16), beside a
+// bare edit with the same line height and the same highlighter: what the
+// editor adds to a key, and whether it grows with the page.
+void compareKeystrokesAtTheEnd()
+{
+    const QStringList pieces = {u"他走进房间，看见桌上放着一封信。"_qs,
+                                u"The quick brown fox jumps over the lazy dog. "_qs,
+                                u"窗外下着雨，**城市的灯光**在水面上闪烁。"_qs,
+                                u"#chapter one and ~~two~~ "_qs};
+    std::printf("keystroke at the end, beside a bare edit with the highlighter\n");
+    for (const int bytes : {10'000, 100'000, 1'000'000}) {
+        QString text;
+        for (int i = 0; text.size() * 2 < bytes; ++i)
+            text += pieces[i % pieces.size()] + (i % 5 == 4 ? u"\n"_qs : QString());
+        Side ours = Side::ours(text);
+        Side bare = Side::plain(text, true);
+        ours.caretAt(int(text.size()));
+        bare.caretAt(int(text.size()));
+        // Alternating, so that both see the same machine.
+        std::vector<double> times[2];
+        for (int i = 0; i < 400; ++i) {
+            Side& side = i % 2 == 0 ? ours : bare;
+            const double start = nowMicros();
+            side.key(Qt::Key_A, u"a"_qs);
+            times[i % 2].push_back(nowMicros() - start);
+        }
+        char what[64];
+        std::snprintf(what, sizeof what, "  %d KB page", bytes / 1000);
+        printSpread(what, spread(times[0]), spread(times[1]));
+    }
+}
+
+// A paste into an empty page, then keys at its end: the pasted text on the
+// clipboard, pasted with Ctrl+V into our editor and into the bare edit
+// (same line height), alternating, a fresh field for every paste.
+void comparePaste(const char* what, const QString& text, int runs)
+{
+    QApplication::clipboard()->setText(text);
+    std::vector<double> times[2];
+    for (int i = 0; i < runs * 2; ++i) {
+        const bool ours = i % 2 == 0;
+        Side side = ours ? Side::ours(QString()) : Side::plain(QString());
+        const double start = nowMicros();
+        side.key(Qt::Key_V, QString(), Qt::ControlModifier);
+        times[ours ? 0 : 1].push_back(nowMicros() - start);
+        if (side.field->document()->characterCount() < text.size())
+            std::printf("  (the paste did not arrive)\n");
+    }
+    const Spread a = spread(times[0]);
+    const Spread b = spread(times[1]);
+    std::printf("%s\n", what);
+    benchsupport::printRatio("  paste into an empty page", a.p50, b.p50);
+    Side ours = Side::ours(text);
+    Side bare = Side::plain(text);
+    ours.caretAt(int(text.size()));
+    bare.caretAt(int(text.size()));
+    const Spread keyOurs = timed(20, [&](int) { ours.key(Qt::Key_A, u"a"_qs); });
+    const Spread keyBare = timed(20, [&](int) { bare.key(Qt::Key_A, u"a"_qs); });
+    printSpread("  keystroke at its end", keyOurs, keyBare);
+}
+
+// The worst line for a search from every "[" to the next white space: an
+// image link's start followed by 80,000 "[" and as many ")".
+QString longestLine()
+{
+    return u"!["_qs + QString(80'000, u'[') + QString(80'000, u')');
+}
+
+// 10 MB of ordinary marked-up lines.
+QString bigMarkedUpText()
+{
+    const QString line = u"他走进房间，**看见桌上**放着一封信。#chapter one and ~~two~~ "
+                         "![cat](https://img.example.com/cat.png) The quick brown fox.\n"_qs;
+    QString text;
+    text.reserve(10'000'000 + line.size());
+    while (text.size() < 10'000'000)
+        text += line;
+    return text;
 }
 
 void BM_keystroke(benchmark::State& state, bool ours)
@@ -369,6 +464,9 @@ int main(int argc, char** argv)
         compareHistory(page.text);
         compareFullHighlight(page.text);
     }
+    compareKeystrokesAtTheEnd();
     compareHashTagFlip(chinesePage());
+    comparePaste("one line of \"![\", 80,000 \"[\" and 80,000 \")\"", longestLine(), 3);
+    comparePaste("10 MB of marked-up lines", bigMarkedUpText(), 3);
     return 0;
 }

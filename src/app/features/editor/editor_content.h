@@ -10,15 +10,32 @@
 // The undo and redo history of one page editor. It keeps the current text and
 // the differences that lead to it, not every whole text, so that a thousand
 // keystrokes on a 1 MB page cost kilobytes, not gigabytes. No step limit.
+//
+// The editor hands it every change of its field as it happens: the writer's
+// own as steps, the editor's own (an indent, a link, a text from outside) as
+// changes that become one step together once the writer goes on or steps
+// back. The current text is changed in place, so a keystroke costs the size
+// of its change, not of the page, and allocates nothing new for the text.
 class EditorContent {
   public:
-    explicit EditorContent(QString initial = {}) : _state(std::move(initial)) {}
+    explicit EditorContent(QString initial = {}) : _state(std::move(initial))
+    {
+        // Changed in place from here on: its own copy from the start, with
+        // room to grow, so that no key pays for a copy of the page.
+        _state.reserve(_state.size() + _state.size() / 8 + 1024);
+    }
 
+    // The field's text, every change applied.
     const QString& state() const { return _state; }
 
     // Records a change to `text`; a text equal to the current one records
     // nothing. Every recorded change drops the redo steps.
     void setContent(const QString& text);
+    // The same for a change given as the difference to the current text.
+    void record(const TextDifference& change);
+    // A change that is no step of its own (see above).
+    void follow(const TextDifference& change);
+
     // One step back or forward; a step that is not possible leaves the state.
     // Both return the resulting text.
     const QString& undoContent();
@@ -29,11 +46,17 @@ class EditorContent {
     std::optional<TextDifference> undoStep();
     std::optional<TextDifference> redoStep();
 
+    // Whether a recorded step can be undone or redone.
     bool canUndo() const { return !_undo.isEmpty(); }
     bool canRedo() const { return !_redo.isEmpty(); }
 
   private:
+    void _apply(const TextDifference& change);
+    void _commitFollowed();
+
     QString _state;
     QList<TextDifference> _undo;
     QList<TextDifference> _redo;
+    // The editor's own changes since the last step, as one.
+    std::optional<TextDifference> _followed;
 };

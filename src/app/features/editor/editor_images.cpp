@@ -1,7 +1,6 @@
 #include "app/features/editor/editor_images.h"
 
 #include "app/features/editor/editor_services.h"
-#include "app/features/editor/tarneditor_body.h"
 #include "app/l10n/ux_localizations.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/logger.h"
@@ -18,6 +17,8 @@
 #include <QPointer>
 #include <QStringDecoder>
 #include <QTemporaryFile>
+#include <QUrl>
+#include <QWidget>
 
 namespace {
 
@@ -39,8 +40,8 @@ QString firstLocalFile(const QMimeData* mime)
 
 } // namespace
 
-EditorImages::EditorImages(TarneditorBody* body, std::shared_ptr<EditorServices> services)
-    : QObject(body), _body(body), _services(std::move(services))
+EditorImages::EditorImages(QWidget* field, Edits edits, std::shared_ptr<EditorServices> services)
+    : QObject(field), _field(field), _edits(std::move(edits)), _services(std::move(services))
 {
 }
 
@@ -51,7 +52,7 @@ bool EditorImages::isAcceptedImageType(const QString& mimeType)
 
 void EditorImages::pickImage()
 {
-    const QString path = _services->pickImageFile(_body);
+    const QString path = _services->pickImageFile(_field);
     fireAndForget(pastedImageFromFile(path), u"pick image"_qs);
 }
 
@@ -109,7 +110,7 @@ bool EditorImages::dropTextFile(const QString& path)
         Logger::error(u"drop file error"_qs, u"the file is not valid UTF-8: "_qs + path);
         return false;
     }
-    _body->setTextFromOutside(text);
+    _edits.replaceText(text);
     return true;
 }
 
@@ -218,5 +219,5 @@ void EditorImages::insertImage(const QString& name, const QString& link)
     QString cleaned = name.trimmed();
     cleaned.replace(u' ', u'_');
     cleaned.remove(u"image_picker"_qs);
-    _body->insertBeforeSelection(u"!["_qs + cleaned + u"]("_qs + link + u") "_qs);
+    _edits.insertBeforeSelection(u"!["_qs + cleaned + u"]("_qs + link + u") "_qs);
 }

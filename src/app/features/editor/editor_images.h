@@ -4,24 +4,34 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class EditorServices;
 class QImage;
 class QMimeData;
-class TarneditorBody;
+class QWidget;
 
 // Images of the page editor: a picked file, a pasted file or image, a dropped
 // file. Each image is uploaded and its address inserted at the selection as
 // "![name](address) ". A dropped text or Markdown file replaces the text.
-// One upload at a time per editor.
+// One upload at a time per editor. The editor's text field owns it and gives
+// it the two edits it makes.
 class EditorImages : public QObject {
     Q_OBJECT
 
   public:
     static constexpr qint64 sizeLimit = 5'242'880;
 
-    EditorImages(TarneditorBody* body, std::shared_ptr<EditorServices> services);
+    struct Edits {
+        // Puts the text in front of the selection.
+        std::function<void(const QString&)> insertBeforeSelection;
+        // Replaces the whole text.
+        std::function<void(const QString&)> replaceText;
+    };
+
+    // `field` is the parent of the file dialog and of this object.
+    EditorImages(QWidget* field, Edits edits, std::shared_ptr<EditorServices> services);
 
     bool isUploading() const { return _isUploading; }
 
@@ -44,7 +54,8 @@ class EditorImages : public QObject {
     QCoro::Task<void> _handlePastedImage(QString path, QString name,
                                          std::shared_ptr<class QTemporaryFile> temp);
 
-    TarneditorBody* _body;
+    QWidget* _field;
+    Edits _edits;
     std::shared_ptr<EditorServices> _services;
     bool _isUploading = false;
 };

@@ -108,17 +108,29 @@ SpecialTextRun finish(SpecialTextKind kind, QStringView text, int start, int end
 
 TextMatch findImageName(QStringView text)
 {
+    // [^\s]+ is greedy, so a "[" matches up to the last "]" before the next
+    // white space. Within one run without white space, the first "[" is the
+    // only one that can match: a later one sees the same last "]", closer.
+    // Each unit is looked at once; a line of many "[" stays linear.
     const int n = int(text.size());
-    for (int p = 0; p < n; ++p) {
-        if (text[p] != u'[')
+    int i = 0;
+    while (i < n) {
+        if (isEcmaSpace(text[i])) {
+            ++i;
             continue;
-        // [^\s]+ is greedy: the match ends at the last "]" before white space.
-        int last = -1;
-        for (int q = p + 1; q < n && !isEcmaSpace(text[q]); ++q)
-            if (text[q] == u']' && q >= p + 2)
-                last = q;
-        if (last >= 0)
-            return TextMatch{p, last - p + 1};
+        }
+        int open = -1;
+        int close = -1;
+        for (; i < n && !isEcmaSpace(text[i]); ++i) {
+            if (text[i] == u'[') {
+                if (open < 0)
+                    open = i;
+            } else if (text[i] == u']') {
+                close = i;
+            }
+        }
+        if (open >= 0 && close >= open + 2)
+            return TextMatch{open, close - open + 1};
     }
     return {};
 }

@@ -37,11 +37,11 @@ TarnSpecialTextSpanBuilder::TarnSpecialTextSpanBuilder(QTextDocument* document)
     // The last space must be known before the highlighter reformats the
     // changed paragraphs, and the flipped ones are redone after it: the
     // connections run in the order they are made.
-    connect(document, &QTextDocument::contentsChange, this,
-            &TarnSpecialTextSpanBuilder::_followChange);
+    _followConnection = connect(document, &QTextDocument::contentsChange, this,
+                                &TarnSpecialTextSpanBuilder::_followChange);
     setDocument(document);
-    connect(document, &QTextDocument::contentsChange, this,
-            &TarnSpecialTextSpanBuilder::_rehighlightFlipped);
+    _flipConnection = connect(document, &QTextDocument::contentsChange, this,
+                              &TarnSpecialTextSpanBuilder::_rehighlightFlipped);
     _followChange(0, 0, document->characterCount());
     _flipFrom = _flipTo = -1;
     // On a document that already holds text, setDocument() leaves the first
@@ -52,6 +52,15 @@ TarnSpecialTextSpanBuilder::TarnSpecialTextSpanBuilder(QTextDocument* document)
     // and the highlight runs within that one change, laid out once.
     if (!document->isEmpty())
         QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+}
+
+TarnSpecialTextSpanBuilder::~TarnSpecialTextSpanBuilder()
+{
+    // The base class detaches the document by clearing its formats, a change
+    // of the document: by then this part of the object is gone, so its slots
+    // must not hear of it.
+    disconnect(_followConnection);
+    disconnect(_flipConnection);
 }
 
 int TarnSpecialTextSpanBuilder::lastAsciiSpace() const
@@ -107,6 +116,11 @@ void TarnSpecialTextSpanBuilder::_followChange(int position, int removed, int ad
     _flipTo = std::max(_flipTo, high);
 }
 
+void TarnSpecialTextSpanBuilder::setVisibleRange(std::function<std::pair<int, int>()> range)
+{
+    _visibleRange = std::move(range);
+}
+
 void TarnSpecialTextSpanBuilder::_rehighlightFlipped()
 {
     if (_flipFrom < 0)
@@ -114,13 +128,71 @@ void TarnSpecialTextSpanBuilder::_rehighlightFlipped()
     const int from = _flipFrom;
     const int to = _flipTo;
     _flipFrom = _flipTo = -1;
+    const std::pair<int, int> visible =
+        _visibleRange ? _visibleRange() : std::pair<int, int>(-1, -1);
+    if (visible.first < 0) {
+        _recolour(from, to);
+        return;
+    }
+    // What is on screen now; the rest (the screen again among it, which is
+    // cheap) from the event loop, together with what an earlier change left.
+    _recolour(std::max(from, visible.first), std::min(to, visible.second));
+    int restFrom = from;
+    int restTo = to;
+    if (!_pendingFrom.isNull()) {
+        restFrom = std::min(restFrom, _pendingFrom.position());
+        restTo = std::max(restTo, _pendingTo.position());
+    }
+    const int end = _document->characterCount() - 1;
+    _pendingFrom = QTextCursor(_document);
+    _pendingFrom.setPosition(std::clamp(restFrom, 0, end));
+    _pendingTo = QTextCursor(_document);
+    _pendingTo.setPosition(std::clamp(restTo, 0, end));
+    if (!_slices) {
+        _slices = new QTimer(this);
+        _slices->setInterval(0);
+        connect(_slices, &QTimer::timeout, this, &TarnSpecialTextSpanBuilder::_recolourSlice);
+    }
+    _slices->start();
+}
+
+void TarnSpecialTextSpanBuilder::_recolourSlice()
+{
+    if (_pendingFrom.isNull()) {
+        _slices->stop();
+        return;
+    }
+    // About a few milliseconds of layout a slice.
+    constexpr int kSliceUnits = 16'000;
+    const int from = _pendingFrom.position();
+    const int to = _pendingTo.position();
+    const int next = _recolour(from, to, kSliceUnits);
+    if (next >= 0 && next <= to) {
+        _pendingFrom.setPosition(next);
+        return;
+    }
+    _pendingFrom = _pendingTo = QTextCursor();
+    _slices->stop();
+    emit recoloured();
+}
+
+int TarnSpecialTextSpanBuilder::_recolour(int from, int to, int budget)
+{
+    if (from > to)
+        return -1;
     // Only the colour of open hashtags changes, never a block state. Qt's
     // rehighlightBlock() lays the document out again for each paragraph; the
     // formats are set here directly and laid out once, over the whole range.
     int dirtyFrom = -1;
     int dirtyTo = -1;
+    int next = -1;
+    const int start = _document->findBlock(from).position();
     for (QTextBlock b = _document->findBlock(from); b.isValid() && b.position() <= to;
          b = b.next()) {
+        if (budget >= 0 && b.position() - start > budget) {
+            next = b.position();
+            break;
+        }
         if (kindOfState(b.userState()) != SpecialTextKind::HashTag)
             continue;
         QTextLayout* layout = b.layout();
@@ -135,6 +207,7 @@ void TarnSpecialTextSpanBuilder::_rehighlightFlipped()
     }
     if (dirtyFrom >= 0)
         _document->markContentsDirty(dirtyFrom, dirtyTo - dirtyFrom);
+    return next;
 }
 
 QList<QTextLayout::FormatRange> TarnSpecialTextSpanBuilder::_formatsFor(const QTextBlock& block,

@@ -1,5 +1,6 @@
 #include "app/features/editor/tarneditor.h"
 
+#include "app/features/editor/editor_content.h"
 #include "app/features/editor/editor_services.h"
 #include "app/features/editor/focus_line_fader.h"
 #include "app/features/editor/tarneditor_body.h"
@@ -18,17 +19,15 @@ const QString kIndent = u"        "_qs;
 
 Tarneditor::Tarneditor(const Options& options, std::shared_ptr<EditorServices> services,
                        QObject* parent)
-    : QObject(parent), _services(services), _autoIndent(options.autoIndent),
-      // Line breaks are normalised before the first report, so that opening
-      // a page saves nothing.
-      _lastText(normalizeLineBreaks(options.content))
+    : QObject(parent), _services(services), _autoIndent(options.autoIndent)
 {
-    const QString initial = (_autoIndent && _lastText.isEmpty()) ? kIndent : _lastText;
-    _editor = new TarneditorBody(initial, options, std::move(services));
-    // Only a change of the content can change the text: caret moves and the
-    // highlighting skip the comparison of the whole page.
-    connect(_editor->document(), &QTextDocument::contentsChange, this,
-            [this] { _textMayHaveChanged = true; });
+    // Line breaks are normalised before the first report, so that opening
+    // a page saves nothing.
+    const QString content = normalizeLineBreaks(options.content);
+    const bool indent = _autoIndent && content.isEmpty();
+    _reportOpening = indent;
+    _editor = new TarneditorBody(indent ? kIndent : content, options, std::move(services));
+    _history = _editor->sharedHistory();
     connect(_editor, &QTextEdit::textChanged, this, &Tarneditor::_onControllerChanged);
     connect(_editor, &QTextEdit::cursorPositionChanged, this, &Tarneditor::_onControllerChanged);
     if (options.isZenMode) {
@@ -55,7 +54,12 @@ Tarneditor::~Tarneditor()
 
 QString Tarneditor::getContent() const
 {
-    return _editor ? _editor->rawText() : _lastText;
+    return _editor ? _editor->rawText() : _history->state();
+}
+
+const QString& Tarneditor::lastText() const
+{
+    return _history->state();
 }
 
 QTextDocument* Tarneditor::controller() const
@@ -89,35 +93,23 @@ void Tarneditor::setTheme(const ThemeTokens& theme)
 
 void Tarneditor::_onControllerChanged()
 {
-    if (!_textMayHaveChanged)
+    if (!_editor)
         return;
-    _textMayHaveChanged = false;
-    const QString text = _editor->rawText();
-    if (text == _lastText)
+    const std::optional<TarneditorBody::Edit> edit = _editor->takeEdit();
+    if (!edit && !std::exchange(_reportOpening, false))
         return; // the caret or the highlighting moved, not the text
-    const bool inserted = !differenceOf(_lastText, text).inserted.isEmpty();
-    const QString previous = std::exchange(_lastText, text);
-    // The writer's own edits are history steps; the editor's edits are not.
-    EditorContent& history = _editor->history();
-    const bool ownEdit = _editor->isApplyingOwnEdit();
-    const bool typed = !ownEdit && text != history.state();
-    if (typed) {
-        // A text the editor made (an indent, a link, the zen panel's) that
-        // the writer goes on from becomes a step first, so undo returns to it.
-        if (previous.constData() != history.state().constData() && previous != history.state())
-            history.setContent(previous);
-        history.setContent(text);
-        if (_services->isSoundEffectOn())
-            _services->playKeydown();
-    }
+    _reportOpening = false;
+    const bool typed = edit && edit->typed;
+    if (typed && _services->isSoundEffectOn())
+        _services->playKeydown();
     QPointer<Tarneditor> self(this);
     emit changed();
     if (!self || !_editor)
         return;
     // Only after an insertion: a deletion, an undo or redo, or a text set
     // from outside never brings an indent back.
-    if (_autoIndent && typed && inserted)
-        _autoIndentCheck(text);
+    if (_autoIndent && typed && edit->inserted)
+        _autoIndentCheck(_history->state());
 }
 
 void Tarneditor::_autoIndentCheck(const QString& text)

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class EditorContent;
 class EditorServices;
 class TarneditorBody;
 class QTextDocument;
@@ -28,12 +29,17 @@ class Tarneditor : public QObject {
                QObject* parent = nullptr);
     ~Tarneditor() override;
 
+    // The text as the page stores it, read from the field: the one read of
+    // the whole text that a save needs.
     QString getContent() const;
     QTextDocument* controller() const;
     TarneditorBody* editor() const { return _editor; }
     EditorStatus status() const { return EditorStatus::edit; }
-    // The text last reported as a change.
-    const QString& lastText() const { return _lastText; }
+    // The text last reported as a change, kept up to date change by change
+    // (no read of the field). Keep no copy of it across the next change: the
+    // editor changes it in place, and a copy held then costs a copy of the
+    // page.
+    const QString& lastText() const;
 
     void focus();
     void toggleFlowMode();
@@ -56,9 +62,11 @@ class Tarneditor : public QObject {
 
     std::shared_ptr<EditorServices> _services;
     bool _autoIndent;
-    QString _lastText;
     bool _skipNextIndent = false;
     // A new page with its indent differs from the content before any edit.
-    bool _textMayHaveChanged = true;
+    bool _reportOpening = false;
     QPointer<TarneditorBody> _editor;
+    // The field's history, whose state is the text; it outlives a field
+    // that its layout deleted first.
+    std::shared_ptr<EditorContent> _history;
 };

@@ -17,6 +17,8 @@
 #include <QTextDocumentFragment>
 #include <QTextFrame>
 
+#include <algorithm>
+
 namespace {
 
 const QString kIndent = u"        "_qs; // what Tab and the auto-indent insert
@@ -59,7 +61,8 @@ int TarneditorBody::fontPixelSize(const QString& key)
 
 TarneditorBody::TarneditorBody(const QString& initialText, const TarneditorOptions& options,
                                std::shared_ptr<EditorServices> services, QWidget* parent)
-    : QTextEdit(parent), _services(std::move(services)), _history(initialText),
+    : QTextEdit(parent), _services(std::move(services)),
+      _history(std::make_shared<EditorContent>(initialText)),
       _isZenMode(options.isZenMode)
 {
     setObjectName(_isZenMode ? u"zenEditor"_qs : u"pageEditor"_qs);
@@ -87,22 +90,27 @@ TarneditorBody::TarneditorBody(const QString& initialText, const TarneditorOptio
     frame.setTopMargin(8);
     frame.setBottomMargin(24);
     doc->rootFrame()->setFrameFormat(frame);
-    if (!_isZenMode)
+    if (!_isZenMode) {
         _spans = new TarnSpecialTextSpanBuilder(doc);
-    // Line height twice the font size; the paragraphs that the text and later
-    // line breaks make keep the format of the one they split.
+        _spans->setVisibleRange([this] { return _shown; });
+    }
+    // The paragraphs that the text and later line breaks make keep the format
+    // of the one they split.
     {
         QTextCursor cursor(doc);
-        QTextBlockFormat format;
-        format.setLineHeight(200, QTextBlockFormat::ProportionalHeight);
-        cursor.setBlockFormat(format);
+        cursor.setBlockFormat(paragraphFormat());
         cursor.insertText(initialText);
     }
     moveCursor(QTextCursor::End);
+    connect(doc, &QTextDocument::contentsChange, this, &TarneditorBody::_followContentsChange);
     if (_isZenMode)
         _fader = new FocusLineFader(this);
 
-    _images = new EditorImages(this, _services);
+    _images = new EditorImages(
+        this,
+        {.insertBeforeSelection = [this](const QString& text) { insertBeforeSelection(text); },
+         .replaceText = [this](const QString& text) { setTextFromOutside(text); }},
+        _services);
     _toolbar = new CustomTextSelectionToolbar(
         this, {
                   CustomSelectionToolbarItem{.label = u"B"_qs,
@@ -119,6 +127,13 @@ TarneditorBody::TarneditorBody(const QString& initialText, const TarneditorOptio
 }
 
 TarneditorBody::~TarneditorBody() = default;
+
+QTextBlockFormat TarneditorBody::paragraphFormat()
+{
+    QTextBlockFormat format;
+    format.setLineHeight(200, QTextBlockFormat::ProportionalHeight);
+    return format;
+}
 
 void TarneditorBody::focusOutEvent(QFocusEvent* event)
 {
@@ -150,37 +165,65 @@ void TarneditorBody::setTheme(const ThemeTokens& theme)
         _fader->setTextColour(theme.text);
 }
 
-void TarneditorBody::_resyncHistory()
+void TarneditorBody::_followContentsChange(int position, int removed, int added)
 {
-    // A text that reached the field without a history step (an image link, a
-    // drop, the zen panel, an indent) is recorded first, so that undo steps
-    // back from what the writer sees and redo never brings back an old text.
-    const QString text = rawText();
-    if (text != _history.state())
-        _history.setContent(text);
+    if (_applyingHistory)
+        return; // the history has the step already
+    // The document reports the stretch it touched, which may be wider than
+    // the change and reach into its closing paragraph mark: the text outside
+    // it is the same before and after, the stretch is compared on its own.
+    const QString& before = _history->state();
+    const int oldSize = int(before.size());
+    const int newSize = document()->characterCount() - 1;
+    const int start = std::clamp(position, 0, std::min(oldSize, newSize));
+    const int addedHere = std::clamp(added + (position - start), 0, newSize - start);
+    const int removedHere = oldSize - newSize + addedHere;
+    TextDifference change;
+    if (removedHere < 0 || start + removedHere > oldSize) {
+        // Not a report of this document's change: compare the whole text.
+        change = differenceOf(before, rawText());
+    } else {
+        QTextCursor cursor(document());
+        cursor.setPosition(start);
+        cursor.setPosition(start + addedHere, QTextCursor::KeepAnchor);
+        change = differenceOf(QStringView(before).sliced(start, removedHere),
+                              normalizeLineBreaks(cursor.selectedText()));
+        change.position += start;
+    }
+    if (change.isEmpty())
+        return; // a change of the formats alone
+    Edit& edit = _unreported ? *_unreported : _unreported.emplace();
+    if (isApplyingOwnEdit()) {
+        _history->follow(change);
+        return;
+    }
+    edit.typed = true;
+    edit.inserted = edit.inserted || !change.inserted.isEmpty();
+    _history->record(change);
 }
 
 void TarneditorBody::_applyFromHistory(const std::optional<TextDifference>& step)
 {
-    // After the resync the field holds the history's text, so the step
-    // applies to it as it stands.
+    // The step is the history's move from the text as the field holds it.
     if (step) {
         OwnEdit guard(this);
+        _applyingHistory = true;
         applyDifference(*document(), *step);
+        _applyingHistory = false;
+        if (!_unreported)
+            _unreported.emplace();
     }
     moveCursor(QTextCursor::End);
 }
 
 void TarneditorBody::undoContent()
 {
-    _resyncHistory();
-    _applyFromHistory(_history.undoStep());
+    _applyFromHistory(_history->undoStep());
 }
 
 void TarneditorBody::redoContent()
 {
-    _resyncHistory();
-    _applyFromHistory(_history.redoStep());
+    _applyFromHistory(_history->redoStep());
 }
 
 void TarneditorBody::insertTab()
@@ -226,7 +269,7 @@ void TarneditorBody::setTextFromOutside(const QString& text)
 {
     {
         OwnEdit guard(this);
-        replaceMinimal(*document(), rawText(), normalizeLineBreaks(text));
+        replaceMinimal(*document(), _history->state(), normalizeLineBreaks(text));
     }
     moveCursor(QTextCursor::End);
 }
@@ -264,7 +307,7 @@ bool TarneditorBody::_handleEditorKey(QKeyEvent* event)
         _services->dismissTopDialog();
         if (!_isZenMode) {
             QPointer<TarneditorBody> self(this);
-            _services->showZenPanel(rawText(), [self](const QString& text) {
+            _services->showZenPanel(_history->state(), [self](const QString& text) {
                 if (self)
                     self->setTextFromOutside(text);
             });
@@ -315,11 +358,17 @@ void TarneditorBody::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    if (isEnter && (mods & Qt::ShiftModifier)) {
-        // A line separator would be a line break the page does not store.
-        QKeyEvent plain(event->type(), event->key(), event->modifiers() & ~Qt::ShiftModifier,
-                        event->text(), event->isAutoRepeat(), event->count());
-        QTextEdit::keyPressEvent(&plain);
+    if (isEnter && (mods & ~Qt::ShiftModifier) == Qt::NoModifier && !isReadOnly()) {
+        // The field's own Enter takes an empty paragraph with a format of its
+        // own for the end of a list: it clears the line height instead of
+        // breaking the line, and the blank line is lost. Shift+Enter breaks
+        // the paragraph too, since a line separator is a line break the page
+        // does not store.
+        QTextCursor cursor = textCursor();
+        cursor.insertBlock(paragraphFormat());
+        setTextCursor(cursor);
+        ensureCursorVisible();
+        event->accept();
         return;
     }
     QTextEdit::keyPressEvent(event);
@@ -419,6 +468,14 @@ void TarneditorBody::changeEvent(QEvent* event)
     if (event->type() == QEvent::LanguageChange)
         _retranslate();
     QTextEdit::changeEvent(event);
+}
+
+void TarneditorBody::paintEvent(QPaintEvent* event)
+{
+    QTextEdit::paintEvent(event);
+    if (_spans)
+        _shown = {cursorForPosition(QPoint(0, 0)).position(),
+                  cursorForPosition(QPoint(viewport()->width(), viewport()->height())).position()};
 }
 
 void TarneditorBody::insertFromMimeData(const QMimeData* source)

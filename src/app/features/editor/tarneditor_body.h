@@ -3,9 +3,12 @@
 #include "app/features/editor/editor_content.h"
 #include "app/features/editor/tarneditor_options.h"
 
+#include <QTextBlockFormat>
 #include <QTextEdit>
 
 #include <memory>
+#include <optional>
+#include <utility>
 
 class CustomTextSelectionToolbar;
 class EditorImages;
@@ -28,10 +31,21 @@ class TarneditorBody : public QTextEdit {
                    std::shared_ptr<EditorServices> services, QWidget* parent = nullptr);
     ~TarneditorBody() override;
 
-    // The text as the page stores it.
+    // The text as the page stores it, read from the document.
     QString rawText() const;
-    EditorContent& history() { return _history; }
+    // The history, whose state follows every change of the field.
+    EditorContent& history() { return *_history; }
+    std::shared_ptr<EditorContent> sharedHistory() const { return _history; }
     bool isApplyingOwnEdit() const { return _ownEdits > 0; }
+
+    // What changed the text since the last call: none when only the caret or
+    // the formats moved. Told from the document's own report of each change
+    // (its position and lengths), so nothing reads the whole text.
+    struct Edit {
+        bool typed = false;    // by the writer, not by the editor itself
+        bool inserted = false; // the writer's change inserted something
+    };
+    std::optional<Edit> takeEdit() { return std::exchange(_unreported, std::nullopt); }
     bool isZenMode() const { return _isZenMode; }
 
     void undoContent();
@@ -54,6 +68,8 @@ class TarneditorBody : public QTextEdit {
     CustomTextSelectionToolbar* selectionToolbar() const { return _toolbar; }
     EditorImages* images() const { return _images; }
 
+    // The format of every paragraph: line height twice the font size.
+    static QTextBlockFormat paragraphFormat();
     // Font size in pixels of a size key; 0 for a key outside the table.
     static int fontPixelSize(const QString& key);
 
@@ -68,6 +84,7 @@ class TarneditorBody : public QTextEdit {
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
     QMimeData* createMimeDataFromSelection() const override;
@@ -75,7 +92,7 @@ class TarneditorBody : public QTextEdit {
   private:
     class OwnEdit;
     void _applyFromHistory(const std::optional<TextDifference>& step);
-    void _resyncHistory();
+    void _followContentsChange(int position, int removed, int added);
     // Puts `before` at the selection's start and `after` at its end, in one
     // step; the caret ends after the selected text.
     void _insertAround(const QString& before, const QString& after);
@@ -84,10 +101,14 @@ class TarneditorBody : public QTextEdit {
     std::optional<QString> _imageLinkAt(const QPoint& viewportPoint) const;
 
     std::shared_ptr<EditorServices> _services;
-    EditorContent _history;
+    std::shared_ptr<EditorContent> _history;
     bool _isZenMode = false;
     int _ownEdits = 0;
+    bool _applyingHistory = false;
+    std::optional<Edit> _unreported;
     QPoint _pressPoint;
+    // The positions on screen at the last paint; -1 before the first.
+    std::pair<int, int> _shown{-1, -1};
     TarnSpecialTextSpanBuilder* _spans = nullptr;
     FocusLineFader* _fader = nullptr;
     CustomTextSelectionToolbar* _toolbar = nullptr;

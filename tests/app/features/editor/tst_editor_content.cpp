@@ -12,6 +12,8 @@ class TestEditorContent : public QObject {
     void difference_data();
     void difference();
     void undoRedoSequence();
+    void editorChangesBecomeOneStep_data();
+    void editorChangesBecomeOneStep();
     void normalize_data();
     void normalize();
     void rawTextKeepsNoBreakSpaces();
@@ -74,6 +76,63 @@ void TestEditorContent::undoRedoSequence()
     QCOMPARE(history.redoContent(), u"ab!"_qs);
     QCOMPARE(history.undoContent(), u"ab"_qs);
     QCOMPARE(history.undoContent(), u"a"_qs);
+}
+
+// The editor's own changes (an indent, a link, the zen panel's text) are no
+// steps of their own: together they become one once the writer goes on or
+// steps back. Scripts: "f@3:x" follows an insertion of "x" at 3, "f@3-2:x"
+// replaces two units there, "r..." records one; "u" undoes, "y" redoes.
+void TestEditorContent::editorChangesBecomeOneStep_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QStringList>("script");
+    QTest::addColumn<QStringList>("texts"); // after each command
+
+    QTest::newRow("two changes apart, then typing")
+        << u"abc"_qs << QStringList{u"f@1:X"_qs, u"f@4:Y"_qs, u"r@5:!"_qs, u"u"_qs, u"u"_qs, u"y"_qs,
+                                    u"y"_qs}
+        << QStringList{u"aXbc"_qs, u"aXbcY"_qs, u"aXbcY!"_qs, u"aXbcY"_qs, u"abc"_qs, u"aXbcY"_qs,
+                       u"aXbcY!"_qs};
+    QTest::newRow("the second inside the first")
+        << u"ab"_qs << QStringList{u"f@1:1234"_qs, u"f@2-2:x"_qs, u"u"_qs, u"y"_qs}
+        << QStringList{u"a1234b"_qs, u"a1x4b"_qs, u"ab"_qs, u"a1x4b"_qs};
+    QTest::newRow("the second before the first, over it")
+        << u"abcdef"_qs << QStringList{u"f@4:Z"_qs, u"f@1-4:"_qs, u"u"_qs, u"u"_qs}
+        << QStringList{u"abcdZef"_qs, u"aef"_qs, u"abcdef"_qs, u"abcdef"_qs};
+    QTest::newRow("undone by the editor itself: nothing to undo")
+        << u"ab"_qs << QStringList{u"f@2:xy"_qs, u"f@2-2:"_qs, u"u"_qs}
+        << QStringList{u"abxy"_qs, u"ab"_qs, u"ab"_qs};
+    QTest::newRow("redo steps end with the editor's change")
+        << u"a"_qs << QStringList{u"r@1:b"_qs, u"u"_qs, u"f@0:>"_qs, u"y"_qs, u"u"_qs, u"u"_qs}
+        << QStringList{u"ab"_qs, u"a"_qs, u">a"_qs, u">a"_qs, u"a"_qs, u"a"_qs};
+}
+
+void TestEditorContent::editorChangesBecomeOneStep()
+{
+    QFETCH(QString, start);
+    QFETCH(QStringList, script);
+    QFETCH(QStringList, texts);
+    EditorContent history(start);
+    for (int i = 0; i < script.size(); ++i) {
+        const QString& command = script[i];
+        if (command == u"u") {
+            history.undoContent();
+        } else if (command == u"y") {
+            history.redoContent();
+        } else {
+            const qsizetype colon = command.indexOf(u':');
+            const QStringList place = command.mid(2, colon - 2).split(u'-');
+            const int position = place[0].toInt();
+            const int removed = place.size() > 1 ? place[1].toInt() : 0;
+            const TextDifference change{position, history.state().mid(position, removed),
+                                        command.mid(colon + 1)};
+            if (command.startsWith(u'f'))
+                history.follow(change);
+            else
+                history.record(change);
+        }
+        QVERIFY2(history.state() == texts[i], qPrintable(command + u" -> "_qs + history.state()));
+    }
 }
 
 void TestEditorContent::normalize_data()

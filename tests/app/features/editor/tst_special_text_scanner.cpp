@@ -1,6 +1,7 @@
 #include "app/features/editor/ecma_space.h"
 #include "app/features/editor/special_text_scanner.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 // Runs written as "kind:text", kind one of p (plain), h, s, b, i; an image
@@ -33,6 +34,24 @@ static QStringList describe(QStringView text, const QList<SpecialTextRun>& runs)
     return out;
 }
 
+// The image-name search as it was first written, quadratic on a run of "[":
+// the reference that the linear search must agree with everywhere.
+static TextMatch referenceImageName(QStringView text)
+{
+    const int n = int(text.size());
+    for (int p = 0; p < n; ++p) {
+        if (text[p] != u'[')
+            continue;
+        int last = -1;
+        for (int q = p + 1; q < n && !isEcmaSpace(text[q]); ++q)
+            if (text[q] == u']' && q >= p + 2)
+                last = q;
+        if (last >= 0)
+            return TextMatch{p, last - p + 1};
+    }
+    return {};
+}
+
 class TestSpecialTextScanner : public QObject {
     Q_OBJECT
 
@@ -43,6 +62,7 @@ class TestSpecialTextScanner : public QObject {
     void linesCarryTheOpenKind();
     void ecmaSpace_data();
     void ecmaSpace();
+    void imageNameAsTheReference();
 };
 
 void TestSpecialTextScanner::wholeText_data()
@@ -171,6 +191,44 @@ void TestSpecialTextScanner::ecmaSpace()
     QFETCH(int, unit);
     QFETCH(bool, space);
     QCOMPARE(isEcmaSpace(QChar(unit)), space);
+}
+
+
+// Short lines over the characters that matter to the search, and image links
+// built of them, against the reference search.
+void TestSpecialTextScanner::imageNameAsTheReference()
+{
+    const QString alphabet = u"[[]]!()a :/\t\u3000\n"_qs;
+    QStringList lines = {u"[a]"_qs, u"[]"_qs, u"[]]"_qs, u"[a] [b]"_qs, u"x[[a]"_qs,
+                         u"[a\u3000]b]"_qs, u"][a]"_qs, u"[[]"_qs, u"[ab] ]"_qs, u"[a]]]"_qs,
+                         u"[\ufeff]a]"_qs, QString()};
+    QRandomGenerator random(20);
+    for (int i = 0; i < 20000; ++i) {
+        QString line;
+        const int length = random.bounded(16);
+        for (int k = 0; k < length; ++k)
+            line += alphabet[random.bounded(alphabet.size())];
+        lines << line << u"!["_qs + line + u"](https://h/"_qs + line.left(3) + u")"_qs;
+    }
+    int found = 0;
+    for (const QString& line : lines) {
+        const TextMatch expected = referenceImageName(line);
+        const TextMatch match = findImageName(line);
+        QVERIFY2(match.start == expected.start && match.length == expected.length,
+                 qPrintable(line));
+        found += match.found() ? 1 : 0;
+        // The scan of the line, which finds its image links with the search.
+        for (const SpecialTextRun& run : buildSpecialTextRuns(line)) {
+            if (run.kind != SpecialTextKind::ImageLink)
+                continue;
+            const TextMatch name = referenceImageName(QStringView(line).sliced(run.start, run.length));
+            QCOMPARE(run.nameStart, run.start + name.start);
+            QCOMPARE(run.nameLength, name.length);
+        }
+    }
+    // Both answers were asked for often.
+    QVERIFY(found > lines.size() / 10);
+    QVERIFY(found < lines.size() * 9 / 10);
 }
 
 QTEST_GUILESS_MAIN(TestSpecialTextScanner)

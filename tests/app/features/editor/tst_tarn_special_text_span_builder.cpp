@@ -3,6 +3,7 @@
 #include "app/features/editor/tarneditor_body.h"
 #include "fake_editor_services.h"
 
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -70,6 +71,8 @@ class TestTarnSpecialTextSpanBuilder : public QObject {
     void editsMatchAFreshHighlight();
     void imageLink();
     void documentWithTextBeforeTheBuilder();
+    void builderEndsBeforeItsDocument();
+    void pageLongHashTagRecolouredScreenFirst();
 };
 
 void TestTarnSpecialTextSpanBuilder::styles_data()
@@ -175,6 +178,61 @@ void TestTarnSpecialTextSpanBuilder::documentWithTextBeforeTheBuilder()
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(u" ~~d~~"_qs); // edited before any event loop ran
     QCOMPARE(::styles(document), u"hhh..bbbbb.sssss"_qs);
+}
+
+// An editor closing drops its highlighter while the document lives on for a
+// moment: the document is left plain and whole, and no part of the builder
+// runs once it is going.
+void TestTarnSpecialTextSpanBuilder::builderEndsBeforeItsDocument()
+{
+    const QString text = u"#a b **c**\n![x](https://h/x) ~~d~~ #open"_qs;
+    QTextDocument document;
+    document.setPlainText(text);
+    auto* builder = new TarnSpecialTextSpanBuilder(&document);
+    QVERIFY(::styles(document).contains(u'h'));
+    delete builder;
+    QCOMPARE(::styles(document), u"..........|............................."_qs);
+    QTextCursor cursor(&document);
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(u" more"_qs);
+    QCOMPARE(document.toPlainText(), text + u" more"_qs);
+}
+
+// A space that closes a hashtag open since the page's start colours the page:
+// what the screen shows at once, the rest from the event loop, and in the end
+// the page is what a fresh highlight of its text shows; so is it after the
+// space is taken back before the rest was done.
+void TestTarnSpecialTextSpanBuilder::pageLongHashTagRecolouredScreenFirst()
+{
+    QString page = u"#开头"_qs;
+    for (int i = 0; i < 3000; ++i)
+        page += u"\n窗外下着雨，城市的灯光在水面上闪烁。"_qs;
+    auto services = std::make_shared<FakeEditorServices>();
+    Tarneditor editor({.content = page}, services);
+    TarneditorBody* body = editor.editor();
+    body->resize(400, 300);
+    body->show();
+    QVERIFY(QTest::qWaitForWindowExposed(body));
+    body->viewport()->repaint();
+    TarnSpecialTextSpanBuilder* spans = body->spanBuilder();
+    QSignalSpy done(spans, &TarnSpecialTextSpanBuilder::recoloured);
+    const QTextDocument& document = *body->document();
+    const auto lastLine = [&document] { return ::styles(document).section(u'|', -1); };
+
+    QTest::keyClick(body, Qt::Key_Space);
+    QCOMPARE(lastLine(), QString(lastLine().size(), u'h')); // on screen: at once
+    QVERIFY(spans->isRecolouring());
+    QVERIFY(done.wait(10000));
+    QCOMPARE(::styles(document), ::styles(Highlighted(page + u" "_qs).document));
+
+    // Taken back, and typed again before the re-colouring ends.
+    QTest::keyClick(body, Qt::Key_Backspace);
+    QCOMPARE(lastLine(), QString(lastLine().size(), u'.'));
+    QTest::keyClick(body, Qt::Key_Space);
+    QTest::keyClick(body, Qt::Key_Backspace);
+    QVERIFY(done.wait(10000));
+    QCOMPARE(::styles(document), ::styles(Highlighted(page).document));
+    QCOMPARE(editor.getContent(), page);
 }
 
 QTEST_MAIN(TestTarnSpecialTextSpanBuilder)

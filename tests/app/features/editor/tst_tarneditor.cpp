@@ -3,6 +3,7 @@
 #include "editor_test_support.h"
 #include "fake_editor_services.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
@@ -10,8 +11,13 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextLayout>
 
 namespace {
+
+// Wraps over several lines in the fixture's field.
+const QString kWords = u"words that wrap over several lines of the field "
+                       "when the paragraph runs on and on and on"_qs;
 
 struct Fixture {
     std::shared_ptr<FakeEditorServices> services = std::make_shared<FakeEditorServices>();
@@ -40,7 +46,8 @@ struct Fixture {
             body()->insertBeforeSelection(u"![c](https://h/c.png) "_qs);
     }
     // Keys as a script: E Enter, S Shift+Enter, B Backspace, T Tab, Z undo,
-    // Y redo, $ end of text; any other character is typed.
+    // Y redo, $ end of text, A select all, V paste, L a paragraph's worth of
+    // words; any other character is typed.
     void type(const QString& script)
     {
         for (QChar c : script) {
@@ -66,6 +73,15 @@ struct Fixture {
             case '$':
                 QTest::keyClick(body(), Qt::Key_End, Qt::ControlModifier);
                 break;
+            case 'A':
+                QTest::keyClick(body(), Qt::Key_A, Qt::ControlModifier);
+                break;
+            case 'V':
+                QTest::keyClick(body(), Qt::Key_V, Qt::ControlModifier);
+                break;
+            case 'L':
+                QTest::keyClicks(body(), kWords);
+                break;
             default:
                 QTest::keyClicks(body(), QString(c));
                 break;
@@ -86,6 +102,8 @@ class TestTarneditor : public QObject {
     void opening();
     void autoIndent_data();
     void autoIndent();
+    void blankLinesKept_data();
+    void blankLinesKept();
     void undoRedoSequence();
     void undoAndRedoVisitEveryText();
     void undoAfterUnrecordedText_data();
@@ -97,9 +115,12 @@ class TestTarneditor : public QObject {
     void noChangeReported_data();
     void noChangeReported();
     void pasteAndCopyKeepCharacters();
+    void typingKeepsOneCopyOfThePage();
     void editorKeysAndSounds();
     void fontAndLineHeight_data();
     void fontAndLineHeight();
+    void everyLineKeepsTheLineHeight_data();
+    void everyLineKeepsTheLineHeight();
     void shortcuts_data();
     void shortcuts();
     void zenPanelUpdatesTheText();
@@ -177,6 +198,49 @@ void TestTarneditor::autoIndent()
     QCOMPARE(f.editor->lastText(), text);
 }
 
+// A blank line between paragraphs is what writers type most: every line
+// break reaches the page, at the end of the text as anywhere else.
+void TestTarneditor::blankLinesKept_data()
+{
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<bool>("autoIndent");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("text");
+
+    const QString i = kIndent;
+    QTest::newRow("blank line at the end") << u"ab"_qs << false << u"EEx"_qs << u"ab\n\nx"_qs;
+    QTest::newRow("two paragraphs and a blank line")
+        << QString() << false << u"aEbEEc"_qs << u"a\nb\n\nc"_qs;
+    QTest::newRow("three line breaks") << u"ab"_qs << false << u"EEE"_qs << u"ab\n\n\n"_qs;
+    QTest::newRow("shift+enter twice") << u"ab"_qs << false << u"SSx"_qs << u"ab\n\nx"_qs;
+    QTest::newRow("blank line at the end, indent")
+        << u"ab"_qs << true << u"EEx"_qs << (u"ab\n"_qs + i + u"\n"_qs + i + u"x"_qs);
+    QTest::newRow("two paragraphs and a blank line, indent")
+        << QString() << true << u"aEbEEc"_qs
+        << (i + u"a\n"_qs + i + u"b\n"_qs + i + u"\n"_qs + i + u"c"_qs);
+    QTest::newRow("indent removed, then a blank line")
+        << u"ab"_qs << true << u"EBBBBBBBBEx"_qs << (u"ab\n\n"_qs + i + u"x"_qs);
+}
+
+void TestTarneditor::blankLinesKept()
+{
+    QFETCH(QString, content);
+    QFETCH(bool, autoIndent);
+    QFETCH(QString, keys);
+    QFETCH(QString, text);
+    Fixture f(content, autoIndent);
+    QSignalSpy spy(f.editor.get(), &Tarneditor::changed);
+    f.type(u"$"_qs);
+    f.type(keys);
+    QCOMPARE(f.editor->getContent(), text);
+    QCOMPARE(f.editor->lastText(), text);
+    QCOMPARE(f.body()->document()->blockCount(), int(text.count(u'\n')) + 1);
+    QVERIFY(spy.count() > 0);
+    // What the writer saw comes back from the history as well.
+    f.type(u"ZY"_qs);
+    QCOMPARE(f.editor->getContent(), text);
+}
+
 void TestTarneditor::undoRedoSequence()
 {
     Fixture f(u"x"_qs);
@@ -211,6 +275,7 @@ void TestTarneditor::undoAndRedoVisitEveryText()
     QRandomGenerator random(42);
     const QStringList typed = {u"a"_qs, u" "_qs, u"中"_qs, u"😀"_qs, u"\u00A0"_qs, u"\r"_qs};
     QStringList seen{f.editor->getContent()};
+    bool ownBefore = false;
     for (int i = 0; i < 150; ++i) {
         const int length = int(f.editor->getContent().size());
         const int choice = random.bounded(10);
@@ -221,23 +286,49 @@ void TestTarneditor::undoAndRedoVisitEveryText()
             f.setCaret(at, at);
         if (choice == 9 && length > 0) {
             QTest::keyClick(f.body(), Qt::Key_Backspace);
-        } else {
+        } else if (choice != 8) {
             const QString text = typed[random.bounded(typed.size())];
             QKeyEvent press(QEvent::KeyPress, text == u"\r" ? Qt::Key_Return : Qt::Key_A,
                             Qt::NoModifier, text);
             QApplication::sendEvent(f.body(), &press);
         }
+        if (choice == 8) {
+            // The editor's own edits, which the history follows as well.
+            switch (random.bounded(4)) {
+            case 0:
+                f.type(u"T"_qs);
+                break;
+            case 1:
+                f.body()->wrapSelection(u"**"_qs);
+                break;
+            case 2:
+                f.body()->insertBeforeSelection(u"![c](https://h/c) "_qs);
+                break;
+            default:
+                f.editor->setText(f.editor->getContent().insert(at / 2, u"zen\r\n"_qs));
+                break;
+            }
+        }
+        // The text kept change by change is the field's.
+        QCOMPARE(f.editor->lastText(), f.editor->getContent());
+        // The editor's edits in a row are one step.
+        const bool own = choice == 8;
+        if (own && ownBefore)
+            seen.removeLast();
         if (f.editor->getContent() != seen.last())
             seen << f.editor->getContent();
+        ownBefore = own;
     }
     QVERIFY(seen.size() > 100);
     for (int i = int(seen.size()) - 2; i >= 0; --i) {
         f.type(u"Z"_qs);
         QCOMPARE(f.editor->getContent(), seen[i]);
+        QCOMPARE(f.editor->lastText(), seen[i]);
     }
     for (int i = 1; i < seen.size(); ++i) {
         f.type(u"Y"_qs);
         QCOMPARE(f.editor->getContent(), seen[i]);
+        QCOMPARE(f.editor->lastText(), seen[i]);
     }
     QCOMPARE(f.editor->lastText(), seen.last());
 }
@@ -384,6 +475,29 @@ void TestTarneditor::pasteAndCopyKeepCharacters()
     QCOMPARE(f.editor->getContent(), u"a\u00A0b"_qs);
 }
 
+// A key on a long page costs the size of its change: the text the editor
+// keeps is changed in place, not read from the field again on every key.
+void TestTarneditor::typingKeepsOneCopyOfThePage()
+{
+    QString page;
+    while (page.size() < 200'000)
+        page += u"a line of the page with **marks** and #tags in it\n"_qs;
+    Fixture f(page);
+    QSignalSpy spy(f.editor.get(), &Tarneditor::changed);
+    f.type(u"$"_qs);
+    // A fresh copy per key would move the text to another buffer on every key;
+    // a text changed in place moves only when it grows out of its room.
+    int moves = 0;
+    for (int i = 0; i < 40; ++i) {
+        const QChar* before = f.editor->lastText().constData();
+        f.type(i % 5 == 4 ? u"E"_qs : u"y"_qs);
+        moves += f.editor->lastText().constData() != before ? 1 : 0;
+    }
+    QCOMPARE(spy.count(), 40);
+    QVERIFY2(moves <= 2, qPrintable(QString::number(moves)));
+    QCOMPARE(f.editor->lastText(), f.editor->getContent());
+}
+
 void TestTarneditor::editorKeysAndSounds()
 {
     Fixture f{QString()};
@@ -427,6 +541,60 @@ void TestTarneditor::fontAndLineHeight()
         QCOMPARE(b.blockFormat().lineHeight(), 200.0);
         QCOMPARE(b.blockFormat().lineHeightType(), int(QTextBlockFormat::ProportionalHeight));
     }
+}
+
+// However a paragraph came to be, its format and the spacing of its wrapped
+// lines are the first paragraph's.
+void TestTarneditor::everyLineKeepsTheLineHeight_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("outside"); // a text set from outside first
+    const QString none;
+    QTest::newRow("typed after a line break") << u"$EL"_qs << none;
+    QTest::newRow("typed after a blank line") << u"$EEL"_qs << none;
+    QTest::newRow("typed after two blank lines") << u"$EEEL"_qs << none;
+    QTest::newRow("shift+enter") << u"$SSL"_qs << none;
+    QTest::newRow("pasted") << u"$V"_qs << none;
+    QTest::newRow("pasted over everything") << u"AV"_qs << none;
+    QTest::newRow("everything typed over") << u"AxEEL"_qs << none;
+    QTest::newRow("undone") << u"$EELAB$Z"_qs << none;
+    QTest::newRow("redone") << u"$EELZY"_qs << none;
+    QTest::newRow("set from outside") << QString() << (kWords + u"\n\n\n"_qs + kWords);
+    QTest::newRow("set from outside, then undone")
+        << u"$EEZZ"_qs << (kWords + u"\n\n"_qs + kWords);
+    QTest::newRow("from an empty text") << u"ABEEL"_qs << QString();
+}
+
+void TestTarneditor::everyLineKeepsTheLineHeight()
+{
+    QFETCH(QString, keys);
+    QFETCH(QString, outside);
+    Fixture f(kWords);
+    QApplication::clipboard()->setText(u"\n\n"_qs + kWords + u"\n\n\n"_qs + kWords);
+    if (!outside.isEmpty())
+        f.editor->setText(outside);
+    f.type(keys);
+    QTextDocument* doc = f.body()->document();
+    QVERIFY(doc->blockCount() > 1);
+    const auto spacing = [doc](const QTextBlock& block) {
+        doc->documentLayout()->blockBoundingRect(block); // lays it out
+        const QTextLayout* layout = block.layout();
+        return layout->lineCount() < 2
+                   ? -1.0
+                   : layout->lineAt(1).position().y() - layout->lineAt(0).position().y();
+    };
+    Fixture reference(kWords);
+    const qreal expected = spacing(reference.body()->document()->begin());
+    QVERIFY(expected > 0);
+    int wrapped = 0;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        QCOMPARE(b.blockFormat(), TarneditorBody::paragraphFormat());
+        if (const qreal lines = spacing(b); lines > 0) {
+            QCOMPARE(lines, expected);
+            ++wrapped;
+        }
+    }
+    QVERIFY(wrapped >= 1);
 }
 
 void TestTarneditor::shortcuts_data()

@@ -118,6 +118,8 @@ class TestWritingScreen : public QObject {
     void aSyncReloadsTheOpenPage();
     void aSyncThatChangedNoTextKeepsTheEditor();
     void unsentTextKeptAsVersionIsToldOnce();
+    void aBlankLineTypedAtTheEndIsStored_data();
+    void aBlankLineTypedAtTheEndIsStored();
 };
 
 void TestWritingScreen::firstLoadOpensTheMostRecentPage()
@@ -439,6 +441,32 @@ void TestWritingScreen::unsentTextKeptAsVersionIsToldOnce()
     QTRY_COMPARE(s.toasts, QStringList{UxLocalizations().unsentTextKeptAsVersion()});
     QTest::qWait(50);
     QCOMPARE(s.toasts.size(), 1);
+}
+
+// A blank line between paragraphs, typed at the end of the page, reaches
+// the stored page as the writer sees it.
+void TestWritingScreen::aBlankLineTypedAtTheEndIsStored_data()
+{
+    QTest::addColumn<bool>("autoIndent");
+    QTest::addColumn<QString>("stored");
+    const QString indent(8, u' ');
+    QTest::newRow("auto-indent off") << false << QStringLiteral("a0x\n\ny");
+    QTest::newRow("auto-indent on")
+        << true << QStringLiteral("a0x\n") + indent + u'\n' + indent + u'y';
+}
+
+void TestWritingScreen::aBlankLineTypedAtTheEndIsStored()
+{
+    QFETCH(bool, autoIndent);
+    QFETCH(QString, stored);
+    Screen s(DesktopSetting{.isAutoIndent = autoIndent});
+    s.open("A");
+    s.typeInEditor("x");
+    QTest::keyClick(s.editor(), Qt::Key_Return);
+    QTest::keyClick(s.editor(), Qt::Key_Return);
+    QTest::keyClicks(s.editor(), "y");
+    QCOMPARE(s.screen->editor()->getContent(), stored);
+    QTRY_COMPARE(s.f.page("A")->content, stored);
 }
 
 QTEST_MAIN(TestWritingScreen)

@@ -78,6 +78,24 @@ QList<PageModel> PageCollection::childrenOf(const QString& parentId) const
     return select(QStringLiteral(R"(WHERE "status" = 0 AND "parent" = ?)") + kByOrder, {parentId});
 }
 
+QList<PageModel> PageCollection::treeOfStory(const QString& storyId) const
+{
+    // Every property but the two that hold a page's text: at tens of
+    // thousands of pages, reading those was most of the tree's cost.
+    static const std::vector<Field<PageModel>> fields = [] {
+        std::vector<Field<PageModel>> kept;
+        for (const Field<PageModel>& f : CollectionSchema<PageModel>::fields)
+            if (qstrcmp(f.name, "content") != 0 && qstrcmp(f.name, "publishContent") != 0)
+                kept.push_back(f);
+        return kept;
+    }();
+    static const QString tail =
+        QStringLiteral(R"(WHERE "status" = 0 AND (("story" = ? AND ("parent" IS NULL OR "parent" = ''))
+                          OR "parent" IN (SELECT "id" FROM "Page" )") +
+        kTopLevel + QStringLiteral(")) ") + kByOrder;
+    return selectOnly(fields, tail, {storyId, storyId});
+}
+
 QStringList PageCollection::childIdsOf(const QString& parentId) const
 {
     return selectIds(QStringLiteral(R"(WHERE "parent" = ?)"), {parentId});

@@ -29,6 +29,10 @@ class PageCollection : public SyncedCollection<PageModel> {
     qint64 countTopLevelOfStory(const QString& storyId) const;
     // Live pages under a page or group, by order.
     QList<PageModel> childrenOf(const QString& parentId) const;
+    // In one query: the live top-level pages of a story and the live pages
+    // under each of them, all by order, without the page texts (content and
+    // published content, left empty).
+    QList<PageModel> treeOfStory(const QString& storyId) const;
     // Ids of the pages under a page, of any status.
     QStringList childIdsOf(const QString& parentId) const;
     // The recycle bin: the author's pages of type page with status -1, newest

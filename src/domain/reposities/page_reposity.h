@@ -22,9 +22,10 @@ class PageReposity : public WritingReposity<Page> {
     virtual QCoro::Task<DataResponse<QList<Page>>> getListByStory(PageListParams params) = 0;
     virtual QCoro::Task<DataResponse<QList<Page>>> getListByParent(PageListParams params) = 0;
     // The page tree's part of a story: getListByStory, each page with its
-    // getListByParent. A store may leave the page texts (content and
-    // published content) empty here, which the tree never shows; this one
-    // asks the two lists.
+    // getListByParent. A store may give the pages here with only what the
+    // tree shows (id, title, parent, story, order, type, status and sync
+    // status) and the other properties at their defaults; this one asks the
+    // two lists.
     virtual QCoro::Task<DataResponse<QList<PageBranch>>> getTreeByStory(PageListParams params);
     virtual QCoro::Task<DataResponse<Page>> create(Page page) = 0;
     virtual QCoro::Task<DataResponse<bool>> update(Page page,

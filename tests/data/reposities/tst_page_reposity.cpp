@@ -76,8 +76,8 @@ class TestPageReposity : public QObject {
     }
 
     // The tree's one read gives what its two lists give, page for page and
-    // in their orders, without the page texts, which it leaves unread; a
-    // page opened on its own still has them.
+    // in their orders, as far as the tree shows them; the page texts it
+    // leaves unread, and a page opened on its own still has them.
     void treeByStory_oneReadGivesTheTwoLists()
     {
         const auto seed = [&](PageSeed s, const QString& published = {}) {
@@ -119,22 +119,33 @@ class TestPageReposity : public QObject {
         QCOMPARE(shape(*read.data), u"p2(d1) p3() p4() p1(c2 c4 c1)"_qs);
         QCOMPARE(shape(*read.data), shape(*listed.data));
 
-        QList<PageBranch> withoutTexts = *listed.data;
-        const auto clearTexts = [](Page& page) {
-            QCOMPARE(page.content, u"text of "_qs + page.id);
-            page.content.clear();
-            page.publishContent.clear();
+        // What the tree shows of a page, the same either way; the rest, and
+        // the text above all, is not read.
+        const auto shown = [](const Page& p) {
+            Page t{.title = p.title, .status = p.status, .order = p.order, .type = p.type};
+            t.id = p.id;
+            t.parent = p.parent;
+            t.story = p.story;
+            t.syncStatus = p.syncStatus;
+            return t;
         };
-        for (PageBranch& branch : withoutTexts) {
-            clearTexts(branch.page);
-            for (Page& child : branch.children)
-                clearTexts(child);
+        const auto compare = [&](const Page& one, const Page& other) {
+            QCOMPARE(other.content, u"text of "_qs + other.id);
+            QVERIFY2(shown(one) == shown(other), qPrintable(one.toString()));
+            QVERIFY(one.content.isEmpty() && one.publishContent.isEmpty());
+            QVERIFY(one.description.isEmpty() && !one.author);
+        };
+        for (qsizetype i = 0; i < read.data->size(); ++i) {
+            const PageBranch& branch = read.data->at(i);
+            compare(branch.page, listed.data->at(i).page);
+            for (qsizetype c = 0; c < branch.children.size(); ++c)
+                compare(branch.children.at(c), listed.data->at(i).children.at(c));
         }
-        for (qsizetype i = 0; i < withoutTexts.size(); ++i)
-            QVERIFY2(read.data->at(i) == withoutTexts.at(i),
-                     qPrintable(read.data->at(i).page.toString()));
-        QCOMPARE(read.data->first().page.description, u"about p2"_qs);
         QCOMPARE(read.data->first().page.syncStatus, SyncItemStatus::updated);
+        QCOMPARE(read.data->first().page.story->id, u"s1"_qs);
+        QCOMPARE(read.data->last().children.first().parent->id, u"p1"_qs);
+        QCOMPARE(read.data->last().page.title, u"Group"_qs);
+        QCOMPARE(read.data->last().page.type, PageType::group);
 
         QCOMPARE(testsupport::waitFor(f->pages.get("c1")).data->content, u"text of c1"_qs);
         QCOMPARE(testsupport::waitFor(f->pages.getTreeByStory({.storyId = "none"})).data->size(), 0);

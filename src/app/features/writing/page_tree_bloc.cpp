@@ -136,8 +136,8 @@ QCoro::Task<void> PageTreeBloc::handle(PageTreeFetched event)
         const QList<Story> storyList =
             stories.success && stories.data ? *stories.data : QList<Story>{};
         for (const Story& story : storyList) {
-            // The story's pages and their sub-pages in one read, without
-            // their texts, which the tree does not show.
+            // The story's pages and their sub-pages in one read, with only
+            // what the tree shows of them.
             const PageListParams pageParams{.offset = 0, .limit = 10, .storyId = story.id};
             const DataResponse<QList<PageBranch>> branches =
                 co_await _getPageListByStory.tree(pageParams);

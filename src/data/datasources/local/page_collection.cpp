@@ -80,13 +80,16 @@ QList<PageModel> PageCollection::childrenOf(const QString& parentId) const
 
 QList<PageModel> PageCollection::treeOfStory(const QString& storyId) const
 {
-    // Every property but the two that hold a page's text: at tens of
-    // thousands of pages, reading those was most of the tree's cost.
+    // Only what two indexes cover: a row of the table holds the page's text,
+    // and reading rows meant reading every text of the story from disk.
     static const std::vector<Field<PageModel>> fields = [] {
+        static constexpr const char* kTreeFields[] = {"id",   "order",  "parent",    "status",
+                                                      "story", "syncStatus", "title", "type"};
         std::vector<Field<PageModel>> kept;
         for (const Field<PageModel>& f : CollectionSchema<PageModel>::fields)
-            if (qstrcmp(f.name, "content") != 0 && qstrcmp(f.name, "publishContent") != 0)
-                kept.push_back(f);
+            for (const char* name : kTreeFields)
+                if (qstrcmp(f.name, name) == 0)
+                    kept.push_back(f);
         return kept;
     }();
     static const QString tail =
@@ -98,7 +101,8 @@ QList<PageModel> PageCollection::treeOfStory(const QString& storyId) const
 
 QStringList PageCollection::childIdsOf(const QString& parentId) const
 {
-    return selectIds(QStringLiteral(R"(WHERE "parent" = ?)"), {parentId});
+    // In the order the pages were stored, whichever index serves the search.
+    return selectIds(QStringLiteral(R"(WHERE "parent" = ? ORDER BY "localKey")"), {parentId});
 }
 
 QList<PageModel> PageCollection::recycleBin(const QString& authorId, int offset, int limit) const
@@ -142,7 +146,7 @@ QStringList PageCollection::idsInStories(const QStringList& storyIds) const
 {
     QStringList ids;
     for (const QString& storyId : storyIds)
-        ids += selectIds(QStringLiteral(R"(WHERE "story" = ?)"), {storyId});
+        ids += selectIds(QStringLiteral(R"(WHERE "story" = ? ORDER BY "localKey")"), {storyId});
     return ids;
 }
 

@@ -46,4 +46,9 @@ QByteArray CappedBody::take()
     return _tooLarge ? QByteArray() : std::exchange(_kept, QByteArray());
 }
 
+void DeleteLater::operator()(QNetworkReply* reply) const
+{
+    reply->deleteLater();
+}
+
 } // namespace replylimits

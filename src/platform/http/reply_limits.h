@@ -39,4 +39,11 @@ class CappedBody : public QObject {
     QByteArray _kept;
 };
 
+// Owns a reply that a coroutine awaits: the coroutine resumes inside the
+// reply's finished signal, where deleting the reply at once would pull it
+// from under Qt's own code still running on it.
+struct DeleteLater {
+    void operator()(QNetworkReply* reply) const;
+};
+
 } // namespace replylimits

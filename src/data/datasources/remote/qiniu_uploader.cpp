@@ -70,7 +70,10 @@ QCoro::Task<Json> QiniuUploader::put(QString filePath, QString token,
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::ManualRedirectPolicy);
     replylimits::setStallTimeout(request, _limits.stallTimeoutMs);
-    std::unique_ptr<QNetworkReply> reply(_network->post(request, multiPart.get()));
+    std::unique_ptr<QNetworkReply, replylimits::DeleteLater> reply(
+        _network->post(request, multiPart.get()));
+    // The body goes with the reply, which may still read it while it ends.
+    multiPart.release()->setParent(reply.get());
     auto* capped = new replylimits::CappedBody(reply.get(), _limits.maxReplyBytes);
     co_await reply.get();
 

@@ -2,7 +2,7 @@
 // keystroke's save through WritingBloc beside the same update of the page
 // row through the sqlite3 C API; a page switch (waits at 0) beside the
 // three lookups it makes; and the tree of a notebook of 1,000 pages beside
-// its listing queries alone.
+// its one read per story alone.
 
 #include "bench_support.h"
 #include "writing_library.h"
@@ -72,10 +72,9 @@ int main(int argc, char** argv)
             const auto stories = run(lib.storyList.call({.userId = "ann", .notebookId = "nb"}));
             qsizetype count = 0;
             for (const Story& story : *stories.data) {
-                const auto pages = run(lib.byStory.call({.storyId = story.id}));
-                for (const Page& page : *pages.data)
-                    count += run(lib.byParent.call({.parentId = page.id})).data->size();
-                count += pages.data->size();
+                const auto branches = run(lib.byStory.tree({.storyId = story.id}));
+                for (const PageBranch& branch : *branches.data)
+                    count += 1 + branch.children.size();
             }
             return count;
         },

@@ -38,11 +38,13 @@ template <typename T> T run(QCoro::Task<T> task)
     return QCoro::waitFor(std::move(task));
 }
 
-struct Library {
-    QTemporaryDir dir;
-    std::unique_ptr<LocalDatabase> db = LocalDatabase::open(dir.path());
-    LocalDataSource local{*db};
-    PageReposityImpl pages{local, nullptr, nullptr};
+// The state holders of the writing screen over one open database; `Pages`
+// is the page repository they use.
+template <typename Pages = PageReposityImpl> struct WritingHolders {
+    explicit WritingHolders(LocalDatabase& database) : local(database) {}
+
+    LocalDataSource local;
+    Pages pages{local, nullptr, nullptr};
     StoryReposityImpl stories{local, pages, nullptr};
     NotebookReposityImpl notebooks{local, stories, nullptr};
 
@@ -72,9 +74,17 @@ struct Library {
                       get,         remove,         create,
                       update,      notebookList,   exportPage,
                       exportStory, exportNotebook, [] { return QStringLiteral("ann"); }};
+};
+
+struct LibraryFiles {
+    QTemporaryDir dir;
+    std::unique_ptr<LocalDatabase> db = LocalDatabase::open(dir.path());
+};
+
+struct Library : LibraryFiles, WritingHolders<> {
     sqlite3* raw = nullptr;
 
-    Library()
+    Library() : WritingHolders(*db)
     {
         const QString text = QString(2048, u'a');
         db->write([&] {

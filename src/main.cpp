@@ -36,7 +36,8 @@ int main(int argc, char** argv)
     GuardedApplication app(argc, argv);
     AppGuard::install();
     const AppSettings& settings = AppSettings::current();
-    CrashReportClient::init(settings.crashReportEndpoint, settings.version);
+    CrashReportClient::init(settings.crashReportEndpoint, settings.version,
+                            settings.requestTimeoutMs);
     Logger::setReporter(CrashReportClient::asReporter());
 
     Bootstrap bootstrap;

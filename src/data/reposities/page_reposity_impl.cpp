@@ -23,6 +23,28 @@ QCoro::Task<DataResponse<QList<Page>>> PageReposityImpl::getListByParent(PageLis
         .success = true, .data = toEntities(db().pages().childrenOf(params.parentId))};
 }
 
+QCoro::Task<DataResponse<QList<PageBranch>>>
+PageReposityImpl::getTreeByStory(PageListParams params)
+{
+    const QList<PageModel> records = db().pages().treeOfStory(params.storyId);
+    // The rows come by order, so each page's children keep their order when
+    // they are dealt out to it.
+    QList<PageBranch> branches;
+    QHash<QString, qsizetype> branchOf;
+    for (const PageModel& m : records) {
+        if (!m.parent || m.parent->id.isEmpty()) {
+            branchOf.insert(m.id, branches.size());
+            branches.append(PageBranch{.page = m.toEntity()});
+        }
+    }
+    for (const PageModel& m : records) {
+        if (m.parent && !m.parent->id.isEmpty())
+            if (const auto it = branchOf.constFind(m.parent->id); it != branchOf.cend())
+                branches[*it].children.append(m.toEntity());
+    }
+    co_return DataResponse<QList<PageBranch>>{.success = true, .data = std::move(branches)};
+}
+
 qint64 PageReposityImpl::_getOrder(const QString& storyId)
 {
     // Counted among the story's top level whatever the new page's parent: a

@@ -26,6 +26,8 @@ class PageReposityImpl : public WritingReposityImpl<PageReposity, PageModel> {
 
     QCoro::Task<DataResponse<QList<Page>>> getListByStory(PageListParams params) override;
     QCoro::Task<DataResponse<QList<Page>>> getListByParent(PageListParams params) override;
+    // In one query, with only what the tree shows of each page.
+    QCoro::Task<DataResponse<QList<PageBranch>>> getTreeByStory(PageListParams params) override;
     QCoro::Task<DataResponse<Page>> create(Page page) override;
     QCoro::Task<DataResponse<bool>> update(Page page,
                                            std::optional<int> snapshotInterval = {}) override;

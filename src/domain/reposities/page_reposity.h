@@ -7,11 +7,26 @@
 
 #include <optional>
 
+// A top-level page or group of a story with its live children, as the page
+// tree shows them.
+struct PageBranch {
+    Page page;
+    QList<Page> children;
+
+    bool operator==(const PageBranch&) const = default;
+};
+
 // "delete" and "export" are C++ keywords; the operations carry a trailing "_".
 class PageReposity : public WritingReposity<Page> {
   public:
     virtual QCoro::Task<DataResponse<QList<Page>>> getListByStory(PageListParams params) = 0;
     virtual QCoro::Task<DataResponse<QList<Page>>> getListByParent(PageListParams params) = 0;
+    // The page tree's part of a story: getListByStory, each page with its
+    // getListByParent. A store may give the pages here with only what the
+    // tree shows (id, title, parent, story, order, type, status and sync
+    // status) and the other properties at their defaults; this one asks the
+    // two lists.
+    virtual QCoro::Task<DataResponse<QList<PageBranch>>> getTreeByStory(PageListParams params);
     virtual QCoro::Task<DataResponse<Page>> create(Page page) = 0;
     virtual QCoro::Task<DataResponse<bool>> update(Page page,
                                                    std::optional<int> snapshotInterval = {}) = 0;

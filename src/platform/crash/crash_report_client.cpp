@@ -1,6 +1,7 @@
 #include "platform/crash/crash_report_client.h"
 
 #include "core/utils/redact.h"
+#include "platform/http/reply_limits.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -15,13 +16,11 @@
 
 namespace {
 
-// Long enough for a slow link, short enough that stalled reports do not
-// pile up over a long session.
-constexpr int kTransferTimeoutMs = 30'000;
-
 struct ClientState {
     std::optional<CrashReportClient::Endpoint> endpoint;
     QString release;
+    int stallTimeoutMs = HttpClientOptions::kDefaultStallTimeoutMs;
+    qint64 maxReplyBytes = HttpClientOptions::kDefaultMaxReplyBytes;
     // Owned by the application object, so that it goes before Qt does at exit.
     QPointer<QNetworkAccessManager> network;
 };
@@ -82,11 +81,14 @@ std::optional<CrashReportClient::Endpoint> CrashReportClient::Endpoint::parse(co
     return e;
 }
 
-void CrashReportClient::init(const QString& dsn, const QString& release)
+void CrashReportClient::init(const QString& dsn, const QString& release, int stallTimeoutMs,
+                             qint64 maxReplyBytes)
 {
     ClientState& s = state();
     s.endpoint = Endpoint::parse(dsn);
     s.release = release;
+    s.stallTimeoutMs = stallTimeoutMs;
+    s.maxReplyBytes = maxReplyBytes;
 }
 
 void CrashReportClient::close()
@@ -163,11 +165,15 @@ void CrashReportClient::captureException(const Exception& exception,
                              QNetworkRequest::ManualRedirectPolicy);
         request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
         request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-        request.setTransferTimeout(kTransferTimeoutMs);
+        // Stalled reports must not pile up over a long session.
+        replylimits::setStallTimeout(request, s.stallTimeoutMs);
 
         QNetworkReply* reply = nam->post(
             request, buildEnvelope(*s.endpoint, s.release, eventId, exception, stackTrace));
         // The answer does not matter: a refused or failed report is dropped.
+        // Its body is read and dropped as it comes, and a service that goes on
+        // sending is cut off at the cap.
+        new replylimits::CappedBody(reply, s.maxReplyBytes, false);
         QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
     } catch (...) {
         // Building or posting a report must never add a failure of its own.

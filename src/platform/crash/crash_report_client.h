@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/utils/logger.h"
+#include "platform/http/http_client.h"
 
 #include <QByteArray>
 #include <QString>
@@ -34,8 +35,13 @@ class CrashReportClient {
     CrashReportClient() = delete;
 
     // Call once at start-up, after the QCoreApplication exists. An empty or
-    // malformed endpoint leaves the client off, and reports are dropped.
-    static void init(const QString& dsn, const QString& release);
+    // malformed endpoint leaves the client off, and reports are dropped. A
+    // report's request keeps the web API client's limits: it ends after
+    // `stallTimeoutMs` without progress (0 waits for ever) and once the
+    // service's answer, which nobody reads, passes `maxReplyBytes`.
+    static void init(const QString& dsn, const QString& release,
+                     int stallTimeoutMs = HttpClientOptions::kDefaultStallTimeoutMs,
+                     qint64 maxReplyBytes = HttpClientOptions::kDefaultMaxReplyBytes);
     // Turns the client off again; later reports are dropped.
     static void close();
     static bool isEnabled();

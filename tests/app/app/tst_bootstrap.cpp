@@ -19,13 +19,63 @@
 #include "support/app/critical_lines.h"
 #include "support/stand_in_service.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryFile>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <unistd.h>
+
+#include <cstdio>
+
 using testsupport::AppFixture;
 using testsupport::StandInService;
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Sends what the process writes to stderr into a file while it lives.
+class StderrCapture {
+  public:
+    StderrCapture()
+    {
+        _file.open();
+        std::fflush(stderr);
+        _saved = ::dup(STDERR_FILENO);
+        ::dup2(_file.handle(), STDERR_FILENO);
+    }
+    ~StderrCapture() { restore(); }
+    QByteArray take()
+    {
+        restore();
+        _file.seek(0);
+        return _file.readAll();
+    }
+
+  private:
+    void restore()
+    {
+        if (_saved < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(_saved, STDERR_FILENO);
+        ::close(_saved);
+        _saved = -1;
+    }
+    QTemporaryFile _file;
+    int _saved = -1;
+};
+
+} // namespace
 
 class TestBootstrap : public QObject {
     Q_OBJECT
@@ -224,28 +274,87 @@ class TestBootstrap : public QObject {
                  QStringLiteral("system"));
     }
 
+    // A failed start names its cause in the box and on stderr, with the
+    // database's path, and leaves the file as it was.
+    void failedStartExitsWithAnError_data()
+    {
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("folder cannot be made") << "blocked"
+                                               << "cannot be written";
+        QTest::newRow("a folder in the file's place") << "folder"
+                                                      << "cannot be written";
+        QTest::newRow("damaged") << "garbage"
+                                 << "is damaged";
+        QTest::newRow("cut short") << "short"
+                                   << "is damaged";
+        QTest::newRow("newer schema") << "newer"
+                                      << "is from a newer Penmoor";
+    }
     void failedStartExitsWithAnError()
     {
+        QFETCH(QString, cause);
+        QFETCH(QString, text);
         AppFixture app;
-        // A file where the data folder belongs: the database cannot open.
-        QFile blocker(app.dataFolder());
-        QVERIFY(blocker.open(QIODevice::WriteOnly));
-        blocker.close();
+        const QString path =
+            app.dataFolder() + u'/' + QString::fromLatin1(LocalDatabase::kFileName);
+        if (cause == u"blocked") {
+            // A file where the data folder belongs.
+            QFile blocker(app.dataFolder());
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        } else if (cause == u"folder") {
+            QVERIFY(QDir().mkpath(path));
+        } else {
+            app.storeFirstSync(QStringLiteral("5f00000000000000000000aa"));
+            QFile file(path);
+            if (cause == u"garbage") {
+                QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                file.write(QByteArray(70000, 'x'));
+            } else if (cause == u"short") {
+                QVERIFY(file.open(QIODevice::ReadWrite));
+                QVERIFY(file.resize(file.size() - 1000));
+            } else if (cause == u"newer") {
+                QSqlDatabase raw = QSqlDatabase::addDatabase(u"QSQLITE"_qs, u"raw"_qs);
+                raw.setDatabaseName(path);
+                QVERIFY(raw.open());
+                QVERIFY(QSqlQuery(raw).exec(u"PRAGMA user_version = 99"_qs));
+                raw.close();
+                raw = QSqlDatabase();
+                QSqlDatabase::removeDatabase(u"raw"_qs);
+            }
+        }
+        const QByteArray before = readAll(path);
         app.bootstrap = std::make_unique<Bootstrap>(app.platform());
         QStringList boxes;
         QStringList lines;
+        QByteArray errorOutput;
         int code = 0;
         {
             testsupport::CriticalLines critical;
+            StderrCapture capture;
             code = testsupport::waitFor(
                 runStartup(*app.bootstrap, [&](const QString& text) { boxes.append(text); }));
+            errorOutput = capture.take();
             lines = critical.seen();
         }
         QCOMPARE(code, 1);
         QCOMPARE(boxes.size(), 1);
+        const QString box = boxes.constFirst();
+        QVERIFY2(box.contains(text), qPrintable(box));
+        QVERIFY2(box.contains(QDir::toNativeSeparators(path)), qPrintable(box));
+        QVERIFY2(QString::fromLocal8Bit(errorOutput).contains(box), errorOutput.constData());
+        QCOMPARE(readAll(path), before);
         QCOMPARE(lines.size(), 1);
         QVERIFY(lines.constFirst().startsWith(QStringLiteral("zone error")));
         QVERIFY(!ServiceLocator::instance().isFrozen());
+    }
+
+    void startupFailureTextOfOtherErrors()
+    {
+        QCOMPARE(startupFailureText(std::make_exception_ptr(std::runtime_error("x"))),
+                 u"Penmoor could not start. The error has been recorded."_qs);
+        QCOMPARE(startupFailureText(std::make_exception_ptr(FormatError(u"a date is malformed"_qs))),
+                 u"Penmoor could not start: a date is malformed. The error has been recorded."_qs);
     }
 
     void fontDownloads_data()

@@ -75,6 +75,82 @@ class TestPageReposity : public QObject {
         QCOMPARE(testsupport::waitFor(f->pages.create(newPage("elsewhere"))).data->order, 0);
     }
 
+    // The tree's one read gives what its two lists give, page for page and
+    // in their orders, as far as the tree shows them; the page texts it
+    // leaves unread, and a page opened on its own still has them.
+    void treeByStory_oneReadGivesTheTwoLists()
+    {
+        const auto seed = [&](PageSeed s, const QString& published = {}) {
+            s.content = u"text of "_qs + s.id;
+            PageModel m = f->seed(s);
+            m.publishContent = published.isEmpty() ? u"published "_qs + s.id : published;
+            m.description = u"about "_qs + s.id;
+            f->db->write([&] { f->db->pages().put(m); });
+        };
+        // A child stored before its group, ties in order, another author,
+        // a child filed under another story, a grandchild (not shown),
+        // binned pages and children of a binned page, an unknown parent.
+        seed({.id = "c4", .story = "s1", .parent = "p1", .order = 3});
+        seed({.id = "p1", .story = "s1", .type = 1, .order = 2, .title = "Group"});
+        seed({.id = "p2", .story = "s1", .order = 0, .sync = SyncItemStatus::updated});
+        seed({.id = "p3", .story = "s1", .parent = "", .order = 1});
+        seed({.id = "p4", .story = "s1", .order = 1, .author = "bob"});
+        seed({.id = "c1", .story = "s1", .parent = "p1", .order = 5});
+        seed({.id = "c2", .story = "s1", .parent = "p1", .type = 1, .order = 1});
+        seed({.id = "c3", .story = "s1", .parent = "p1", .status = -1, .order = 0});
+        seed({.id = "d1", .story = "s2", .parent = "p2", .order = 9});
+        seed({.id = "g1", .story = "s1", .parent = "c1", .order = 0});
+        seed({.id = "b1", .story = "s1", .status = -1, .order = 0});
+        seed({.id = "e1", .story = "s1", .parent = "b1", .order = 0});
+        seed({.id = "u1", .story = "s1", .parent = "zz", .order = 0});
+        seed({.id = "q1", .story = "s2", .order = 0});
+
+        const DataResponse<QList<PageBranch>> listed =
+            testsupport::waitFor(f->pages.PageReposity::getTreeByStory({.storyId = "s1"}));
+        const DataResponse<QList<PageBranch>> read =
+            testsupport::waitFor(f->pages.getTreeByStory({.storyId = "s1"}));
+        QVERIFY(read.success && read.data);
+        const auto shape = [](const QList<PageBranch>& branches) {
+            QStringList out;
+            for (const PageBranch& b : branches)
+                out << b.page.id + u'(' + idsOf(b.children).join(u' ') + u')';
+            return out.join(u' ');
+        };
+        QCOMPARE(shape(*read.data), u"p2(d1) p3() p4() p1(c2 c4 c1)"_qs);
+        QCOMPARE(shape(*read.data), shape(*listed.data));
+
+        // What the tree shows of a page, the same either way; the rest, and
+        // the text above all, is not read.
+        const auto shown = [](const Page& p) {
+            Page t{.title = p.title, .status = p.status, .order = p.order, .type = p.type};
+            t.id = p.id;
+            t.parent = p.parent;
+            t.story = p.story;
+            t.syncStatus = p.syncStatus;
+            return t;
+        };
+        const auto compare = [&](const Page& one, const Page& other) {
+            QCOMPARE(other.content, u"text of "_qs + other.id);
+            QVERIFY2(shown(one) == shown(other), qPrintable(one.toString()));
+            QVERIFY(one.content.isEmpty() && one.publishContent.isEmpty());
+            QVERIFY(one.description.isEmpty() && !one.author);
+        };
+        for (qsizetype i = 0; i < read.data->size(); ++i) {
+            const PageBranch& branch = read.data->at(i);
+            compare(branch.page, listed.data->at(i).page);
+            for (qsizetype c = 0; c < branch.children.size(); ++c)
+                compare(branch.children.at(c), listed.data->at(i).children.at(c));
+        }
+        QCOMPARE(read.data->first().page.syncStatus, SyncItemStatus::updated);
+        QCOMPARE(read.data->first().page.story->id, u"s1"_qs);
+        QCOMPARE(read.data->last().children.first().parent->id, u"p1"_qs);
+        QCOMPARE(read.data->last().page.title, u"Group"_qs);
+        QCOMPARE(read.data->last().page.type, PageType::group);
+
+        QCOMPARE(testsupport::waitFor(f->pages.get("c1")).data->content, u"text of c1"_qs);
+        QCOMPARE(testsupport::waitFor(f->pages.getTreeByStory({.storyId = "none"})).data->size(), 0);
+    }
+
     void createMany_countsInsideItsTransaction()
     {
         seedStory();

@@ -1,6 +1,7 @@
 #include "platform/crash/crash_report_client.h"
 
 #include "platform/crash/envelope_receiver.h"
+#include "support/hostile_server.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -196,6 +197,32 @@ class TestCrashReportClient : public QObject {
         CrashReportClient::captureException({QStringLiteral("E"), QStringLiteral("after")},
                                             std::nullopt);
         QTRY_COMPARE(receiver.requests.size(), 1);
+    }
+
+    // A report's request keeps the web API client's limits: a service that
+    // takes it and never answers is left after the stall time, one that
+    // answers without end is cut off at the reply cap.
+    void reportsKeepTheClientLimits_data()
+    {
+        QTest::addColumn<bool>("stall");
+        QTest::newRow("the service stalls") << true;
+        QTest::newRow("the service answers without end") << false;
+    }
+    void reportsKeepTheClientLimits()
+    {
+        QFETCH(bool, stall);
+        using testsupport::HostileServer;
+        HostileServer service(stall ? HostileServer::Mode::stall : HostileServer::Mode::flood);
+        if (stall)
+            CrashReportClient::init(service.dsn(), QStringLiteral("1.0"), 200);
+        else
+            CrashReportClient::init(service.dsn(), QStringLiteral("1.0"));
+        CrashReportClient::captureException({QStringLiteral("E"), QStringLiteral("x")},
+                                            std::nullopt);
+        QTRY_COMPARE_WITH_TIMEOUT(service.cutByClient, 1, 15000);
+        QCOMPARE(service.requests, 1);
+        if (!stall)
+            QVERIFY(service.sent < 80LL * 1024 * 1024);
     }
 };
 

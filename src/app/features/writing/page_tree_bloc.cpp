@@ -136,21 +136,19 @@ QCoro::Task<void> PageTreeBloc::handle(PageTreeFetched event)
         const QList<Story> storyList =
             stories.success && stories.data ? *stories.data : QList<Story>{};
         for (const Story& story : storyList) {
+            // The story's pages and their sub-pages in one read, with only
+            // what the tree shows of them.
             const PageListParams pageParams{.offset = 0, .limit = 10, .storyId = story.id};
-            const DataResponse<QList<Page>> pages = co_await _getPageListByStory.call(pageParams);
+            const DataResponse<QList<PageBranch>> branches =
+                co_await _getPageListByStory.tree(pageParams);
             if (!isLatest())
                 co_return;
             PageTreeNodes pageNodes;
-            for (const Page& page : pages.data.value_or(QList<Page>{})) {
-                const PageListParams childParams{.offset = 0, .limit = 10, .parentId = page.id};
-                const DataResponse<QList<Page>> children =
-                    co_await _getPageListByParent.call(childParams);
-                if (!isLatest())
-                    co_return;
+            for (const PageBranch& branch : branches.data.value_or(QList<PageBranch>{})) {
                 PageTreeNodes childNodes;
-                for (const Page& child : children.data.value_or(QList<Page>{}))
-                    childNodes.append(subPageNode(child, page.id));
-                pageNodes.append(pageNode(page, story.id, std::move(childNodes)));
+                for (const Page& child : branch.children)
+                    childNodes.append(subPageNode(child, branch.page.id));
+                pageNodes.append(pageNode(branch.page, story.id, std::move(childNodes)));
             }
             built.append(storyNode(story, std::move(pageNodes)));
         }

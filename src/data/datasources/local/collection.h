@@ -56,6 +56,10 @@ template <typename Model> class Collection {
   protected:
     // `tail` is a constant text: "WHERE ... ORDER BY ... LIMIT ? OFFSET ?".
     QList<Model> select(const QString& tail, const QVariantList& values = {}) const;
+    // As select, reading only `fields`: the other properties keep the
+    // model's defaults, and their columns are not read at all.
+    QList<Model> selectOnly(std::span<const Field<Model>> fields, const QString& tail,
+                            const QVariantList& values = {}) const;
     std::optional<Model> selectFirst(const QString& tail, const QVariantList& values = {}) const;
     QStringList selectIds(const QString& tail, const QVariantList& values = {}) const;
     qint64 selectCount(const QString& tail, const QVariantList& values = {}) const;

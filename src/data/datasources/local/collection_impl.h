@@ -152,6 +152,27 @@ QList<Model> Collection<Model>::select(const QString& tail, const QVariantList& 
 }
 
 template <typename Model>
+QList<Model> Collection<Model>::selectOnly(std::span<const Field<Model>> fields,
+                                           const QString& tail, const QVariantList& values) const
+{
+    QString list = QStringLiteral("\"localKey\"");
+    for (const Field<Model>& f : fields)
+        list += QStringLiteral(", \"%1\"").arg(QLatin1String(f.name));
+    sql::Reader::Run r(reader(QStringLiteral("SELECT %1 FROM \"%2\" %3").arg(list, table(), tail)),
+                       values);
+    QList<Model> out;
+    while (r.next()) {
+        Model m;
+        m.localKey = sql::integer(r.row(), 0);
+        int column = 1;
+        for (const Field<Model>& f : fields)
+            f.read(r.row(), column++, m);
+        out.append(std::move(m));
+    }
+    return out;
+}
+
+template <typename Model>
 std::optional<Model> Collection<Model>::selectFirst(const QString& tail,
                                                     const QVariantList& values) const
 {

@@ -4,7 +4,11 @@
 #include "domain/core/errors.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSqlError>
+#include <QtEndian>
+
+#include <set>
 
 namespace {
 
@@ -13,6 +17,131 @@ namespace {
 // few such texts.
 constexpr int kPageSize = 65536;
 constexpr int kCacheKiB = 64 * 1024;
+
+LocalDatabaseError damagedError(const QString& path, const QString& finding)
+{
+    return LocalDatabaseError(
+        LocalDatabaseError::Cause::damaged, path,
+        QStringLiteral("the local database %1 is damaged (%2); it was left as it is")
+            .arg(path, finding));
+}
+
+LocalDatabaseError unwritable(const QString& path, const QString& reason)
+{
+    return LocalDatabaseError(
+        LocalDatabaseError::Cause::unwritable, path,
+        QStringLiteral("cannot open the local database %1 for writing: %2").arg(path, reason));
+}
+
+quint32 bigEndian32(const uchar* bytes)
+{
+    return qFromBigEndian<quint32>(bytes);
+}
+
+// What the write-ahead log beside the file supplies: the pages its committed
+// frames hold, and the database's size in pages after its last commit.
+struct WalPages {
+    std::set<quint32> pages;
+    std::optional<quint32> databasePages;
+};
+
+// Reads the log the way SQLite's recovery does: a header with a known magic
+// number and a matching checksum, then frames of the header's salt whose
+// running checksums hold; the frames after the last commit frame, and all
+// from the first broken one on, do not count. A log SQLite would ignore
+// supplies nothing.
+WalPages readWal(const QString& path, quint32 pageSize)
+{
+    WalPages found;
+    QFile wal(path + QStringLiteral("-wal"));
+    if (!wal.open(QIODevice::ReadOnly))
+        return found;
+    const QByteArray header = wal.read(32);
+    if (header.size() < 32)
+        return found;
+    const auto* h = reinterpret_cast<const uchar*>(header.constData());
+    const quint32 magic = bigEndian32(h);
+    if ((magic & 0xFFFFFFFEu) != 0x377F0682u || bigEndian32(h + 4) != 3007000u ||
+        bigEndian32(h + 8) != pageSize)
+        return found;
+    // The checksum reads the data as 32-bit words of the byte order the
+    // magic number names.
+    const bool bigEndianSums = (magic & 1u) != 0;
+    quint32 s0 = 0;
+    quint32 s1 = 0;
+    const auto sum = [&](const uchar* data, qsizetype size) {
+        for (qsizetype i = 0; i + 8 <= size; i += 8) {
+            const quint32 a = bigEndianSums ? qFromBigEndian<quint32>(data + i)
+                                            : qFromLittleEndian<quint32>(data + i);
+            const quint32 b = bigEndianSums ? qFromBigEndian<quint32>(data + i + 4)
+                                            : qFromLittleEndian<quint32>(data + i + 4);
+            s0 += a + s1;
+            s1 += b + s0;
+        }
+    };
+    sum(h, 24);
+    if (s0 != bigEndian32(h + 24) || s1 != bigEndian32(h + 28))
+        return found;
+    const quint32 salt1 = bigEndian32(h + 16);
+    const quint32 salt2 = bigEndian32(h + 20);
+
+    std::set<quint32> pending;
+    QByteArray frame(24 + qsizetype(pageSize), Qt::Uninitialized);
+    while (wal.read(frame.data(), frame.size()) == frame.size()) {
+        const auto* f = reinterpret_cast<const uchar*>(frame.constData());
+        const quint32 page = bigEndian32(f);
+        if (page == 0 || bigEndian32(f + 8) != salt1 || bigEndian32(f + 12) != salt2)
+            break;
+        sum(f, 8);
+        sum(f + 24, pageSize);
+        if (s0 != bigEndian32(f + 16) || s1 != bigEndian32(f + 20))
+            break;
+        pending.insert(page);
+        if (const quint32 committedSize = bigEndian32(f + 4); committedSize != 0) {
+            found.pages.merge(pending);
+            pending.clear();
+            found.databasePages = committedSize;
+        }
+    }
+    return found;
+}
+
+// SQLite reads a page missing from the end of a file as zeros, and neither
+// quick_check nor integrity_check notices when those zeros fall inside a
+// page's text: a file cut short reads as good with part of a page's text
+// gone. So the file must hold every page of the database that its log does
+// not: pages 1 to the size after the log's last commit, or, with no commit in
+// the log, to the size its header records (valid when the header's
+// "version-valid-for" number equals its change counter). A longer file is
+// no damage: SQLite ignores what lies past the database's size.
+void checkSize(const QString& path)
+{
+    QFile file(path);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return; // a new file, or one SQLite itself will refuse
+    const qint64 fileSize = file.size();
+    const QByteArray header = file.read(100);
+    if (header.size() < 100 || !header.startsWith(QByteArrayLiteral("SQLite format 3\0")))
+        return; // empty (new), or no database: SQLite tells
+    const auto* h = reinterpret_cast<const uchar*>(header.constData());
+    const quint32 storedSize = qFromBigEndian<quint16>(h + 16);
+    const quint32 pageSize = storedSize == 1 ? 65536u : storedSize;
+    if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0)
+        return; // an unreadable header, which quick_check refuses
+    const quint32 headerPages =
+        bigEndian32(h + 24) == bigEndian32(h + 92) ? bigEndian32(h + 28) : 0;
+    const WalPages wal = readWal(path, pageSize);
+    const quint64 databasePages = wal.databasePages.value_or(headerPages);
+    const quint64 filePages = quint64(fileSize) / pageSize;
+    for (quint64 page = filePages + 1; page <= databasePages; ++page) {
+        if (!wal.pages.contains(quint32(page)))
+            throw damagedError(path, QStringLiteral("the file holds %1 bytes of %2 pages of %3 "
+                                                    "bytes: it was cut short")
+                                         .arg(fileSize)
+                                         .arg(databasePages)
+                                         .arg(pageSize));
+    }
+}
 
 QVariant pragmaValue(const QSqlDatabase& db, const QString& pragma)
 {
@@ -28,14 +157,15 @@ QVariant pragmaValue(const QSqlDatabase& db, const QString& pragma)
 // recovery would start from) and one of a newer schema than this program's.
 void checkBeforeUse(const QSqlDatabase& db, const QString& path)
 {
-    const auto damaged = [&](const QString& finding) {
-        return DatabaseError(
-            QStringLiteral("the local database %1 is damaged (%2); it was left as it is")
-                .arg(path, finding));
-    };
+    const auto damaged = [&](const QString& finding) { return damagedError(path, finding); };
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("PRAGMA quick_check")))
+    if (!q.exec(QStringLiteral("PRAGMA quick_check"))) {
+        // A file another program holds locked is in use, not damaged.
+        const QString code = q.lastError().nativeErrorCode();
+        if (code == u"5" || code == u"6")
+            throw unwritable(path, q.lastError().text());
         throw damaged(q.lastError().text());
+    }
     while (q.next()) {
         const QString finding = q.value(0).toString();
         if (finding != u"ok")
@@ -46,7 +176,8 @@ void checkBeforeUse(const QSqlDatabase& db, const QString& path)
         throw damaged(q.lastError().text());
     const qint64 version = pragmaValue(db, QStringLiteral("user_version")).toLongLong();
     if (version > LocalDatabase::kSchemaVersion)
-        throw DatabaseError(QStringLiteral("the local database %1 has schema version %2, newer "
+        throw LocalDatabaseError(LocalDatabaseError::Cause::newer, path,
+                                 QStringLiteral("the local database %1 has schema version %2, newer "
                                            "than this program's %3: it was written by a newer "
                                            "Penmoor, and was left as it is")
                                 .arg(path)
@@ -120,9 +251,12 @@ void prepareFile(const QSqlDatabase& db, const QString& path)
 
 std::unique_ptr<LocalDatabase> LocalDatabase::open(const QString& folder)
 {
-    if (!QDir().mkpath(folder))
-        throw DatabaseError(QStringLiteral("cannot create the data folder %1").arg(folder));
     const QString path = QDir(folder).filePath(QString::fromLatin1(kFileName));
+    if (!QDir().mkpath(folder))
+        throw LocalDatabaseError(LocalDatabaseError::Cause::unwritable, path,
+                                 QStringLiteral("cannot create the data folder %1").arg(folder));
+    // Before SQLite reads (or, closing, checkpoints into) the file.
+    checkSize(path);
     const QString connection = QStringLiteral("penmoor-") + ObjectId::generate();
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
     db.setDatabaseName(path);
@@ -134,12 +268,20 @@ std::unique_ptr<LocalDatabase> LocalDatabase::open(const QString& folder)
     if (!db.open()) {
         const QString error = db.lastError().text();
         drop();
-        throw DatabaseError(QStringLiteral("cannot open the local database: %1").arg(error));
+        throw unwritable(path, error);
     }
     try {
         prepareFile(db, path);
         sqlite3* raw = sql::handleOf(db, path);
         return std::unique_ptr<LocalDatabase>(new LocalDatabase(db, raw, path));
+    } catch (const LocalDatabaseError&) {
+        drop();
+        throw;
+    } catch (const DatabaseError& e) {
+        // Everything past the checks writes: a read-only file or folder, a
+        // full disk, a file another program holds locked.
+        drop();
+        throw unwritable(path, e.message());
     } catch (...) {
         drop();
         throw;

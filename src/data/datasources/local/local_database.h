@@ -6,12 +6,31 @@
 #include "data/datasources/local/story_collection.h"
 #include "data/datasources/local/sync_log_collection.h"
 #include "data/datasources/local/user_collection.h"
+#include "domain/core/errors.h"
 
 #include <QSqlDatabase>
 #include <QString>
 
 #include <memory>
 #include <type_traits>
+
+// Why the local database could not be opened. The file is left as it is in
+// every case; the path is the database file's (or, when the folder itself
+// cannot be made, the folder's).
+class LocalDatabaseError : public DatabaseError {
+  public:
+    enum class Cause { damaged, newer, unwritable };
+    LocalDatabaseError(Cause cause, QString path, const QString& message)
+        : DatabaseError(message), _cause(cause), _path(std::move(path))
+    {
+    }
+    Cause cause() const { return _cause; }
+    QString path() const { return _path; }
+
+  private:
+    Cause _cause;
+    QString _path;
+};
 
 // The local database: one SQLite file in the data folder with the collections
 // User, Notebook, Story, Page, SyncLog and PageVersion.
@@ -22,8 +41,9 @@ class LocalDatabase {
     static constexpr const char* kFileName = "penmoor.sqlite";
 
     // Opens (creating when needed) the database in `folder`, upgrading a file of
-    // an older schema. A DatabaseError when it cannot be opened, and for a
-    // damaged file or one of a newer schema, which are left untouched.
+    // an older schema. A LocalDatabaseError when it cannot be opened or
+    // written, and for a damaged file (one cut short included) or one of a
+    // newer schema, which are left untouched.
     static std::unique_ptr<LocalDatabase> open(const QString& folder);
     ~LocalDatabase();
     LocalDatabase(const LocalDatabase&) = delete;

@@ -78,9 +78,31 @@ QList<PageModel> PageCollection::childrenOf(const QString& parentId) const
     return select(QStringLiteral(R"(WHERE "status" = 0 AND "parent" = ?)") + kByOrder, {parentId});
 }
 
+QList<PageModel> PageCollection::treeOfStory(const QString& storyId) const
+{
+    // Only what two indexes cover: a row of the table holds the page's text,
+    // and reading rows meant reading every text of the story from disk.
+    static const std::vector<Field<PageModel>> fields = [] {
+        static constexpr const char* kTreeFields[] = {"id",   "order",  "parent",    "status",
+                                                      "story", "syncStatus", "title", "type"};
+        std::vector<Field<PageModel>> kept;
+        for (const Field<PageModel>& f : CollectionSchema<PageModel>::fields)
+            for (const char* name : kTreeFields)
+                if (qstrcmp(f.name, name) == 0)
+                    kept.push_back(f);
+        return kept;
+    }();
+    static const QString tail =
+        QStringLiteral(R"(WHERE "status" = 0 AND (("story" = ? AND ("parent" IS NULL OR "parent" = ''))
+                          OR "parent" IN (SELECT "id" FROM "Page" )") +
+        kTopLevel + QStringLiteral(")) ") + kByOrder;
+    return selectOnly(fields, tail, {storyId, storyId});
+}
+
 QStringList PageCollection::childIdsOf(const QString& parentId) const
 {
-    return selectIds(QStringLiteral(R"(WHERE "parent" = ?)"), {parentId});
+    // In the order the pages were stored, whichever index serves the search.
+    return selectIds(QStringLiteral(R"(WHERE "parent" = ? ORDER BY "localKey")"), {parentId});
 }
 
 QList<PageModel> PageCollection::recycleBin(const QString& authorId, int offset, int limit) const
@@ -124,7 +146,7 @@ QStringList PageCollection::idsInStories(const QStringList& storyIds) const
 {
     QStringList ids;
     for (const QString& storyId : storyIds)
-        ids += selectIds(QStringLiteral(R"(WHERE "story" = ?)"), {storyId});
+        ids += selectIds(QStringLiteral(R"(WHERE "story" = ? ORDER BY "localKey")"), {storyId});
     return ids;
 }
 

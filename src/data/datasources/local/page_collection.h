@@ -13,6 +13,10 @@ template <> struct CollectionSchema<PageModel> {
         R"(CREATE INDEX IF NOT EXISTS "Page_story" ON "Page" ("story"))",
         // Serves the recent pages and the recycle bin without a sort.
         R"(CREATE INDEX IF NOT EXISTS "Page_listing" ON "Page" ("author", "status", "type", "updated"))",
+        // Cover the page tree's read (see PageCollection::treeOfStory): with
+        // them it reads no row of the table, where the page texts live.
+        R"(CREATE INDEX IF NOT EXISTS "Page_tree" ON "Page" ("story", "status", "parent", "order", "type", "syncStatus", "id", "title"))",
+        R"(CREATE INDEX IF NOT EXISTS "Page_subPages" ON "Page" ("parent", "status", "order", "type", "syncStatus", "id", "title", "story"))",
     };
 };
 
@@ -29,6 +33,11 @@ class PageCollection : public SyncedCollection<PageModel> {
     qint64 countTopLevelOfStory(const QString& storyId) const;
     // Live pages under a page or group, by order.
     QList<PageModel> childrenOf(const QString& parentId) const;
+    // In one query: the live top-level pages of a story and the live pages
+    // under each of them, all by order, with only what the tree shows of
+    // them: id, title, parent, story, order, type, status and sync status
+    // (the other properties keep the model's defaults).
+    QList<PageModel> treeOfStory(const QString& storyId) const;
     // Ids of the pages under a page, of any status.
     QStringList childIdsOf(const QString& parentId) const;
     // The recycle bin: the author's pages of type page with status -1, newest

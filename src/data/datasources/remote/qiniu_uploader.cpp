@@ -1,6 +1,7 @@
 #include "data/datasources/remote/qiniu_uploader.h"
 
 #include "core/utils/redact.h"
+#include "platform/http/reply_limits.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QFile>
@@ -36,8 +37,8 @@ QiniuStorageError::QiniuStorageError(int status, QString message)
 {
 }
 
-QiniuUploader::QiniuUploader(QString uploadHost)
-    : _uploadHost(std::move(uploadHost)), _network(std::make_unique<QNetworkAccessManager>())
+QiniuUploader::QiniuUploader(QString uploadHost, HttpClientOptions limits)
+    : _uploadHost(std::move(uploadHost)), _limits(limits), _network(std::make_unique<QNetworkAccessManager>())
 {
 }
 
@@ -68,11 +69,24 @@ QCoro::Task<Json> QiniuUploader::put(QString filePath, QString token,
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::ManualRedirectPolicy);
-    std::unique_ptr<QNetworkReply> reply(_network->post(request, multiPart.get()));
+    replylimits::setStallTimeout(request, _limits.stallTimeoutMs);
+    std::unique_ptr<QNetworkReply, replylimits::DeleteLater> reply(
+        _network->post(request, multiPart.get()));
+    // The body goes with the reply, which may still read it while it ends.
+    multiPart.release()->setParent(reply.get());
+    auto* capped = new replylimits::CappedBody(reply.get(), _limits.maxReplyBytes);
     co_await reply.get();
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray body = reply->readAll();
+    const QByteArray body = capped->take();
+    if (capped->tooLarge())
+        throw QiniuStorageError(
+            0, QStringLiteral("the storage answered more than %1 bytes").arg(_limits.maxReplyBytes));
+    const bool stalled = reply->error() == QNetworkReply::OperationCanceledError ||
+                         reply->error() == QNetworkReply::TimeoutError;
+    if (stalled)
+        throw QiniuStorageError(
+            0, QStringLiteral("no progress for %1 ms").arg(_limits.stallTimeoutMs));
     if (status == 0)
         throw QiniuStorageError(0, redact::scrub(reply->errorString()));
     if (status < 200 || status > 299 || reply->error() != QNetworkReply::NoError)

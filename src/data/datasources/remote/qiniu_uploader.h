@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/models/json_reader.h"
+#include "platform/http/http_client.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -29,10 +30,13 @@ class QiniuStorageError : public std::runtime_error {
 // The form upload of Qiniu cloud object storage (one multipart POST with the
 // upload token, custom variables "x:..." and the file; no object key, so the
 // storage names the object). It has a connection of its own: the web API's
-// hooks, bearer and cookies have no business with the storage host.
+// hooks, bearer and cookies have no business with the storage host. It keeps
+// the web API client's limits all the same: an upload that makes no progress
+// for the stall time, and a reply past the cap, fail as a connection failure
+// (a QiniuStorageError with status 0).
 class QiniuUploader {
   public:
-    explicit QiniuUploader(QString uploadHost);
+    explicit QiniuUploader(QString uploadHost, HttpClientOptions limits = {});
     ~QiniuUploader();
 
     // The storage reply body. A refusal is a QiniuStorageError; a file that
@@ -42,5 +46,6 @@ class QiniuUploader {
 
   private:
     QString _uploadHost;
+    HttpClientOptions _limits;
     std::unique_ptr<QNetworkAccessManager> _network;
 };

@@ -45,7 +45,8 @@ UtilityClient::UtilityClient(HttpClient& httpClient, const AppSettings& settings
                   QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption),
       _dataFolder(dataFolder.isEmpty() ? Helper::getApplicationDocumentPath()
                                        : std::move(dataFolder)),
-      _uploader(settings.storageUploadHost)
+      _uploader(settings.storageUploadHost,
+                HttpClientOptions{.stallTimeoutMs = settings.requestTimeoutMs})
 {
 }
 

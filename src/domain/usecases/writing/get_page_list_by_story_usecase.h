@@ -14,6 +14,12 @@ class GetPageListByStoryUseCase : public UseCase<QList<Page>, PageListParams> {
         return _pages.getListByStory(std::move(params));
     }
 
+    // Those pages each with its live children, in one read of the store.
+    QCoro::Task<DataResponse<QList<PageBranch>>> tree(PageListParams params)
+    {
+        return _pages.getTreeByStory(std::move(params));
+    }
+
   private:
     PageReposity& _pages;
 };

@@ -3,6 +3,7 @@
 #include "domain/core/errors.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -299,6 +300,11 @@ class TestLocalDatabase : public QObject {
         QTest::newRow("newer schema") << u"newer"_qs << u"newer"_qs;
         QTest::newRow("cut inside the last page") << u"cut 0.5"_qs << u"damaged"_qs;
         QTest::newRow("cut inside a middle page") << u"cut 2.5"_qs << u"damaged"_qs;
+        // Short by less than its header says, where SQLite would read zeros
+        // in place of the missing tail and every check passes.
+        QTest::newRow("1,000 bytes short") << u"short 1000"_qs << u"damaged"_qs;
+        QTest::newRow("one byte short") << u"short 1"_qs << u"damaged"_qs;
+        QTest::newRow("one page short") << u"short 65536"_qs << u"damaged"_qs;
         QTest::newRow("not a database") << u"garbage"_qs << u"damaged"_qs;
     }
 
@@ -326,6 +332,8 @@ class TestLocalDatabase : public QObject {
             if (damage.startsWith(u"cut ")) {
                 const double pages = damage.mid(4).toDouble();
                 QVERIFY(file.resize(file.size() - qint64(65536 * pages)));
+            } else if (damage.startsWith(u"short ")) {
+                QVERIFY(file.resize(file.size() - damage.mid(6).toLongLong()));
             } else if (damage == u"garbage") {
                 QVERIFY(file.resize(0));
                 file.write(QByteArray(70000, 'x'));
@@ -340,6 +348,74 @@ class TestLocalDatabase : public QObject {
         }
         QCOMPARE(readAll(path), before);
         _db.reset();
+    }
+
+    // A program that ends without closing leaves its last commits in the
+    // write-ahead log: the file may then be shorter than the database, and
+    // is whole as long as the log holds the pages it lacks. A page missing
+    // from both is damage.
+    void logHoldsPagesTheFileLacks_data()
+    {
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("every page in the file or the log") << false;
+        QTest::newRow("pages missing from both") << true;
+    }
+    void logHoldsPagesTheFileLacks()
+    {
+        QFETCH(bool, cut);
+        const QString path = _db->path();
+        const auto put = [&](int from, int to) {
+            _db->write([&] {
+                for (int i = from; i < to; ++i) {
+                    PageModel p;
+                    p.id = QStringLiteral("p%1").arg(i);
+                    p.content = QString(3000, QChar(u'a' + i % 26));
+                    _db->pages().put(p);
+                }
+            });
+        };
+        put(0, 200);
+        if (cut) {
+            // Checkpointed into the file on close; then one row changes, so
+            // the log holds only that row's page.
+            _db.reset();
+            _db = LocalDatabase::open(_dir->path());
+            rawExec(u"UPDATE \"Page\" SET \"title\" = 'changed' WHERE \"id\" = 'p0'"_qs);
+        } else {
+            put(200, 260);
+        }
+        QSqlQuery pages(QSqlDatabase::database(connection()));
+        QVERIFY(pages.exec(u"PRAGMA page_count"_qs) && pages.next());
+        const qint64 databaseBytes = pages.value(0).toLongLong() * 65536;
+        pages.finish();
+
+        // What a crash leaves: the file and its log as they are now.
+        QTemporaryDir copy;
+        const QString target = copy.filePath(QString::fromLatin1(LocalDatabase::kFileName));
+        QVERIFY(QFile::copy(path, target));
+        QVERIFY(QFile::copy(path + u"-wal"_qs, target + u"-wal"_qs));
+        if (cut) {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.resize(file.size() - 3 * 65536));
+        } else {
+            QVERIFY2(QFileInfo(target).size() < databaseBytes, "the log extends the file");
+        }
+        const QByteArray file = readAll(target);
+        const QByteArray log = readAll(target + u"-wal"_qs);
+        try {
+            auto reopened = LocalDatabase::open(copy.path());
+            QVERIFY2(!cut, "the cut file was opened");
+            QCOMPARE(reopened->pages().count(), 260);
+            for (int i = 0; i < 260; ++i)
+                QCOMPARE(reopened->pages().getById(QStringLiteral("p%1").arg(i))->content,
+                         QString(3000, QChar(u'a' + i % 26)));
+        } catch (const DatabaseError& e) {
+            QVERIFY2(cut, e.what());
+            QVERIFY2(QString::fromUtf8(e.what()).contains(u"damaged"), e.what());
+            QCOMPARE(readAll(target), file);
+            QCOMPARE(readAll(target + u"-wal"_qs), log);
+        }
     }
 
     // A file of the first schema: 4 KiB pages, tables lacking later columns.

@@ -1,12 +1,15 @@
 // Bodies are written as plain literals: moc cannot read raw strings.
 #include "api_fixture.h"
 #include "platform/http/canned_server.h"
+#include "support/hostile_server.h"
 
 #include "core/app_settings.h"
+#include "data/datasources/remote/qiniu_uploader.h"
 #include "data/datasources/remote/signature_interceptor.h"
 #include "domain/core/errors.h"
 
 #include <QCryptographicHash>
+#include <QTemporaryDir>
 #include <QTcpServer>
 #include <QTest>
 
@@ -221,6 +224,48 @@ class TestApiDataSource : public QObject {
             QVERIFY(report.error == outcome.error); // the very object the caller got
             QCOMPARE(report.message, QString());
             QCOMPARE(report.errorCode, 0);
+        }
+    }
+
+    // The storage upload has a connection of its own, under the web API
+    // client's limits: a storage that stalls, or that answers without end,
+    // fails the upload as a connection failure instead of holding it (and
+    // memory) for ever.
+    void storageUploadKeepsTheClientLimits_data()
+    {
+        QTest::addColumn<bool>("stall");
+        QTest::newRow("the storage stalls") << true;
+        QTest::newRow("the storage answers without end") << false;
+    }
+    void storageUploadKeepsTheClientLimits()
+    {
+        QFETCH(bool, stall);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("picture.png"));
+        {
+            QFile out(path);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(QByteArray("\x89PNG\r\n\x1a\n-bytes-of-a-picture"));
+        }
+        testsupport::HostileServer flood(testsupport::HostileServer::Mode::flood);
+        QString host = flood.url();
+        if (stall) {
+            QVERIFY(_service.injectFailure(StandInService::Failure::Stall, 1, {},
+                                           QStringLiteral("storage")));
+            host = _service.storageUploadHost().toString();
+        }
+        QiniuUploader uploader(host, HttpClientOptions{.stallTimeoutMs = 200});
+        try {
+            testsupport::waitFor(uploader.put(path, QStringLiteral("token"), {}));
+            QFAIL("the upload succeeded");
+        } catch (const QiniuStorageError& e) {
+            QCOMPARE(e.status(), 0);
+            QVERIFY2(e.message().contains(stall ? u"no progress"_qs : u"more than"_qs),
+                     qPrintable(e.message()));
+        }
+        if (!stall) {
+            QCOMPARE(flood.requests, 1);
+            QTRY_COMPARE(flood.cutByClient, 1);
         }
     }
 

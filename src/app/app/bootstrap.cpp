@@ -332,6 +332,7 @@ QCoro::Task<void> Bootstrap::init()
         get<ExportPageUseCase>(), get<RestorePageUseCase>(), get<GetRestorePageListUseCase>(),
         get<ClearRestorePageListUseCase>(), get<UploadPageUseCase>(),
         [](const QString& messageKey) { get<AppNotices>().toast(ToastKind::fail, messageKey); });
+    authentication->setBeforeSignOut(get<WritingBloc>().pendingSaveFlusher());
     injector().emplace<PageTreeBloc>(
         get<GetPageListByParentUseCase>(), get<GetStoryListByNotebookUseCase>(),
         get<GetPageListByStoryUseCase>(), get<GetWritingItemUseCase>(),

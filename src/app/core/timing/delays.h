@@ -31,5 +31,10 @@ inline constexpr int notebookListLoadMs = 500;
 inline constexpr int listLoadMs = 300;
 // The sign-in screen's pause after the server's reply.
 inline constexpr int loginReplyMs = 300;
+// The open page is saved once typing pauses this long...
+inline constexpr int pageSavePauseMs = 150;
+// ...and, while typing goes on, at the latest this long after the first change
+// the store does not hold: with the save itself, under a second.
+inline constexpr int pageSaveLongestMs = 900;
 
 } // namespace Delays

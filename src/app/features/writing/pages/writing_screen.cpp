@@ -177,6 +177,7 @@ WritingScreen::WritingScreen(WritingBloc& writing, PageTreeBloc& tree, WritingCo
     tool(Icons::Glyph::zen, l10n.zenMode(), "zenModeButton", [this] {
         if (!_hooks.zenMode || !_editor)
             return;
+        fireAndForget(_writing.flushPendingSave(), QStringLiteral("WritingScreen.zen"));
         QPointer<Tarneditor> editor = _editor;
         _hooks.zenMode(_editor->getContent(), [editor](const QString& text) {
             if (editor)
@@ -189,8 +190,7 @@ WritingScreen::WritingScreen(WritingBloc& writing, PageTreeBloc& tree, WritingCo
     if (_hooks.isSoundOn && _hooks.isSoundOn())
         _soundButton->setColor(CurrentTheme::tokens().accent);
     tool(Icons::Glyph::history, l10n.history(), "historyButton", [this] {
-        if (_hooks.history)
-            _hooks.history(_currentPage.id);
+        fireAndForget(_openHistory(), QStringLiteral("WritingScreen.history"));
     });
     _wordCount = new WordCountText(0, tools);
     _wordCount->setObjectName(QStringLiteral("wordCount"));
@@ -215,6 +215,7 @@ WritingScreen::WritingScreen(WritingBloc& writing, PageTreeBloc& tree, WritingCo
     bind("Ctrl+Alt+S", &WritingScreen::_showSoundEffect);
 
     connect(_title, &QLineEdit::textChanged, this, &WritingScreen::_titleChanged);
+    _writing.pendingSave().attach(this, [this] { return _currentEdit(); });
     _body->setCurrentWidget(_shimmer);
     _writing.listen(this, [this](const WritingState&, const WritingState& next) {
         if (next.status != WritingStatus::pageUpdated)
@@ -266,7 +267,11 @@ LoadingElevatedButton* WritingScreen::bodyButton() const
     return nullptr;
 }
 
-WritingScreen::~WritingScreen() = default;
+WritingScreen::~WritingScreen()
+{
+    // The last edit leaves with its text while the editor still holds it.
+    _writing.pendingSave().detach(this);
+}
 
 void WritingScreen::_init()
 {
@@ -309,6 +314,8 @@ QCoro::Task<void> WritingScreen::_load()
 
 void WritingScreen::render(const WritingState& state)
 {
+    // Whatever shows next, the editor's last edit is read before it goes.
+    _writing.pendingSave().capture();
     if (!_firstLoadDone) {
         _body->setCurrentWidget(_shimmer);
         return;
@@ -349,9 +356,8 @@ void WritingScreen::_buildEditor(const Page& page)
     }
     const DesktopSetting setting = _context.setting();
     // The editor first: the title's listener reads it.
-    const bool hadFocus = _editor && _editor->editor() && _editor->editor()->hasFocus();
     if (_editor) {
-        // Its last change has been saved: every change saves at once.
+        // Its last edit has been read (render captures it).
         disconnect(_editor, nullptr, this, nullptr);
         if (QWidget* old = _editor->editor()) {
             // Gone from the panel at once; deleted once the event loop is back.
@@ -362,6 +368,7 @@ void WritingScreen::_buildEditor(const Page& page)
         _editor->deleteLater();
     }
     _currentPage = page;
+    _editorPageId = page.id;
     _editor = new Tarneditor({.autoIndent = setting.isAutoIndent,
                               .content = page.content,
                               .fontFamily = setting.fontFamily,
@@ -382,8 +389,23 @@ void WritingScreen::_buildEditor(const Page& page)
     _titleChanged();
     _layoutEditorWidth();
     _body->setCurrentWidget(_editorView);
-    if (hadFocus)
-        _editor->focus();
+    _focusEditor();
+}
+
+void WritingScreen::_focusEditor()
+{
+    if (!_editor || _body->currentWidget() != _editorView || !isVisible())
+        return;
+    // A dialog keeps the keys; its host gives the focus back when it closes.
+    if (DialogHost* host = DialogHost::instance(); host && !host->layers().isEmpty())
+        return;
+    _editor->focus();
+}
+
+void WritingScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    _focusEditor();
 }
 
 int WritingScreen::editorWidthFor(int windowWidth) const
@@ -433,18 +455,34 @@ void WritingScreen::_titleChanged()
 
 void WritingScreen::_onUpdate()
 {
-    if (!_editor || _currentPage.id.isEmpty())
-        return;
-    // The text the editor reported with this change: read once, not again.
-    const QString content = _editor->lastText();
+    // A change costs no copy of the text: the save reads it when it starts.
+    if (_editor && !_editorPageId.isEmpty())
+        _writing.pendingSave().changed();
+}
+
+std::optional<PageUpdated> WritingScreen::_currentEdit()
+{
+    if (!_editor || _editorPageId.isEmpty())
+        return std::nullopt;
+    const QString content = _editor->getContent();
     _wordCount->updateWordCount(content);
     const QString trimmed = _title->text().trimmed();
     const QString title = trimmed.isEmpty() ? UxLocalizations().untitledPage() : trimmed;
-    _writing.add(PageUpdated{.title = title,
-                             .content = content,
-                             .pageId = _currentPage.id,
-                             .refetch = false,
-                             .snapshotInterval = _snapshotInterval});
+    return PageUpdated{.title = title,
+                       .content = content,
+                       .pageId = _editorPageId,
+                       .refetch = false,
+                       .snapshotInterval = _snapshotInterval};
+}
+
+QCoro::Task<void> WritingScreen::_openHistory()
+{
+    QPointer<WritingScreen> self(this);
+    // The versions are read from the store: it holds the last edit first.
+    QCoro::Task<void> flushed = _writing.flushPendingSave();
+    co_await std::move(flushed);
+    if (self && _hooks.history)
+        _hooks.history(_currentPage.id);
 }
 
 void WritingScreen::_download(LoadingElevatedButton* button)
@@ -480,6 +518,7 @@ QCoro::Task<void> WritingScreen::_createPage()
 
 void WritingScreen::_preview()
 {
+    fireAndForget(_writing.flushPendingSave(), QStringLiteral("WritingScreen.preview"));
     if (DialogHost* host = DialogHost::instance(); host && !host->layers().isEmpty())
         StyledDialog::dismiss();
     if (_hooks.preview)

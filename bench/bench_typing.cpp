@@ -8,7 +8,6 @@
 // at 10 keys a second on the 1 MB page, beside the page's stored size.
 
 #include "app/core/timing/delays.h"
-#include "app/features/editor/tarn_special_text_span_builder.h"
 #include "app/features/editor/tarneditor.h"
 #include "app/features/editor/tarneditor_body.h"
 #include "app/features/writing/pages/writing_screen.h"
@@ -17,15 +16,12 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QFile>
-#include <QKeyEvent>
-#include <QTextBlock>
 #include <QTextEdit>
 #include <QTimer>
 
 #include "bench_support.h"
+#include "typing_support.h"
 #include "writing_library.h"
-
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -33,13 +29,8 @@
 
 namespace {
 
-double cpuMs()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-}
+using benchsupport::cpuMs;
+using benchsupport::typeKey;
 
 // Bytes handed to write() so far (the database's WAL among them).
 qint64 writtenBytes()
@@ -64,14 +55,6 @@ QString pageOf(qsizetype units)
         text += QString(199, QChar(u'a' + p % 26));
     }
     return text;
-}
-
-void typeKey(QWidget* target)
-{
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
-    QApplication::sendEvent(target, &press);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
-    QApplication::sendEvent(target, &release);
 }
 
 void runFor(int ms)
@@ -178,20 +161,7 @@ int main(int argc, char** argv)
         }
         QTextEdit* ours = screen->editor()->editor();
 
-        QTextEdit bare;
-        bare.setAcceptRichText(false);
-        bare.setFont(ours->font());
-        bare.document()->setPlainText(text);
-        {
-            QTextCursor all(bare.document());
-            all.select(QTextCursor::Document);
-            QTextBlockFormat format;
-            format.setLineHeight(200, QTextBlockFormat::ProportionalHeight);
-            all.mergeBlockFormat(format);
-        }
-        TarnSpecialTextSpanBuilder highlighter(bare.document());
-        bare.resize(ours->size());
-        bare.show();
+        benchsupport::BareEditor bare(*ours, text);
 
         for (const int rate : {10, 50}) {
             const int keys = rate == 10 ? 10 : 25;
@@ -201,7 +171,7 @@ int main(int argc, char** argv)
                     const Run mine = type(ours, where, rate, keys, &lib.writing);
                     a.push_back(mine.cpuPerKeyMs);
                     bytes.push_back(mine.bytesPerKey);
-                    b.push_back(type(&bare, where, rate, keys, nullptr).cpuPerKeyMs);
+                    b.push_back(type(&bare.edit, where, rate, keys, nullptr).cpuPerKeyMs);
                 }
                 const Spread x = spreadOf(a), y = spreadOf(b);
                 std::printf("%5lld KB %2d keys/s %-6s  %6.2f %6.2f %6.2f | %6.2f %6.2f %6.2f | "

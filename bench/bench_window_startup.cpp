@@ -106,13 +106,7 @@ long peakKiB()
     return -1;
 }
 
-double cpuMs()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-}
+using benchsupport::cpuMs;
 
 // Waits for the first paint inside a window, then for the event loop to run
 // dry once, and reports: the peak memory, and with `idleSeconds` the CPU

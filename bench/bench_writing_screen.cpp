@@ -7,7 +7,6 @@
 // store takes it: read once as raw text, bound as UTF-16 to the same update
 // by the sqlite3 C API, without a transcoding the program does not pay.
 
-#include "app/features/editor/tarn_special_text_span_builder.h"
 #include "app/features/writing/pages/writing_screen.h"
 #include "app/features/writing/widgets/page_tree_view.h"
 #include "app/widgets/dialog/dialog_host.h"
@@ -17,6 +16,7 @@
 #include <QTextEdit>
 
 #include "bench_support.h"
+#include "typing_support.h"
 #include "writing_library.h"
 
 #include <cstdio>
@@ -35,14 +35,6 @@ template <typename F> Spread spreadMicros(F f, int runs = 101)
 {
     const std::vector<double> times = benchsupport::sortedMicros(f, runs);
     return {times.front(), times[runs / 2], times[runs * 95 / 100], times.back()};
-}
-
-void typeKey(QWidget* target)
-{
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
-    QApplication::sendEvent(target, &press);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
-    QApplication::sendEvent(target, &release);
 }
 
 } // namespace
@@ -94,31 +86,19 @@ int main(int argc, char** argv)
 
     int n = 0;
     const Spread ours = spreadMicros([&] {
-        typeKey(editor);
+        benchsupport::typeKey(editor);
         benchsupport::settle(lib.writing);
         benchsupport::settle(lib.tree);
         return ++n;
     });
 
-    QTextEdit bare;
-    bare.setAcceptRichText(false);
-    bare.setFont(screen->editor()->editor()->font());
-    bare.setPlainText(lib.writing.state().currentPage.content);
-    {
-        QTextCursor all(bare.document());
-        all.select(QTextCursor::Document);
-        QTextBlockFormat format;
-        format.setLineHeight(200, QTextBlockFormat::ProportionalHeight);
-        all.mergeBlockFormat(format);
-    }
-    TarnSpecialTextSpanBuilder highlighter(bare.document());
-    bare.resize(screen->editor()->editor()->size());
-    bare.show();
+    benchsupport::BareEditor side(*editor, lib.writing.state().currentPage.content);
+    QTextEdit& bare = side.edit;
     bare.setFocus();
     bare.moveCursor(QTextCursor::End);
     benchsupport::BareUpdate update(lib.raw);
     const Spread baseline = spreadMicros([&] {
-        typeKey(&bare);
+        benchsupport::typeKey(&bare);
         QString content = bare.document()->toRawText();
         content.replace(QChar::ParagraphSeparator, u'\n');
         return update(content, ++n);

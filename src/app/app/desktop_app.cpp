@@ -33,6 +33,8 @@
 #include <QMetaProperty>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 template <typename T> T& get()
@@ -138,6 +140,13 @@ bool DesktopApp::flushPendingSaveNow(int timeoutMs)
 
 void DesktopApp::flushAndQuit()
 {
+    // Asked again while the last edit is being stored: the end of the run
+    // still waits for it, within its bound.
+    static bool asked = false;
+    if (std::exchange(asked, true)) {
+        QCoreApplication::quit();
+        return;
+    }
     fireAndForget(flushThenQuit(), QStringLiteral("the last edit could not be stored"));
 }
 

@@ -1,6 +1,7 @@
 #include "app/features/writing/pending_page_save.h"
 
 #include "app/core/timing/delays.h"
+#include "core/utils/logger.h"
 
 #include <algorithm>
 #include <utility>
@@ -137,8 +138,15 @@ QCoro::Task<void> PendingPageSave::_drain()
             continue;
         ++_savesStarted;
         Q_EMIT saving(*next);
-        QCoro::Task<bool> stored = _save(*next);
-        const bool saved = co_await std::move(stored);
+        bool saved = false;
+        try {
+            QCoro::Task<bool> stored = _save(*next);
+            saved = co_await std::move(stored);
+        } catch (...) {
+            // Whatever broke, the saves go on: a flush waiting for them
+            // would otherwise wait for ever.
+            Logger::error(QStringLiteral("pending save: a save broke off"), std::current_exception());
+        }
         if (!self)
             co_return;
         // The text is kept for the next save (the next change, flush or

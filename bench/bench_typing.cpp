@@ -166,11 +166,9 @@ int main(int argc, char** argv)
         for (const int rate : {10, 50}) {
             const int keys = rate == 10 ? 10 : 25;
             for (const Where where : {Where::end, Where::middle, Where::start}) {
-                std::vector<double> a, b, bytes;
+                std::vector<double> a, b;
                 for (int r = 0; r < repeats; ++r) {
-                    const Run mine = type(ours, where, rate, keys, &lib.writing);
-                    a.push_back(mine.cpuPerKeyMs);
-                    bytes.push_back(mine.bytesPerKey);
+                    a.push_back(type(ours, where, rate, keys, &lib.writing).cpuPerKeyMs);
                     b.push_back(type(&bare.edit, where, rate, keys, nullptr).cpuPerKeyMs);
                 }
                 const Spread x = spreadOf(a), y = spreadOf(b);
@@ -178,15 +176,20 @@ int main(int argc, char** argv)
                             "%.2f\n",
                             (long long)(size / 1000), rate, nameOf(where), x.min, x.median, x.max,
                             y.min, y.median, y.max, x.median / y.median);
-                if (size == 1'000'000 && rate == 10 && where == Where::end) {
-                    bytesPerKey = spreadOf(bytes).median;
-                    pageBytes = text.size() * 2;
-                }
             }
         }
+        if (size == 1'000'000) {
+            // Four seconds of typing, so that the saves of a second each
+            // count, not the first one of a run (which also records a version).
+            std::vector<double> bytes;
+            for (int r = 0; r < repeats; ++r)
+                bytes.push_back(type(ours, Where::end, 10, 40, &lib.writing).bytesPerKey);
+            bytesPerKey = spreadOf(bytes).median;
+            pageBytes = text.size() * 2;
+        }
     }
-    std::printf("bytes written per key, 1 MB page at 10 keys/s: median %.0f, the page stored "
-                "%lld bytes, ratio %.3f\n",
+    std::printf("bytes written per key, 1 MB page at 10 keys/s for 4 s: median %.0f, the page "
+                "stored %lld bytes, ratio %.3f (aim: 0.05)\n",
                 bytesPerKey, (long long)pageBytes, bytesPerKey / double(pageBytes));
     return 0;
 }

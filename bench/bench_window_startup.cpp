@@ -106,13 +106,7 @@ long peakKiB()
     return -1;
 }
 
-double cpuMs()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-}
+using benchsupport::cpuMs;
 
 // Waits for the first paint inside a window, then for the event loop to run
 // dry once, and reports: the peak memory, and with `idleSeconds` the CPU
@@ -143,11 +137,14 @@ class ReadyProbe : public QObject {
         std::fflush(stdout);
         if (_idleSeconds <= 0)
             return QApplication::exit(0);
-        const double start = cpuMs();
-        QTimer::singleShot(_idleSeconds * 1000, this, [this, start] {
-            std::printf("idle %.2f\n", (cpuMs() - start) / _idleSeconds);
-            std::fflush(stdout);
-            QApplication::exit(0);
+        // Once the screen's entrance (the card fading in) is over.
+        QTimer::singleShot(2000, this, [this] {
+            const double start = cpuMs();
+            QTimer::singleShot(_idleSeconds * 1000, this, [this, start] {
+                std::printf("idle %.2f\n", (cpuMs() - start) / _idleSeconds);
+                std::fflush(stdout);
+                QApplication::exit(0);
+            });
         });
     }
     QWidget* _window;
@@ -258,10 +255,21 @@ int main(int argc, char** argv)
     benchsupport::printRatio("window start, signed in, 10k pages", oursMs * 1e3, bareMs * 1e3);
     std::printf("%-32s median %10.1f MiB, baseline %10.1f MiB, ratio %.2f\n", "peak memory",
                 median(oursPeak), median(barePeak), median(oursPeak) / median(barePeak));
-    const ChildResult idle =
-        runChild({QStringLiteral("--app"), firstRun.path(), QStringLiteral("--idle")});
-    const ChildResult bareIdle = runChild({QStringLiteral("--bare"), QStringLiteral("--idle")});
-    std::printf("%-32s %10.1f ms CPU per s, baseline %.1f ms per s\n", "idle on the sign-in screen",
-                idle.idleCpuMsPerS, bareIdle.idleCpuMsPerS);
+    // The sign-in screen left alone (its animated background running) beside
+    // a bare window of the same size, taking turns.
+    std::vector<double> idle, bareIdle;
+    for (int i = 0; i < 3; ++i) {
+        idle.push_back(
+            runChild({QStringLiteral("--app"), firstRun.path(), QStringLiteral("--idle")})
+                .idleCpuMsPerS);
+        bareIdle.push_back(
+            runChild({QStringLiteral("--bare"), QStringLiteral("--idle")}).idleCpuMsPerS);
+    }
+    std::sort(idle.begin(), idle.end());
+    std::sort(bareIdle.begin(), bareIdle.end());
+    std::printf("%-32s ms CPU per s, min/median/max %.1f / %.1f / %.1f, baseline %.1f / %.1f / "
+                "%.1f (aim: under 20)\n",
+                "idle on the sign-in screen", idle.front(), idle[1], idle.back(), bareIdle.front(),
+                bareIdle[1], bareIdle.back());
     return 0;
 }

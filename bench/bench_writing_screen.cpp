@@ -1,8 +1,11 @@
 // A keystroke on the writing screen, end to end, on a library of 10,000
-// pages with a 1 MB page open: the key into the page editor, the save, and
-// the page tree's row of the page brought up to date. Beside it, in the same
-// run, a bare QTextEdit holding the same text takes the same key and its
-// text goes through the same update of the page row by the sqlite3 C API.
+// pages with a 1 MB page open: the key into the page editor, the save that
+// follows once typing pauses (the waits are off, so every key is such a key),
+// and the page tree's row of the page brought up to date. Beside it, in the
+// same run, a bare QTextEdit with the editor's font, line height and
+// highlighter takes the same key, and its text goes into the page row as the
+// store takes it: read once as raw text, bound as UTF-16 to the same update
+// by the sqlite3 C API, without a transcoding the program does not pay.
 
 #include "app/features/writing/pages/writing_screen.h"
 #include "app/features/writing/widgets/page_tree_view.h"
@@ -13,6 +16,7 @@
 #include <QTextEdit>
 
 #include "bench_support.h"
+#include "typing_support.h"
 #include "writing_library.h"
 
 #include <cstdio>
@@ -21,22 +25,16 @@
 namespace {
 
 struct Spread {
+    double min;
     double p50;
     double p95;
+    double max;
 };
 
 template <typename F> Spread spreadMicros(F f, int runs = 101)
 {
     const std::vector<double> times = benchsupport::sortedMicros(f, runs);
-    return {times[runs / 2], times[runs * 95 / 100]};
-}
-
-void typeKey(QWidget* target)
-{
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
-    QApplication::sendEvent(target, &press);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
-    QApplication::sendEvent(target, &release);
+    return {times.front(), times[runs / 2], times[runs * 95 / 100], times.back()};
 }
 
 } // namespace
@@ -82,31 +80,34 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the big page did not open\n");
         return 1;
     }
-    QWidget* editor = screen->editor()->editor();
+    auto* editor = screen->editor()->editor();
     editor->setFocus();
+    editor->moveCursor(QTextCursor::End);
 
     int n = 0;
     const Spread ours = spreadMicros([&] {
-        typeKey(editor);
+        benchsupport::typeKey(editor);
         benchsupport::settle(lib.writing);
         benchsupport::settle(lib.tree);
         return ++n;
     });
 
-    QTextEdit bare;
-    bare.setAcceptRichText(false);
-    bare.setPlainText(lib.writing.state().currentPage.content);
-    bare.resize(636, 600);
-    bare.show();
+    benchsupport::BareEditor side(*editor, lib.writing.state().currentPage.content);
+    QTextEdit& bare = side.edit;
     bare.setFocus();
+    bare.moveCursor(QTextCursor::End);
     benchsupport::BareUpdate update(lib.raw);
     const Spread baseline = spreadMicros([&] {
-        typeKey(&bare);
-        const QByteArray content = bare.toPlainText().toUtf8();
+        benchsupport::typeKey(&bare);
+        QString content = bare.document()->toRawText();
+        content.replace(QChar::ParagraphSeparator, u'\n');
         return update(content, ++n);
     });
 
     benchsupport::printRatio("keystroke end to end p50", ours.p50, baseline.p50);
     benchsupport::printRatio("keystroke end to end p95", ours.p95, baseline.p95);
+    std::printf("%-32s ours %.1f / %.1f / %.1f us, baseline %.1f / %.1f / %.1f us\n",
+                "min / median / max", ours.min, ours.p50, ours.max, baseline.min, baseline.p50,
+                baseline.max);
     return 0;
 }

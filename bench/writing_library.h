@@ -139,8 +139,19 @@ struct BareUpdate {
     ~BareUpdate() { sqlite3_finalize(statement); }
     int operator()(const QByteArray& content, qint64 now)
     {
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         sqlite3_bind_text(statement, 1, content.constData(), int(content.size()), SQLITE_STATIC);
+        return step(now);
+    }
+    // The text as the store binds it: UTF-16, no transcoding.
+    int operator()(const QString& content, qint64 now)
+    {
+        sqlite3_bind_text16(statement, 1, content.utf16(), int(content.size() * 2),
+                            SQLITE_STATIC);
+        return step(now);
+    }
+    int step(qint64 now)
+    {
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         sqlite3_bind_text(statement, 2, "Big", -1, SQLITE_STATIC);
         sqlite3_bind_int64(statement, 3, now);
         const int rc = sqlite3_step(statement);

@@ -8,6 +8,7 @@
 #include "core/utils/logger.h"
 #include "platform/crash/crash_report_client.h"
 #include "platform/locator/service_locator.h"
+#include "platform/process/quit_signals.h"
 
 #include <QMessageBox>
 #include <QTimer>
@@ -35,6 +36,9 @@ int main(int argc, char** argv)
 {
     GuardedApplication app(argc, argv);
     AppGuard::install();
+    // Asked to end (a session closing, `kill`): the last edit is stored first.
+    QObject::connect(QuitSignals::install(), &QuitSignals::received, &app,
+                     [] { DesktopApp::flushAndQuit(); });
     const AppSettings& settings = AppSettings::current();
     CrashReportClient::init(settings.crashReportEndpoint, settings.version,
                             settings.requestTimeoutMs);
@@ -44,6 +48,8 @@ int main(int argc, char** argv)
     std::unique_ptr<DesktopApp> root;
     QTimer::singleShot(0, &app, [&] { (void)start(bootstrap, root); });
     const int code = app.exec();
+    // Whatever ended the run, nothing typed stays behind.
+    DesktopApp::flushPendingSaveNow();
     root.reset();
     ServiceLocator::instance().reset();
     Logger::setReporter({});

@@ -345,6 +345,7 @@ QCoro::Task<void> Bootstrap::init()
         get<ExportPageUseCase>(), get<RestorePageUseCase>(), get<GetRestorePageListUseCase>(),
         get<ClearRestorePageListUseCase>(), get<UploadPageUseCase>(),
         [](const QString& messageKey) { get<AppNotices>().toast(ToastKind::fail, messageKey); });
+    authentication->setBeforeSignOut(get<WritingBloc>().pendingSaveFlusher());
     injector().emplace<PageTreeBloc>(
         get<GetPageListByParentUseCase>(), get<GetStoryListByNotebookUseCase>(),
         get<GetPageListByStoryUseCase>(), get<GetWritingItemUseCase>(),
@@ -352,6 +353,10 @@ QCoro::Task<void> Bootstrap::init()
         get<UpdateWritingItemUseCase>(), get<GetNotebookListByUserUseCase>(),
         get<ExportPageUseCase>(), get<ExportStoryUseCase>(), get<ExportNotebookUseCase>(),
         [] { return get<AuthenticationBloc>().state().user.id; }, *_platform.clock);
+    // A pull or a push reads the store: the open page's pending text goes
+    // there first.
+    get<ScheduleSyncUseCase>().setBeforeSyncStep(get<WritingBloc>().pendingSaveFlusher());
+    get<FirstSyncUseCase>().setBeforeSyncStep(get<WritingBloc>().pendingSaveFlusher());
     injector().emplace<SyncCubit>(get<ScheduleSyncUseCase>(), get<StopScheduleSyncUseCase>(),
                                   get<FirstSyncUseCase>(), *_platform.clock);
     injector().registerSingleton<FontCubit>(fontCubit);

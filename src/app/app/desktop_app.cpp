@@ -25,11 +25,17 @@
 #include "core/clock.h"
 #include "platform/locator/service_locator.h"
 
+#include "core/utils/fire_and_forget.h"
+
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QKeySequence>
 #include <QLocale>
 #include <QMetaProperty>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 
@@ -55,6 +61,33 @@ QString textOf(const QString& key)
     return meta.property(index).readOnGadget(&l10n).toString();
 }
 
+PendingSaveFlusher& pendingSaveFlusher()
+{
+    static PendingSaveFlusher flusher;
+    return flusher;
+}
+
+QCoro::Task<void> flushThenSignal(std::shared_ptr<bool> done, QPointer<QEventLoop> loop)
+{
+    try {
+        QCoro::Task<void> flushed = DesktopApp::flushPendingSave();
+        co_await std::move(flushed);
+    } catch (...) {
+        Logger::error(QStringLiteral("the last edit could not be stored"),
+                      std::current_exception());
+    }
+    *done = true;
+    if (loop)
+        loop->quit();
+}
+
+QCoro::Task<void> flushThenQuit()
+{
+    QCoro::Task<void> flushed = DesktopApp::flushPendingSave();
+    co_await std::move(flushed);
+    QCoreApplication::quit();
+}
+
 ToastType toastTypeOf(ToastKind kind)
 {
     switch (kind) {
@@ -78,6 +111,45 @@ void DesktopApp::setScreen(const QString& location, ScreenBuilder builder)
 void DesktopApp::maximizeOrRestore()
 {
     WindowActions::maximizeOrRestore();
+}
+
+void DesktopApp::setPendingSaveFlusher(PendingSaveFlusher flusher)
+{
+    pendingSaveFlusher() = std::move(flusher);
+}
+
+QCoro::Task<void> DesktopApp::flushPendingSave()
+{
+    const PendingSaveFlusher flusher = pendingSaveFlusher();
+    if (!flusher)
+        co_return;
+    QCoro::Task<void> flushed = flusher();
+    co_await std::move(flushed);
+}
+
+bool DesktopApp::flushPendingSaveNow(int timeoutMs)
+{
+    if (!pendingSaveFlusher())
+        return true;
+    auto done = std::make_shared<bool>(false);
+    QEventLoop loop;
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    fireAndForget(flushThenSignal(done, &loop));
+    if (!*done)
+        loop.exec();
+    return *done;
+}
+
+void DesktopApp::flushAndQuit()
+{
+    // Asked again while the last edit is being stored: the end of the run
+    // still waits for it, within its bound.
+    static bool asked = false;
+    if (std::exchange(asked, true)) {
+        QCoreApplication::quit();
+        return;
+    }
+    fireAndForget(flushThenQuit(), QStringLiteral("the last edit could not be stored"));
 }
 
 DesktopApp::DesktopApp() : DesktopApp(Options{}) {}
@@ -138,6 +210,11 @@ DesktopApp::DesktopApp(Options options)
                     Q_EMIT paused();
             });
 
+    // Closing the window starts storing the last edit; the end of the run
+    // (the last window closed, a quit from anywhere) waits until it is stored.
+    _window->installEventFilter(this);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [] { flushPendingSaveNow(); });
+
     if (_options.effect)
         _options.effect->hideWindowButtons();
     router.start();
@@ -155,6 +232,13 @@ DesktopApp::~DesktopApp()
         ShortcutRegistry::setInstance(nullptr);
     // The window and everything in it go before the holders they watch.
     _window.reset();
+}
+
+bool DesktopApp::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == _window.get() && event->type() == QEvent::Close)
+        fireAndForget(flushPendingSave(), QStringLiteral("the last edit could not be stored"));
+    return QObject::eventFilter(watched, event);
 }
 
 void DesktopApp::showLocation(const QString& location)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "domain/core/pending_save_flusher.h"
+
 #include <QHash>
 #include <QObject>
 
@@ -45,10 +47,26 @@ class DesktopApp : public QObject {
 
     static void maximizeOrRestore();
 
+    // What stores the writer's last edit; a later feature sets it before the
+    // root view starts. The window's closing starts it, and the end of the
+    // run waits for it.
+    static void setPendingSaveFlusher(PendingSaveFlusher flusher);
+    // Stores the writer's last edit; finishes once it is stored.
+    static QCoro::Task<void> flushPendingSave();
+    // The same, running the event loop until it is done or `timeoutMs` have
+    // passed; false on the time-out. For the end of the run.
+    static bool flushPendingSaveNow(int timeoutMs = 10000);
+    // Stores the writer's last edit, then quits (the system asked the
+    // program to end).
+    static void flushAndQuit();
+
   signals:
     // The application was paused (hidden or suspended by the system); the
     // ambience stops its white noise on it.
     void paused();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     QWidget* buildScreen(const QString& location);

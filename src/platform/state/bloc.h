@@ -32,6 +32,14 @@ template <typename E, typename S> class Bloc : public Cubit<S> {
   protected:
     virtual QCoro::Task<void> onEvent(E event) = 0;
 
+    // Work of the holder beside its events (a save it holds back) counts as
+    // a running handler until it ends.
+    void track(QCoro::Task<void> task)
+    {
+        ++_running;
+        (void)drive(QPointer<Bloc>(this), std::move(task));
+    }
+
   private:
     static QCoro::Task<void> drive(QPointer<Bloc> self, QCoro::Task<void> task)
     {

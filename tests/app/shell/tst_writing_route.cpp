@@ -11,6 +11,10 @@
 #include "app/features/writing/widgets/page_tree_view.h"
 #include "app/features/writing/writing_bloc.h"
 
+#include "app/features/writing/pending_page_save.h"
+#include "data/datasources/local/local_database.h"
+
+#include <QApplication>
 #include <QTest>
 
 using testsupport::StandInService;
@@ -53,6 +57,44 @@ class TestWritingRoute : public QObject {
         // Nothing may still write into the store when the run ends.
         QTRY_COMPARE(shell.app.get<WritingBloc>().runningHandlers(), 0);
         QTRY_COMPARE(shell.app.get<PageTreeBloc>().runningHandlers(), 0);
+    }
+
+    void leavingTheWindowStoresTheLastEdit_data()
+    {
+        QTest::addColumn<bool>("signOut");
+        QTest::newRow("closing the window") << false;
+        QTest::newRow("signing out") << true;
+    }
+    void leavingTheWindowStoresTheLastEdit()
+    {
+        QFETCH(bool, signOut);
+        ShellFixture shell;
+        QVERIFY(shell.openSignedIn(_service));
+        QTRY_COMPARE(shell.location(), Routes::writing);
+        auto* screen = shell.find<WritingScreen>(QStringLiteral("writingScreen"));
+        QVERIFY(screen);
+        QTRY_COMPARE(screen->bodyState(), QStringLiteral("editor"));
+        auto& writing = shell.app.get<WritingBloc>();
+        const QString open = writing.state().currentPage.id;
+        const QString before = screen->editor()->getContent();
+        // The page editor has the keys without a click.
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(screen->editor()->editor()));
+        // Only leaving stores the typing: the waits would not.
+        writing.pendingSave().setWaits(3'600'000, 3'600'000);
+        for (char key : {'h', 'i'})
+            QTest::keyClick(shell.window()->windowHandle(), key);
+        QCOMPARE(screen->editor()->getContent(), before + QStringLiteral("hi"));
+
+        if (signOut) {
+            shell.app.get<AuthenticationBloc>().add(AuthenticationLogoutRequested{});
+            QTRY_COMPARE(shell.location(), Routes::login);
+        } else {
+            shell.window()->close();
+        }
+        QTRY_COMPARE(writing.runningHandlers(), 0);
+        const auto stored = shell.app.get<LocalDatabase>().pages().getById(open);
+        QVERIFY(stored);
+        QCOMPARE(stored->content, before + QStringLiteral("hi"));
     }
 };
 

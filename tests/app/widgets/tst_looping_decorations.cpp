@@ -5,7 +5,11 @@
 #include "app/widgets/painting/loop_animation.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
 #include <QTest>
+
+#include <cmath>
 
 #include <functional>
 
@@ -53,6 +57,53 @@ class TestLoopingDecorations : public QObject {
         QVERIFY(!isRunning());
         window.show();
         QVERIFY(isRunning());
+    }
+
+    // A picture of the background repaints only the strips its waves' edges
+    // cross: every pixel that differs between two phases lies in them, or a
+    // trail of the old edge would stay behind.
+    void aPictureRepaintsEveryPixelThatChanged_data()
+    {
+        QTest::addColumn<qreal>("step"); // of the phase, in radians
+        QTest::newRow("one picture apart") << 0.13;
+        QTest::newRow("a stall of a second") << 1.3;
+        QTest::newRow("a half round") << M_PI;
+    }
+    void aPictureRepaintsEveryPixelThatChanged()
+    {
+        QFETCH(qreal, step);
+        const QSize size(1022, 640);
+        const QList<AnimatedWave> waves{AnimatedWave(180, 0.8, 0), AnimatedWave(120, 0.7, M_PI),
+                                        AnimatedWave(220, 1.0, M_PI / 2)};
+        auto picture = [&](const QList<qreal>& values) {
+            QImage image(size, QImage::Format_RGB32);
+            image.fill(QColor(0x70C1B3));
+            QPainter painter(&image);
+            for (qsizetype i = 0; i < waves.size(); ++i) {
+                const int h = int(waves[i].height());
+                painter.save();
+                painter.translate(0, size.height() - h);
+                CurvePainter::paint(painter, QSizeF(size.width(), h), values[i]);
+                painter.restore();
+            }
+            return image;
+        };
+        for (qreal start = 0; start < 2 * M_PI; start += 0.7) {
+            QList<qreal> before, after;
+            for (qsizetype i = 0; i < waves.size(); ++i) {
+                before << start + i;
+                after << start + i + step * (1 + 0.2 * i);
+            }
+            const QImage a = picture(before);
+            const QImage b = picture(after);
+            const QRegion strips = AnimatedBackground::changedStrips(size, waves, before, after);
+            for (int y = 0; y < size.height(); ++y)
+                for (int x = 0; x < size.width(); ++x)
+                    if (a.pixel(x, y) != b.pixel(x, y) && !strips.contains(QPoint(x, y)))
+                        QFAIL(qPrintable(QStringLiteral("(%1, %2) changed outside the strips")
+                                             .arg(x)
+                                             .arg(y)));
+        }
     }
 };
 

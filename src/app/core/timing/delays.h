@@ -33,5 +33,10 @@ inline constexpr int listLoadMs = 300;
 inline constexpr int loginReplyMs = 300;
 // The first-sync screen's pause between a finished first sync and its notice.
 inline constexpr int firstSyncFinishedMs = 3000;
+// The open page is saved once typing pauses this long...
+inline constexpr int pageSavePauseMs = 150;
+// ...and, while typing goes on, at the latest this long after the first change
+// the store does not hold: with the save itself, under a second.
+inline constexpr int pageSaveLongestMs = 900;
 
 } // namespace Delays

@@ -1,5 +1,7 @@
 #include "app/features/auth/authentication_bloc.h"
 
+#include <QPointer>
+
 namespace {
 
 AuthenticationState userState(const User& user)
@@ -16,6 +18,16 @@ AuthenticationBloc::AuthenticationBloc(LogoutUseCase& logoutUseCase, LoginUseCas
       _loginUseCase(loginUseCase), _logoutUseCase(logoutUseCase),
       _autoLoginUseCase(autoLoginUseCase)
 {
+}
+
+QCoro::Task<DataResponse<bool>> AuthenticationBloc::logout()
+{
+    if (_beforeSignOut) {
+        QCoro::Task<void> stored = _beforeSignOut();
+        co_await std::move(stored);
+    }
+    QCoro::Task<DataResponse<bool>> done = _logoutUseCase.call({});
+    co_return co_await std::move(done);
 }
 
 QCoro::Task<void> AuthenticationBloc::onEvent(AuthenticationEvent event)
@@ -35,7 +47,14 @@ QCoro::Task<void> AuthenticationBloc::onEvent(AuthenticationEvent event)
             break;
         }
     } else {
-        emitState(AuthenticationState::unauthenticated());
+        // Signed out: the writing screen goes, its last edit stored first.
+        QPointer<AuthenticationBloc> self(this);
+        if (_beforeSignOut) {
+            QCoro::Task<void> stored = _beforeSignOut();
+            co_await std::move(stored);
+        }
+        if (self)
+            emitState(AuthenticationState::unauthenticated());
     }
     co_return;
 }

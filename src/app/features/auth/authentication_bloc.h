@@ -1,5 +1,6 @@
 #pragma once
 
+#include "domain/core/pending_save_flusher.h"
 #include "domain/usecases/auth/auto_login_usecase.h"
 #include "domain/usecases/auth/login_usecase.h"
 #include "domain/usecases/auth/logout_usecase.h"
@@ -50,7 +51,10 @@ class AuthenticationBloc : public Bloc<AuthenticationEvent, AuthenticationState>
 
     QCoro::Task<DataResponse<User>> login(LoginParams params) { return _loginUseCase.call(params); }
     QCoro::Task<DataResponse<bool>> autoLogin() { return _autoLoginUseCase.call({}); }
-    QCoro::Task<DataResponse<bool>> logout() { return _logoutUseCase.call({}); }
+    // Signs out on the web API, once the writer's last edit is stored.
+    QCoro::Task<DataResponse<bool>> logout();
+    // What stores the writer's last edit before a sign-out leaves the page.
+    void setBeforeSignOut(PendingSaveFlusher flusher) { _beforeSignOut = std::move(flusher); }
     bool isAuthenticated() const { return state().status == AuthenticationStatus::authenticated; }
 
   protected:
@@ -60,4 +64,5 @@ class AuthenticationBloc : public Bloc<AuthenticationEvent, AuthenticationState>
     LoginUseCase& _loginUseCase;
     LogoutUseCase& _logoutUseCase;
     AutoLoginUseCase& _autoLoginUseCase;
+    PendingSaveFlusher _beforeSignOut;
 };

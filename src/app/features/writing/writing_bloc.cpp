@@ -57,8 +57,25 @@ WritingBloc::WritingBloc(GetRecentPageUseCase& getRecentPage, GetWritingItemUseC
       _fetchPage(fetchPage), _getPageVersionList(getPageVersionList), _exportPage(exportPage),
       _restorePage(restorePage), _getRestorePageList(getRestorePageList),
       _clearRestorePageList(clearRestorePageList), _uploadPage(uploadPage),
-      _failNotice(std::move(failNotice))
+      _failNotice(std::move(failNotice)),
+      _pendingSave([this](PageUpdated edit) { return _saveEdit(std::move(edit)); },
+                   [this](QCoro::Task<void> drain) { track(std::move(drain)); })
 {
+}
+
+QCoro::Task<void> WritingBloc::flushPendingSave()
+{
+    return _pendingSave.flush();
+}
+
+PendingSaveFlusher WritingBloc::pendingSaveFlusher()
+{
+    return [self = QPointer<WritingBloc>(this)]() -> QCoro::Task<void> {
+        if (self) {
+            QCoro::Task<void> flushed = self->flushPendingSave();
+            co_await std::move(flushed);
+        }
+    };
 }
 
 QCoro::Task<void> WritingBloc::onEvent(WritingEvent event)
@@ -111,13 +128,18 @@ QCoro::Task<std::optional<WritingState>> WritingBloc::_withContainers(Page page,
 
 QCoro::Task<void> WritingBloc::handle(PageFetched event)
 {
+    QPointer<WritingBloc> self(this);
+    // What opens is what was typed, also when it is the page open now.
+    QCoro::Task<void> flushed = flushPendingSave();
+    co_await std::move(flushed);
+    if (!self)
+        co_return;
     // Opening again a page whose last save failed would replace the text in
     // its editor with the older text of the store.
     if (!_unsavedPageId.isEmpty() && event.pageId == _unsavedPageId &&
         state().currentPage.id == event.pageId)
         co_return;
 
-    QPointer<WritingBloc> self(this);
     emitState(state().withStatus(WritingStatus::loading));
     // The page is read after the pause, so that what opens is what the
     // store holds then.
@@ -165,6 +187,12 @@ QCoro::Task<void> WritingBloc::handle(PageLoaded event)
 QCoro::Task<void> WritingBloc::handle(PageOnDemandFetched event)
 {
     QPointer<WritingBloc> self(this);
+    // The download replaces the stored page: the typing before it is stored
+    // first, in its order.
+    QCoro::Task<void> flushed = flushPendingSave();
+    co_await std::move(flushed);
+    if (!self)
+        co_return;
     const QString pageId = event.pageId;
     const DataResponse<Page> fetched = co_await _fetchPage.call(pageId);
     if (!self)
@@ -200,8 +228,22 @@ QCoro::Task<void> WritingBloc::handle(PageOnDemandFetched event)
 
 QCoro::Task<void> WritingBloc::handle(PageUpdated event)
 {
-    if (event.pageId.isEmpty())
+    QPointer<WritingBloc> self(this);
+    // An edit from elsewhere (a restored version) comes after the typing.
+    QCoro::Task<void> flushed = flushPendingSave();
+    co_await std::move(flushed);
+    if (!self)
         co_return;
+    QCoro::Task<bool> saving = _saveEdit(event);
+    const bool saved = co_await std::move(saving);
+    if (self && event.refetch && saved)
+        add(PageFetched{event.pageId});
+}
+
+QCoro::Task<bool> WritingBloc::_saveEdit(PageUpdated event)
+{
+    if (event.pageId.isEmpty())
+        co_return false;
     QPointer<WritingBloc> self(this);
     bool saved = false;
     std::exception_ptr error;
@@ -216,7 +258,7 @@ QCoro::Task<void> WritingBloc::handle(PageUpdated event)
             page = co_await findWritingItem<Page>(_getWritingItem, WritingItemType::page,
                                                   event.pageId);
             if (!self)
-                co_return;
+                co_return false;
         }
         if (page) {
             page->title = event.title;
@@ -232,7 +274,7 @@ QCoro::Task<void> WritingBloc::handle(PageUpdated event)
         error = std::current_exception();
     }
     if (!self)
-        co_return;
+        co_return false;
     _noteSave(event.pageId, saved, error);
 
     // The open page follows the edit only when it is the edited page.
@@ -242,8 +284,7 @@ QCoro::Task<void> WritingBloc::handle(PageUpdated event)
         next.currentPage.content = event.content;
         emitState(next);
     }
-    if (event.refetch && saved)
-        add(PageFetched{event.pageId});
+    co_return saved;
 }
 
 void WritingBloc::_noteSave(const QString& pageId, bool saved, std::exception_ptr error)
@@ -342,15 +383,28 @@ QCoro::Task<DataResponse<QList<Page>>> WritingBloc::getRecentPageList(QString us
 
 QCoro::Task<DataResponse<QList<PageVersion>>> WritingBloc::getPageVersionList(QString pageId)
 {
-    return _getPageVersionList.call(std::move(pageId));
+    QCoro::Task<void> flushed = flushPendingSave();
+    co_await std::move(flushed);
+    QCoro::Task<DataResponse<QList<PageVersion>>> listed = _getPageVersionList.call(pageId);
+    co_return co_await std::move(listed);
 }
 
 QCoro::Task<DataResponse<bool>> WritingBloc::exportCurrentPage()
 {
-    return _exportPage.call(ExportParams{.id = state().currentPage.id, .userId = ""});
+    QPointer<WritingBloc> self(this);
+    QCoro::Task<void> flushed = flushPendingSave();
+    co_await std::move(flushed);
+    if (!self)
+        co_return DataResponse<bool>{.success = false};
+    const ExportParams params{.id = state().currentPage.id, .userId = ""};
+    QCoro::Task<DataResponse<bool>> exported = _exportPage.call(params);
+    co_return co_await std::move(exported);
 }
 
 QCoro::Task<DataResponse<bool>> WritingBloc::uploadPage(QString pageId)
 {
-    return _uploadPage.call(std::move(pageId));
+    QCoro::Task<void> flushed = flushPendingSave();
+    co_await std::move(flushed);
+    QCoro::Task<DataResponse<bool>> uploaded = _uploadPage.call(pageId);
+    co_return co_await std::move(uploaded);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/features/writing/pending_page_save.h"
 #include "app/features/writing/writing_event.h"
 #include "app/features/writing/writing_state.h"
 #include "domain/usecases/writing/clear_restore_page_list_usecase.h"
@@ -12,6 +13,7 @@
 #include "domain/usecases/writing/get_writing_item_usecase.h"
 #include "domain/usecases/writing/restore_page_usecase.h"
 #include "domain/usecases/writing/update_writing_item_usecase.h"
+#include "domain/core/pending_save_flusher.h"
 #include "domain/usecases/writing/upload_page_usecase.h"
 #include "platform/state/bloc.h"
 
@@ -27,6 +29,11 @@ using NoticeSink = std::function<void(const QString& messageKey)>;
 // dialogs ask for. Handlers interleave at their waits; each reads the state
 // afresh after every wait. An edit is saved into the page its event names,
 // whatever page is open by then.
+//
+// The writing screen's typing reaches the store through `pendingSave()`,
+// coalesced; whatever reads or leaves the page here (opening a page, a
+// download, the export, the versions, the upload) stores it first, and
+// `flushPendingSave()` does the same for anyone else.
 class WritingBloc : public Bloc<WritingEvent, WritingState> {
   public:
     WritingBloc(GetRecentPageUseCase& getRecentPage, GetWritingItemUseCase& getWritingItem,
@@ -50,6 +57,14 @@ class WritingBloc : public Bloc<WritingEvent, WritingState> {
     // The page as the store holds it now; none when it is not there.
     QCoro::Task<std::optional<Page>> getStoredPage(QString pageId);
 
+    PendingPageSave& pendingSave() { return _pendingSave; }
+    // Stores the open page's last edit, if the store does not hold it yet,
+    // and finishes when every edit made so far is stored.
+    QCoro::Task<void> flushPendingSave();
+    // The same, as a function to hand to whoever reads or sends the stored
+    // pages; it does nothing once this holder is gone.
+    PendingSaveFlusher pendingSaveFlusher();
+
   protected:
     QCoro::Task<void> onEvent(WritingEvent event) override;
 
@@ -57,6 +72,8 @@ class WritingBloc : public Bloc<WritingEvent, WritingState> {
     QCoro::Task<void> handle(PageFetched event);
     QCoro::Task<void> handle(PageOnDemandFetched event);
     QCoro::Task<void> handle(PageUpdated event);
+    // The save of an edit; true when the store took it.
+    QCoro::Task<bool> _saveEdit(PageUpdated event);
     QCoro::Task<void> handle(PageLoaded event);
     QCoro::Task<void> handle(PageRefreshed event);
     QCoro::Task<void> handle(WritingItemDeleted event);
@@ -78,6 +95,7 @@ class WritingBloc : public Bloc<WritingEvent, WritingState> {
     ClearRestorePageListUseCase& _clearRestorePageList;
     UploadPageUseCase& _uploadPage;
     NoticeSink _failNotice;
+    PendingPageSave _pendingSave;
 
     // A run of failed saves is reported once; a save that succeeds ends it.
     bool _saveFailing = false;

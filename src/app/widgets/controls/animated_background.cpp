@@ -9,18 +9,51 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
+#include <utility>
 
 using PaintUtil::mix;
 
 namespace {
 
-// 25 pictures a second move it smoothly; under a software renderer the full
-// frame rate costs a good part of a core while the screen idles.
-constexpr int kFrameMs = 40;
+// Ten pictures a second: the waves roll slowly (a round takes five seconds
+// or more), and each picture costs the window's whole repaint and flush
+// whatever little changed, so under a software renderer a higher rate costs
+// more of a core than the screen is worth while it idles.
+constexpr int kFrameMs = 100;
 
 int forwardMs()
 {
     return Motion::backgroundGradient.scaled();
+}
+
+// The strips of the window that a wave's edge crosses, in columns this wide:
+// between two pictures only the pixels between its old and its new edge
+// change, a few rows of each column, not the whole band.
+constexpr int kColumnPx = 64;
+
+// The lowest and highest row of a wave's edge over [x0, x1] of a width `w`:
+// the edge is a quadratic curve whose x grows evenly with its parameter.
+std::pair<qreal, qreal> edgeRows(qreal w, qreal h, qreal value, qreal x0, qreal x1)
+{
+    const qreal pi = std::numbers::pi;
+    const qreal a = h * (0.5 + 0.4 * std::sin(value));
+    const qreal b = h * (0.5 + 0.4 * std::sin(value + pi / 2));
+    const qreal c = h * (0.5 + 0.4 * std::sin(value + pi));
+    auto y = [&](qreal t) { return (1 - t) * (1 - t) * a + 2 * t * (1 - t) * b + t * t * c; };
+    const qreal t0 = x0 / w;
+    const qreal t1 = x1 / w;
+    qreal low = std::min(y(t0), y(t1));
+    qreal high = std::max(y(t0), y(t1));
+    const qreal bend = a - 2 * b + c;
+    if (bend != 0) {
+        const qreal vertex = (a - b) / bend;
+        if (vertex > t0 && vertex < t1) {
+            low = std::min(low, y(vertex));
+            high = std::max(high, y(vertex));
+        }
+    }
+    return {low, high};
 }
 
 } // namespace
@@ -126,6 +159,7 @@ QRect AnimatedBackground::waveBand() const
 void AnimatedBackground::advance()
 {
     const qint64 ms = runningMs();
+    const QList<qreal> before = _values;
     for (qsizetype i = 0; i < _waves.size(); ++i)
         _values[i] = _waves[i].valueAt(ms);
     _seconds = secondsAt(ms);
@@ -134,10 +168,36 @@ void AnimatedBackground::advance()
         _colors = colors;
         update();
     } else {
-        // The rest of the gradient stays as it is: the band is painted with
-        // the same colours, so no seam shows where it ends.
-        update(waveBand());
+        // The rest stays as it is: what is repainted is painted with the
+        // same colours, so no seam shows where it ends.
+        update(changedStrips(before));
     }
+}
+
+QRegion AnimatedBackground::changedStrips(const QList<qreal>& before) const
+{
+    return changedStrips(size(), _waves, before, _values) & waveBand();
+}
+
+QRegion AnimatedBackground::changedStrips(const QSize& size, const QList<AnimatedWave>& waves,
+                                          const QList<qreal>& before, const QList<qreal>& after)
+{
+    QRegion strips;
+    const qreal w = size.width();
+    for (qsizetype i = 0; i < waves.size() && i < before.size() && i < after.size(); ++i) {
+        const qreal h = waves[i].height();
+        const int top = size.height() - int(h);
+        for (int x = 0; x < size.width(); x += kColumnPx) {
+            const qreal x1 = std::min<qreal>(x + kColumnPx, w);
+            const auto [oldLow, oldHigh] = edgeRows(w, h, before[i], x, x1);
+            const auto [newLow, newHigh] = edgeRows(w, h, after[i], x, x1);
+            // Two rows more each way for the antialiased edge.
+            const int low = int(std::floor(std::min(oldLow, newLow))) - 2;
+            const int high = int(std::ceil(std::max(oldHigh, newHigh))) + 2;
+            strips += QRect(x, top + low, int(x1) - x, high - low + 1);
+        }
+    }
+    return strips;
 }
 
 void AnimatedBackground::paintEvent(QPaintEvent*)

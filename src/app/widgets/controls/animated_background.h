@@ -15,8 +15,9 @@
 //
 // It idles for as long as the screen shows, so each picture costs as little as
 // it can: one opaque widget paints the gradient and the waves in one pass, a
-// picture repaints only the band of the waves unless the gradient has moved by
-// a step that shows, and nothing runs while the window is hidden or minimised.
+// picture repaints only the strips that the edges of the waves cross unless the
+// gradient has moved by a step that shows, no translucent colour is blended on
+// Qt's thread pool, and nothing runs while the window is hidden or minimised.
 class AnimatedBackground : public QWidget {
     Q_OBJECT
 
@@ -35,6 +36,10 @@ class AnimatedBackground : public QWidget {
     // The moment shown while the animation does not run (motion off, pictures).
     void setStillAt(qreal seconds);
     bool isRunning() const { return _frames.isActive(); }
+    // Where a picture of `waves` at the phases `after` differs from one at
+    // `before`, in a background of `size`: what a picture repaints.
+    static QRegion changedStrips(const QSize& size, const QList<AnimatedWave>& waves,
+                                 const QList<qreal>& before, const QList<qreal>& after);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -46,6 +51,7 @@ class AnimatedBackground : public QWidget {
     void advance();
     qint64 runningMs() const;
     QRect waveBand() const;
+    QRegion changedStrips(const QList<qreal>& before) const;
 
     QList<AnimatedWave> _waves;
     QList<qreal> _values;

@@ -2,6 +2,7 @@
 
 #include "app/core/timing/motion.h"
 
+#include <QLinearGradient>
 #include <QPainter>
 
 #include <cmath>
@@ -25,7 +26,15 @@ QPainterPath CurvePainter::path(const QSizeF& size, qreal v)
 void CurvePainter::paint(QPainter& painter, const QSizeF& size, qreal value)
 {
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(path(size, value), QColor(255, 255, 255, 60));
+    // One colour, but given as a gradient: the raster engine blends a
+    // translucent solid colour on its thread pool, waking it on every
+    // picture, while a gradient's spans are blended here, in a quarter of
+    // the time.
+    const QColor white(255, 255, 255, 60);
+    QLinearGradient fill(0, 0, 0, size.height());
+    fill.setColorAt(0, white);
+    fill.setColorAt(1, white);
+    painter.fillPath(path(size, value), fill);
 }
 
 AnimatedWave::AnimatedWave(qreal height, qreal speed, qreal offset)

@@ -2,6 +2,7 @@
 
 #include <QCache>
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -43,6 +44,34 @@ void boxBlurAlpha(QImage& image, int radius)
     for (int i = 0; i < 3; ++i) {
         pass(true);
         pass(false);
+    }
+}
+
+// Draws the shadow's picture one rectangle of the painted region at a time
+// when that region is made of many (what is left around opaque children, as
+// an animation behind a card repaints it): under such a clip the raster
+// engine blends a picture on its thread pool, waking it for every frame,
+// where under one rectangle it blends it at once.
+void drawPicture(QPainter& painter, const QPointF& at, const QPixmap& picture)
+{
+    QPaintEngine* engine = painter.paintEngine();
+    const QRegion region = engine ? engine->systemClip() : QRegion();
+    const QTransform toDevice = painter.deviceTransform();
+    if (region.rectCount() <= 1 || painter.hasClipping() ||
+        toDevice.type() > QTransform::TxTranslate) {
+        painter.drawPixmap(at, picture);
+        return;
+    }
+    const QTransform toLogical = toDevice.inverted();
+    const QRectF target(at, picture.deviceIndependentSize());
+    for (const QRect& part : region) {
+        const QRect logical = toLogical.mapRect(part);
+        if (!target.intersects(QRectF(logical)))
+            continue;
+        painter.save();
+        painter.setClipRect(logical);
+        painter.drawPixmap(at, picture);
+        painter.restore();
     }
 }
 
@@ -96,5 +125,5 @@ void ShadowPainter::paint(QPainter& painter, const QRectF& card, qreal radius, c
         pixmap = new QPixmap(QPixmap::fromImage(tinted));
         cache.insert(key, pixmap);
     }
-    painter.drawPixmap(shape.topLeft() + shadow.offset - QPointF(pad, pad), *pixmap);
+    drawPicture(painter, shape.topLeft() + shadow.offset - QPointF(pad, pad), *pixmap);
 }

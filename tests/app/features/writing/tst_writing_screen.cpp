@@ -10,12 +10,26 @@
 #include "support/app/sync_harness.h"
 #include "workspace_fixture.h"
 
+#include "app/core/timing/delays.h"
 #include "app/features/editor/tarneditor.h"
 #include "app/features/editor/tarneditor_body.h"
-#include <QLineEdit>
+#include "app/features/writing/pending_page_save.h"
+#include "app/features/writing/widgets/page_tree_actions.h"
+#include "app/widgets/controls/adjustable_scroll.h"
+#include "app/widgets/dialog/styled_dialog.h"
+#include "core/utils/helper.h"
+#include "data/datasources/local/local_database.h"
+#include "support/task_wait.h"
 
+#include <QLineEdit>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
+
+#include <csignal>
 
 using testsupport::Workspace;
 
@@ -26,6 +40,8 @@ struct Screen : Workspace {
     PageTreeView* panel = nullptr;
     WritingScreen* screen = nullptr;
     QStringList previews;
+    // What the store held for the open page when a dialog was opened.
+    QStringList storedAtOpen;
 
     explicit Screen(std::optional<DesktopSetting> desktop = std::nullopt, bool seedStore = true)
         : Workspace(seedStore)
@@ -34,10 +50,20 @@ struct Screen : Workspace {
         panel = new PageTreeView(tree, writing, context, host.window.get());
         panel->setGeometry(0, 0, 280, 640);
         panel->show();
-        screen = new WritingScreen(
-            writing, tree, context,
-            {.preview = [this](const QString& title, const QString&) { previews << title; }},
-            host.window.get());
+        screen = new WritingScreen(writing, tree, context,
+                                   {.preview =
+                                        [this](const QString& title, const QString&) {
+                                            previews << title;
+                                            storedAtOpen << storedOpen();
+                                        },
+                                    .zenMode = [this](const QString&,
+                                                      std::function<void(const QString&)>) {
+                                        storedAtOpen << storedOpen();
+                                    },
+                                    .history = [this](const QString&) {
+                                        storedAtOpen << storedOpen();
+                                    }},
+                                   host.window.get());
         screen->setGeometry(280, 0, 742, 640);
         screen->show();
         settle();
@@ -45,6 +71,14 @@ struct Screen : Workspace {
 
     QTextEdit* editor() const { return screen->editor() ? screen->editor()->editor() : nullptr; }
     QString openId() const { return writing.state().currentPage.id; }
+    QString storedOpen() { return stored(openId()); }
+    QString stored(const QString& id)
+    {
+        const auto page = f.page(id);
+        return page ? page->content : QStringLiteral("-");
+    }
+    // Typing is stored only by whatever flushes it, never by the waits.
+    void holdSaves() { writing.pendingSave().setWaits(3'600'000, 3'600'000); }
     void typeInEditor(const QString& text)
     {
         editor()->setFocus();
@@ -120,6 +154,15 @@ class TestWritingScreen : public QObject {
     void unsentTextKeptAsVersionIsToldOnce();
     void aBlankLineTypedAtTheEndIsStored_data();
     void aBlankLineTypedAtTheEndIsStored();
+    void typingIsStoredOnceItPauses();
+    void whatReadsOrLeavesThePageStoresItFirst_data();
+    void whatReadsOrLeavesThePageStoresItFirst();
+    void aFailedSaveIsShownOnceAndItsTextKept();
+    void quickSwitchesWhileASaveRunsKeepEachTextInItsPage();
+    void typingReachesTheStoreWithinTheBoundWithRealWaits();
+    void theEditorTakesTheFocusWhenAPageShows();
+    void theTextSurvivesTheProcessBeingEnded_data();
+    void theTextSurvivesTheProcessBeingEnded();
 };
 
 void TestWritingScreen::firstLoadOpensTheMostRecentPage()
@@ -467,6 +510,264 @@ void TestWritingScreen::aBlankLineTypedAtTheEndIsStored()
     QTest::keyClicks(s.editor(), "y");
     QCOMPARE(s.screen->editor()->getContent(), stored);
     QTRY_COMPARE(s.f.page("A")->content, stored);
+}
+
+void TestWritingScreen::typingIsStoredOnceItPauses()
+{
+    Screen s;
+    s.open("A");
+    const int before = s.writing.pendingSave().savesStarted();
+    s.typeInEditor("hello");
+    QVERIFY(s.settle());
+    QCOMPARE(s.stored("A"), QStringLiteral("a0hello"));
+    // Five keys without a pause between them: one save, of the whole word.
+    QCOMPARE(s.writing.pendingSave().savesStarted() - before, 1);
+    // The word count follows the saves.
+    QCOMPARE(s.screen->wordCount()->count(), Helper::wordCount(QStringLiteral("a0hello")));
+}
+
+void TestWritingScreen::whatReadsOrLeavesThePageStoresItFirst_data()
+{
+    QTest::addColumn<QString>("path");
+    for (const char* path :
+         {"page switch", "new page", "download of another page", "export from the editor",
+          "export from the tree", "upload", "preview", "zen", "versions", "flusher",
+          "the screen goes"})
+        QTest::newRow(path) << QString::fromLatin1(path);
+}
+
+void TestWritingScreen::whatReadsOrLeavesThePageStoresItFirst()
+{
+    QFETCH(QString, path);
+    Screen s;
+    s.open("A");
+    s.holdSaves();
+    s.typeInEditor("Q");
+    QCoreApplication::processEvents();
+    QCOMPARE(s.stored("A"), QStringLiteral("a0"));
+    QTemporaryDir out;
+    s.f.dialog.answer = out.filePath("export");
+    const auto ctrlAlt = Qt::ControlModifier | Qt::AltModifier;
+
+    if (path == "page switch") {
+        s.clickRow("B");
+        QTRY_COMPARE(s.openId(), QStringLiteral("B"));
+    } else if (path == "new page") {
+        QTest::keyClick(s.editor(), Qt::Key_N, ctrlAlt);
+        QTRY_VERIFY(s.openId() != "A");
+    } else if (path == "download of another page") {
+        s.panel->pressButton("C");
+        QTRY_COMPARE(s.stored("C"), QStringLiteral("from the account"));
+    } else if (path == "export from the editor" || path == "export from the tree") {
+        if (path == "export from the editor")
+            QTest::keyClick(s.editor(), Qt::Key_E, ctrlAlt);
+        else
+            s.panel->actions()->exportPage("A");
+        QTRY_COMPARE(s.f.dialog.calls, 1);
+        QFile file(out.filePath("export.md"));
+        QTRY_VERIFY(file.exists());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(file.readAll()).contains(QStringLiteral("a0Q")));
+    } else if (path == "upload") {
+        const auto uploaded = testsupport::waitFor(s.writing.uploadPage("A"));
+        QVERIFY(uploaded.success);
+        QCOMPARE(s.remote.uploads.last().content, QStringLiteral("a0Q"));
+    } else if (path == "preview") {
+        QTest::keyClick(s.editor(), Qt::Key_P, ctrlAlt);
+    } else if (path == "zen") {
+        QVERIFY(testsupport::clickButton(s.screen, "zenModeButton"));
+    } else if (path == "versions") {
+        QVERIFY(testsupport::clickButton(s.screen, "historyButton"));
+    } else if (path == "flusher") {
+        const PendingSaveFlusher flusher = s.writing.pendingSaveFlusher();
+        testsupport::waitFor(flusher());
+    } else if (path == "the screen goes") {
+        delete s.screen;
+        s.screen = nullptr;
+    }
+    if (path == "preview" || path == "zen" || path == "versions")
+        QTRY_COMPARE(s.storedAtOpen, QStringList{QStringLiteral("a0Q")});
+    QVERIFY(s.settle());
+    QCOMPARE(s.stored("A"), QStringLiteral("a0Q"));
+}
+
+void TestWritingScreen::aFailedSaveIsShownOnceAndItsTextKept()
+{
+    Screen s;
+    s.open("A");
+    s.remote.savesFail = true;
+    QTest::ignoreMessage(QtCriticalMsg, "writing state: page A could not be saved");
+    s.typeInEditor("1");
+    QVERIFY(s.settle());
+    s.typeInEditor("2");
+    QVERIFY(s.settle());
+    QCOMPARE(s.notices, QStringList{"updateFail"});
+    QCOMPARE(s.stored("A"), QStringLiteral("a0"));
+    QCOMPARE(s.editor()->toPlainText(), QStringLiteral("a012"));
+
+    // The store takes saves again: what failed is stored by the next flush,
+    // without another key, and the next key stores the rest.
+    s.remote.savesFail = false;
+    testsupport::waitFor(s.writing.flushPendingSave());
+    QCOMPARE(s.stored("A"), QStringLiteral("a012"));
+    s.typeInEditor("3");
+    QVERIFY(s.settle());
+    QCOMPARE(s.stored("A"), QStringLiteral("a0123"));
+    QCOMPARE(s.notices, QStringList{"updateFail"});
+}
+
+void TestWritingScreen::quickSwitchesWhileASaveRunsKeepEachTextInItsPage()
+{
+    Screen s;
+    s.open("A");
+    s.remote.saveGate.close();
+    QSignalSpy started(&s.writing.pendingSave(), &PendingPageSave::saving);
+    s.typeInEditor("1");
+    QVERIFY(started.wait());
+    // A's save waits in the store; B, then P, are clicked, and the writer
+    // types on while they have not opened yet.
+    s.clickRow("B");
+    s.clickRow("P");
+    s.typeInEditor("2");
+    QCoreApplication::processEvents();
+    QCOMPARE(s.openId(), QStringLiteral("A"));
+    s.remote.saveGate.open();
+    QVERIFY(s.settle());
+    QCOMPARE(s.openId(), QStringLiteral("P"));
+    QCOMPARE(s.editor()->toPlainText(), QStringLiteral("p0"));
+    s.typeInEditor("3");
+    QVERIFY(s.settle());
+    QCOMPARE(s.stored("A"), QStringLiteral("a012"));
+    QCOMPARE(s.stored("B"), QStringLiteral("b0"));
+    QCOMPARE(s.stored("P"), QStringLiteral("p03"));
+    // One save at a time, each of its own page, in order.
+    QStringList order;
+    for (const Page& saved : s.remote.saved)
+        order << saved.id + u':' + saved.content;
+    QCOMPARE(order.last(), QStringLiteral("P:p03"));
+    QVERIFY(order.indexOf("A:a01") < order.indexOf("A:a012"));
+}
+
+void TestWritingScreen::typingReachesTheStoreWithinTheBoundWithRealWaits()
+{
+    Screen s;
+    s.open("A");
+    PendingPageSave& saves = s.writing.pendingSave();
+    saves.setWaits(Delays::pageSavePauseMs, Delays::pageSaveLongestMs);
+    s.editor()->setFocus();
+    s.editor()->moveCursor(QTextCursor::End);
+
+    // Keys at a steady pace, never closer than the pace: the count of keys
+    // between two saves bounds the time between them, however slow the
+    // machine runs.
+    constexpr int paceMs = 20;
+    constexpr int total = 80; // longer than the longest wait
+    int typed = 0;
+    QString expected = s.editor()->toPlainText();
+    QStringList texts;
+    QList<int> keysAtSave;
+    QObject::connect(&saves, &PendingPageSave::saving, &saves, [&](const PageUpdated& edit) {
+        texts << edit.content;
+        keysAtSave << typed;
+    });
+    QTimer keys;
+    keys.setTimerType(Qt::PreciseTimer);
+    keys.setInterval(paceMs);
+    QObject::connect(&keys, &QTimer::timeout, &keys, [&] {
+        const char letter = char('a' + typed % 26);
+        QTest::keyClick(s.editor(), letter);
+        expected += QLatin1Char(letter);
+        if (++typed == total)
+            keys.stop();
+    });
+    keys.start();
+    QTRY_VERIFY_WITH_TIMEOUT(typed == total, 120000);
+    const qsizetype whileTyping = texts.size();
+    // After the last key, with nothing else going on, the pause saves it all.
+    QTRY_VERIFY_WITH_TIMEOUT(!texts.isEmpty() && texts.last() == expected, 30000);
+    QVERIFY(s.settle());
+    QCOMPARE(s.stored("A"), expected);
+
+    QVERIFY2(whileTyping >= 1, "nothing was saved while typing went on");
+    const int longestInKeys = Delays::pageSaveLongestMs / paceMs;
+    int previous = 0;
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        // Each save the newest text, in order.
+        QVERIFY(expected.startsWith(texts.at(i)));
+        if (i > 0)
+            QVERIFY(texts.at(i).size() > texts.at(i - 1).size());
+        // Never more keys unsaved than the longest wait lets pass (and a few
+        // for the save itself).
+        QVERIFY2(keysAtSave.at(i) - previous <= longestInKeys + 5,
+                 qPrintable(QStringLiteral("%1 keys between two saves")
+                                .arg(keysAtSave.at(i) - previous)));
+        previous = keysAtSave.at(i);
+    }
+}
+
+void TestWritingScreen::theEditorTakesTheFocusWhenAPageShows()
+{
+    Screen s;
+    s.host.editor->setFocus();
+    s.open("A");
+    QTRY_COMPARE(s.host.window->focusWidget(), static_cast<QWidget*>(s.editor()));
+    // Keys reach the editor and the screen without a click first.
+    QTest::keyClick(s.host.window->focusWidget(), Qt::Key_P,
+                    Qt::ControlModifier | Qt::AltModifier);
+    QTRY_COMPARE(s.previews.size(), 1);
+
+    // A page opened while a dialog is up leaves the keys to the dialog.
+    s.screen->titleField()->setFocus();
+    StyledDialog::show(new QLineEdit);
+    QVERIFY(s.settle());
+    QWidget* inDialog = s.host.window->focusWidget();
+    s.open("B");
+    QCOMPARE(s.screen->bodyState(), QStringLiteral("editor"));
+    QVERIFY(s.host.window->focusWidget() != s.editor());
+    QCOMPARE(s.host.window->focusWidget(), inDialog);
+    StyledDialog::dismiss();
+}
+
+void TestWritingScreen::theTextSurvivesTheProcessBeingEnded_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<int>("signalNumber");
+    // Held waits: only the handling of the signal can store the text.
+    QTest::newRow("SIGTERM") << "held" << int(SIGTERM);
+    // Real waits: the pause has stored it when the process is killed.
+    QTest::newRow("SIGKILL 300 ms after the last key") << "real" << int(SIGKILL);
+}
+
+void TestWritingScreen::theTextSurvivesTheProcessBeingEnded()
+{
+    QFETCH(QString, mode);
+    QFETCH(int, signalNumber);
+    QProcess host;
+    host.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    host.start(QStringLiteral(WRITING_HOST), {mode, QStringLiteral("typed on")});
+    QVERIFY(host.waitForStarted());
+    QByteArray line;
+    while (!line.endsWith('\n') && host.state() == QProcess::Running)
+        if (host.waitForReadyRead(60000))
+            line += host.readLine();
+    QVERIFY2(line.startsWith("typed "), line.constData());
+    const QString folder = QString::fromUtf8(line.mid(6).trimmed());
+    if (signalNumber == SIGKILL)
+        QTest::qWait(300); // the writer's hand off the keys, not a bound
+    ::kill(pid_t(host.processId()), signalNumber);
+    QVERIFY(host.waitForFinished(60000));
+    if (signalNumber == SIGTERM) {
+        QCOMPARE(host.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(host.exitCode(), 0);
+    }
+
+    {
+        auto db = LocalDatabase::open(folder);
+        const auto page = db->pages().getById(QStringLiteral("A"));
+        QVERIFY(page);
+        QCOMPARE(page->content, QStringLiteral("a0typed on"));
+    }
+    QDir(folder).removeRecursively();
 }
 
 QTEST_MAIN(TestWritingScreen)

@@ -62,12 +62,16 @@ class Gate {
 };
 
 // The real page repository, but the account is this object: `remote` holds
-// the pages it has, `uploads` what it received.
+// the pages it has, `uploads` what it received. Saves of a page pass
+// `saveGate` and fail while `savesFail` is set.
 class RemotePages final : public PageReposity {
   public:
     explicit RemotePages(PageReposity& local) : _local(local) {}
 
     Gate gate;
+    Gate saveGate;
+    bool savesFail = false;
+    QList<Page> saved;
     QMap<QString, Page> remote;
     QList<Page> uploads;
     bool transportFails = false;
@@ -136,7 +140,12 @@ class RemotePages final : public PageReposity {
     QCoro::Task<DataResponse<Page>> create(Page p) override { return _local.create(p); }
     QCoro::Task<DataResponse<bool>> update(Page p, std::optional<int> interval) override
     {
-        return _local.update(p, interval);
+        co_await saveGate.pass();
+        if (savesFail)
+            co_return DataResponse<bool>{.success = false};
+        saved.append(p);
+        QCoro::Task<DataResponse<bool>> stored = _local.update(p, interval);
+        co_return co_await std::move(stored);
     }
     QCoro::Task<DataResponse<bool>> delete_(QString id, bool soft) override
     {
@@ -197,7 +206,7 @@ struct WritingUseCases {
     RemotePages remote{f.pages};
     GetRecentPageUseCase recent{f.pages, f.stories};
     GetWritingItemUseCase get{f.notebooks, f.stories, f.pages};
-    UpdateWritingItemUseCase update{f.notebooks, f.stories, f.pages};
+    UpdateWritingItemUseCase update{f.notebooks, f.stories, remote};
     GetRecentPageListUseCase recentList{f.pages};
     FetchPageUseCase fetch{remote};
     GetPageVersionListUseCase versions{f.pages};

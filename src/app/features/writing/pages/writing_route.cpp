@@ -31,6 +31,14 @@ WritingContext profileContext()
 
 void installWritingWorkspace()
 {
+    // Start-up registers the writing state after this runs.
+    DesktopApp::setPendingSaveFlusher([]() -> QCoro::Task<void> {
+        auto& locator = ServiceLocator::instance();
+        if (!locator.isRegistered<WritingBloc>())
+            co_return;
+        QCoro::Task<void> flushed = locator.get<WritingBloc>().flushPendingSave();
+        co_await std::move(flushed);
+    });
     DesktopApp::setScreen(Routes::writing, [](const Clock& clock) -> QWidget* {
         auto& locator = ServiceLocator::instance();
         auto& sync = locator.get<SyncCubit>();

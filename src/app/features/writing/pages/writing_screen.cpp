@@ -179,6 +179,7 @@ WritingScreen::WritingScreen(WritingBloc& writing, PageTreeBloc& tree, WritingCo
     tool(Icons::Glyph::zen, l10n.zenMode(), "zenModeButton", [this] {
         if (!_hooks.zenMode || !_editor)
             return;
+        fireAndForget(_writing.flushPendingSave(), QStringLiteral("WritingScreen.zen"));
         QPointer<Tarneditor> editor = _editor;
         _hooks.zenMode(_editor->getContent(), [editor](const QString& text) {
             if (editor)
@@ -191,8 +192,7 @@ WritingScreen::WritingScreen(WritingBloc& writing, PageTreeBloc& tree, WritingCo
     if (_hooks.isSoundOn && _hooks.isSoundOn())
         _soundButton->setColor(CurrentTheme::tokens().accent);
     tool(Icons::Glyph::history, l10n.history(), "historyButton", [this] {
-        if (_hooks.history)
-            _hooks.history(_currentPage.id);
+        fireAndForget(_openHistory(), QStringLiteral("WritingScreen.history"));
     });
     _wordCount = new WordCountText(0, tools);
     _wordCount->setObjectName(QStringLiteral("wordCount"));
@@ -217,6 +217,7 @@ WritingScreen::WritingScreen(WritingBloc& writing, PageTreeBloc& tree, WritingCo
     bind("Ctrl+Alt+S", &WritingScreen::_showSoundEffect);
 
     connect(_title, &QLineEdit::textChanged, this, &WritingScreen::_titleChanged);
+    _writing.pendingSave().attach(this, [this] { return _currentEdit(); });
     _body->setCurrentWidget(_shimmer);
     _writing.listen(this, [this](const WritingState&, const WritingState& next) {
         if (next.status != WritingStatus::pageUpdated)
@@ -268,7 +269,11 @@ LoadingElevatedButton* WritingScreen::bodyButton() const
     return nullptr;
 }
 
-WritingScreen::~WritingScreen() = default;
+WritingScreen::~WritingScreen()
+{
+    // The last edit leaves with its text while the editor still holds it.
+    _writing.pendingSave().detach(this);
+}
 
 void WritingScreen::_init()
 {
@@ -311,6 +316,8 @@ QCoro::Task<void> WritingScreen::_load()
 
 void WritingScreen::render(const WritingState& state)
 {
+    // Whatever shows next, the editor's last edit is read before it goes.
+    _writing.pendingSave().capture();
     if (!_firstLoadDone) {
         _body->setCurrentWidget(_shimmer);
         return;
@@ -358,9 +365,8 @@ void WritingScreen::_buildEditor(const Page& page)
     }
     const DesktopSetting setting = _context.setting();
     // The editor first: the title's listener reads it.
-    const bool hadFocus = _editor && _editor->editor() && _editor->editor()->hasFocus();
     if (_editor) {
-        // Its last change has been saved: every change saves at once.
+        // Its last edit has been read (render captures it).
         disconnect(_editor, nullptr, this, nullptr);
         if (QWidget* old = _editor->editor()) {
             // Gone from the panel at once; deleted once the event loop is back.
@@ -371,6 +377,7 @@ void WritingScreen::_buildEditor(const Page& page)
         _editor->deleteLater();
     }
     _currentPage = page;
+    _editorPageId = page.id;
     _editor = new Tarneditor({.autoIndent = setting.isAutoIndent,
                               .content = page.content,
                               .fontFamily = setting.fontFamily,
@@ -391,8 +398,7 @@ void WritingScreen::_buildEditor(const Page& page)
     _titleChanged();
     _layoutEditorWidth();
     _body->setCurrentWidget(_editorView);
-    if (hadFocus)
-        _editor->focus();
+    _focusEditor();
     if (_reload && _reload->pageId == page.id) {
         QTextCursor caret = _editor->editor()->textCursor();
         caret.setPosition(std::min(_reload->caret, _editor->controller()->characterCount() - 1));
@@ -420,7 +426,12 @@ QCoro::Task<void> WritingScreen::_reloadOpenPage(SyncAppliedPages pages)
     const QString pageId = _currentPage.id;
     if (pages.keptAsVersion.contains(pageId))
         StyledToast::info(UxLocalizations().unsentTextKeptAsVersion());
-    // Every change has been handed to the store by now: a save goes at once.
+    // The editor's pending text reaches the store first, so that what comes
+    // back is the pulled text over the writer's latest, never an older one.
+    auto flushing = _writing.flushPendingSave();
+    co_await std::move(flushing);
+    if (!self || _currentPage.id != pageId)
+        co_return;
     auto reading = _writing.getStoredPage(pageId);
     const std::optional<Page> stored = co_await std::move(reading);
     if (!self || !stored || _currentPage.id != pageId)
@@ -428,6 +439,22 @@ QCoro::Task<void> WritingScreen::_reloadOpenPage(SyncAppliedPages pages)
     const int caret = _editor ? _editor->editor()->textCursor().position() : 0;
     _reload = Reload{.pageId = pageId, .caret = caret};
     _writing.add(PageLoaded{.page = *stored});
+}
+
+void WritingScreen::_focusEditor()
+{
+    if (!_editor || _body->currentWidget() != _editorView || !isVisible())
+        return;
+    // A dialog keeps the keys; its host gives the focus back when it closes.
+    if (DialogHost* host = DialogHost::instance(); host && !host->layers().isEmpty())
+        return;
+    _editor->focus();
+}
+
+void WritingScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    _focusEditor();
 }
 
 int WritingScreen::editorWidthFor(int windowWidth) const
@@ -477,18 +504,34 @@ void WritingScreen::_titleChanged()
 
 void WritingScreen::_onUpdate()
 {
-    if (!_editor || _currentPage.id.isEmpty())
-        return;
-    // The text the editor reported with this change: read once, not again.
-    const QString content = _editor->lastText();
+    // A change costs no copy of the text: the save reads it when it starts.
+    if (_editor && !_editorPageId.isEmpty())
+        _writing.pendingSave().changed();
+}
+
+std::optional<PageUpdated> WritingScreen::_currentEdit()
+{
+    if (!_editor || _editorPageId.isEmpty())
+        return std::nullopt;
+    const QString content = _editor->getContent();
     _wordCount->updateWordCount(content);
     const QString trimmed = _title->text().trimmed();
     const QString title = trimmed.isEmpty() ? UxLocalizations().untitledPage() : trimmed;
-    _writing.add(PageUpdated{.title = title,
-                             .content = content,
-                             .pageId = _currentPage.id,
-                             .refetch = false,
-                             .snapshotInterval = _snapshotInterval});
+    return PageUpdated{.title = title,
+                       .content = content,
+                       .pageId = _editorPageId,
+                       .refetch = false,
+                       .snapshotInterval = _snapshotInterval};
+}
+
+QCoro::Task<void> WritingScreen::_openHistory()
+{
+    QPointer<WritingScreen> self(this);
+    // The versions are read from the store: it holds the last edit first.
+    QCoro::Task<void> flushed = _writing.flushPendingSave();
+    co_await std::move(flushed);
+    if (self && _hooks.history)
+        _hooks.history(_currentPage.id);
 }
 
 void WritingScreen::_download(LoadingElevatedButton* button)
@@ -524,6 +567,7 @@ QCoro::Task<void> WritingScreen::_createPage()
 
 void WritingScreen::_preview()
 {
+    fireAndForget(_writing.flushPendingSave(), QStringLiteral("WritingScreen.preview"));
     if (DialogHost* host = DialogHost::instance(); host && !host->layers().isEmpty())
         StyledDialog::dismiss();
     if (_hooks.preview)

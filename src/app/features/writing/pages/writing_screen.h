@@ -3,6 +3,7 @@
 #include "app/features/editor/tarneditor.h"
 #include "app/features/editor/tarneditor_body.h"
 #include "app/features/writing/writing_context.h"
+#include "app/features/writing/writing_event.h"
 #include "app/features/writing/writing_state.h"
 #include "domain/entities/sync_applied_pages.h"
 
@@ -48,10 +49,12 @@ class WritingScreenShimmer : public QWidget {
 
 // The main screen of "/writing": the title and the editor of the open page
 // with the tool column beside them. It starts the first load (the most
-// recently edited page and its tree), saves every edit at once and in order
-// into the page whose editor it is, and shows the placeholder, the retry
-// after a failed load, the download offer of a page still on the account,
-// or the empty picture after a deletion. A save never rebuilds the editor.
+// recently edited page and its tree), hands every edit to the writing
+// state's pending save, which reads the editor's text when the save starts
+// and stores it into the page whose editor it is, and shows the placeholder,
+// the retry after a failed load, the download offer of a page still on the
+// account, or the empty picture after a deletion. A save never rebuilds the
+// editor. The editor takes the keyboard focus whenever it shows a page.
 class WritingScreen : public QWidget {
     Q_OBJECT
 
@@ -84,6 +87,7 @@ class WritingScreen : public QWidget {
   protected:
     void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     QCoro::Task<void> _load();
@@ -94,6 +98,10 @@ class WritingScreen : public QWidget {
     // Whether the editor shows this page's title and text already.
     bool showsEditorFor(const Page& page) const;
     void _onUpdate();
+    // The editor's edit as it stands, for the pending save.
+    std::optional<PageUpdated> _currentEdit();
+    QCoro::Task<void> _openHistory();
+    void _focusEditor();
     void _titleChanged();
     void _download(LoadingElevatedButton* button);
     void _layoutEditorWidth();
@@ -106,6 +114,9 @@ class WritingScreen : public QWidget {
     std::shared_ptr<WritingEditorServices> _editorServices;
 
     Page _currentPage;
+    // The page the editor holds: the current page may already be another
+    // one (a download offer) while the editor still waits to go.
+    QString _editorPageId;
     QString _lastTitle;
     int _snapshotInterval = 60000;
     QString _customBackground;

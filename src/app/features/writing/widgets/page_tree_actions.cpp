@@ -318,6 +318,11 @@ void PageTreeActions::deleteStory(const Node& node)
 QCoro::Task<void> PageTreeActions::_delete(Node node, WritingItemType type)
 {
     QPointer<PageTreeActions> self(this);
+    // The open page's typing reaches its record (and the bin) first.
+    QCoro::Task<void> flushed = _writing.flushPendingSave();
+    co_await std::move(flushed);
+    if (!self)
+        co_return;
     const DataResponse<bool> done = co_await _tree.deleteItem(node.key, type);
     if (!self || !done.success)
         co_return;
@@ -344,6 +349,10 @@ void PageTreeActions::deleteNotebook(const Notebook& notebook)
 QCoro::Task<void> PageTreeActions::_deleteNotebook(QString id)
 {
     QPointer<PageTreeActions> self(this);
+    QCoro::Task<void> flushed = _writing.flushPendingSave();
+    co_await std::move(flushed);
+    if (!self)
+        co_return;
     const DataResponse<bool> done = co_await _tree.deleteItem(id, WritingItemType::notebook);
     if (!self || !done.success)
         co_return;
@@ -354,23 +363,33 @@ QCoro::Task<void> PageTreeActions::_deleteNotebook(QString id)
 
 void PageTreeActions::exportPage(const QString& id)
 {
-    fireAndForget(_export(_tree.exportPage(id)), QStringLiteral("PageTreeActions.exportPage"));
+    fireAndForget(_export([this, id] { return _tree.exportPage(id); }),
+                  QStringLiteral("PageTreeActions.exportPage"));
 }
 
 void PageTreeActions::exportStory(const QString& id)
 {
-    fireAndForget(_export(_tree.exportStory(id)), QStringLiteral("PageTreeActions.exportStory"));
+    fireAndForget(_export([this, id] { return _tree.exportStory(id); }),
+                  QStringLiteral("PageTreeActions.exportStory"));
 }
 
 void PageTreeActions::exportNotebook(const QString& id)
 {
-    fireAndForget(_export(_tree.exportNotbook(id, _context.currentUserId())),
+    fireAndForget(_export([this, id, user = _context.currentUserId()] {
+                      return _tree.exportNotbook(id, user);
+                  }),
                   QStringLiteral("PageTreeActions.exportNotebook"));
 }
 
-QCoro::Task<void> PageTreeActions::_export(QCoro::Task<DataResponse<bool>> task)
+QCoro::Task<void> PageTreeActions::_export(std::function<QCoro::Task<DataResponse<bool>>()> start)
 {
     QPointer<PageTreeActions> self(this);
+    // What is exported is what was typed: the store holds it first.
+    QCoro::Task<void> flushed = _writing.flushPendingSave();
+    co_await std::move(flushed);
+    if (!self)
+        co_return;
+    QCoro::Task<DataResponse<bool>> task = start();
     const DataResponse<bool> done = co_await std::move(task);
     if (self)
         showExportResult(done);

@@ -56,7 +56,8 @@ class PageTreeActions : public QObject {
     QCoro::Task<void> _addPage(Node parent, QString storyId, QString parentId, bool isChild);
     QCoro::Task<void> _delete(Node node, WritingItemType type);
     QCoro::Task<void> _deleteNotebook(QString id);
-    QCoro::Task<void> _export(QCoro::Task<DataResponse<bool>> task);
+    // Starts the export once the open page's typing is stored.
+    QCoro::Task<void> _export(std::function<QCoro::Task<DataResponse<bool>>()> start);
     QCoro::Task<void> _upload(QString id);
     // Shows the loading card until the download ends; a download that
     // fails, in the store or in transport, closes it too.

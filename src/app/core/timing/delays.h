@@ -31,5 +31,9 @@ inline constexpr int notebookListLoadMs = 500;
 inline constexpr int listLoadMs = 300;
 // The sign-in screen's pause after the server's reply.
 inline constexpr int loginReplyMs = 300;
+// The search bar's pause in typing before it searches, and the least time a
+// search shows its loading state after the store answered.
+inline constexpr int searchDebounceMs = 300;
+inline constexpr int searchResultMs = 300;
 
 } // namespace Delays

@@ -30,6 +30,7 @@ enum class Glyph {
     swap,
     zen,
     sound,
+    clear, // a cross in a disc: empties a field
 };
 
 // The glyph at `size` device-independent pixels in `color`.

@@ -21,7 +21,9 @@
 #include "bench_support.h"
 #include "writing_library.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -106,19 +108,27 @@ int main(int argc, char** argv)
         QCoreApplication::processEvents();
         return dialog->rows().size();
     };
-    const double ours = benchsupport::medianMicros(keystroke, 51);
-    if (dialog->rows().size() != 100) {
-        std::fprintf(stderr, "the search listed %d rows, not 100\n", int(dialog->rows().size()));
-        return 1;
-    }
-    n = 0;
     const auto useCase = [&] {
         const PageListParams params{
             .userId = "ann", .keyword = QStringLiteral("Page 1") + digit(), .limit = 100};
         const auto result = benchsupport::run(search.call(params));
         return result.data->items.size();
     };
-    const double alone = benchsupport::medianMicros(useCase, 51);
+    // Taken in turns, so that both see the same load of a shared machine.
+    std::vector<double> keys;
+    std::vector<double> searches;
+    for (int i = 0; i < 51; ++i) {
+        keys.push_back(benchsupport::sortedMicros(keystroke, 1).front());
+        searches.push_back(benchsupport::sortedMicros(useCase, 1).front());
+    }
+    if (dialog->rows().size() != 100) {
+        std::fprintf(stderr, "the search listed %d rows, not 100\n", int(dialog->rows().size()));
+        return 1;
+    }
+    std::sort(keys.begin(), keys.end());
+    std::sort(searches.begin(), searches.end());
+    const double ours = keys[keys.size() / 2];
+    const double alone = searches[searches.size() / 2];
     benchsupport::printRatio("keystroke to rows shown", ours, alone);
 
     // The use case beside the raw scan, for a query with hits early in the

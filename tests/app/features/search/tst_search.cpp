@@ -42,8 +42,8 @@ class WatchedSearch final : public SearchCubit::SearchUseCase {
     QCoro::Task<DataResponse<DataListResult<Page>>> call(PageListParams params) override
     {
         keywords << params.keyword;
-        Gate& gate = gates[params.keyword];
-        co_await gate.pass();
+        auto passing = gates[params.keyword].pass();
+        co_await passing;
         QCoro::Task<DataResponse<DataListResult<Page>>> found = _real.call(std::move(params));
         co_return co_await std::move(found);
     }

@@ -106,6 +106,9 @@ SearchDialog::SearchDialog(Services services, QWidget* parent)
     _field->setClearButtonEnabled(false);
     _field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
     _field->setInputMethodHints(Qt::ImhNoPredictiveText);
+    QFont hintFont = _field->font();
+    hintFont.setPixelSize(kHintSize);
+    _field->setFont(hintFont);
     _field->installEventFilter(this);
     row->addWidget(_field, 1);
     _action->setObjectName(QStringLiteral("searchActionButton"));
@@ -156,7 +159,9 @@ SearchDialog::SearchDialog(Services services, QWidget* parent)
 
 SearchDialog::~SearchDialog()
 {
+    // The focus moves while the children go; this object no longer hears it.
     _closing = true;
+    disconnect(qApp, nullptr, this, nullptr);
 }
 
 QSize SearchDialog::sizeHint() const

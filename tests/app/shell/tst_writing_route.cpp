@@ -7,14 +7,21 @@
 #include "app/core/shortcuts/shortcut_registry.h"
 #include "app/features/writing/page_tree_bloc.h"
 #include "app/features/writing/pages/writing_route.h"
+#include "app/features/search/widgets/search_dialog.h"
+#include "app/features/search/widgets/search_result_list.h"
 #include "app/features/writing/pages/writing_screen.h"
 #include "app/features/writing/widgets/page_tree_view.h"
 #include "app/features/writing/writing_bloc.h"
+#include "app/widgets/dialog/dialog_layer.h"
+#include "app/widgets/dialog/styled_dialog.h"
+#include "domain/usecases/writing/search_page_usecase.h"
 
 #include "app/features/writing/pending_page_save.h"
 #include "data/datasources/local/local_database.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 
 using testsupport::StandInService;
@@ -56,6 +63,50 @@ class TestWritingRoute : public QObject {
         QTRY_COMPARE(screen->bodyState(), QStringLiteral("editor"));
         // Nothing may still write into the store when the run ends.
         QTRY_COMPARE(shell.app.get<WritingBloc>().runningHandlers(), 0);
+        QTRY_COMPARE(shell.app.get<PageTreeBloc>().runningHandlers(), 0);
+    }
+
+    void theSearchShortcutOpensASearchOverTheWorkspace()
+    {
+        ShellFixture shell;
+        QVERIFY(shell.openSignedIn(_service));
+        auto* screen = shell.find<WritingScreen>(QStringLiteral("writingScreen"));
+        QVERIFY(screen);
+        QTRY_COMPARE(screen->bodyState(), QStringLiteral("editor"));
+        auto& writing = shell.app.get<WritingBloc>();
+        const QString first = writing.state().currentPage.id;
+        QTest::keyClicks(screen->editor()->editor(), QStringLiteral("harbour"));
+        // Stored once the writer pauses.
+        const auto found = [&] {
+            PageListParams params{.userId = _service.demoUserId(), .keyword = "harbour"};
+            const auto result =
+                testsupport::waitFor(shell.app.get<SearchPageUseCase>().call(params));
+            return result.data && result.data->total == 1;
+        };
+        QTRY_VERIFY(found());
+        screen->editor()->editor()->setFocus();
+        QTest::keyClick(screen->editor()->editor(), Qt::Key_N,
+                        Qt::ControlModifier | Qt::AltModifier);
+        QTRY_VERIFY(writing.state().currentPage.id != first);
+        QTRY_COMPARE(screen->bodyState(), QStringLiteral("editor"));
+
+        // Over another dialog: that one closes, the search opens with the caret in its bar.
+        StyledDialog::show(new QLabel(QStringLiteral("below")));
+        QTRY_COMPARE(shell.dialogs()->layers().size(), 1);
+        shell.press(Qt::Key_F, Qt::ControlModifier | Qt::AltModifier);
+        QTRY_COMPARE(shell.dialogs()->layers().size(), 1);
+        auto* search = shell.dialogs()->layers().first()->findChild<SearchDialog*>();
+        QVERIFY(search);
+        QTRY_VERIFY(search->field()->hasFocus());
+
+        QTest::keyClicks(search->field(), QStringLiteral("harbour"));
+        QTRY_COMPARE(search->rows().size(), 1);
+        QTest::keyClick(search->field(), Qt::Key_Down);
+        QTest::keyClick(search->rows().first(), Qt::Key_Return);
+        QTRY_COMPARE(writing.state().currentPage.id, first);
+        QTRY_COMPARE(shell.dialogs()->layers().size(), 0);
+        QTRY_COMPARE(screen->bodyState(), QStringLiteral("editor"));
+        QTRY_COMPARE(writing.runningHandlers(), 0);
         QTRY_COMPARE(shell.app.get<PageTreeBloc>().runningHandlers(), 0);
     }
 

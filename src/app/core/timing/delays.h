@@ -38,5 +38,9 @@ inline constexpr int pageSavePauseMs = 150;
 // ...and, while typing goes on, at the latest this long after the first change
 // the store does not hold: with the save itself, under a second.
 inline constexpr int pageSaveLongestMs = 900;
+// The search bar's pause in typing before it searches, and the least time a
+// search shows its loading state after the store answered.
+inline constexpr int searchDebounceMs = 300;
+inline constexpr int searchResultMs = 300;
 
 } // namespace Delays

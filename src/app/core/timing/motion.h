@@ -28,6 +28,9 @@ inline constexpr Entry loginCardFade{300, QEasingCurve::Linear};
 inline constexpr Entry typewriterLetter{100, QEasingCurve::Linear};
 inline constexpr Entry typewriterPause{1000, QEasingCurve::Linear};
 inline constexpr Entry imagePreviewFade{300, QEasingCurve::Linear};
+// The search bar sliding down into place, and its result list fading in.
+inline constexpr Entry searchBarSlide{300, QEasingCurve::OutCubic};
+inline constexpr Entry searchListFade{300, QEasingCurve::Linear};
 
 // Dialog host: a dialog's default opening and closing, the loading card, toasts.
 inline constexpr Entry dialogOpen{260, QEasingCurve::OutCubic};

@@ -8,10 +8,8 @@
 #include "app/widgets/theme/current_theme.h"
 
 #include <QEvent>
-#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPainter>
-#include <QPropertyAnimation>
 #include <QVBoxLayout>
 
 namespace {
@@ -80,16 +78,8 @@ void EmptyDataPlaceHolder::changeEvent(QEvent* event)
 void EmptyDataPlaceHolder::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    const int duration = Motion::placeholderFade.scaled();
-    if (_faded || duration <= 0)
+    if (_faded)
         return;
     _faded = true;
-    auto* effect = new QGraphicsOpacityEffect(this);
-    setGraphicsEffect(effect);
-    auto* fade = new QPropertyAnimation(effect, "opacity", this);
-    fade->setDuration(duration);
-    fade->setStartValue(0.0);
-    fade->setEndValue(1.0);
-    connect(fade, &QPropertyAnimation::finished, this, [this] { setGraphicsEffect(nullptr); });
-    fade->start(QAbstractAnimation::DeleteWhenStopped);
+    PaintUtil::fadeIn(this, Motion::placeholderFade);
 }

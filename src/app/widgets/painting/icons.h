@@ -33,6 +33,7 @@ enum class Glyph {
     // The sync control's states: a warning triangle, and a cloud with a tick.
     alert,
     cloudDone,
+    clear, // a cross in a disc: empties a field
 };
 
 // The glyph at `size` device-independent pixels in `color`.

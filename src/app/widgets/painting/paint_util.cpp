@@ -1,6 +1,8 @@
 #include "app/widgets/painting/paint_util.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QPainter>
+#include <QPropertyAnimation>
 #include <QSvgRenderer>
 #include <QWidget>
 
@@ -49,6 +51,23 @@ bool PaintUtil::tween(QVariantAnimation& animation, const Motion::Entry& entry,
     animation.setEndValue(to);
     animation.start();
     return true;
+}
+
+void PaintUtil::fadeIn(QWidget* widget, const Motion::Entry& entry)
+{
+    const int duration = entry.scaled();
+    if (duration <= 0)
+        return;
+    auto* effect = new QGraphicsOpacityEffect(widget);
+    effect->setOpacity(0);
+    widget->setGraphicsEffect(effect);
+    auto* fade = new QPropertyAnimation(effect, "opacity", widget);
+    fade->setDuration(duration);
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    QObject::connect(fade, &QPropertyAnimation::finished, widget,
+                     [widget] { widget->setGraphicsEffect(nullptr); });
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 QPixmap PaintUtil::svgPicture(const QString& path, int width, qreal devicePixelRatio)

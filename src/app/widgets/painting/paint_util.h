@@ -27,5 +27,9 @@ QPixmap svgPicture(const QString& path, int width, qreal devicePixelRatio);
 // caller then sets the end value at once.
 bool tween(QVariantAnimation& animation, const Motion::Entry& entry, const QVariant& from,
            const QVariant& to, bool visible);
+// Fades the widget in from clear over the entry's time; nothing when motion is
+// off. The opacity effect goes once it stands, so nothing is drawn through it
+// afterwards.
+void fadeIn(QWidget* widget, const Motion::Entry& entry);
 
 } // namespace PaintUtil

@@ -31,8 +31,8 @@ class TestMessageTables : public QObject {
     {
         QTest::addColumn<QString>("language");
         QTest::addColumn<qsizetype>("keyCount");
-        QTest::newRow("Chinese") << QStringLiteral("zh") << qsizetype(407);
-        QTest::newRow("English") << QStringLiteral("en") << qsizetype(405);
+        QTest::newRow("Chinese") << QStringLiteral("zh") << qsizetype(415);
+        QTest::newRow("English") << QStringLiteral("en") << qsizetype(413);
     }
 
     // Lookups are binary searches, so a key out of order or twice would hide others.

@@ -12,6 +12,11 @@ std::optional<UxLocale> LocaleCubit::parse(const QString& text)
     return UxLocale{.languageCode = text.left(split), .countryCode = text.mid(split + 1)};
 }
 
+QString LocaleCubit::nameOf(const UxLocale& locale)
+{
+    return locale.languageCode + u'_' + locale.countryCode.value_or(QString());
+}
+
 bool LocaleCubit::changeLocale(const QString& text)
 {
     const auto locale = parse(text);
@@ -23,8 +28,7 @@ bool LocaleCubit::changeLocale(const QString& text)
 
 void LocaleCubit::onChange(const LocaleState&, const LocaleState& next)
 {
-    const QString text =
-        next.locale.languageCode + u'_' + next.locale.countryCode.value_or(QString());
+    const QString text = nameOf(next.locale);
     auto& profiles = ServiceLocator::instance().get<ProfileCubit>();
     fireAndForget(profiles.changeProfile([text](Profile& p) { p.locale = text; }, false),
                   QStringLiteral("locale not stored"));

@@ -31,5 +31,8 @@ inline constexpr int notebookListLoadMs = 500;
 inline constexpr int listLoadMs = 300;
 // The sign-in screen's pause after the server's reply.
 inline constexpr int loginReplyMs = 300;
+// How long the credential store may take during a sign-in before the screen
+// says that it waits for it (a keyring prompt may be open elsewhere).
+inline constexpr int credentialStoreAnswerMs = 3000;
 
 } // namespace Delays

@@ -1,5 +1,7 @@
 #include "app/features/auth/authentication_bloc.h"
 
+#include "domain/core/errors.h"
+
 namespace {
 
 AuthenticationState userState(const User& user)
@@ -11,8 +13,9 @@ AuthenticationState userState(const User& user)
 } // namespace
 
 AuthenticationBloc::AuthenticationBloc(LogoutUseCase& logoutUseCase, LoginUseCase& loginUseCase,
-                                       AutoLoginUseCase& autoLoginUseCase, std::optional<User> user)
-    : Bloc(user ? AuthenticationState::authenticated(*user) : AuthenticationState::unknown()),
+                                       AutoLoginUseCase& autoLoginUseCase, std::optional<User> user,
+                                       SignOutReason reason)
+    : Bloc(user ? AuthenticationState::authenticated(*user) : AuthenticationState::unknown(reason)),
       _loginUseCase(loginUseCase), _logoutUseCase(logoutUseCase),
       _autoLoginUseCase(autoLoginUseCase)
 {
@@ -35,7 +38,22 @@ QCoro::Task<void> AuthenticationBloc::onEvent(AuthenticationEvent event)
             break;
         }
     } else {
-        emitState(AuthenticationState::unauthenticated());
+        emitState(AuthenticationState::unauthenticated(
+            std::get<AuthenticationLogoutRequested>(event).reason));
     }
     co_return;
+}
+
+SignOutReason AuthenticationBloc::reasonOfFailedAutoLogin(const DataResponse<bool>& reply)
+{
+    if (!reply.failure || !reply.failure->error)
+        return SignOutReason::autoLoginRefused;
+    try {
+        std::rethrow_exception(reply.failure->error);
+    } catch (const TransportError& error) {
+        return error.status() == 0 ? SignOutReason::autoLoginUnreachable
+                                   : SignOutReason::autoLoginRefused;
+    } catch (...) {
+    }
+    return SignOutReason::autoLoginUnreachable;
 }

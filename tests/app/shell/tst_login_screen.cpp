@@ -11,6 +11,7 @@
 #include "app/widgets/fields/styled_text_field.h"
 #include "core/app_settings.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
@@ -192,6 +193,26 @@ class TestLoginScreen : public QObject {
         // Once the store is unlocked the same button signs in.
         shell.press(Qt::Key_Return);
         QTRY_COMPARE(shell.location(), Routes::firstSync);
+    }
+
+    // "Log In" is painted: it must still be a push button that a screen
+    // reader can press.
+    void theSignInButtonIsAPushButton()
+    {
+        ShellFixture shell;
+        QVERIFY(shell.open());
+        fill(shell, StandInService::demoUsername(), StandInService::demoPassword());
+        QAccessibleInterface* button = QAccessible::queryAccessibleInterface(
+            shell.find<LoadingElevatedButton>(QStringLiteral("loginButton")));
+        QCOMPARE(button->role(), QAccessible::Button);
+        QCOMPARE(button->text(QAccessible::Name), QStringLiteral("Log In"));
+        QVERIFY(!button->state().busy);
+        QAccessibleActionInterface* actions = button->actionInterface();
+        QVERIFY(actions);
+        QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        actions->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_COMPARE(shell.location(), Routes::firstSync);
+        QCOMPARE(signIns(), 1);
     }
 
     void linksOpenTheSitePages_data()

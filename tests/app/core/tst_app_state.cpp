@@ -1,6 +1,7 @@
 // The app-wide state holders, each over a real start-up with fake platform
 // services and no profile (no request is made).
 #include "app/app/desktop_app_reactions.h"
+#include "app/core/desktop/desktop_save_file_dialog.h"
 #include "app/core/error/error_bloc.h"
 #include "app/core/localization/locale_cubit.h"
 #include "app/core/network/network_cubit.h"
@@ -16,7 +17,11 @@
 #include "domain/core/errors.h"
 #include "support/app/app_fixture.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 using testsupport::AppFixture;
@@ -132,6 +137,29 @@ class TestAppState : public QObject {
         QCOMPARE(int(bloc.state().reason), int(SignOutReason::none));
         bloc.add(AuthenticationLogoutRequested{});
         QCOMPARE(int(bloc.state().reason), int(SignOutReason::none));
+    }
+
+    // The page export's dialog never opens in the working folder: first in
+    // the documents folder, then where the user saved last.
+    void theSaveDialogStartsInTheDocumentsThenTheLastFolder()
+    {
+        QTemporaryDir elsewhere;
+        DesktopSaveFileDialog dialog;
+        const QString documents =
+            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        QVERIFY(!documents.isEmpty());
+        QCOMPARE(dialog.startPath(QStringLiteral("Page.md")),
+                 QDir(documents).filePath(QStringLiteral("Page.md")));
+        dialog.remember(elsewhere.filePath(QStringLiteral("Old.md")));
+        QCOMPARE(dialog.startPath(QStringLiteral("Story.zip")),
+                 QDir(elsewhere.path()).filePath(QStringLiteral("Story.zip")));
+        // A cancelled dialog changes nothing; a folder that went falls back.
+        dialog.remember(QString());
+        QCOMPARE(QFileInfo(dialog.startPath(QStringLiteral("x.md"))).absolutePath(),
+                 QFileInfo(elsewhere.path()).absoluteFilePath());
+        dialog.remember(elsewhere.filePath(QStringLiteral("gone/x.md")));
+        QCOMPARE(dialog.startPath(QStringLiteral("x.md")),
+                 QDir(documents).filePath(QStringLiteral("x.md")));
     }
 
     void routeGuard_data()

@@ -7,6 +7,7 @@
 #include "app/core/error/error_bloc.h"
 #include "app/core/global/global.h"
 #include "app/core/localization/locale_cubit.h"
+#include "app/core/profile/profile_keeper.h"
 #include "app/core/network/connectivity.h"
 #include "app/core/network/network_cubit.h"
 #include "app/core/notices/app_notices.h"
@@ -330,9 +331,12 @@ QCoro::Task<void> Bootstrap::init()
     _firstRoute = firstRoute;
     _locale = locale;
 
-    injector().emplace<BeamerDelegates>(firstRoute, &Bootstrap::_routeListener);
+    injector().emplace<BeamerDelegates>(firstRoute, &Bootstrap::_routeListener, [] {
+        return get<AuthenticationBloc>().isAuthenticated();
+    });
     injector().registerSingleton<NetworkCubit>(networkCubit);
     injector().registerSingleton<ProfileCubit>(profileCubit);
+    injector().registerSingleton<ProfileKeeper>(profileCubit);
     injector().emplace<LocaleCubit>(LocaleState{locale});
     injector().emplace<SideMenuCubit>(SideMenuState{showSideMenu});
     injector().emplace<ThemeCubit>(get<PenmoorTheme>(), theme, fontFamily, get<SystemAppearance>());

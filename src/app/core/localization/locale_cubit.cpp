@@ -1,6 +1,6 @@
 #include "app/core/localization/locale_cubit.h"
 
-#include "app/features/profile/profile_cubit.h"
+#include "app/core/profile/profile_keeper.h"
 #include "core/utils/fire_and_forget.h"
 #include "platform/locator/service_locator.h"
 
@@ -29,7 +29,7 @@ bool LocaleCubit::changeLocale(const QString& text)
 void LocaleCubit::onChange(const LocaleState&, const LocaleState& next)
 {
     const QString text = nameOf(next.locale);
-    auto& profiles = ServiceLocator::instance().get<ProfileCubit>();
+    auto& profiles = ServiceLocator::instance().get<ProfileKeeper>();
     fireAndForget(profiles.changeProfile([text](Profile& p) { p.locale = text; }, false),
                   QStringLiteral("locale not stored"));
 }

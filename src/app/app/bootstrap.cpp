@@ -7,6 +7,7 @@
 #include "app/core/error/error_bloc.h"
 #include "app/core/global/global.h"
 #include "app/core/localization/locale_cubit.h"
+#include "app/core/profile/profile_keeper.h"
 #include "app/core/network/connectivity.h"
 #include "app/core/network/network_cubit.h"
 #include "app/core/notices/app_notices.h"
@@ -76,6 +77,7 @@
 #include "platform/locator/service_locator.h"
 #include "platform/secrets/fallback_secret_store.h"
 #include "platform/secrets/keychain_secret_store.h"
+#include "platform/secrets/watched_secret_store.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -190,7 +192,11 @@ void Bootstrap::_registerPlatform()
     injector().registerSingleton<Connectivity>(_platform.connectivity);
     injector().registerSingleton<SystemAppearance>(_platform.appearance);
     injector().registerSingleton<Browser>(_platform.browser);
-    injector().registerSingleton<SecretStore>(_platform.secrets);
+    // Every use of the credential store goes through one watch, so that a
+    // screen waiting on it can tell the user when it does not answer.
+    auto watchedSecrets = std::make_shared<WatchedSecretStore>(_platform.secrets);
+    injector().registerSingleton<WatchedSecretStore>(watchedSecrets);
+    injector().registerSingleton<SecretStore>(watchedSecrets);
     injector().registerSingleton<OpenFileDialog>(_platform.openDialog);
     injector().registerSingleton<SaveFileDialog>(_platform.saveDialog);
     injector().registerSingleton<FontRegistry>(_platform.fonts);
@@ -289,9 +295,11 @@ QCoro::Task<void> Bootstrap::init()
 
     auto profileCubit =
         std::make_shared<ProfileCubit>(get<GetProfileUseCase>(), get<SaveProfileUseCase>());
-    auto makeAuthentication = [](std::optional<User> user) {
+    auto makeAuthentication = [](std::optional<User> user,
+                                 SignOutReason reason = SignOutReason::none) {
         return std::make_shared<AuthenticationBloc>(get<LogoutUseCase>(), get<LoginUseCase>(),
-                                                    get<AutoLoginUseCase>(), std::move(user));
+                                                    get<AutoLoginUseCase>(), std::move(user),
+                                                    reason);
     };
     std::shared_ptr<AuthenticationBloc> authentication = makeAuthentication(std::nullopt);
     auto fontCubit = std::make_shared<FontCubit>(get<DownloadUseCase>(), get<FontRegistry>(),
@@ -311,8 +319,13 @@ QCoro::Task<void> Bootstrap::init()
         const bool online = co_await get<Connectivity>().isConnected();
         if (online) {
             const DataResponse<bool> renewed = co_await authentication->autoLogin();
-            if (renewed.success)
-                authentication = makeAuthentication(user);
+            // A refused renewal keeps nobody signed in, and says why on the
+            // sign-in screen that the route guard leads to.
+            authentication =
+                renewed.success
+                    ? makeAuthentication(user)
+                    : makeAuthentication(std::nullopt,
+                                         AuthenticationBloc::reasonOfFailedAutoLogin(renewed));
         } else {
             authentication = makeAuthentication(user);
         }
@@ -331,9 +344,12 @@ QCoro::Task<void> Bootstrap::init()
     _firstRoute = firstRoute;
     _locale = locale;
 
-    injector().emplace<BeamerDelegates>(firstRoute, &Bootstrap::_routeListener);
+    injector().emplace<BeamerDelegates>(firstRoute, &Bootstrap::_routeListener, [] {
+        return get<AuthenticationBloc>().isAuthenticated();
+    });
     injector().registerSingleton<NetworkCubit>(networkCubit);
     injector().registerSingleton<ProfileCubit>(profileCubit);
+    injector().registerSingleton<ProfileKeeper>(profileCubit);
     injector().emplace<LocaleCubit>(LocaleState{locale});
     injector().emplace<SideMenuCubit>(SideMenuState{showSideMenu});
     injector().emplace<ThemeCubit>(get<PenmoorTheme>(), theme, fontFamily, get<SystemAppearance>());

@@ -49,7 +49,8 @@ DesktopAppReactions::DesktopAppReactions(QObject* parent) : QObject(parent)
             return;
         switch (next.failure.errorType) {
         case ErrorType::auth:
-            get<AuthenticationBloc>().add(AuthenticationLogoutRequested{});
+            get<AuthenticationBloc>().add(
+                AuthenticationLogoutRequested{.reason = SignOutReason::sessionEnded});
             break;
         case ErrorType::network:
             _lastOfflineError = next.failure.error;
@@ -120,5 +121,6 @@ QCoro::Task<void> DesktopAppReactions::_autoLogin()
     if (!self)
         co_return;
     if (!renewed.success)
-        get<AuthenticationBloc>().add(AuthenticationLogoutRequested{});
+        get<AuthenticationBloc>().add(
+            AuthenticationLogoutRequested{.reason = SignOutReason::sessionEnded});
 }

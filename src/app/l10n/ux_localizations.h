@@ -33,6 +33,8 @@ class UxLocalizations {
     Q_PROPERTY(QString addSuccess READ addSuccess)
     Q_PROPERTY(QString allPages READ allPages)
     Q_PROPERTY(QString allRightsReserved READ allRightsReserved)
+    Q_PROPERTY(QString autoLoginRefused READ autoLoginRefused)
+    Q_PROPERTY(QString autoLoginUnreachable READ autoLoginUnreachable)
     Q_PROPERTY(QString bird READ bird)
     Q_PROPERTY(QString bird2 READ bird2)
     Q_PROPERTY(QString bold READ bold)
@@ -57,6 +59,8 @@ class UxLocalizations {
     Q_PROPERTY(QString confirmSyncToCloud READ confirmSyncToCloud)
     Q_PROPERTY(QString confirmSyncToLocal READ confirmSyncToLocal)
     Q_PROPERTY(QString created READ created)
+    Q_PROPERTY(QString credentialStoreRefused READ credentialStoreRefused)
+    Q_PROPERTY(QString credentialStoreWaiting READ credentialStoreWaiting)
     Q_PROPERTY(QString custom READ custom)
     Q_PROPERTY(QString customFont READ customFont)
     Q_PROPERTY(QString defaultNotebook READ defaultNotebook)
@@ -119,6 +123,7 @@ class UxLocalizations {
     Q_PROPERTY(QString longPressToChange READ longPressToChange)
     Q_PROPERTY(QString maximize READ maximize)
     Q_PROPERTY(QString medium READ medium)
+    Q_PROPERTY(QString minimize READ minimize)
     Q_PROPERTY(QString minutes READ minutes)
     Q_PROPERTY(QString no READ no)
     Q_PROPERTY(QString noAccount READ noAccount)
@@ -135,6 +140,8 @@ class UxLocalizations {
     Q_PROPERTY(QString on READ on)
     Q_PROPERTY(QString page READ page)
     Q_PROPERTY(QString pageOnDemandDescription READ pageOnDemandDescription)
+    Q_PROPERTY(QString pageTitleName READ pageTitleName)
+    Q_PROPERTY(QString pageTreeName READ pageTreeName)
     Q_PROPERTY(QString password READ password)
     Q_PROPERTY(QString preview READ preview)
     Q_PROPERTY(QString privacy READ privacy)
@@ -154,6 +161,7 @@ class UxLocalizations {
     Q_PROPERTY(QString restoreSuccess READ restoreSuccess)
     Q_PROPERTY(QString search READ search)
     Q_PROPERTY(QString searchHint READ searchHint)
+    Q_PROPERTY(QString sessionEnded READ sessionEnded)
     Q_PROPERTY(QString setting READ setting)
     Q_PROPERTY(QString showPassword READ showPassword)
     Q_PROPERTY(QString signUp READ signUp)
@@ -201,6 +209,7 @@ class UxLocalizations {
     Q_PROPERTY(QString whiteNoise READ whiteNoise)
     Q_PROPERTY(QString whiteNoiseDownloadConfirm READ whiteNoiseDownloadConfirm)
     Q_PROPERTY(QString wide READ wide)
+    Q_PROPERTY(QString wordCountName READ wordCountName)
     Q_PROPERTY(QString writeSomething READ writeSomething)
     Q_PROPERTY(QString writing READ writing)
     Q_PROPERTY(QString yes READ yes)
@@ -227,6 +236,8 @@ class UxLocalizations {
     QString addSuccess() const { return text(u"addSuccess"); }
     QString allPages() const { return text(u"allPages"); }
     QString allRightsReserved() const { return text(u"allRightsReserved"); }
+    QString autoLoginRefused() const { return text(u"autoLoginRefused"); }
+    QString autoLoginUnreachable() const { return text(u"autoLoginUnreachable"); }
     QString bird() const { return text(u"bird"); }
     QString bird2() const { return text(u"bird2"); }
     QString bold() const { return text(u"bold"); }
@@ -251,6 +262,8 @@ class UxLocalizations {
     QString confirmSyncToCloud() const { return text(u"confirmSyncToCloud"); }
     QString confirmSyncToLocal() const { return text(u"confirmSyncToLocal"); }
     QString created() const { return text(u"created"); }
+    QString credentialStoreRefused() const { return text(u"credentialStoreRefused"); }
+    QString credentialStoreWaiting() const { return text(u"credentialStoreWaiting"); }
     QString custom() const { return text(u"custom"); }
     QString customFont() const { return text(u"customFont"); }
     QString defaultNotebook() const { return text(u"defaultNotebook"); }
@@ -313,6 +326,7 @@ class UxLocalizations {
     QString longPressToChange() const { return text(u"longPressToChange"); }
     QString maximize() const { return text(u"maximize"); }
     QString medium() const { return text(u"medium"); }
+    QString minimize() const { return text(u"minimize"); }
     QString minutes() const { return text(u"minutes"); }
     QString no() const { return text(u"no"); }
     QString noAccount() const { return text(u"noAccount"); }
@@ -329,6 +343,8 @@ class UxLocalizations {
     QString on() const { return text(u"on"); }
     QString page() const { return text(u"page"); }
     QString pageOnDemandDescription() const { return text(u"pageOnDemandDescription"); }
+    QString pageTitleName() const { return text(u"pageTitleName"); }
+    QString pageTreeName() const { return text(u"pageTreeName"); }
     QString password() const { return text(u"password"); }
     QString preview() const { return text(u"preview"); }
     QString privacy() const { return text(u"privacy"); }
@@ -348,6 +364,7 @@ class UxLocalizations {
     QString restoreSuccess() const { return text(u"restoreSuccess"); }
     QString search() const { return text(u"search"); }
     QString searchHint() const { return text(u"searchHint"); }
+    QString sessionEnded() const { return text(u"sessionEnded"); }
     QString setting() const { return text(u"setting"); }
     QString showPassword() const { return text(u"showPassword"); }
     QString signUp() const { return text(u"signUp"); }
@@ -395,6 +412,7 @@ class UxLocalizations {
     QString whiteNoise() const { return text(u"whiteNoise"); }
     QString whiteNoiseDownloadConfirm() const { return text(u"whiteNoiseDownloadConfirm"); }
     QString wide() const { return text(u"wide"); }
+    QString wordCountName() const { return text(u"wordCountName"); }
     QString writeSomething() const { return text(u"writeSomething"); }
     QString writing() const { return text(u"writing"); }
     QString yes() const { return text(u"yes"); }

@@ -12,10 +12,40 @@
 #include <quazipfile.h>
 #include <quazipnewinfo.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 namespace {
+
+// A temporary file is made readable by its owner only; the archive that
+// replaces a file keeps that file's permissions, and a new one gets those of
+// any new file: read and write for all, less the process's umask.
+void giveUsualPermissions(const QString& temporary, const QString& target)
+{
+#ifdef Q_OS_UNIX
+    struct stat existing {};
+    mode_t mode;
+    if (::stat(QFile::encodeName(target).constData(), &existing) == 0) {
+        mode = existing.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    if (::chmod(QFile::encodeName(temporary).constData(), mode) != 0)
+        Logger::info(QStringLiteral("export keeps the temporary file's permissions: %1")
+                         .arg(QString::fromLocal8Bit(std::strerror(errno))));
+#else
+    Q_UNUSED(temporary);
+    Q_UNUSED(target);
+#endif
+}
 
 [[noreturn]] void fail(const QString& what)
 {
@@ -171,6 +201,7 @@ void ExportWriter::commit()
         fail(QStringLiteral("cannot finish the archive for %1 (%2)")
                  .arg(_path)
                  .arg(_zip->getZipError()));
+    giveUsualPermissions(_temporary->fileName(), _path);
     // A rename within one folder replaces the target in one step.
     std::error_code error;
     std::filesystem::rename(std::filesystem::path(_temporary->fileName().toStdU16String()),

@@ -47,9 +47,11 @@ QCoro::Task<DataResponse<Profile>> ProfileReposityImpl::getProfile()
 
 QCoro::Task<void> ProfileReposityImpl::saveProfile(Profile profile)
 {
+    const QString key = QString::fromLatin1(kKey);
+    const std::optional<QString> previous = _preferences.preferences.read(key);
     const Json record = ProfileModel::fromEntity(profile).toJson();
-    _preferences.preferences.write(QString::fromLatin1(kKey),
-                                   QString::fromUtf8(json::dump(record)));
+    const QString text = QString::fromUtf8(json::dump(record));
+    _preferences.preferences.write(key, text);
     // Both writes are queued before either is awaited: a read that follows
     // this save is queued after them and sees them.
     auto token = _secrets.write(QString::fromLatin1(kAccessTokenEntry), profile.accessToken);
@@ -66,6 +68,21 @@ QCoro::Task<void> ProfileReposityImpl::saveProfile(Profile profile)
         if (!error)
             error = std::current_exception();
     }
-    if (error)
+    if (error) {
+        // The credential store refused (a keyring prompt dismissed, a locked
+        // store): the record goes back to what it was, so that no stored
+        // profile names a sign-in whose token was never kept.
+        // Unless a later save has written the record since.
+        try {
+            if (_preferences.preferences.read(key) != text) {
+            } else if (previous)
+                _preferences.preferences.write(key, *previous);
+            else
+                _preferences.preferences.remove(key);
+        } catch (const std::exception& e) {
+            Logger::info(QStringLiteral("profile record not restored: %1")
+                             .arg(QString::fromUtf8(e.what())));
+        }
         std::rethrow_exception(error);
+    }
 }

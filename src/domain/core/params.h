@@ -72,4 +72,9 @@ struct LoginParams {
     QString username;
     QString password;
     bool rememberPassword = false;
+    // The interface's locale at the sign-in ("en_US"). A profile that has
+    // never signed in on this machine takes it, so that the first sign-in
+    // keeps the language in use instead of the stored default; later ones
+    // keep the profile's, which is the user's choice. Empty: no change.
+    QString locale;
 };

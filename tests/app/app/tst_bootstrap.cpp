@@ -216,6 +216,9 @@ class TestBootstrap : public QObject {
         QCOMPARE(app.bootstrap->firstRoute(), Routes::writing);
         QCOMPARE(int(app.get<AuthenticationBloc>().state().status),
                  int(AuthenticationStatus::unknown));
+        // The sign-in screen says why the saved sign-in did not hold.
+        QCOMPARE(int(app.get<AuthenticationBloc>().state().reason),
+                 int(SignOutReason::autoLoginRefused));
         QCOMPARE(router.currentLocation(), Routes::login);
         QCOMPARE(
             _service.requests(QStringLiteral("api"), QStringLiteral("/users/auto-login")).size(),

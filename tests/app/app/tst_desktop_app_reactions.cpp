@@ -154,8 +154,11 @@ class TestDesktopAppReactions : public QObject {
         const QString path = QStringLiteral("/users/auto-login");
         QTRY_COMPARE(_service.requests(QStringLiteral("api"), path).size(), renewals);
         QTRY_COMPARE(app.get<AuthenticationBloc>().isAuthenticated(), authenticatedAfter);
-        if (signedIn && !authenticatedAfter)
+        if (signedIn && !authenticatedAfter) {
             QTRY_COMPARE(app.get<BeamerDelegates>().currentLocation(), Routes::login);
+            QCOMPARE(int(app.get<AuthenticationBloc>().state().reason),
+                     int(SignOutReason::sessionEnded));
+        }
         // Nobody was signed in: the status stays as start-up left it.
         if (!signedIn)
             QCOMPARE(int(app.get<AuthenticationBloc>().state().status),

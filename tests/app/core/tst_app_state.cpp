@@ -1,6 +1,7 @@
 // The app-wide state holders, each over a real start-up with fake platform
 // services and no profile (no request is made).
 #include "app/app/desktop_app_reactions.h"
+#include "app/core/desktop/desktop_save_file_dialog.h"
 #include "app/core/error/error_bloc.h"
 #include "app/core/localization/locale_cubit.h"
 #include "app/core/network/network_cubit.h"
@@ -13,9 +14,14 @@
 #include "app/features/font/font_cubit.h"
 #include "app/features/profile/profile_cubit.h"
 #include "app/features/side_menu/side_menu_cubit.h"
+#include "domain/core/errors.h"
 #include "support/app/app_fixture.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 using testsupport::AppFixture;
@@ -92,6 +98,68 @@ class TestAppState : public QObject {
         bloc.add(AuthenticationLogoutRequested{});
         bloc.add(AuthenticationLogoutRequested{});
         QCOMPARE(changes, 1);
+    }
+
+    // The sign-in screen says why nobody is signed in: a failed automatic
+    // sign-in either was refused by the service or never reached it.
+    void reasonOfAFailedAutomaticSignIn_data()
+    {
+        QTest::addColumn<int>("error"); // 0 none, 1 status 401, 2 no reply, 3 another error
+        QTest::addColumn<int>("reason");
+        QTest::newRow("refused without an error") << 0 << int(SignOutReason::autoLoginRefused);
+        QTest::newRow("a 401") << 1 << int(SignOutReason::autoLoginRefused);
+        QTest::newRow("no reply") << 2 << int(SignOutReason::autoLoginUnreachable);
+        QTest::newRow("another error") << 3 << int(SignOutReason::autoLoginUnreachable);
+    }
+    void reasonOfAFailedAutomaticSignIn()
+    {
+        QFETCH(int, error);
+        QFETCH(int, reason);
+        DataResponse<bool> reply{.success = false, .data = false};
+        const std::exception_ptr errors[] = {
+            nullptr, std::make_exception_ptr(TransportError(401, QStringLiteral("401"))),
+            std::make_exception_ptr(TransportError(0, QStringLiteral("refused"))),
+            std::make_exception_ptr(std::runtime_error("disk"))};
+        if (error)
+            reply.failure = Failure{.error = errors[error], .errorType = ErrorType::common};
+        QCOMPARE(int(AuthenticationBloc::reasonOfFailedAutoLogin(reply)), reason);
+    }
+
+    void signOutKeepsItsReason()
+    {
+        AppFixture app;
+        app.start();
+        auto& bloc = app.get<AuthenticationBloc>();
+        bloc.add(AuthenticationLogoutRequested{.reason = SignOutReason::sessionEnded});
+        QCOMPARE(int(bloc.state().reason), int(SignOutReason::sessionEnded));
+        // Signing in again forgets it.
+        bloc.add(AuthenticationUserChanged{ann()});
+        QCOMPARE(int(bloc.state().reason), int(SignOutReason::none));
+        bloc.add(AuthenticationLogoutRequested{});
+        QCOMPARE(int(bloc.state().reason), int(SignOutReason::none));
+    }
+
+    // The page export's dialog never opens in the working folder: first in
+    // the documents folder, then where the user saved last.
+    void theSaveDialogStartsInTheDocumentsThenTheLastFolder()
+    {
+        QTemporaryDir elsewhere;
+        DesktopSaveFileDialog dialog;
+        const QString documents =
+            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        QVERIFY(!documents.isEmpty());
+        QCOMPARE(dialog.startPath(QStringLiteral("Page.md")),
+                 QDir(documents).filePath(QStringLiteral("Page.md")));
+        dialog.remember(elsewhere.filePath(QStringLiteral("Old.md")));
+        QCOMPARE(dialog.startPath(QStringLiteral("Story.zip")),
+                 QDir(elsewhere.path()).filePath(QStringLiteral("Story.zip")));
+        // A cancelled dialog changes nothing; a folder that went falls back.
+        dialog.remember(QString());
+        QCOMPARE(QFileInfo(dialog.startPath(QStringLiteral("x.md"))).absolutePath(),
+                 QFileInfo(elsewhere.path()).absoluteFilePath());
+        dialog.remember(elsewhere.filePath(QStringLiteral("gone/x.md")));
+        QCOMPARE(dialog.startPath(QStringLiteral("x.md")),
+                 QDir(documents).filePath(QStringLiteral("x.md")));
     }
 
     void routeGuard_data()

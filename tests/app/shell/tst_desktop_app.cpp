@@ -7,6 +7,7 @@
 #include "app/core/routes/routes.h"
 #include "app/core/shortcuts/shortcut_registry.h"
 #include "app/core/theme/theme_cubit.h"
+#include "app/features/auth/pages/login_screen.h"
 #include "app/features/side_menu/side_menu_cubit.h"
 #include "app/features/side_menu/widgets/desktop_main_scaffold.h"
 #include "app/l10n/localization_scope.h"
@@ -159,6 +160,56 @@ class TestDesktopApp : public QObject {
         QCOMPARE(shell.screen()->objectName(), QStringLiteral("loginScreen"));
         QCoreApplication::processEvents();
         QCOMPARE(toasts.size(), 0);
+        // The sign-in screen says why; closing the layers did not take that away.
+        auto* login = qobject_cast<LoginScreen*>(shell.screen());
+        QCOMPARE(login->notice(), LoginScreen::Notice::sessionEnded);
+        QVERIFY(login->noticeLabel()->isVisible());
+        QCOMPARE(login->noticeLabel()->text(), UxLocalizations().sessionEnded());
+    }
+
+    // A restart after the service forgot the sign-in lands on the sign-in
+    // screen with the reason, in the language in use.
+    void aRefusedAutomaticSignInSaysWhy_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("English") << "en_US";
+        QTest::newRow("Chinese") << "zh_CN";
+    }
+    void aRefusedAutomaticSignInSaysWhy()
+    {
+        QFETCH(QString, locale);
+        ShellFixture shell;
+        QVERIFY(shell.openSignedIn(_service));
+        QVERIFY(shell.app.get<LocaleCubit>().changeLocale(locale));
+        QVERIFY(_service.revokeSessions());
+        QVERIFY(shell.restart());
+        QTRY_COMPARE(shell.location(), Routes::login);
+        auto* login = qobject_cast<LoginScreen*>(shell.screen());
+        QVERIFY(login);
+        QCOMPARE(login->notice(), LoginScreen::Notice::autoLoginRefused);
+        QVERIFY(login->noticeLabel()->isVisible());
+        QCOMPARE(login->noticeLabel()->text(), UxLocalizations().autoLoginRefused());
+        QCOMPARE(shell.root->localization()->locale().toString(), locale);
+    }
+
+    // The stored default locale is Chinese: a first sign-in on an English
+    // system keeps the interface English, and the profile says so.
+    void theFirstSignInKeepsTheSystemLanguage()
+    {
+        ShellFixture shell;
+        shell.app.systemLocaleName = QStringLiteral("en_GB");
+        QVERIFY(shell.open());
+        shell.find<QLineEdit>(QStringLiteral("usernameInput"))
+            ->setText(StandInService::demoUsername());
+        auto* password = shell.find<QLineEdit>(QStringLiteral("passwordInput"));
+        password->setText(StandInService::demoPassword());
+        password->setFocus();
+        shell.press(Qt::Key_Return);
+        QTRY_COMPARE(shell.location(), Routes::firstSync);
+        QCoreApplication::processEvents();
+        QCOMPARE(shell.root->localization()->locale().toString(), QStringLiteral("en_US"));
+        QCOMPARE(UxLocalizations().login(), QStringLiteral("Log In"));
+        QCOMPARE(shell.app.storedProfile().locale, QStringLiteral("en_US"));
     }
 
     void themeShortcutSwitchesTheThemeAndSendsOneSetting()

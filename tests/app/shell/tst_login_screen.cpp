@@ -2,12 +2,18 @@
 // form's checks, one sign-in per press, a refused sign-in, the site links.
 #include "shell_fixture.h"
 
+#include "app/core/localization/locale_cubit.h"
 #include "app/core/routes/routes.h"
+#include "app/features/auth/pages/login_screen.h"
+#include "app/features/profile/profile_cubit.h"
+#include "app/l10n/ux_localizations.h"
 #include "app/widgets/buttons/loading_elevated_button.h"
 #include "app/widgets/fields/styled_text_field.h"
 #include "core/app_settings.h"
 
+#include <QAccessible>
 #include <QCheckBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 
@@ -134,6 +140,79 @@ class TestLoginScreen : public QObject {
         fill(shell, StandInService::demoUsername(), StandInService::demoPassword());
         shell.press(Qt::Key_Return);
         QTRY_COMPARE(shell.location(), Routes::firstSync);
+    }
+
+    // A keyring daemon may open its prompt anywhere on the screen and answer
+    // only when the user has dealt with it.
+    void aSilentCredentialStoreIsNamed_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<bool>("refuses");
+        QTest::newRow("answers at last") << "en_US" << false;
+        QTest::newRow("prompt dismissed") << "en_US" << true;
+        QTest::newRow("Chinese, prompt dismissed") << "zh_CN" << true;
+    }
+    void aSilentCredentialStoreIsNamed()
+    {
+        QFETCH(QString, locale);
+        QFETCH(bool, refuses);
+        ShellFixture shell;
+        QVERIFY(shell.open());
+        QVERIFY(shell.app.get<LocaleCubit>().changeLocale(locale));
+        auto* screen = shell.find<LoginScreen>(QStringLiteral("loginScreen"));
+        QLabel* notice = screen->noticeLabel();
+        QVERIFY(!notice->isVisible());
+        shell.app.secrets->hold = true;
+        fill(shell, StandInService::demoUsername(), StandInService::demoPassword());
+        shell.press(Qt::Key_Return);
+        QTRY_COMPARE(screen->notice(), LoginScreen::Notice::credentialStoreWaiting);
+        QVERIFY(notice->isVisible());
+        QCOMPARE(notice->text(), UxLocalizations().credentialStoreWaiting());
+        QCOMPARE(notice->accessibleName(), notice->text());
+        QVERIFY(shell.find<LoadingElevatedButton>(QStringLiteral("loginButton"))->isLoading());
+
+        shell.app.secrets->refuse = refuses;
+        shell.app.secrets->hold = false;
+        if (!refuses) {
+            QTRY_COMPARE(shell.location(), Routes::firstSync);
+            return;
+        }
+        QTRY_COMPARE(screen->notice(), LoginScreen::Notice::credentialStoreRefused);
+        QCOMPARE(notice->text(), UxLocalizations().credentialStoreRefused());
+        QVERIFY(!shell.find<LoadingElevatedButton>(QStringLiteral("loginButton"))->isLoading());
+        QCOMPARE(shell.location(), Routes::login);
+        // Nothing of the sign-in is half kept: no user without a token.
+        QVERIFY(!shell.app.get<AuthenticationBloc>().isAuthenticated());
+        QVERIFY(shell.app.get<ProfileCubit>().state().accessToken.isEmpty());
+        shell.app.secrets->refuse = false;
+        const Profile stored = shell.app.storedProfile();
+        QVERIFY(stored.user.id.isEmpty());
+        QVERIFY(stored.accessToken.isEmpty());
+        QVERIFY(!stored.lastLogined);
+
+        // Once the store is unlocked the same button signs in.
+        shell.press(Qt::Key_Return);
+        QTRY_COMPARE(shell.location(), Routes::firstSync);
+    }
+
+    // "Log In" is painted: it must still be a push button that a screen
+    // reader can press.
+    void theSignInButtonIsAPushButton()
+    {
+        ShellFixture shell;
+        QVERIFY(shell.open());
+        fill(shell, StandInService::demoUsername(), StandInService::demoPassword());
+        QAccessibleInterface* button = QAccessible::queryAccessibleInterface(
+            shell.find<LoadingElevatedButton>(QStringLiteral("loginButton")));
+        QCOMPARE(button->role(), QAccessible::Button);
+        QCOMPARE(button->text(QAccessible::Name), QStringLiteral("Log In"));
+        QVERIFY(!button->state().busy);
+        QAccessibleActionInterface* actions = button->actionInterface();
+        QVERIFY(actions);
+        QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        actions->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_COMPARE(shell.location(), Routes::firstSync);
+        QCOMPARE(signIns(), 1);
     }
 
     void linksOpenTheSitePages_data()

@@ -9,6 +9,9 @@
 #include "app/widgets/window/move_bar.h"
 #include "app/widgets/window/window_buttons.h"
 
+#include "app/core/localization/locale_cubit.h"
+
+#include <QAccessible>
 #include <QMouseEvent>
 
 namespace {
@@ -81,6 +84,49 @@ class TestWindowChrome : public QObject {
         // The caption button does the same.
         QTest::mouseClick(windows->maximizeButton(), Qt::LeftButton);
         QTRY_VERIFY(shell.window()->isMaximized());
+    }
+
+    // Without caption buttons a frameless window could not be closed without
+    // a window manager's shortcut; macOS has its own round buttons instead.
+    void captionButtonsShowOutsideMacOS_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("English") << "en_US" << QStringList{"Minimize", "Maximize", "Close"};
+        QTest::newRow("Chinese") << "zh_CN" << QStringList{"Minimize", "最大化", "关闭"};
+    }
+    void captionButtonsShowOutsideMacOS()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QStringList, names);
+        ShellFixture shell;
+        QVERIFY(shell.open());
+        QVERIFY(shell.app.get<LocaleCubit>().changeLocale(locale));
+        auto* buttons = shell.find<WindowButtons>(QStringLiteral("windowButtons"));
+#ifdef Q_OS_MACOS
+        QVERIFY(!buttons);
+#else
+        QVERIFY(buttons);
+        QTRY_VERIFY(buttons->isVisible());
+        const QStringList objects{"minimizeButton", "maximizeButton", "closeButton"};
+        for (int i = 0; i < objects.size(); ++i) {
+            auto* button = buttons->findChild<CaptionButton*>(objects[i]);
+            QVERIFY2(button, qPrintable(objects[i]));
+            QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(button);
+            QVERIFY(spoken);
+            QCOMPARE(spoken->role(), QAccessible::Button);
+            QTRY_COMPARE(spoken->text(QAccessible::Name), names[i]);
+            QVERIFY(spoken->actionInterface()->actionNames().contains(
+                QAccessibleActionInterface::pressAction()));
+        }
+        // The maximise button says what it would do now.
+        QTest::mouseClick(buttons->maximizeButton(), Qt::LeftButton);
+        QTRY_VERIFY(shell.window()->isMaximized());
+        QTRY_COMPARE(buttons->maximizeButton()->kind(), CaptionButton::Kind::restore);
+        QCOMPARE(QAccessible::queryAccessibleInterface(buttons->maximizeButton())
+                     ->text(QAccessible::Name),
+                 locale == u"zh_CN" ? QStringLiteral("还原") : QStringLiteral("Restore"));
+#endif
     }
 
     void theWindowStartsAtItsMinimumSize()

@@ -7,6 +7,7 @@
 #include "app/core/shortcuts/shortcut_registry.h"
 #include "app/features/writing/page_tree_bloc.h"
 #include "app/features/writing/pages/writing_route.h"
+#include "app/core/theme/theme_cubit.h"
 #include "app/features/search/widgets/search_dialog.h"
 #include "app/features/search/widgets/search_result_list.h"
 #include "app/features/writing/pages/writing_screen.h"
@@ -16,13 +17,39 @@
 #include "app/widgets/dialog/styled_dialog.h"
 #include "domain/usecases/writing/search_page_usecase.h"
 
+#include "app/features/writing/page_tree_model.h"
 #include "app/features/writing/pending_page_save.h"
+#include "app/l10n/ux_localizations.h"
 #include "data/datasources/local/local_database.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTest>
+#include <QTreeView>
+
+#include <cmath>
+
+namespace {
+
+double luminance(const QColor& c)
+{
+    auto channel = [](double v) {
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+           0.0722 * channel(c.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+} // namespace
 
 using testsupport::StandInService;
 
@@ -146,6 +173,79 @@ class TestWritingRoute : public QObject {
         const auto stored = shell.app.get<LocalDatabase>().pages().getById(open);
         QVERIFY(stored);
         QCOMPARE(stored->content, before + QStringLiteral("hi"));
+    }
+
+    // A screen reader finds the workspace by name: the navigation entry is a
+    // button it can press, the tree, the title and the word count say what
+    // they are, and the open page's row is the selected one.
+    void theWorkspaceIsNamedForScreenReaders()
+    {
+        ShellFixture shell;
+        QVERIFY(shell.openSignedIn(_service));
+        auto* screen = shell.find<WritingScreen>(QStringLiteral("writingScreen"));
+        QTRY_COMPARE(screen->bodyState(), QStringLiteral("editor"));
+        const UxLocalizations l10n;
+
+        QAccessibleInterface* nav =
+            QAccessible::queryAccessibleInterface(shell.find(QStringLiteral("navWriting")));
+        QCOMPARE(nav->role(), QAccessible::Button);
+        QCOMPARE(nav->text(QAccessible::Name), l10n.writing());
+        QVERIFY(nav->actionInterface()->actionNames().contains(
+            QAccessibleActionInterface::pressAction()));
+
+        auto* tree = shell.find<QTreeView>(QStringLiteral("pageTree"));
+        QAccessibleInterface* spokenTree = QAccessible::queryAccessibleInterface(tree);
+        QCOMPARE(spokenTree->role(), QAccessible::Tree);
+        QCOMPARE(spokenTree->text(QAccessible::Name), l10n.pageTreeName());
+        const QString open = shell.app.get<WritingBloc>().state().currentPage.id;
+        QTRY_COMPARE(shell.app.get<PageTreeBloc>().state().selectedPageId, open);
+        auto* model = qobject_cast<PageTreeModel*>(tree->model());
+        const QString label = model->indexOf(model->selectedKey()).data().toString();
+        QStringList selected;
+        for (int i = 0; i < spokenTree->childCount(); ++i) {
+            QAccessibleInterface* row = spokenTree->child(i);
+            if (row && row->state().selected)
+                selected.append(row->text(QAccessible::Name));
+        }
+        QCOMPARE(selected, QStringList{label});
+
+        QAccessibleInterface* title =
+            QAccessible::queryAccessibleInterface(shell.find(QStringLiteral("titleField")));
+        QCOMPARE(title->text(QAccessible::Name), l10n.pageTitleName());
+        QAccessibleInterface* count =
+            QAccessible::queryAccessibleInterface(shell.find(QStringLiteral("wordCount")));
+        QVERIFY2(QRegularExpression(QStringLiteral("^%1: \\d+$").arg(l10n.wordCountName()))
+                     .match(count->text(QAccessible::Name))
+                     .hasMatch(),
+                 qPrintable(count->text(QAccessible::Name)));
+        QTRY_COMPARE(shell.app.get<WritingBloc>().runningHandlers(), 0);
+        QTRY_COMPARE(shell.app.get<PageTreeBloc>().runningHandlers(), 0);
+    }
+
+    // The rule under the page title reads against the page in both themes,
+    // and follows a change of theme.
+    void theTitleRuleShowsInBothThemes()
+    {
+        ShellFixture shell;
+        QVERIFY(shell.openSignedIn(_service));
+        auto* screen = shell.find<WritingScreen>(QStringLiteral("writingScreen"));
+        QTRY_COMPARE(screen->bodyState(), QStringLiteral("editor"));
+        for (const AppThemes theme : {AppThemes::dark, AppThemes::light}) {
+            shell.app.get<ThemeCubit>().changeTheme(theme);
+            QCoreApplication::processEvents();
+            QWidget* panel = shell.find(QStringLiteral("editorPanel"));
+            auto* title = shell.find<QLineEdit>(QStringLiteral("titleField"));
+            const QImage picture = panel->grab().toImage();
+            const QRect field = title->geometry();
+            const int x = field.center().x();
+            const QColor rule = picture.pixelColor(x, field.bottom());
+            const QColor page = picture.pixelColor(x, field.bottom() - 3);
+            // A light grey on white; in the dark a rule as faint vanishes, so more.
+            QVERIFY2(contrast(rule, page) > (theme == AppThemes::dark ? 2.2 : 1.5),
+                     qPrintable(QStringLiteral("%1 on %2").arg(rule.name(), page.name())));
+        }
+        QTRY_COMPARE(shell.app.get<WritingBloc>().runningHandlers(), 0);
+        QTRY_COMPARE(shell.app.get<PageTreeBloc>().runningHandlers(), 0);
     }
 };
 

@@ -16,6 +16,7 @@
 #include <QStyle>
 #include <QTest>
 #include <QTextBrowser>
+#include <QToolTip>
 
 class TestSmallControls : public QObject {
     Q_OBJECT
@@ -36,6 +37,45 @@ class TestSmallControls : public QObject {
         QCOMPARE(CurrentTheme::tokens(), ThemeTokens::light());
     }
 
+    // What the user sees of a tooltip: a dark bubble with light text in the
+    // dark theme (a white one glares there), as the light theme has.
+    void tooltipsFollowTheTheme_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void tooltipsFollowTheTheme()
+    {
+        QFETCH(bool, dark);
+        CurrentTheme::set(dark ? ThemeTokens::dark() : ThemeTokens::light());
+        QWidget anchor;
+        anchor.resize(200, 100);
+        anchor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&anchor));
+        QToolTip::showText(anchor.mapToGlobal(QPoint(10, 10)), QStringLiteral("Toggle Side Menu"),
+                           &anchor);
+        QWidget* tip = nullptr;
+        QTRY_VERIFY((tip = [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->inherits("QTipLabel") && w->isVisible())
+                    return w;
+            return static_cast<QWidget*>(nullptr);
+        }()));
+        const QImage picture = tip->grab().toImage();
+        // Inside the rim, in the padding left of the text.
+        const QColor background = picture.pixelColor(3, picture.height() / 2);
+        QVERIFY2(background.lightnessF() < 0.45, qPrintable(background.name()));
+        // The text reads light on it.
+        float lightest = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                lightest = std::max(lightest, picture.pixelColor(x, y).lightnessF());
+        QVERIFY(lightest > 0.7);
+        QToolTip::hideText();
+        CurrentTheme::set(ThemeTokens::light());
+    }
+
     void wordCountShowsTheCountOfTheLastText()
     {
         WordCountText count(12);
@@ -44,7 +84,8 @@ class TestSmallControls : public QObject {
         QVERIFY(count.count() > 0);
         count.updateWordCount(QString());
         QCOMPARE(count.count(), 0);
-        QCOMPARE(count.accessibleName(), QStringLiteral("0"));
+        // Read as words, not as a bare number.
+        QCOMPARE(count.accessibleName(), UxLocalizations().wordCountName() + QStringLiteral(": 0"));
     }
 
     void wheelStepsGoFurtherAndStopAtTheEnds_data()

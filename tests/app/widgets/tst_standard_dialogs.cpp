@@ -159,6 +159,52 @@ class TestStandardDialogs : public QObject {
         QCOMPARE(w.openLayers(), 0);
     }
 
+    void keysInTheLastField_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("saved");
+        QTest::addColumn<int>("openLayers");
+        QTest::newRow("Enter confirms") << int(Qt::Key_Return) << "Chapter" << 1 << 0;
+        QTest::newRow("keypad Enter confirms") << int(Qt::Key_Enter) << "Chapter" << 1 << 0;
+        // Confirm validates as a click does: the form stays open with its error.
+        QTest::newRow("Enter on an invalid form") << int(Qt::Key_Return) << "" << 0 << 1;
+        QTest::newRow("Escape cancels") << int(Qt::Key_Escape) << "Chapter" << 0 << 0;
+    }
+    void keysInTheLastField()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, title);
+        QFETCH(int, saved);
+        QFETCH(int, openLayers);
+        HostWindow w;
+        FormState form;
+        int saves = 0;
+        QWidget* box = titleForm(&form);
+        auto* last = new StyledTextField(&form, {.name = "summary", .label = "Summary"});
+        box->layout()->addWidget(last);
+        auto* dialog = new FormDialog("Add story", box, 300, [&](LoadingTextButton*) {
+            if (!form.validate())
+                return;
+            form.save();
+            ++saves;
+            StyledDialog::dismiss();
+        });
+        StyledDialog::show(dialog);
+        auto* first = dialog->findChild<StyledTextField*>("title");
+        QTest::mouseClick(first->input(), Qt::LeftButton);
+        QTest::keyClicks(QApplication::focusWidget(), title);
+        QTest::mouseClick(last->input(), Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), last->input());
+        w.pressKey(Qt::Key(key));
+        QCOMPARE(saves, saved);
+        QCOMPARE(w.openLayers(), openLayers);
+        if (saved)
+            QCOMPARE(form.value("title").toString(), title);
+        if (openLayers)
+            QCOMPARE(first->errorText(), UxLocalizations().requiredField());
+    }
+
     void busyConfirmIgnoresFurtherPresses()
     {
         HostWindow w;

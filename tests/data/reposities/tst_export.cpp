@@ -5,6 +5,10 @@
 #include <QFile>
 #include <QTest>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 #include <quazip.h>
 #include <quazipfile.h>
 #include <quazipfileinfo.h>
@@ -469,6 +473,48 @@ class TestExport : public QObject {
         QVERIFY(testsupport::waitFor(f->notebooks.export_("", "ann")).success);
         QCOMPARE(f->dialog.suggestedName, QString("notebook_export.zip"));
         QCOMPARE(namesOf(readZip(at("all.zip"))), (QStringList{"First/P.md", "Mine/P.md"}));
+    }
+
+    // An exported file has the permissions of any new file (the umask
+    // decides), or keeps those of the file it replaces.
+    void exportsGetTheUsualPermissions_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("umask");
+        QTest::addColumn<int>("before"); // 0: no file there
+        QTest::addColumn<int>("mode");
+        QTest::newRow("archive, umask 022") << "s.zip" << 022 << 0 << 0644;
+        QTest::newRow("archive, umask 027") << "s.zip" << 027 << 0 << 0640;
+        QTest::newRow("archive over a file") << "s.zip" << 022 << 0660 << 0660;
+        QTest::newRow("page, umask 022") << "p.md" << 022 << 0 << 0644;
+        QTest::newRow("page, umask 077") << "p.md" << 077 << 0 << 0600;
+    }
+    void exportsGetTheUsualPermissions()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("file modes are a Unix matter");
+#else
+        QFETCH(QString, file);
+        QFETCH(int, umask);
+        QFETCH(int, before);
+        QFETCH(int, mode);
+        f->seed(StorySeed{.id = "s", .title = "S"});
+        f->seed(PageSeed{.id = "p", .story = "s", .title = "Only", .content = "text"});
+        if (before) {
+            writeFile(at(file), "old");
+            QVERIFY(::chmod(QFile::encodeName(at(file)).constData(), mode_t(before)) == 0);
+        }
+        const mode_t previous = ::umask(mode_t(umask));
+        f->dialog.answer = at(file);
+        const bool done = file.endsWith(u".zip")
+                              ? testsupport::waitFor(f->stories.export_("s")).success
+                              : testsupport::waitFor(f->pages.export_("p")).success;
+        ::umask(previous);
+        QVERIFY(done);
+        struct stat written {};
+        QVERIFY(::stat(QFile::encodeName(at(file)).constData(), &written) == 0);
+        QCOMPARE(int(written.st_mode & 07777), mode);
+#endif
     }
 
     // An archive that stops before it is committed leaves the target as it

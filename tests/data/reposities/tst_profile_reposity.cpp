@@ -46,6 +46,20 @@ class ReversingStore final : public SecretStore {
     int _ops = 0;
 };
 
+// A credential store whose prompt the user dismissed: every write fails.
+class RefusingStore final : public SecretStore {
+  public:
+    QCoro::Task<QString> read(QString) override { co_return QString(); }
+    QCoro::Task<void> write(QString name, QString) override
+    {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        throw SecretStoreError(SecretStoreError::Kind::Failed,
+                               QStringLiteral("\"%1\": the prompt was dismissed").arg(name));
+    }
+    QCoro::Task<void> remove(QString) override { co_return; }
+    bool isPersistent() const override { return true; }
+};
+
 Profile signedIn(const QString& token, const QString& password, const QString& locale)
 {
     return Profile{.user = User{.id = u"u1"_qs, .username = u"ann"_qs, .token = token},
@@ -100,6 +114,30 @@ class TestProfileReposity : public QObject {
         // The text stays as it was until the next save.
         if (stored != u"-")
             QCOMPARE(*_kv->read(u"profile"_qs), stored);
+    }
+
+    // A refused token must not leave a profile that names the sign-in.
+    void refusedSecretsLeaveTheRecordAsItWas_data()
+    {
+        QTest::addColumn<QString>("before"); // "-": nothing stored
+        QTest::newRow("first sign-in here") << "-";
+        QTest::newRow("signed out before") << R"({"user":{},"lastLoginName":"ann"})";
+    }
+    void refusedSecretsLeaveTheRecordAsItWas()
+    {
+        QFETCH(QString, before);
+        if (before != u"-")
+            _kv->write(u"profile"_qs, before);
+        RefusingStore secrets;
+        ProfileReposityImpl repo(*_prefs, secrets);
+        QVERIFY_THROWS_EXCEPTION(
+            SecretStoreError,
+            testsupport::waitFor(repo.saveProfile(signedIn(u"tok-1"_qs, u"pw"_qs, u"en_US"_qs))));
+        if (before == u"-")
+            QVERIFY(!_kv->read(u"profile"_qs));
+        else
+            QCOMPARE(*_kv->read(u"profile"_qs), before);
+        QCOMPARE(testsupport::waitFor(repo.getProfile()).data->user.id, QString());
     }
 
     void saveThenReadAtOnceSeesEverything()

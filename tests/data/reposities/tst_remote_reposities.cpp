@@ -411,9 +411,15 @@ class TestRemoteReposities : public QObject {
                                            QStringLiteral("content")));
         QVERIFY(_service.clearRequests());
 
+        // One address, not "localhost": with both ::1 and 127.0.0.1 to try,
+        // the HTTP layer races two connections and, when the first is cut
+        // while the other still connects, sends the request again on the
+        // other one, which the switch no longer cuts.
+        QUrl server = _service.contentServer();
+        server.setHost(QStringLiteral("127.0.0.1"));
         DownloadUseCase useCase(repos.utility);
         const auto result = testsupport::waitFor(
-            useCase.call(DownloadParams{_service.contentServer().toString() + source, path}));
+            useCase.call(DownloadParams{server.toString() + source, path}));
         QVERIFY(result.success);
         QVERIFY(result.data->success);
         QCOMPARE(result.data->data.has_value(), arrives);

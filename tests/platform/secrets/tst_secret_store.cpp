@@ -1,6 +1,7 @@
 #include "gated_store.h"
 #include "platform/secrets/fallback_secret_store.h"
 #include "platform/secrets/memory_secret_store.h"
+#include "platform/secrets/watched_secret_store.h"
 #include "secret_store_contract.h"
 #include "support/task_wait.h"
 
@@ -49,6 +50,9 @@ class TestSecretStore : public QObject {
             auto backend = std::make_unique<GatedStore>();
             backend->failWith = SecretStoreError::Kind::Unavailable;
             return std::make_unique<FallbackSecretStore>(std::move(backend));
+        });
+        QTest::newRow("watched") << StoreFactory([] {
+            return std::make_unique<WatchedSecretStore>(std::make_shared<GatedStore>());
         });
     }
 
@@ -190,6 +194,33 @@ class TestSecretStore : public QObject {
         backend.failWith.reset();
         testsupport::waitFor(store.write(name, QStringLiteral("s3cret")));
         QCOMPARE(backend.values.value(name), QStringLiteral("s3cret"));
+    }
+
+    // A prompt of the system's keyring holds an operation until the user
+    // answers it: the count says how many wait, up to their answer or failure.
+    void watchedStoreCountsWhatWaitsForAnAnswer()
+    {
+        auto backend = std::make_shared<GatedStore>();
+        backend->holdGates = true;
+        WatchedSecretStore store(backend);
+        QSignalSpy changes(&store, &WatchedSecretStore::pendingChanged);
+        QCOMPARE(store.pending(), 0);
+
+        std::vector<QCoro::Task<void>> tasks;
+        tasks.push_back(store.write(name, QStringLiteral("s3cret")));
+        tasks.push_back(store.write(QStringLiteral("password"), QStringLiteral("pw")));
+        QCOMPARE(store.pending(), 2);
+        QCOMPARE(changes.count(), 2);
+        QVERIFY(backend->openNewestGate());
+        QTRY_COMPARE(store.pending(), 1);
+        QVERIFY(!tasks[0].isReady());
+
+        // A refusal ends the wait too, and reaches the caller.
+        backend->failWith = SecretStoreError::Kind::Failed;
+        QVERIFY(backend->openNewestGate());
+        QTRY_COMPARE(store.pending(), 0);
+        QVERIFY_THROWS_EXCEPTION(SecretStoreError, testsupport::waitFor(std::move(tasks[0])));
+        QCOMPARE(changes.last().value(0).toInt(), 0);
     }
 };
 

@@ -90,30 +90,47 @@ class FakeSaveDialog final : public SaveFileDialog {
 
 // The credential store in memory, answering on a later turn of the event
 // loop as a real one does (D-Bus): a read of the profile waits in the middle.
+// With `hold` set it answers nothing until the test clears it, as a keyring
+// whose prompt waits for the user; with `refuse` set every operation fails
+// as a dismissed prompt does.
 class DeferredSecretStore final : public SecretStore {
   public:
+    bool hold = false;
+    bool refuse = false;
+
     QCoro::Task<QString> read(QString name) override
     {
         Op op(this);
-        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        co_await answer(name);
         co_return co_await _memory.read(name);
     }
     QCoro::Task<void> write(QString name, QString secret) override
     {
         Op op(this);
-        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        co_await answer(name);
         co_await _memory.write(name, secret);
     }
     QCoro::Task<void> remove(QString name) override
     {
         Op op(this);
-        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        co_await answer(name);
         co_await _memory.remove(name);
     }
     bool isPersistent() const override { return true; }
     int inFlight() const { return _inFlight; }
 
   private:
+    QCoro::Task<void> answer(QString name)
+    {
+        do {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(hold ? 5 : 0));
+        } while (hold);
+        if (refuse)
+            throw SecretStoreError(SecretStoreError::Kind::Failed,
+                                   QStringLiteral("credential store: \"%1\": the prompt was "
+                                                  "dismissed")
+                                       .arg(name));
+    }
     struct Op {
         explicit Op(DeferredSecretStore* store) : store(store) { ++store->_inFlight; }
         ~Op() { --store->_inFlight; }

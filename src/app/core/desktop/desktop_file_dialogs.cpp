@@ -2,7 +2,10 @@
 #include "app/core/desktop/desktop_save_file_dialog.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 namespace {
 
@@ -31,9 +34,27 @@ QCoro::Task<std::optional<QString>> DesktopOpenFileDialog::getOpenPath(QList<Fil
                                                   QString(), filterOf(groups)));
 }
 
+QString DesktopSaveFileDialog::startPath(const QString& suggestedName) const
+{
+    QString folder = _lastFolder;
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty())
+        folder = QDir::homePath();
+    return QDir(folder).filePath(suggestedName);
+}
+
+void DesktopSaveFileDialog::remember(const QString& chosenPath)
+{
+    if (!chosenPath.isEmpty())
+        _lastFolder = QFileInfo(chosenPath).absolutePath();
+}
+
 QCoro::Task<std::optional<QString>> DesktopSaveFileDialog::getSavePath(QList<FileTypeGroup> groups,
                                                                        QString suggestedName)
 {
-    co_return chosen(QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(),
-                                                  suggestedName, filterOf(groups)));
+    const QString path = QFileDialog::getSaveFileName(
+        QApplication::activeWindow(), QString(), startPath(suggestedName), filterOf(groups));
+    remember(path);
+    co_return chosen(path);
 }

@@ -1,6 +1,6 @@
 #include "app/core/localization/locale_cubit.h"
 
-#include "app/features/profile/profile_cubit.h"
+#include "app/core/profile/profile_keeper.h"
 #include "core/utils/fire_and_forget.h"
 #include "platform/locator/service_locator.h"
 
@@ -10,6 +10,11 @@ std::optional<UxLocale> LocaleCubit::parse(const QString& text)
     if (split <= 0)
         return std::nullopt;
     return UxLocale{.languageCode = text.left(split), .countryCode = text.mid(split + 1)};
+}
+
+QString LocaleCubit::nameOf(const UxLocale& locale)
+{
+    return locale.languageCode + u'_' + locale.countryCode.value_or(QString());
 }
 
 bool LocaleCubit::changeLocale(const QString& text)
@@ -23,9 +28,8 @@ bool LocaleCubit::changeLocale(const QString& text)
 
 void LocaleCubit::onChange(const LocaleState&, const LocaleState& next)
 {
-    const QString text =
-        next.locale.languageCode + u'_' + next.locale.countryCode.value_or(QString());
-    auto& profiles = ServiceLocator::instance().get<ProfileCubit>();
+    const QString text = nameOf(next.locale);
+    auto& profiles = ServiceLocator::instance().get<ProfileKeeper>();
     fireAndForget(profiles.changeProfile([text](Profile& p) { p.locale = text; }, false),
                   QStringLiteral("locale not stored"));
 }

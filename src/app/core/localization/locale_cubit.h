@@ -22,6 +22,8 @@ class LocaleCubit : public Cubit<LocaleState> {
 
     // "en_US" -> en, US; none when the text has no "_".
     static std::optional<UxLocale> parse(const QString& text);
+    // The stored form: en, US -> "en_US".
+    static QString nameOf(const UxLocale& locale);
 
   protected:
     void onChange(const LocaleState& previous, const LocaleState& next) override;

@@ -1,19 +1,16 @@
 #include "app/core/routes/beamer_delegates.h"
 
 #include "app/core/routes/routes.h"
-#include "app/features/auth/authentication_bloc.h"
 #include "core/utils/logger.h"
-#include "platform/locator/service_locator.h"
 
 BeamerDelegates::BeamerDelegates(QString initialPath, RouteListener routeListener,
                                  AuthenticationCheck isAuthenticated, QObject* parent)
     : QObject(parent), _initialPath(std::move(initialPath)),
       _routeListener(std::move(routeListener)), _isAuthenticated(std::move(isAuthenticated))
 {
+    // Without a check nobody counts as signed in: the guard sends to sign-in.
     if (!_isAuthenticated)
-        _isAuthenticated = [] {
-            return ServiceLocator::instance().get<AuthenticationBloc>().isAuthenticated();
-        };
+        _isAuthenticated = [] { return false; };
 }
 
 QString BeamerDelegates::pageKeyOf(const QString& path)

@@ -19,7 +19,8 @@ class BeamerDelegates : public QObject {
     using RouteListener = std::function<void(const RouteInformation&, BeamerDelegates&)>;
     using AuthenticationCheck = std::function<bool()>;
 
-    // Without a check, the registered AuthenticationBloc answers.
+    // The guard's check; start-up asks the sign-in state. Without one,
+    // nobody counts as signed in.
     BeamerDelegates(QString initialPath, RouteListener routeListener,
                     AuthenticationCheck isAuthenticated = {}, QObject* parent = nullptr);
 

@@ -1,7 +1,8 @@
 #include "app/core/theme/theme_cubit.h"
 
 #include "app/core/desktop/system_appearance.h"
-#include "app/features/profile/profile_cubit.h"
+#include "app/core/profile/profile_keeper.h"
+#include "domain/core/enums.h"
 #include "core/utils/fire_and_forget.h"
 #include "platform/locator/service_locator.h"
 
@@ -25,7 +26,7 @@ ThemeState ThemeCubit::stateOf(const PenmoorTheme& theme, AppThemes appTheme,
 
 QString ThemeCubit::_profileFontFamily() const
 {
-    const Profile& profile = ServiceLocator::instance().get<ProfileCubit>().state();
+    const Profile& profile = ServiceLocator::instance().get<ProfileKeeper>().currentProfile();
     return profile.desktopSetting ? profile.desktopSetting->fontFamily : QString();
 }
 
@@ -59,7 +60,7 @@ MarkdownStyleSheet ThemeCubit::markdownStyleSheet() const
 void ThemeCubit::onChange(const ThemeState&, const ThemeState& next)
 {
     const int index = enumIndex(next.appTheme);
-    auto& profiles = ServiceLocator::instance().get<ProfileCubit>();
+    auto& profiles = ServiceLocator::instance().get<ProfileKeeper>();
     fireAndForget(profiles.changeProfile([index](Profile& p) { p.appTheme = index; }, true),
                   QStringLiteral("theme not stored"));
 }

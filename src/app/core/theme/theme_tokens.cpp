@@ -24,6 +24,7 @@ ThemeTokens ThemeTokens::light()
     t.secondaryText = QColor::fromRgba(0xFF9E9E9E);
     t.icon = Qt::black;
     t.divider = QColor::fromRgba(0x33000000);
+    t.titleRule = t.divider;
     t.selection = withAlpha(kAccent, 128);
     t.inputFocus = kAccent;
     t.snackBarBackground = kAccent;
@@ -34,6 +35,7 @@ ThemeTokens ThemeTokens::light()
     t.chipLabel = QColor::fromRgba(0xFF232F34);
     t.tooltipBackground = QColor::fromRgba(0xE6616161); // grey 700 at 90 %
     t.tooltipText = Qt::white;
+    t.tooltipBorder = t.tooltipBackground;
     t.shade = QColor::fromRgba(0x8A000000); // black at 54 %
     t.error = QColor::fromRgba(0xFFD32F2F);
     t.hover = QColor::fromRgba(0x0A000000);
@@ -76,6 +78,7 @@ ThemeTokens ThemeTokens::dark()
     t.secondaryText = QColor::fromRgba(0xFF9E9E9E);
     t.icon = Qt::white;
     t.divider = QColor::fromRgba(0xFF50514F);
+    t.titleRule = QColor::fromRgba(0xFF7A7B79);
     t.selection = withAlpha(kAccent, 128);
     t.inputFocus = kAccent;
     t.snackBarBackground = QColor::fromRgba(0xFF50514F);
@@ -84,8 +87,11 @@ ThemeTokens ThemeTokens::dark()
     t.fabForeground = Qt::white;
     t.chipBackground = withAlpha(Qt::white, 31);
     t.chipLabel = QColor::fromRgba(0xFFDEDEDE);
-    t.tooltipBackground = QColor::fromRgba(0xE6FFFFFF); // white at 90 %
-    t.tooltipText = Qt::black;
+    // A dark bubble with light text and a rim, as the dark menus: a white one
+    // glares on the dark window.
+    t.tooltipBackground = QColor::fromRgba(0xFF191C1B);
+    t.tooltipText = QColor::fromRgba(0xFFDEDEDE);
+    t.tooltipBorder = QColor::fromRgba(0xFF50514F);
     t.shade = QColor::fromRgba(0x8A000000);
     t.error = QColor::fromRgba(0xFFCF6679);
     t.hover = QColor::fromRgba(0x0AFFFFFF);

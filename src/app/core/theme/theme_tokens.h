@@ -18,6 +18,9 @@ struct ThemeTokens {
     QColor secondaryText; // labels, hints, tool-bar text (grey)
     QColor icon;
     QColor divider;
+    // The underline of the page title: the divider where that reads against
+    // the page, lighter in the dark theme, where the divider nearly vanishes.
+    QColor titleRule;
     QColor selection;  // text selection (accent at 50 %)
     QColor inputFocus; // focused input underline
     QColor snackBarBackground;
@@ -28,6 +31,7 @@ struct ThemeTokens {
     QColor chipLabel;
     QColor tooltipBackground;
     QColor tooltipText;
+    QColor tooltipBorder;
     QColor shade; // the barrier behind a dialog
     QColor error;
     QColor hover;         // background of a hovered entry

@@ -42,5 +42,8 @@ inline constexpr int pageSaveLongestMs = 900;
 // search shows its loading state after the store answered.
 inline constexpr int searchDebounceMs = 300;
 inline constexpr int searchResultMs = 300;
+// How long the credential store may take during a sign-in before the screen
+// says that it waits for it (a keyring prompt may be open elsewhere).
+inline constexpr int credentialStoreAnswerMs = 3000;
 
 } // namespace Delays

@@ -1,6 +1,7 @@
 #include "app/features/auth/authentication_bloc.h"
 
 #include <QPointer>
+#include "domain/core/errors.h"
 
 namespace {
 
@@ -13,8 +14,9 @@ AuthenticationState userState(const User& user)
 } // namespace
 
 AuthenticationBloc::AuthenticationBloc(LogoutUseCase& logoutUseCase, LoginUseCase& loginUseCase,
-                                       AutoLoginUseCase& autoLoginUseCase, std::optional<User> user)
-    : Bloc(user ? AuthenticationState::authenticated(*user) : AuthenticationState::unknown()),
+                                       AutoLoginUseCase& autoLoginUseCase, std::optional<User> user,
+                                       SignOutReason reason)
+    : Bloc(user ? AuthenticationState::authenticated(*user) : AuthenticationState::unknown(reason)),
       _loginUseCase(loginUseCase), _logoutUseCase(logoutUseCase),
       _autoLoginUseCase(autoLoginUseCase)
 {
@@ -48,13 +50,28 @@ QCoro::Task<void> AuthenticationBloc::onEvent(AuthenticationEvent event)
         }
     } else {
         // Signed out: the writing screen goes, its last edit stored first.
+        const SignOutReason reason = std::get<AuthenticationLogoutRequested>(event).reason;
         QPointer<AuthenticationBloc> self(this);
         if (_beforeSignOut) {
             QCoro::Task<void> stored = _beforeSignOut();
             co_await std::move(stored);
         }
         if (self)
-            emitState(AuthenticationState::unauthenticated());
+            emitState(AuthenticationState::unauthenticated(reason));
     }
     co_return;
+}
+
+SignOutReason AuthenticationBloc::reasonOfFailedAutoLogin(const DataResponse<bool>& reply)
+{
+    if (!reply.failure || !reply.failure->error)
+        return SignOutReason::autoLoginRefused;
+    try {
+        std::rethrow_exception(reply.failure->error);
+    } catch (const TransportError& error) {
+        return error.status() == 0 ? SignOutReason::autoLoginUnreachable
+                                   : SignOutReason::autoLoginRefused;
+    } catch (...) {
+    }
+    return SignOutReason::autoLoginUnreachable;
 }

@@ -9,18 +9,28 @@
 #include <optional>
 #include <variant>
 
+// Why nobody is signed in, so that the sign-in screen can say it: the user
+// signed out (none), the service ended the session (a 401, a failed renewal
+// while signed in), or the automatic sign-in at start was refused or could
+// not reach the service.
+enum class SignOutReason { none, sessionEnded, autoLoginRefused, autoLoginUnreachable };
+
 struct AuthenticationState {
     AuthenticationStatus status = AuthenticationStatus::unknown;
     User user; // the empty user unless authenticated
+    SignOutReason reason = SignOutReason::none;
 
-    static AuthenticationState unknown() { return {}; }
+    static AuthenticationState unknown(SignOutReason reason = SignOutReason::none)
+    {
+        return {AuthenticationStatus::unknown, User{}, reason};
+    }
     static AuthenticationState authenticated(User user)
     {
         return {AuthenticationStatus::authenticated, std::move(user)};
     }
-    static AuthenticationState unauthenticated()
+    static AuthenticationState unauthenticated(SignOutReason reason = SignOutReason::none)
     {
-        return {AuthenticationStatus::unauthenticated, User{}};
+        return {AuthenticationStatus::unauthenticated, User{}, reason};
     }
     bool operator==(const AuthenticationState&) const = default;
 };
@@ -34,6 +44,7 @@ struct AuthenticationStatusChanged {
     bool operator==(const AuthenticationStatusChanged&) const = default;
 };
 struct AuthenticationLogoutRequested {
+    SignOutReason reason = SignOutReason::none;
     bool operator==(const AuthenticationLogoutRequested&) const = default;
 };
 
@@ -46,8 +57,14 @@ using AuthenticationEvent = std::variant<AuthenticationUserChanged, Authenticati
 class AuthenticationBloc : public Bloc<AuthenticationEvent, AuthenticationState> {
     Q_OBJECT
   public:
+    // Without a user the status is unknown, for the given reason.
     AuthenticationBloc(LogoutUseCase& logoutUseCase, LoginUseCase& loginUseCase,
-                       AutoLoginUseCase& autoLoginUseCase, std::optional<User> user = std::nullopt);
+                       AutoLoginUseCase& autoLoginUseCase, std::optional<User> user = std::nullopt,
+                       SignOutReason reason = SignOutReason::none);
+
+    // What a failed automatic sign-in tells the user: refused by the service
+    // (it answered, with a refusal or an error status) or not reached at all.
+    static SignOutReason reasonOfFailedAutoLogin(const DataResponse<bool>& reply);
 
     QCoro::Task<DataResponse<User>> login(LoginParams params) { return _loginUseCase.call(params); }
     QCoro::Task<DataResponse<bool>> autoLogin() { return _autoLoginUseCase.call({}); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/profile/profile_keeper.h"
 #include "domain/entities/profile.h"
 #include "domain/usecases/profile/get_profile_usecase.h"
 #include "domain/usecases/profile/save_profile_usecase.h"
@@ -13,7 +14,7 @@
 // after another, in the order they were asked for: a read that waits in the
 // middle cannot store back a profile older than a save made meanwhile, and two
 // changes made back to back both survive.
-class ProfileCubit : public Cubit<Profile> {
+class ProfileCubit : public Cubit<Profile>, public ProfileKeeper {
     Q_OBJECT
   public:
     ProfileCubit(GetProfileUseCase& getProfileUseCase, SaveProfileUseCase& saveProfileUseCase);
@@ -24,7 +25,9 @@ class ProfileCubit : public Cubit<Profile> {
     void updateProfile(ProfileParams params);
     // Reads the stored profile, applies `change` and stores the result, with
     // no other read or save of the profile in between.
-    QCoro::Task<void> changeProfile(std::function<void(Profile&)> change, bool syncToServer);
+    QCoro::Task<void> changeProfile(std::function<void(Profile&)> change,
+                                    bool syncToServer) override;
+    const Profile& currentProfile() const override { return state(); }
 
   private:
     QCoro::Task<Profile> _read();

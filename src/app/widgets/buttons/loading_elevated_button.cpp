@@ -3,6 +3,7 @@
 #include "app/core/timing/motion.h"
 #include "app/widgets/buttons/text_button.h"
 #include "app/widgets/controls/circular_spinner.h"
+#include "app/widgets/painting/kit_accessibility.h"
 #include "app/widgets/painting/shadow_painter.h"
 #include "app/widgets/theme/current_theme.h"
 
@@ -20,6 +21,7 @@ LoadingElevatedButton::LoadingElevatedButton(const Options& options, QWidget* pa
     : QWidget(parent), _options(options), _controller(this), _bodyWidth(options.width),
       _spinner(new CircularSpinner(20, 2, Qt::white, this))
 {
+    KitAccessibility::install();
     setObjectName(QStringLiteral("loadingElevatedButton"));
     setAccessibleName(options.text);
     setFixedSize(options.width, kHeight);
@@ -110,20 +112,24 @@ void LoadingElevatedButton::runAction()
         runGuarded("LoadingElevatedButton.onPressed", [this] { _options.onPressed(_controller); });
 }
 
-void LoadingElevatedButton::mouseReleaseEvent(QMouseEvent* event)
+void LoadingElevatedButton::click()
 {
-    if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint()))
-        return;
     if (_stage != Stage::rest || _loading)
         return;
     shrink();
 }
 
+void LoadingElevatedButton::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint()))
+        return;
+    click();
+}
+
 void LoadingElevatedButton::keyPressEvent(QKeyEvent* event)
 {
-    if ((event->key() == Qt::Key_Space || event->key() == Qt::Key_Return) &&
-        _stage == Stage::rest && !_loading) {
-        shrink();
+    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return) {
+        click();
         return;
     }
     QWidget::keyPressEvent(event);

@@ -48,6 +48,9 @@ class LoadingElevatedButton : public QWidget {
     void stop();
     // Runs the action at once, without a shrink (Enter in a form).
     void press();
+    // What a click does: at rest it shrinks, then runs the action; busy,
+    // nothing. Also the press action of assistive technology.
+    void click();
 
     QSize sizeHint() const override { return {_options.width, 50}; }
 

@@ -1,5 +1,6 @@
 #include "app/widgets/controls/adjustable_scroll.h"
 
+#include "app/l10n/ux_localizations.h"
 #include "app/widgets/painting/kit_accessibility.h"
 
 #include "app/widgets/theme/current_theme.h"
@@ -7,6 +8,7 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -41,7 +43,7 @@ WordCountText::WordCountText(qsizetype initialCount, QWidget* parent)
 {
     KitAccessibility::install();
     setObjectName(QStringLiteral("wordCount"));
-    setAccessibleName(QString::number(_count));
+    setAccessibleName(spokenName());
     QFont f = font();
     f.setPixelSize(14);
     setFont(f);
@@ -51,9 +53,22 @@ WordCountText::WordCountText(qsizetype initialCount, QWidget* parent)
 void WordCountText::updateWordCount(const QString& text)
 {
     _count = Helper::wordCount(text);
-    setAccessibleName(QString::number(_count));
+    setAccessibleName(spokenName());
     updateGeometry();
     update();
+}
+
+QString WordCountText::spokenName() const
+{
+    // Read as words, not as a bare number.
+    return QStringLiteral("%1: %2").arg(UxLocalizations().wordCountName()).arg(_count);
+}
+
+void WordCountText::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        setAccessibleName(spokenName());
+    QWidget::changeEvent(event);
 }
 
 QSize WordCountText::sizeHint() const

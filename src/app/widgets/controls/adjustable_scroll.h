@@ -36,7 +36,10 @@ class WordCountText : public QWidget {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
+    QString spokenName() const;
+
     qsizetype _count;
 };

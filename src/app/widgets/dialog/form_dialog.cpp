@@ -11,6 +11,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -82,6 +83,20 @@ void FormDialog::changeEvent(QEvent* event)
         _confirm->setCaption(l10n.confirm());
     }
     QWidget::changeEvent(event);
+}
+
+void FormDialog::keyPressEvent(QKeyEvent* event)
+{
+    // A field that uses Enter itself (a multi-line text, a switch) accepts the
+    // key before it gets here; a line edit lets it through.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        event->accept();
+        if (_confirm->isEnabled() && _confirm->isVisible())
+            _confirm->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void FormDialog::paintEvent(QPaintEvent*)

@@ -1,5 +1,6 @@
 #include "app/widgets/painting/kit_accessibility.h"
 
+#include "app/widgets/buttons/loading_elevated_button.h"
 #include "app/widgets/controls/animated_switch.h"
 #include "app/widgets/controls/segmented_toggle.h"
 
@@ -40,12 +41,47 @@ class ToggleAccessible : public QAccessibleWidget {
     }
 };
 
+// The large action button paints itself: a push button with a press action,
+// busy while its work runs.
+class ElevatedButtonAccessible : public QAccessibleWidget {
+  public:
+    explicit ElevatedButtonAccessible(LoadingElevatedButton* control)
+        : QAccessibleWidget(control, QAccessible::Button)
+    {
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.busy = button()->isLoading();
+        return s;
+    }
+    QStringList actionNames() const override
+    {
+        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& action) override
+    {
+        if (action == pressAction()) {
+            if (button()->isEnabled())
+                button()->click();
+            return;
+        }
+        QAccessibleWidget::doAction(action);
+    }
+
+  private:
+    LoadingElevatedButton* button() const { return static_cast<LoadingElevatedButton*>(widget()); }
+};
+
 QAccessibleInterface* factory(const QString& className, QObject* object)
 {
     if (className == QLatin1String("AnimatedSwitch"))
         return new SwitchAccessible(static_cast<AnimatedSwitch*>(object));
     if (className == QLatin1String("SegmentedToggle"))
         return new ToggleAccessible(static_cast<SegmentedToggle*>(object));
+    if (className == QLatin1String("LoadingElevatedButton"))
+        return new ElevatedButtonAccessible(static_cast<LoadingElevatedButton*>(object));
     auto* widget = qobject_cast<QWidget*>(object);
     if (!widget)
         return nullptr;

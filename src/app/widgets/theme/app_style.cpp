@@ -69,7 +69,8 @@ QString AppStyle::styleSheet(const ThemeTokens& t)
 {
     // Written with named holes, filled from the tokens below.
     QString sheet = QStringLiteral(R"(
-QToolTip { color: @tooltipText@; background: @tooltipBackground@; border: none;
+QToolTip { color: @tooltipText@; background: @tooltipBackground@;
+           border: 1px solid @tooltipBorder@;
            border-radius: 4px; padding: 4px 8px; }
 QScrollBar:vertical { width: @thumb@px; background: transparent; margin: 0; }
 QScrollBar:horizontal { height: @thumb@px; background: transparent; margin: 0; }
@@ -97,6 +98,7 @@ QLabel[role="fieldLabel"] { font-weight: bold; }
     const std::pair<const char*, QString> holes[] = {
         {"tooltipText", PaintUtil::css(t.tooltipText)},
         {"tooltipBackground", PaintUtil::css(t.tooltipBackground)},
+        {"tooltipBorder", PaintUtil::css(t.tooltipBorder)},
         {"thumb", QString::number(t.scrollbarThickness)},
         {"thumbRadius", QString::number(t.scrollbarThickness / 2)},
         {"thumbColor", PaintUtil::css(PaintUtil::withAlpha(t.text, 70))},

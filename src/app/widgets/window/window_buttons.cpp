@@ -1,8 +1,10 @@
 #include "app/widgets/window/window_buttons.h"
 
 #include "app/core/window/window_manager.h"
+#include "app/l10n/ux_localizations.h"
 #include "app/widgets/theme/current_theme.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 
@@ -20,10 +22,38 @@ void CaptionButton::setKind(Kind kind)
     static const char* names[] = {"minimizeButton", "maximizeButton", "restoreButton",
                                   "closeButton"};
     setObjectName(QLatin1String(names[int(kind)]));
-    // The accessible name is the glyph's meaning; the product has no texts for it.
-    static const char* spoken[] = {"Minimize", "Maximize", "Restore", "Close"};
-    setAccessibleName(QLatin1String(spoken[int(kind)]));
+    retranslate();
     update();
+}
+
+void CaptionButton::retranslate()
+{
+    // Glyphs only: the name says what the button does, and so does the tooltip.
+    const UxLocalizations l10n;
+    QString name;
+    switch (_kind) {
+    case Kind::minimize:
+        name = l10n.minimize();
+        break;
+    case Kind::maximize:
+        name = l10n.maximize();
+        break;
+    case Kind::restore:
+        name = l10n.restore();
+        break;
+    case Kind::close:
+        name = l10n.close();
+        break;
+    }
+    setAccessibleName(name);
+    setToolTip(name);
+}
+
+void CaptionButton::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QAbstractButton::changeEvent(event);
 }
 
 void CaptionButton::enterEvent(QEnterEvent* event)

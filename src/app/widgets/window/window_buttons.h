@@ -17,15 +17,18 @@ class CaptionButton : public QAbstractButton {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
   private:
+    void retranslate();
+
     Kind _kind;
     bool _hovered = false;
 };
 
-// The Windows caption buttons: minimise, maximise or restore, close. The
+// The caption buttons of every system but macOS: minimise, maximise or restore, close. The
 // middle one asks the window on every change of its state, so it follows a
 // maximise made another way (a double click on the title bar, F11).
 class WindowButtons : public QWidget {

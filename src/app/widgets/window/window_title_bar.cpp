@@ -7,11 +7,14 @@
 
 bool WindowTitleBar::appendsWindowButtons(bool showWindowButtons)
 {
-#ifdef Q_OS_WIN
-    return showWindowButtons;
-#else
+// macOS keeps its own round buttons in the side menu; every other system
+// gets the caption buttons, since a frameless window offers no other way to
+// close, minimise or maximise it without a window manager's shortcut.
+#ifdef Q_OS_MACOS
     Q_UNUSED(showWindowButtons);
     return false;
+#else
+    return showWindowButtons;
 #endif
 }
 

@@ -26,3 +26,11 @@ void KeyValueStore::write(const QString& key, const QString& value)
     if (_settings->status() != QSettings::NoError)
         throw DatabaseError(QStringLiteral("cannot write the preferences file"));
 }
+
+void KeyValueStore::remove(const QString& key)
+{
+    _settings->remove(key);
+    _settings->sync();
+    if (_settings->status() != QSettings::NoError)
+        throw DatabaseError(QStringLiteral("cannot write the preferences file"));
+}

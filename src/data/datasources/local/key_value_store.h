@@ -17,6 +17,8 @@ class KeyValueStore {
     std::optional<QString> read(const QString& key) const;
     // A DatabaseError when the file cannot be written.
     void write(const QString& key, const QString& value);
+    // Forgets the key; a DatabaseError when the file cannot be written.
+    void remove(const QString& key);
 
   private:
     std::unique_ptr<QSettings> _settings;

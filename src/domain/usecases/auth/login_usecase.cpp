@@ -26,6 +26,8 @@ QCoro::Task<DataResponse<User>> LoginUseCase::call(LoginParams params)
         const DataResponse<DesktopSetting> remote = co_await _users.getDesktopSetting(id);
         setting = remote.data;
     }
+    if (!profile.lastLogined && !params.locale.isEmpty())
+        profile.locale = params.locale;
     profile.rememberPassword = params.rememberPassword;
     profile.localPassword = params.rememberPassword ? params.password.trimmed() : QString();
     profile.accessToken = user.token;

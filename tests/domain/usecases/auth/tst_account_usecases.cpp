@@ -232,6 +232,39 @@ class TestAccountUseCases : public QObject {
         QVERIFY(!profile.authenticated); // worked out when the profile is read
     }
 
+    // The stored default locale is "zh_CN": a first sign-in on an English
+    // system must not turn the interface Chinese; a locale stored by an
+    // earlier sign-in here is the user's and stays.
+    void firstSignInHereKeepsTheLocaleInUse_data()
+    {
+        QTest::addColumn<bool>("signedInHereBefore");
+        QTest::addColumn<QString>("inUse");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("first sign-in, English in use") << false << "en_US" << "en_US";
+        QTest::newRow("first sign-in, Chinese in use") << false << "zh_CN" << "zh_CN";
+        QTest::newRow("first sign-in, nothing said") << false << "" << "zh_CN";
+        QTest::newRow("signed in here before") << true << "en_US" << "zh_CN";
+    }
+    void firstSignInHereKeepsTheLocaleInUse()
+    {
+        QFETCH(bool, signedInHereBefore);
+        QFETCH(QString, inUse);
+        QFETCH(QString, stored);
+        Account account;
+        if (signedInHereBefore) {
+            Profile before;
+            before.locale = QStringLiteral("zh_CN");
+            before.lastLogined = account.clock.now();
+            account.store(before);
+        }
+        account.users.loginReply = {.success = true, .data = replyUser()};
+        QVERIFY(testsupport::waitFor(account.login.call({.username = QStringLiteral("ann"),
+                                                         .password = QStringLiteral("x"),
+                                                         .locale = inUse}))
+                    .success);
+        QCOMPARE(account.stored().locale, stored);
+    }
+
     void refusedSignInChangesNothing()
     {
         Account account;

@@ -1,6 +1,7 @@
 #include "app/features/auth/pages/login_screen.h"
 
 #include "app/core/desktop/browser.h"
+#include "app/core/localization/locale_cubit.h"
 #include "app/core/timing/delays.h"
 #include "app/core/timing/motion.h"
 #include "app/features/auth/authentication_bloc.h"
@@ -22,6 +23,7 @@
 #include "core/utils/logger.h"
 #include "platform/forms/form_state.h"
 #include "platform/locator/service_locator.h"
+#include "platform/secrets/watched_secret_store.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -80,6 +82,21 @@ QPushButton* linkButton(const QString& objectName, QWidget* parent)
     button->setLayoutDirection(Qt::RightToLeft); // the arrow after the text
     button->setCursor(Qt::PointingHandCursor);
     return button;
+}
+
+LoginScreen::Notice noticeOf(SignOutReason reason)
+{
+    switch (reason) {
+    case SignOutReason::none:
+        break;
+    case SignOutReason::sessionEnded:
+        return LoginScreen::Notice::sessionEnded;
+    case SignOutReason::autoLoginRefused:
+        return LoginScreen::Notice::autoLoginRefused;
+    case SignOutReason::autoLoginUnreachable:
+        return LoginScreen::Notice::autoLoginUnreachable;
+    }
+    return LoginScreen::Notice::none;
 }
 
 QString requiredField(const QVariant& value)
@@ -195,6 +212,15 @@ LoginScreen::LoginScreen(const Clock& clock, QWidget* parent)
     column->addLayout(rememberRow);
     column->addSpacing(8);
 
+    _noticeLabel = new QLabel(content);
+    _noticeLabel->setObjectName(QStringLiteral("loginNotice"));
+    _noticeLabel->setWordWrap(true);
+    _noticeLabel->setAlignment(Qt::AlignCenter);
+    _noticeLabel->setTextFormat(Qt::PlainText);
+    _noticeLabel->setProperty("role", QStringLiteral("fieldError"));
+    _noticeLabel->hide();
+    column->addWidget(_noticeLabel);
+
     _button = new LoadingElevatedButton(
         {.onPressed = [this](LoadingElevatedButton::Controller&) { submit(); },
          .width = 400,
@@ -219,7 +245,65 @@ LoginScreen::LoginScreen(const Clock& clock, QWidget* parent)
     column->addLayout(signUpRow);
 
     card->fadeIn(Motion::loginCardFade.scaled());
+    // Why nobody is signed in, told here: the session that the service
+    // ended, the automatic sign-in that it refused.
+    auto& authentication = get<AuthenticationBloc>();
+    setNotice(noticeOf(authentication.state().reason));
+    authentication.listen(this, [this](const AuthenticationState&,
+                                       const AuthenticationState& next) {
+        if (next.status != AuthenticationStatus::authenticated &&
+            next.reason != SignOutReason::none)
+            setNotice(noticeOf(next.reason));
+    });
+    _storeWait.setSingleShot(true);
+    connect(&_storeWait, &QTimer::timeout, this, [this] {
+        if (_button->isLoading() && get<WatchedSecretStore>().pending() > 0)
+            setNotice(Notice::credentialStoreWaiting);
+    });
+    connect(&get<WatchedSecretStore>(), &WatchedSecretStore::pendingChanged, this,
+            &LoginScreen::watchCredentialStore);
     retranslate();
+}
+
+void LoginScreen::watchCredentialStore()
+{
+    if (!_button->isLoading() || get<WatchedSecretStore>().pending() == 0) {
+        _storeWait.stop();
+        if (_notice == Notice::credentialStoreWaiting)
+            setNotice(Notice::none);
+        return;
+    }
+    if (!_storeWait.isActive() && _notice != Notice::credentialStoreWaiting)
+        _storeWait.start(Delays::scaled(Delays::credentialStoreAnswerMs));
+}
+
+void LoginScreen::setNotice(Notice notice)
+{
+    _notice = notice;
+    const UxLocalizations l10n;
+    QString text;
+    switch (notice) {
+    case Notice::none:
+        break;
+    case Notice::sessionEnded:
+        text = l10n.sessionEnded();
+        break;
+    case Notice::autoLoginRefused:
+        text = l10n.autoLoginRefused();
+        break;
+    case Notice::autoLoginUnreachable:
+        text = l10n.autoLoginUnreachable();
+        break;
+    case Notice::credentialStoreWaiting:
+        text = l10n.credentialStoreWaiting();
+        break;
+    case Notice::credentialStoreRefused:
+        text = l10n.credentialStoreRefused();
+        break;
+    }
+    _noticeLabel->setText(text);
+    _noticeLabel->setAccessibleName(text);
+    _noticeLabel->setVisible(!text.isEmpty());
 }
 
 void LoginScreen::retranslate()
@@ -235,6 +319,7 @@ void LoginScreen::retranslate()
     _username->input()->setAccessibleName(l10n.emailOrUsername());
     _password->input()->setPlaceholderText(l10n.password());
     _password->input()->setAccessibleName(l10n.password());
+    setNotice(_notice);
 }
 
 void LoginScreen::changeEvent(QEvent* event)
@@ -263,6 +348,9 @@ void LoginScreen::submit()
         return;
     }
     _button->start();
+    // A new attempt: what the last one (or the sign-out) left is read.
+    setNotice(Notice::none);
+    watchCredentialStore();
     fireAndForget(_login(), QStringLiteral("sign-in"));
 }
 
@@ -272,23 +360,37 @@ QCoro::Task<void> LoginScreen::_login()
     LoginParams params{.username = _form->value(QStringLiteral("username")).toString(),
                        .password = _form->value(QStringLiteral("password")).toString(),
                        .rememberPassword =
-                           _form->value(QStringLiteral("rememberPassword")).toBool()};
+                           _form->value(QStringLiteral("rememberPassword")).toBool(),
+                       .locale = LocaleCubit::nameOf(get<LocaleCubit>().state().locale)};
     DataResponse<User> reply;
     try {
         auto signIn = get<AuthenticationBloc>().login(params);
         reply = co_await std::move(signIn);
         co_await Delays::wait(Delays::loginReplyMs);
+    } catch (const SecretStoreError& error) {
+        // The sign-in stored nothing it could not finish (the profile keeps
+        // its record); the user learns why and may unlock the store and retry.
+        Logger::info(QStringLiteral("sign-in not kept: %1").arg(error.message()));
+        if (self) {
+            self->_button->stop();
+            self->watchCredentialStore();
+            self->setNotice(Notice::credentialStoreRefused);
+        }
+        co_return;
     } catch (...) {
         // Transport failures are shown by the error hooks; the button is free again.
         Logger::info(QStringLiteral("sign-in ended without a reply"));
-        if (self)
+        if (self) {
             self->_button->stop();
+            self->watchCredentialStore();
+        }
         co_return;
     }
     if (!self)
         co_return;
     if (!reply.success || !reply.data) {
         _button->stop();
+        watchCredentialStore();
         StyledToast::fail(UxLocalizations().loginFail());
         co_return;
     }

@@ -3,6 +3,7 @@
 #include "core/date_time.h"
 
 #include <QCoro/QCoroTask>
+#include <QTimer>
 #include <QWidget>
 
 #include <optional>
@@ -30,14 +31,30 @@ class LoginScreen : public QWidget {
     static bool prefillsPassword(bool rememberPassword, const std::optional<DateTime>& lastLogined,
                                  const DateTime& now);
 
+    // What the line above the sign-in button says: why nobody is signed in,
+    // or what the running sign-in waits for or ended with.
+    enum class Notice {
+        none,
+        sessionEnded,
+        autoLoginRefused,
+        autoLoginUnreachable,
+        credentialStoreWaiting,
+        credentialStoreRefused
+    };
+
     FormState* form() const { return _form; }
     LoadingElevatedButton* loginButton() const { return _button; }
+    Notice notice() const { return _notice; }
+    QLabel* noticeLabel() const { return _noticeLabel; }
 
   protected:
     void changeEvent(QEvent* event) override;
 
   private:
     void retranslate();
+    void setNotice(Notice notice);
+    // Starts, or ends, the wait after which a silent credential store is named.
+    void watchCredentialStore();
     void submit();
     QCoro::Task<void> _login();
     static void openSitePage(const QString& path);
@@ -50,4 +67,7 @@ class LoginScreen : public QWidget {
     QPushButton* _signUp;
     QLabel* _noAccount;
     LoadingElevatedButton* _button;
+    QLabel* _noticeLabel;
+    Notice _notice = Notice::none;
+    QTimer _storeWait;
 };

@@ -11,6 +11,7 @@
 #include "app/widgets/window/macos_window_buttons.h"
 #include "platform/locator/service_locator.h"
 
+#include <QAbstractButton>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,11 +36,17 @@ DesktopSideMenu::ContentBuilder& writingContent()
 
 // One navigation entry: an icon and a text on a tile; the selected one has
 // a tinted tile and the accent bar at its left.
-class DesktopSideMenu::Entry : public QWidget {
+// A button underneath, so that it is a push button with a press action to
+// assistive technology and takes Space as any button does.
+class DesktopSideMenu::Entry : public QAbstractButton {
   public:
     Entry(Icons::Glyph glyph, std::function<void()> onTap, QWidget* parent)
-        : QWidget(parent), _glyph(glyph), _onTap(std::move(onTap))
+        : QAbstractButton(parent), _glyph(glyph), _onTap(std::move(onTap))
     {
+        connect(this, &QAbstractButton::clicked, this, [this] {
+            if (_onTap)
+                _onTap();
+        });
         setFixedHeight(40);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
@@ -50,6 +57,7 @@ class DesktopSideMenu::Entry : public QWidget {
     void setText(const QString& text)
     {
         _text = text;
+        QAbstractButton::setText(text);
         setAccessibleName(text);
         update();
     }
@@ -89,27 +97,23 @@ class DesktopSideMenu::Entry : public QWidget {
         painter.drawText(tile.adjusted(20 + size + 14, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
                          _text);
     }
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) &&
-            _onTap)
-            _onTap();
-    }
     void keyPressEvent(QKeyEvent* event) override
     {
-        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Space) && _onTap)
-            return _onTap();
-        QWidget::keyPressEvent(event);
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+            return click();
+        QAbstractButton::keyPressEvent(event);
     }
-    void enterEvent(QEnterEvent*) override
+    void enterEvent(QEnterEvent* event) override
     {
         _hovered = true;
         update();
+        QAbstractButton::enterEvent(event);
     }
-    void leaveEvent(QEvent*) override
+    void leaveEvent(QEvent* event) override
     {
         _hovered = false;
         update();
+        QAbstractButton::leaveEvent(event);
     }
 
   private:

@@ -145,15 +145,20 @@ WritingScreen::WritingScreen(WritingBloc& writing, PageTreeBloc& tree, WritingCo
     _title = new QLineEdit(_panel);
     _title->setObjectName(QStringLiteral("titleField"));
     _title->setPlaceholderText(l10n.untitledPage());
+    _title->setAccessibleName(l10n.pageTitleName());
     _title->setFrame(false);
     QFont titleFont = _title->font();
     titleFont.setPixelSize(titleFontSize(setting.fontSize));
     if (setting.fontFamily != QLatin1String("system"))
         titleFont.setFamily(setting.fontFamily);
     _title->setFont(titleFont);
-    _title->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none;"
-                                         " border-bottom: 1px solid %1; padding: 8px 4px; }")
-                              .arg(PaintUtil::css(CurrentTheme::tokens().divider)));
+    auto paintRule = [title = _title] {
+        title->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none;"
+                                            " border-bottom: 1px solid %1; padding: 8px 4px; }")
+                                 .arg(PaintUtil::css(CurrentTheme::tokens().titleRule)));
+    };
+    paintRule();
+    connect(CurrentTheme::instance(), &CurrentTheme::changed, _title, paintRule);
     panelColumn->addWidget(_title);
     row->addWidget(_panel);
 
@@ -485,6 +490,7 @@ bool WritingScreen::event(QEvent* event)
     if (event->type() == QEvent::LanguageChange) {
         const UxLocalizations l10n;
         _title->setPlaceholderText(l10n.untitledPage());
+        _title->setAccessibleName(l10n.pageTitleName());
         _retry->setText(l10n.loadFail());
         _downloadButton->setText(l10n.downloadContent());
         if (auto* text = _emptyView->findChild<QLabel*>(QStringLiteral("emptyText")))

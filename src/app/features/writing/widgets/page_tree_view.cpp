@@ -229,6 +229,14 @@ PageTreeView::PageTreeView(PageTreeBloc& tree, WritingBloc& writing, WritingCont
     _tree->setContentsMargins(12, 0, 12, 0);
     _tree->viewport()->installEventFilter(this);
     _tree->viewport()->setAutoFillBackground(false);
+    _tree->setAccessibleName(UxLocalizations().pageTreeName());
+    connect(_model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex&, const QModelIndex&, const QList<int>& roles) {
+                if (roles.contains(PageTreeModel::SelectedRole))
+                    mirrorSelection();
+            });
+    connect(_model, &QAbstractItemModel::rowsInserted, this, &PageTreeView::mirrorSelection);
+    connect(_model, &QAbstractItemModel::modelReset, this, &PageTreeView::mirrorSelection);
     _stack->addWidget(_tree);
     auto* nothing = new QWidget(_stack);
     _stack->addWidget(nothing);
@@ -311,6 +319,23 @@ void PageTreeView::render(const PageTreeState& state)
     _treeController = given.withNodes(given.expandedTo(state.selectedPageId));
     _model->setTree(_treeController);
     _stack->setCurrentWidget(_tree);
+}
+
+void PageTreeView::mirrorSelection()
+{
+    const QModelIndex row = _model->indexOf(_model->selectedKey());
+    if (row.isValid())
+        _tree->selectionModel()->select(row, QItemSelectionModel::ClearAndSelect |
+                                                 QItemSelectionModel::Rows);
+    else
+        _tree->selectionModel()->clearSelection();
+}
+
+void PageTreeView::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        _tree->setAccessibleName(UxLocalizations().pageTreeName());
+    QWidget::changeEvent(event);
 }
 
 void PageTreeView::followWriting(const WritingState& state)

@@ -84,9 +84,14 @@ class PageTreeView : public QWidget {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
     void render(const PageTreeState& state);
+    // The open page's row is the selection of the tree's selection model as
+    // well, which the user never changes (clicks open pages): a screen reader
+    // reads it as the selected row.
+    void mirrorSelection();
     void followWriting(const WritingState& state);
     void applyExpansion(const QModelIndex& parent, int first, int last);
 

@@ -2,17 +2,26 @@
 
 #include "app/core/routes/routes.h"
 #include "app/features/auth/authentication_bloc.h"
+#include "app/features/profile/profile_cubit.h"
 #include "core/utils/logger.h"
 #include "platform/locator/service_locator.h"
 
 BeamerDelegates::BeamerDelegates(QString initialPath, RouteListener routeListener,
-                                 AuthenticationCheck isAuthenticated, QObject* parent)
+                                 AuthenticationCheck isAuthenticated, FirstSyncCheck hasFirstSynced,
+                                 QObject* parent)
     : QObject(parent), _initialPath(std::move(initialPath)),
-      _routeListener(std::move(routeListener)), _isAuthenticated(std::move(isAuthenticated))
+      _routeListener(std::move(routeListener)), _isAuthenticated(std::move(isAuthenticated)),
+      _hasFirstSynced(std::move(hasFirstSynced))
 {
     if (!_isAuthenticated)
         _isAuthenticated = [] {
             return ServiceLocator::instance().get<AuthenticationBloc>().isAuthenticated();
+        };
+    // The profile as last read: every read works the flag out again from the
+    // sync log, and the first-sync screen reads it before it moves on.
+    if (!_hasFirstSynced)
+        _hasFirstSynced = [] {
+            return ServiceLocator::instance().get<ProfileCubit>().state().hasFirstSynced;
         };
 }
 
@@ -46,6 +55,9 @@ void BeamerDelegates::beamToNamed(const QString& path, bool replace)
     QString target = path;
     if (isGuarded(path) && !_isAuthenticated()) {
         target = Routes::login;
+        _stack.clear();
+    } else if (path == Routes::writing && !_hasFirstSynced()) {
+        target = Routes::firstSync;
         _stack.clear();
     } else if (replace && !_stack.isEmpty()) {
         _stack.removeLast();

@@ -125,12 +125,7 @@ class TestSyncViews : public QObject {
         auto shell = std::make_unique<ShellFixture>();
         if (!shell->open())
             return nullptr;
-        shell->find<QLineEdit>(QStringLiteral("usernameInput"))
-            ->setText(StandInService::demoUsername());
-        auto* password = shell->find<QLineEdit>(QStringLiteral("passwordInput"));
-        password->setText(StandInService::demoPassword());
-        password->setFocus();
-        shell->press(Qt::Key_Return);
+        shell->signInAsDemo();
         if (!QTest::qWaitFor([&] { return shell->location() == Routes::firstSync; }) ||
             !toEnglish(*shell))
             return nullptr;

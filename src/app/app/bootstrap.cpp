@@ -344,9 +344,13 @@ QCoro::Task<void> Bootstrap::init()
     _firstRoute = firstRoute;
     _locale = locale;
 
-    injector().emplace<BeamerDelegates>(firstRoute, &Bootstrap::_routeListener, [] {
-        return get<AuthenticationBloc>().isAuthenticated();
-    });
+    // The profile as last read: every read works the first-sync flag out
+    // again from the sync log, and the first-sync screen reads it before it
+    // moves on.
+    injector().emplace<BeamerDelegates>(
+        firstRoute, &Bootstrap::_routeListener,
+        [] { return get<AuthenticationBloc>().isAuthenticated(); },
+        [] { return get<ProfileCubit>().state().hasFirstSynced; });
     injector().registerSingleton<NetworkCubit>(networkCubit);
     injector().registerSingleton<ProfileCubit>(profileCubit);
     injector().registerSingleton<ProfileKeeper>(profileCubit);

@@ -1,7 +1,11 @@
 #include "platform/secrets/watched_secret_store.h"
 
+#include <QPointer>
+
 // Counts one operation from its start to its answer, also when it throws or
-// its task is dropped unawaited.
+// its task is dropped unawaited. The answer may come after the store has
+// gone (the keyring answers whenever its prompt is dealt with): then there is
+// nobody left to tell.
 class WatchedSecretStore::Pending {
   public:
     explicit Pending(WatchedSecretStore* store) : _store(store)
@@ -11,6 +15,8 @@ class WatchedSecretStore::Pending {
     }
     ~Pending()
     {
+        if (!_store)
+            return;
         --_store->_pending;
         Q_EMIT _store->pendingChanged(_store->_pending);
     }
@@ -18,7 +24,7 @@ class WatchedSecretStore::Pending {
     Pending& operator=(const Pending&) = delete;
 
   private:
-    WatchedSecretStore* _store;
+    QPointer<WatchedSecretStore> _store;
 };
 
 WatchedSecretStore::WatchedSecretStore(std::shared_ptr<SecretStore> inner, QObject* parent)
@@ -29,20 +35,26 @@ WatchedSecretStore::WatchedSecretStore(std::shared_ptr<SecretStore> inner, QObje
 QCoro::Task<QString> WatchedSecretStore::read(QString name)
 {
     Pending pending(this);
-    auto op = _inner->read(name);
+    // The inner store outlives this one while its answer is awaited.
+    const std::shared_ptr<SecretStore> inner = _inner;
+    auto op = inner->read(name);
     co_return co_await std::move(op);
 }
 
 QCoro::Task<void> WatchedSecretStore::write(QString name, QString secret)
 {
     Pending pending(this);
-    auto op = _inner->write(name, secret);
+    // The inner store outlives this one while its answer is awaited.
+    const std::shared_ptr<SecretStore> inner = _inner;
+    auto op = inner->write(name, secret);
     co_await std::move(op);
 }
 
 QCoro::Task<void> WatchedSecretStore::remove(QString name)
 {
     Pending pending(this);
-    auto op = _inner->remove(name);
+    // The inner store outlives this one while its answer is awaited.
+    const std::shared_ptr<SecretStore> inner = _inner;
+    auto op = inner->remove(name);
     co_await std::move(op);
 }

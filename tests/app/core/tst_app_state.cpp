@@ -166,20 +166,35 @@ class TestAppState : public QObject {
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<bool>("firstSynced");
         QTest::addColumn<QString>("location");
-        QTest::newRow("writing, unknown") << Routes::writing << false << Routes::login;
-        QTest::newRow("first sync, signed out") << Routes::firstSync << false << Routes::login;
-        QTest::newRow("writing, signed in") << Routes::writing << true << Routes::writing;
-        QTest::newRow("login, signed out") << Routes::login << false << Routes::login;
-        QTest::newRow("login, signed in") << Routes::login << true << Routes::login;
+        QTest::newRow("writing, unknown") << Routes::writing << false << true << Routes::login;
+        QTest::newRow("first sync, signed out")
+            << Routes::firstSync << false << false << Routes::login;
+        QTest::newRow("writing, signed in") << Routes::writing << true << true << Routes::writing;
+        QTest::newRow("writing, signed in, no first sync here")
+            << Routes::writing << true << false << Routes::firstSync;
+        QTest::newRow("first sync, signed in, no first sync here")
+            << Routes::firstSync << true << false << Routes::firstSync;
+        QTest::newRow("login, signed out") << Routes::login << false << false << Routes::login;
+        QTest::newRow("login, signed in") << Routes::login << true << false << Routes::login;
     }
     void routeGuard()
     {
         QFETCH(QString, path);
         QFETCH(bool, signedIn);
+        QFETCH(bool, firstSynced);
         QFETCH(QString, location);
         AppFixture app;
+        if (firstSynced) {
+            // Read at start-up: the profile knows of the finished first sync.
+            Profile profile;
+            profile.user = ann();
+            app.storeProfile(profile);
+            app.storeFirstSync(ann().id);
+        }
         app.start();
+        QCOMPARE(app.get<ProfileCubit>().state().hasFirstSynced, firstSynced);
         if (signedIn)
             app.get<AuthenticationBloc>().add(AuthenticationUserChanged{ann()});
         auto& router = app.get<BeamerDelegates>();
@@ -190,7 +205,7 @@ class TestAppState : public QObject {
         QCOMPARE(app.get<NavigationCubit>().state().location, location);
         // A refused location replaces the stack; "/login" is never guarded.
         if (location != path)
-            QCOMPARE(router.stack(), QStringList{Routes::login});
+            QCOMPARE(router.stack(), QStringList{location});
     }
 
     void navigationIgnoresNoLocation()

@@ -63,6 +63,18 @@ struct ShellFixture {
         return app.get<AuthenticationBloc>().isAuthenticated() && show() && service.clearRequests();
     }
 
+    // Types the demo account's name and password into the sign-in screen
+    // and presses Return.
+    void signInAsDemo()
+    {
+        find<QLineEdit>(QStringLiteral("usernameInput"))
+            ->setText(testsupport::StandInService::demoUsername());
+        auto* password = find<QLineEdit>(QStringLiteral("passwordInput"));
+        password->setText(testsupport::StandInService::demoPassword());
+        password->setFocus();
+        press(Qt::Key_Return);
+    }
+
     QWidget* window() const { return root->window(); }
     DialogHost* dialogs() const { return root->dialogHost(); }
     QString location() const { return root->screenHost()->location(); }

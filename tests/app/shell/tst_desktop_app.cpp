@@ -132,12 +132,7 @@ class TestDesktopApp : public QObject {
         if (firstSynced)
             shell.app.storeFirstSync(_service.demoUserId());
         QVERIFY(shell.open());
-        shell.find<QLineEdit>(QStringLiteral("usernameInput"))
-            ->setText(StandInService::demoUsername());
-        auto* password = shell.find<QLineEdit>(QStringLiteral("passwordInput"));
-        password->setText(StandInService::demoPassword());
-        password->setFocus();
-        shell.press(Qt::Key_Return);
+        shell.signInAsDemo();
         QTRY_COMPARE(shell.location(), location);
         QCOMPARE(shell.screen()->objectName(), screen);
         QCOMPARE(_service.requests(QStringLiteral("api"), QStringLiteral("/users/login")).size(),

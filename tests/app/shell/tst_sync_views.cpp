@@ -125,12 +125,7 @@ class TestSyncViews : public QObject {
         auto shell = std::make_unique<ShellFixture>();
         if (!shell->open())
             return nullptr;
-        shell->find<QLineEdit>(QStringLiteral("usernameInput"))
-            ->setText(StandInService::demoUsername());
-        auto* password = shell->find<QLineEdit>(QStringLiteral("passwordInput"));
-        password->setText(StandInService::demoPassword());
-        password->setFocus();
-        shell->press(Qt::Key_Return);
+        shell->signInAsDemo();
         if (!QTest::qWaitFor([&] { return shell->location() == Routes::firstSync; }) ||
             !toEnglish(*shell))
             return nullptr;
@@ -296,12 +291,35 @@ class TestSyncViews : public QObject {
         QSignalSpy toasts(shell.dialogs(), &DialogHost::toastShown);
         click(screen->startButton());
         QTRY_VERIFY(screen->isBusy());
-        // The window's own first sync, driven through its stream.
-        auto& firstSync = shell.app.get<FirstSyncUseCase>();
-        firstSync.status().add(SyncEvent{SyncStatus::pulling, std::nullopt});
-        firstSync.status().add(SyncEvent{SyncStatus::firstSyncFinished, std::nullopt});
+        // The window's own first sync, against the stand-in: the writing
+        // screen opens once the record of the finished download is stored.
         QTRY_COMPARE(shell.location(), Routes::writing);
+        QVERIFY(shell.app.get<ProfileCubit>().state().hasFirstSynced);
         QTRY_VERIFY(texts(toasts).contains(u"First sync finished"_qs));
+    }
+
+    // The side menu's entry cannot open the writing screen before the first
+    // sync: that screen would make a notebook, story and page of its own,
+    // which the next sync would send to the account beside its own.
+    void theWritingEntryStaysOnTheFirstSyncScreen()
+    {
+        ShellFixture* onScreen = onFirstSync();
+        QVERIFY(onScreen);
+        ShellFixture& shell = *onScreen;
+        QWidget* before = shell.screen();
+        auto& sideMenu = shell.app.get<SideMenuCubit>();
+        sideMenu.toggle(false);
+        sideMenu.toggle(true);
+        auto* scaffold = before->findChild<DesktopMainScaffold*>();
+        QVERIFY(scaffold);
+        QTRY_COMPARE(scaffold->sideMenuValue(), 1.0);
+        QTest::mouseClick(shell.find(QStringLiteral("navWriting")), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCOMPARE(shell.location(), Routes::firstSync);
+        QCOMPARE(shell.screen(), before);
+        QVERIFY(!shell.find<WritingScreen>(QStringLiteral("writingScreen")));
+        QVERIFY(!shell.app.get<LocalDatabase>().pages().mostRecent(_service.demoUserId()));
+        sideMenu.toggle(false);
     }
 
     void logout_data()

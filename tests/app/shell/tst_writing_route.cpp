@@ -1,11 +1,19 @@
 // The writing workspace in the program's window: signed in, the writing
 // location shows the screen with the page editor and the tree in the side
-// menu, and the screen's keys reach it through the window's registry.
+// menu, and the screen's keys reach it through the window's registry. And the
+// whole way of a new user against the stand-in: sign-in, the first sync, the
+// account's tree, a restart, and a page typed on one machine that shows on
+// another after a cycle of the sync.
 #include "shell_fixture.h"
 
 #include "app/core/routes/routes.h"
 #include "app/core/shortcuts/shortcut_registry.h"
 #include "app/features/writing/page_tree_bloc.h"
+#include "app/features/editor/tarneditor.h"
+#include "app/features/sync/pages/first_sync_screen.h"
+#include "app/features/sync/sync_cubit.h"
+#include "app/widgets/buttons/loading_elevated_button.h"
+#include "support/fake_scheduler.h"
 #include "app/features/writing/pages/writing_route.h"
 #include "app/core/theme/theme_cubit.h"
 #include "app/features/search/widgets/search_dialog.h"
@@ -27,10 +35,17 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QTest>
+#include <QTextEdit>
 #include <QTreeView>
 
 #include <cmath>
+
+using testsupport::FakeScheduler;
+using testsupport::StandInService;
 
 namespace {
 
@@ -49,9 +64,152 @@ double contrast(const QColor& a, const QColor& b)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
+// The demo account's page "Arrival".
+const QString kArrival = QStringLiteral("5f0c2a1b3d4e5f6a7b8c9d30");
+
+void click(QWidget* widget)
+{
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+}
+
+// The rows of the page tree, depth first, each indented by its depth.
+void collectRows(const QAbstractItemModel& model, const QModelIndex& parent, int depth,
+                 QStringList& rows)
+{
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+        const QModelIndex index = model.index(row, 0, parent);
+        rows << QString(depth * 2, u' ') + index.data(Qt::DisplayRole).toString();
+        collectRows(model, index, depth + 1, rows);
+    }
+}
+
+QModelIndex findRow(const QAbstractItemModel& model, const QModelIndex& parent, const QString& key)
+{
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+        const QModelIndex index = model.index(row, 0, parent);
+        if (index.data(PageTreeModel::KeyRole).toString() == key)
+            return index;
+        if (const QModelIndex found = findRow(model, index, key); found.isValid())
+            return found;
+    }
+    return {};
+}
+
+// The text of a page as the stand-in holds it.
+QString servedContent(const StandInService& service, const QString& pageId)
+{
+    const QJsonArray pages = service.state().value(QStringLiteral("pages")).toArray();
+    for (const QJsonValue& page : pages)
+        if (page.toObject().value(QStringLiteral("_id")).toString() == pageId)
+            return page.toObject().value(QStringLiteral("content")).toString();
+    return {};
+}
+
+// One run of the program in a working folder of its own, its sync ticking
+// only when the test says so.
+struct Machine {
+    ShellFixture shell;
+    std::shared_ptr<FakeScheduler> scheduler = std::make_shared<FakeScheduler>();
+
+    Machine() { shell.app.scheduler = scheduler; }
+
+    // The data folder is the working folder's: each machine starts in its own.
+    bool open()
+    {
+        QDir::setCurrent(shell.app.dir.path());
+        return shell.open();
+    }
+    bool restart()
+    {
+        QDir::setCurrent(shell.app.dir.path());
+        return shell.restart();
+    }
+    void close()
+    {
+        shell.close();
+        shell.app.stop();
+    }
+
+    WritingScreen* writing() const
+    {
+        return shell.find<WritingScreen>(QStringLiteral("writingScreen"));
+    }
+    PageTreeView* tree() const { return shell.find<PageTreeView>(QStringLiteral("pageTreeView")); }
+    QStringList rows() const
+    {
+        QStringList rows;
+        if (PageTreeView* view = tree())
+            collectRows(*view->model(), QModelIndex(), 0, rows);
+        return rows;
+    }
+
+    // Signs the demo account in through the sign-in screen and starts the
+    // first sync with the screen's button: the writing screen opens.
+    bool signInAndFirstSync()
+    {
+        if (shell.location() != Routes::login)
+            return false;
+        shell.signInAsDemo();
+        if (!QTest::qWaitFor([&] { return shell.location() == Routes::firstSync; }))
+            return false;
+        auto* screen = shell.find<FirstSyncScreen>(QStringLiteral("firstSyncScreen"));
+        if (!screen)
+            return false;
+        click(screen->startButton());
+        return QTest::qWaitFor([&] { return shell.location() == Routes::writing; }, 20000);
+    }
+
+    // Opens a page with a click on its row, and downloads it when its text
+    // is still only on the account: its editor shows.
+    bool openPage(const QString& pageId)
+    {
+        PageTreeView* view = tree();
+        WritingScreen* screen = writing();
+        if (!view || !screen)
+            return false;
+        QModelIndex index;
+        if (!QTest::qWaitFor([&] {
+                index = findRow(*view->model(), QModelIndex(), pageId);
+                return index.isValid();
+            }))
+            return false;
+        view->tree()->scrollTo(index);
+        QTest::mouseClick(view->tree()->viewport(), Qt::LeftButton, {},
+                          view->tree()->visualRect(index).center());
+        auto& writingBloc = shell.app.get<WritingBloc>();
+        if (!QTest::qWaitFor([&] {
+                return writingBloc.state().currentPage.id == pageId &&
+                       (screen->bodyState() == u"download" || screen->bodyState() == u"editor");
+            }))
+            return false;
+        if (screen->bodyState() == u"download")
+            click(screen->bodyButton());
+        return QTest::qWaitFor(
+            [&] { return screen->bodyState() == u"editor" && screen->editor(); });
+    }
+
+    // Ticks the schedule whenever no reply is awaited, until `done` holds:
+    // each tick stands for the planned time coming round.
+    bool syncUntil(const std::function<bool()>& done)
+    {
+        auto& sync = shell.app.get<SyncCubit>();
+        return QTest::qWaitFor(
+            [&] {
+                if (done())
+                    return true;
+                const SyncStatus status = sync.state().status;
+                if (status != SyncStatus::pulling && status != SyncStatus::readyToPush &&
+                    status != SyncStatus::pushing)
+                    scheduler->tick();
+                return false;
+            },
+            30000);
+    }
+};
+
+
 } // namespace
 
-using testsupport::StandInService;
 
 class TestWritingRoute : public QObject {
     Q_OBJECT
@@ -65,6 +223,8 @@ class TestWritingRoute : public QObject {
         _service.applyToAppSettings();
         installWritingWorkspace();
     }
+
+    void init() { QVERIFY(_service.reset()); }
 
     void signedInShowsTheWorkspace()
     {
@@ -246,6 +406,86 @@ class TestWritingRoute : public QObject {
         }
         QTRY_COMPARE(shell.app.get<WritingBloc>().runningHandlers(), 0);
         QTRY_COMPARE(shell.app.get<PageTreeBloc>().runningHandlers(), 0);
+    }
+
+    // A new user on a new machine: sign-in, the first-sync screen's button,
+    // and the writing screen with the account's tree; the open page's text
+    // comes on demand. A restart goes straight back to the writing screen.
+    void aNewUserGetsFromSignInToTheAccountsTree()
+    {
+        Machine machine;
+        ShellFixture& shell = machine.shell;
+        QVERIFY(machine.open());
+        QCOMPARE(shell.location(), Routes::login);
+        QVERIFY(machine.signInAndFirstSync());
+        const QStringList tree{
+            u"The Lighthouse Keeper"_qs, u"  Arrival"_qs,   u"  The First Winter"_qs,
+            u"    The Storm"_qs,         u"    Morning"_qs, u"  写作笔记"_qs,
+        };
+        QTRY_COMPARE(machine.rows(), tree);
+        QCOMPARE(shell.find<QLabel>(QStringLiteral("notebookTitle"))->text(), u"Harbour Stories");
+        // Nothing of its own was made before the account's content came.
+        const QList<PageModel> pages =
+            shell.app.get<LocalDatabase>().pages().recent(_service.demoUserId(), 0, 100);
+        QVERIFY(!pages.isEmpty());
+        for (const PageModel& page : pages)
+            QVERIFY2(page.id.startsWith(u"5f0c2a1b3d4e5f6a7b8c9"), qPrintable(page.title));
+
+        QVERIFY(machine.openPage(kArrival));
+        const QString served = servedContent(_service, kArrival);
+        QVERIFY(served.startsWith(u"The boat left Mara"));
+        QCOMPARE(machine.writing()->editor()->getContent(), served);
+
+        QVERIFY(machine.restart());
+        QCOMPARE(shell.location(), Routes::writing);
+        QTRY_COMPARE(machine.rows(), tree);
+        QCOMPARE(_service.requests(QStringLiteral("api"), QStringLiteral("/users/login")).size(),
+                 1);
+        // Nothing may still write into the store when the run ends.
+        QTRY_COMPARE(shell.app.get<WritingBloc>().runningHandlers(), 0);
+        QTRY_COMPARE(shell.app.get<PageTreeBloc>().runningHandlers(), 0);
+    }
+
+    // Two machines of one account: what is typed on one shows on the other,
+    // in its open editor, after a cycle of the sync there. One program runs
+    // at a time, each on its own folder.
+    void aPageTypedOnOneMachineShowsOnTheOther()
+    {
+        const QString typed = QStringLiteral(" Typed on the first machine.");
+        Machine other;
+        QVERIFY(other.open());
+        QVERIFY(other.signInAndFirstSync());
+        QVERIFY(other.openPage(kArrival));
+        const QString before = other.writing()->editor()->getContent();
+        // Its cycle ends before it closes, so that the next start pulls only
+        // at a tick.
+        auto& otherSync = other.shell.app.get<SyncCubit>();
+        QVERIFY(other.syncUntil([&] { return otherSync.state().status == SyncStatus::finished; }));
+        other.close();
+
+        Machine first;
+        QVERIFY(first.open());
+        QVERIFY(first.signInAndFirstSync());
+        QVERIFY(first.openPage(kArrival));
+        QTextEdit* body = first.writing()->editor()->editor();
+        body->setFocus();
+        QTest::keyClick(body, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(body, typed);
+        QCOMPARE(first.writing()->editor()->getContent(), before + typed);
+        QVERIFY(
+            first.syncUntil([&] { return servedContent(_service, kArrival) == before + typed; }));
+        QTRY_COMPARE(first.shell.app.get<WritingBloc>().runningHandlers(), 0);
+        first.close();
+
+        QVERIFY(other.restart());
+        QCOMPARE(other.shell.location(), Routes::writing);
+        QTRY_VERIFY(other.writing());
+        QVERIFY(other.openPage(kArrival));
+        QCOMPARE(other.writing()->editor()->getContent(), before);
+        QVERIFY(other.syncUntil(
+            [&] { return other.writing()->editor()->getContent() == before + typed; }));
+        QTRY_COMPARE(other.shell.app.get<WritingBloc>().runningHandlers(), 0);
+        QTRY_COMPARE(other.shell.app.get<PageTreeBloc>().runningHandlers(), 0);
     }
 };
 

@@ -222,6 +222,22 @@ class TestSecretStore : public QObject {
         QVERIFY_THROWS_EXCEPTION(SecretStoreError, testsupport::waitFor(std::move(tasks[0])));
         QCOMPARE(changes.last().value(0).toInt(), 0);
     }
+
+    // The keyring may answer after the program let go of the store (a
+    // sign-in window closed while its prompt was open): the answer lands
+    // without touching the store that is gone.
+    void anAnswerAfterTheWatchedStoreWentIsHarmless()
+    {
+        auto backend = std::make_shared<GatedStore>();
+        backend->holdGates = true;
+        auto store = std::make_unique<WatchedSecretStore>(backend);
+        QCoro::Task<void> task = store->write(name, QStringLiteral("s3cret"));
+        QCOMPARE(store->pending(), 1);
+        store.reset();
+        QVERIFY(backend->openNewestGate());
+        QTRY_VERIFY(task.isReady());
+        QCOMPARE(backend->values.value(name), QStringLiteral("s3cret"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSecretStore)

@@ -15,6 +15,7 @@
 #include "data/datasources/local/local_database.h"
 #include "data/datasources/local/preferences_data_source.h"
 #include "data/reposities/profile_reposity_impl.h"
+#include "domain/core/scheduler.h"
 #include "platform/dialogs/open_file_dialog.h"
 #include "platform/locator/service_locator.h"
 #include "platform/secrets/memory_secret_store.h"
@@ -149,6 +150,8 @@ class AppFixture {
     std::shared_ptr<DeferredSecretStore> secrets = std::make_shared<DeferredSecretStore>();
     std::shared_ptr<FakeOpenDialog> openDialog = std::make_shared<FakeOpenDialog>();
     std::shared_ptr<FakeFontRegistry> fonts = std::make_shared<FakeFontRegistry>();
+    // The sync's ticks; none is the real cron scheduler.
+    std::shared_ptr<Scheduler> scheduler;
     QString systemLocaleName = QStringLiteral("en_US");
     std::unique_ptr<Bootstrap> bootstrap;
 
@@ -171,6 +174,7 @@ class AppFixture {
             .openDialog = openDialog,
             .saveDialog = std::make_shared<FakeSaveDialog>(),
             .fonts = fonts,
+            .scheduler = scheduler,
             .systemLocaleName = [this] { return systemLocaleName; },
             .productType = [] { return QStringLiteral("linux"); },
             .versionText = [] { return QString(); },

@@ -4,13 +4,18 @@
 #include "core/utils/logger.h"
 
 BeamerDelegates::BeamerDelegates(QString initialPath, RouteListener routeListener,
-                                 AuthenticationCheck isAuthenticated, QObject* parent)
+                                 AuthenticationCheck isAuthenticated, FirstSyncCheck hasFirstSynced,
+                                 QObject* parent)
     : QObject(parent), _initialPath(std::move(initialPath)),
-      _routeListener(std::move(routeListener)), _isAuthenticated(std::move(isAuthenticated))
+      _routeListener(std::move(routeListener)), _isAuthenticated(std::move(isAuthenticated)),
+      _hasFirstSynced(std::move(hasFirstSynced))
 {
     // Without a check nobody counts as signed in: the guard sends to sign-in.
     if (!_isAuthenticated)
         _isAuthenticated = [] { return false; };
+    // Without a first-sync check the profile counts as synced here.
+    if (!_hasFirstSynced)
+        _hasFirstSynced = [] { return true; };
 }
 
 QString BeamerDelegates::pageKeyOf(const QString& path)
@@ -43,6 +48,9 @@ void BeamerDelegates::beamToNamed(const QString& path, bool replace)
     QString target = path;
     if (isGuarded(path) && !_isAuthenticated()) {
         target = Routes::login;
+        _stack.clear();
+    } else if (path == Routes::writing && !_hasFirstSynced()) {
+        target = Routes::firstSync;
         _stack.clear();
     } else if (replace && !_stack.isEmpty()) {
         _stack.removeLast();

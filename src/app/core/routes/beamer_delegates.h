@@ -12,17 +12,23 @@ struct RouteInformation {
 
 // The router: maps each path to its screen's page key, keeps the stack of
 // pages, and sends a signed-out user who asks for the writing or first-sync
-// screen to the sign-in screen instead. The screen host shows the top page.
+// screen to the sign-in screen instead. A signed-in user whose account has not
+// been downloaded on this machine is sent from the writing screen to the
+// first-sync screen: the writing screen would otherwise make a notebook of its
+// own before the account's arrived. The screen host shows the top page.
 class BeamerDelegates : public QObject {
     Q_OBJECT
   public:
     using RouteListener = std::function<void(const RouteInformation&, BeamerDelegates&)>;
     using AuthenticationCheck = std::function<bool()>;
+    using FirstSyncCheck = std::function<bool()>;
 
-    // The guard's check; start-up asks the sign-in state. Without one,
-    // nobody counts as signed in.
+    // The guard's checks; start-up asks the sign-in state and the profile.
+    // Without them nobody counts as signed in, and a signed-in profile as
+    // synced on this machine.
     BeamerDelegates(QString initialPath, RouteListener routeListener,
-                    AuthenticationCheck isAuthenticated = {}, QObject* parent = nullptr);
+                    AuthenticationCheck isAuthenticated = {}, FirstSyncCheck hasFirstSynced = {},
+                    QObject* parent = nullptr);
 
     // The page key of a path ("login", "first_sync", "writing"); "" for a
     // path without a screen.
@@ -47,5 +53,6 @@ class BeamerDelegates : public QObject {
     QString _initialPath;
     RouteListener _routeListener;
     AuthenticationCheck _isAuthenticated;
+    FirstSyncCheck _hasFirstSynced;
     QStringList _stack;
 };

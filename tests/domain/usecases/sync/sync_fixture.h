@@ -12,11 +12,11 @@
 #include "data/models/story_model.h"
 #include "data/reposities/reposity_fixture.h"
 #include "data/reposities/sync_reposity_impl.h"
-#include "domain/core/scheduler.h"
 #include "domain/reposities/profile_reposity.h"
 #include "domain/usecases/sync/first_sync_usecase.h"
 #include "domain/usecases/sync/schedule_sync_usecase.h"
 #include "domain/usecases/sync/stop_schedule_sync_usecase.h"
+#include "support/fake_scheduler.h"
 
 #include <coroutine>
 #include <stdexcept>
@@ -242,47 +242,6 @@ class FakeProfiles final : public ProfileReposity {
         stored = profile;
         ++saves;
         co_return;
-    }
-};
-
-class FakeScheduler final : public Scheduler {
-  public:
-    struct Job final : ScheduledJob {
-        QString expression;
-        std::function<void()> onTick;
-        bool cancelled = false;
-        void cancel() override { cancelled = true; }
-    };
-    std::vector<std::shared_ptr<Job>> jobs;
-
-    std::shared_ptr<ScheduledJob> schedule(const QString& expression,
-                                           std::function<void()> onTick) override
-    {
-        auto job = std::make_shared<Job>();
-        job->expression = expression;
-        job->onTick = std::move(onTick);
-        jobs.push_back(job);
-        return job;
-    }
-    // Fires every job that was not cancelled, as the clock reaching a
-    // planned time would.
-    void tick(int times = 1)
-    {
-        for (int i = 0; i < times; ++i) {
-            const auto all = jobs;
-            for (const auto& job : all)
-                if (!job->cancelled) {
-                    auto step = job->onTick;
-                    step();
-                }
-        }
-    }
-    int active() const
-    {
-        int n = 0;
-        for (const auto& job : jobs)
-            n += job->cancelled ? 0 : 1;
-        return n;
     }
 };
 

@@ -213,6 +213,12 @@ QCoro::Task<void> FirstSyncScreen::_finish()
     co_await std::move(pause);
     if (!self)
         co_return;
+    // The profile learns of the finished first sync from the sync log; the
+    // writing screen is open only to a profile that knows of it.
+    auto reading = get<ProfileCubit>().getProfile();
+    co_await std::move(reading);
+    if (!self)
+        co_return;
     StyledToast::success(UxLocalizations().firstSyncFinished());
     get<BeamerDelegates>().beamToNamed(Routes::writing, true);
 }

@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -68,6 +69,94 @@ qint64 stampOf(const QJsonValue& record, const char* key)
 {
     return bodyOf(record)[QString::fromLatin1(key)].toInteger();
 }
+
+// The sync test host: one machine in a process of its own, driven line by line.
+class HostMachine {
+  public:
+    HostMachine(const StandInService& service, const QString& folder)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PENMOOR_API_BASE"), service.apiBase().toString());
+        env.insert(QStringLiteral("PENMOOR_SIGNING_KEY"), service.signingKey());
+        _process.setProcessEnvironment(env);
+        _process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        _process.start(QStringLiteral(PENMOOR_SYNC_TEST_HOST), {folder});
+    }
+    ~HostMachine()
+    {
+        if (_process.state() != QProcess::NotRunning) {
+            _process.closeWriteChannel();
+            if (!_process.waitForFinished(10000))
+                kill();
+        }
+    }
+
+    bool started() { return _process.waitForStarted(10000); }
+    // Sends a command and answers its reply line (status lines are kept).
+    QByteArray ask(const QByteArray& command)
+    {
+        _process.write(command + '\n');
+        const qsizetype replies = _replies.size();
+        if (!waitUntil([&] { return _replies.size() > replies; }))
+            return {};
+        return _replies.last();
+    }
+    int seen(const QByteArray& status)
+    {
+        read();
+        return int(_statuses.count(status));
+    }
+    bool waitForStatus(const QByteArray& status, int seenBefore)
+    {
+        return waitUntil([&] { return _statuses.count(status) > seenBefore; });
+    }
+    // The stored page: its sync status and text.
+    std::pair<QString, QString> page(const QString& id)
+    {
+        const QList<QByteArray> words = ask("page " + id.toLatin1()).split(' ');
+        return {QString::fromLatin1(words.value(1)),
+                QString::fromUtf8(QByteArray::fromBase64(words.value(2)))};
+    }
+    bool edit(const QString& id, const QString& text)
+    {
+        return ask("edit " + id.toLatin1() + ' ' + text.toUtf8().toBase64()) == "ok";
+    }
+    void kill()
+    {
+        _process.kill();
+        _process.waitForFinished(10000);
+    }
+
+  private:
+    void read()
+    {
+        _buffer += _process.readAllStandardOutput();
+        qsizetype end;
+        while ((end = _buffer.indexOf('\n')) >= 0) {
+            const QByteArray line = _buffer.left(end);
+            _buffer.remove(0, end + 1);
+            if (line.startsWith("status "))
+                _statuses << line.mid(7);
+            else
+                _replies << line;
+        }
+    }
+    template <typename F> bool waitUntil(F done)
+    {
+        return QTest::qWaitFor(
+                   [&] {
+                       read();
+                       return done() || _process.state() == QProcess::NotRunning;
+                   },
+                   20000) &&
+               done();
+    }
+
+    QProcess _process;
+    QByteArray _buffer;
+    QList<QByteArray> _replies;
+    QList<QByteArray> _statuses;
+};
 
 } // namespace
 
@@ -502,6 +591,57 @@ class TestSyncAgainstService : public QObject {
                 QVERIFY(!syncsteps::isUnsent(s->page(id)->syncStatus));
         }
         QVERIFY(b->versionTexts(arrivalId).contains(QStringLiteral("arrival by B")));
+    }
+    // The program killed after it sent a push, before the acknowledgement
+    // came, with text typed in between: started again on the same folder it
+    // loses nothing that was stored and its next cycle finishes, bringing
+    // both texts to the account.
+    void killedMidCycleAndStartedAgain()
+    {
+        const QString folder = _dir->path() + QStringLiteral("/killed");
+        const QString pushedText = QStringLiteral("stored and pushed before the kill");
+        const QString laterText = QStringLiteral("typed after the push, before the kill");
+        {
+            HostMachine machine(_service, folder);
+            QVERIFY(machine.started());
+            QCOMPARE(machine.ask("signin"), "ok");
+            QCOMPARE(machine.ask("firstsync"), "ok");
+            QCOMPARE(machine.ask("start"), "ok");
+            QVERIFY(machine.waitForStatus("finished", 0));
+            QVERIFY(machine.edit(stormId, pushedText));
+
+            // The acknowledgement never comes: the program is mid-cycle.
+            QVERIFY(_service.switchSyncReply("drop", {{"event", "pushed"}}));
+            const qsizetype pushes = sync("push").size();
+            QCOMPARE(machine.ask("tick"), "ok");
+            QCOMPARE(machine.ask("tick"), "ok");
+            QVERIFY(waitForRecords("pushed", pushes + 1));
+            QCOMPARE(pushedContent(sync("push").last(), stormId), pushedText);
+            QVERIFY(machine.edit(morningId, laterText));
+            machine.kill();
+        }
+        HostMachine machine(_service, folder);
+        QVERIFY(machine.started());
+        QCOMPARE(machine.page(stormId).second, pushedText);
+        QCOMPARE(machine.page(morningId).second, laterText);
+        QCOMPARE(machine.ask("signin"), "ok");
+        QCOMPARE(machine.ask("start"), "ok");
+        QVERIFY(machine.waitForStatus("finished", 0));
+        QCOMPARE(pushedContent(sync("push").last(), morningId), laterText);
+        QCOMPARE(machine.page(stormId), std::make_pair(QStringLiteral("synced"), pushedText));
+        QCOMPARE(machine.page(morningId), std::make_pair(QStringLiteral("synced"), laterText));
+        QCOMPARE(machine.ask("tick"), "ok");
+        QCOMPARE(machine.ask("tick"), "ok");
+        QVERIFY(machine.waitForStatus("finished", 1));
+
+        // The account holds both texts.
+        auto other = stack();
+        QVERIFY(other->signIn(StandInService::demoUsername(), StandInService::demoPassword()));
+        QVERIFY(other->runFirstSync());
+        for (const auto& [id, text] : {std::pair{stormId, pushedText}, {morningId, laterText}}) {
+            QVERIFY(testsupport::waitFor(other->fetchPage.call(id)).success);
+            QCOMPARE(other->page(id)->content, text);
+        }
     }
 };
 

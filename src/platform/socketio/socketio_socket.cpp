@@ -155,11 +155,13 @@ void Socket::open()
         return;
     if (_state == State::closed)
         _attempts = 0;
+    _disconnectedByServer = false;
     _startAttempt();
 }
 
 void Socket::disconnectFromServer()
 {
+    _disconnectedByServer = false;
     if (_state == State::destroyed || _state == State::closed)
         return;
     const bool wasConnected = _state == State::connected;
@@ -180,6 +182,7 @@ void Socket::destroy()
         return;
     _teardown(true);
     _state = State::destroyed;
+    _disconnectedByServer = false;
     _queue.clear();
     _acks.clear();
     _handlers.clear();
@@ -424,6 +427,7 @@ void Socket::_onPacket(Packet packet)
         const bool wasConnected = _state == State::connected;
         _teardown(false);
         _state = State::closed;
+        _disconnectedByServer = true;
         _acks.clear();
         const QString reason = QStringLiteral("io server disconnect");
         if (wasConnected && _deliver(QStringLiteral("disconnect"), text(reason)) && self)

@@ -124,6 +124,10 @@ class Socket : public QObject {
 
     State state() const { return _state; }
     bool isConnected() const { return _state == State::connected; }
+    // The server ended the namespace session ("io server disconnect") and
+    // nothing opened or closed the socket since. Socket.IO leaves the
+    // reconnection to the owner then: open() when it next needs the server.
+    bool wasDisconnectedByServer() const { return _disconnectedByServer; }
     // The namespace session id while connected.
     QString id() const { return _sid; }
     QString nsp() const { return _nsp; }
@@ -179,6 +183,7 @@ class Socket : public QObject {
     int _pingWindowMs = 0;
     qint64 _serverMaxPayload = 0;
     int _attempts = 0;
+    bool _disconnectedByServer = false;
     QString _sid;
     QString _lastError;
     QTimer _watchdog;

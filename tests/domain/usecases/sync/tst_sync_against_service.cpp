@@ -592,6 +592,42 @@ class TestSyncAgainstService : public QObject {
         }
         QVERIFY(b->versionTexts(arrivalId).contains(QStringLiteral("arrival by B")));
     }
+    void cutConnection_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("instead of the pulled") << "pulled";
+        QTest::newRow("instead of the pushed") << "pushed";
+        QTest::newRow("between cycles") << "between";
+    }
+
+    // The service closes the connection: the cycle it cut short is given
+    // up after the busy ticks, and a later tick's pull reaches the account
+    // again; nothing typed meanwhile is lost.
+    void cutConnection()
+    {
+        QFETCH(QString, how);
+        auto s = running();
+        QVERIFY(s);
+        const Page page = newPage(*s, QStringLiteral("typed before the cut"));
+        s->scheduler.tick(); // the next log
+        if (how == u"between")
+            QVERIFY(_service.cutSyncConnections() >= 1);
+        else
+            QVERIFY(_service.switchSyncReply("cut", {{"event", how}}));
+        const int finished = s->seen(SyncStatus::finished);
+        s->scheduler.tick();
+        QVERIFY(QTest::qWaitFor([&] { return _service.syncConnections().isEmpty(); }, 20000));
+        for (int i = 0; i < ScheduleSyncUseCase::kBusyTickLimit + 1 &&
+                        s->seen(SyncStatus::finished) == finished;
+             ++i) {
+            s->scheduler.tick();
+            QTest::qWait(0);
+        }
+        QVERIFY(s->waitForStatus(SyncStatus::finished, finished));
+        QCOMPARE(s->page(page.id)->syncStatus, SyncItemStatus::synced);
+        QVERIFY(s->cycle());
+    }
+
     // The program killed after it sent a push, before the acknowledgement
     // came, with text typed in between: started again on the same folder it
     // loses nothing that was stored and its next cycle finishes, bringing

@@ -492,8 +492,8 @@ class TestSyncAgainstService : public QObject {
         QCOMPARE(pageIds(sync("push").last(), "created"), QStringList());
     }
 
-    // A first sync whose reply is broken fails; the next one in the same run
-    // stores everything.
+    // A first sync whose reply is broken, or whose connection is closed
+    // before the reply, fails; the next one in the same run stores everything.
     void firstSyncFailsAndIsRetried()
     {
         auto s = stack();
@@ -504,6 +504,13 @@ class TestSyncAgainstService : public QObject {
         QCOMPARE(s->firstSyncEvents.count(SyncStatus::error), 1);
         QVERIFY(!s->page(arrivalId));
         QVERIFY(!testsupport::waitFor(s->profiles.getProfile()).data->hasFirstSynced);
+
+        // The connection closed instead of the reply: a failure too, not a
+        // wait for ever.
+        QVERIFY(_service.switchSyncReply("cut", {{"event", "pulled"}}));
+        QVERIFY(!s->runFirstSync());
+        QCOMPARE(s->firstSyncEvents.count(SyncStatus::error), 2);
+        QVERIFY(!s->page(arrivalId));
 
         QVERIFY(s->runFirstSync());
         QVERIFY(s->page(arrivalId));

@@ -101,6 +101,7 @@ Socket::Socket(const QUrl& address, SocketOptions options, QObject* parent)
     if (!refused.isEmpty())
         throw Error(refused);
     _nsp = namespaceOf(address);
+    _address = address;
     _engineUrl = engineUrl(address, _options.query);
     QUrl display;
     display.setScheme(secureScheme(address));
@@ -147,6 +148,12 @@ std::shared_ptr<Socket> Socket::create(const QUrl& address, SocketOptions option
         socket->destroy();
         socket->deleteLater();
     });
+}
+
+void Socket::setQuery(QList<std::pair<QString, QString>> query)
+{
+    _options.query = std::move(query);
+    _engineUrl = engineUrl(_address, _options.query);
 }
 
 void Socket::open()

@@ -122,6 +122,11 @@ class Socket : public QObject {
     // connection was lost first, never runs it.
     void send(const QString& event, Json arg, AckHandler ack);
 
+    // The connection query; a new one is sent from the next attempt on
+    // (a renewed token, say), the current connection keeps the old one.
+    QList<std::pair<QString, QString>> query() const { return _options.query; }
+    void setQuery(QList<std::pair<QString, QString>> query);
+
     State state() const { return _state; }
     bool isConnected() const { return _state == State::connected; }
     // The server ended the namespace session ("io server disconnect") and
@@ -169,6 +174,7 @@ class Socket : public QObject {
     bool _deliver(const QString& event, const Json& arg);
 
     QString _nsp;
+    QUrl _address;
     QUrl _engineUrl;
     QString _display;
     SocketOptions _options;

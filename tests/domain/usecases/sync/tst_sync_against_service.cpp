@@ -635,6 +635,29 @@ class TestSyncAgainstService : public QObject {
         QVERIFY(s->cycle());
     }
 
+    // The service renews the sign-in over the channel and ends the old one:
+    // the cycles go on, the web API takes the new token, and so does the
+    // channel when the service closes it afterwards.
+    void renewedTokenOverTheChannel()
+    {
+        auto s = running();
+        QVERIFY(s);
+        const QString before = testsupport::waitFor(s->api.sync._getToken());
+        const QStringList tokens = _service.updateAccessToken(StandInService::demoUsername(), true);
+        QCOMPARE(tokens.size(), 1);
+        QVERIFY(QTest::qWaitFor(
+            [&] { return testsupport::waitFor(s->api.sync._getToken()) == tokens[0]; }, 20000));
+        QVERIFY(tokens[0] != before);
+        QVERIFY(s->cycle());
+        QVERIFY(testsupport::waitFor(s->fetchPage.call(arrivalId)).success);
+
+        QVERIFY(_service.cutSyncConnections() >= 1);
+        QVERIFY(QTest::qWaitFor([&] { return _service.syncConnections().isEmpty(); }, 20000));
+        const Page page = newPage(*s, QStringLiteral("after the renewal"));
+        QVERIFY(s->cycle());
+        QCOMPARE(s->page(page.id)->syncStatus, SyncItemStatus::synced);
+    }
+
     // The program killed after it sent a push, before the acknowledgement
     // came, with text typed in between: started again on the same folder it
     // loses nothing that was stored and its next cycle finishes, bringing

@@ -570,10 +570,11 @@ class TestSyncAgainstService : public QObject {
         QCOMPARE(s->currentLog()->status, SyncStatus::finished);
     }
 
-    // Two machines of one account write different pages and then the same
-    // page before either syncs: afterwards both hold every text, the page
-    // written on both holds the text that reached the account first, and
-    // the other text is in the versions of the machine that wrote it.
+    // Two machines of one account write different pages and the same page
+    // before either syncs: afterwards both hold every text, the page written
+    // on both holds the text that reached the account first, and the other
+    // text is in the versions of the machine that wrote it. A text written
+    // later over the synced one wins on both.
     void twoMachinesOfOneAccount()
     {
         auto a = running();
@@ -598,6 +599,14 @@ class TestSyncAgainstService : public QObject {
                 QVERIFY(!syncsteps::isUnsent(s->page(id)->syncStatus));
         }
         QVERIFY(b->versionTexts(arrivalId).contains(QStringLiteral("arrival by B")));
+
+        // Written over on a machine that holds the other's text: the later
+        // text wins on both.
+        QVERIFY(b->edit(arrivalId, QStringLiteral("arrival by B, over A's")));
+        QVERIFY(b->cycle());
+        QVERIFY(a->cycle());
+        for (LiveSyncStack* s : {a.get(), b.get()})
+            QCOMPARE(s->page(arrivalId)->content, QStringLiteral("arrival by B, over A's"));
     }
     void cutConnection_data()
     {
@@ -617,13 +626,19 @@ class TestSyncAgainstService : public QObject {
         QVERIFY(s);
         const Page page = newPage(*s, QStringLiteral("typed before the cut"));
         s->scheduler.tick(); // the next log
-        if (how == u"between")
-            QVERIFY(_service.cutSyncConnections() >= 1);
-        else
-            QVERIFY(_service.switchSyncReply("cut", {{"event", how}}));
+        const auto closed = [&] {
+            return QTest::qWaitFor([&] { return _service.syncConnections().isEmpty(); }, 20000);
+        };
         const int finished = s->seen(SyncStatus::finished);
-        s->scheduler.tick();
-        QVERIFY(QTest::qWaitFor([&] { return _service.syncConnections().isEmpty(); }, 20000));
+        if (how == u"between") {
+            QVERIFY(_service.cutSyncConnections() >= 1);
+            QVERIFY(closed());
+            s->scheduler.tick();
+        } else {
+            QVERIFY(_service.switchSyncReply("cut", {{"event", how}}));
+            s->scheduler.tick();
+            QVERIFY(closed());
+        }
         for (int i = 0; i < ScheduleSyncUseCase::kBusyTickLimit + 1 &&
                         s->seen(SyncStatus::finished) == finished;
              ++i) {

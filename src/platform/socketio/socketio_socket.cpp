@@ -101,6 +101,7 @@ Socket::Socket(const QUrl& address, SocketOptions options, QObject* parent)
     if (!refused.isEmpty())
         throw Error(refused);
     _nsp = namespaceOf(address);
+    _address = address;
     _engineUrl = engineUrl(address, _options.query);
     QUrl display;
     display.setScheme(secureScheme(address));
@@ -149,17 +150,25 @@ std::shared_ptr<Socket> Socket::create(const QUrl& address, SocketOptions option
     });
 }
 
+void Socket::setQuery(QList<std::pair<QString, QString>> query)
+{
+    _options.query = std::move(query);
+    _engineUrl = engineUrl(_address, _options.query);
+}
+
 void Socket::open()
 {
     if (_state != State::closed && _state != State::waiting)
         return;
     if (_state == State::closed)
         _attempts = 0;
+    _disconnectedByServer = false;
     _startAttempt();
 }
 
 void Socket::disconnectFromServer()
 {
+    _disconnectedByServer = false;
     if (_state == State::destroyed || _state == State::closed)
         return;
     const bool wasConnected = _state == State::connected;
@@ -180,6 +189,7 @@ void Socket::destroy()
         return;
     _teardown(true);
     _state = State::destroyed;
+    _disconnectedByServer = false;
     _queue.clear();
     _acks.clear();
     _handlers.clear();
@@ -424,6 +434,7 @@ void Socket::_onPacket(Packet packet)
         const bool wasConnected = _state == State::connected;
         _teardown(false);
         _state = State::closed;
+        _disconnectedByServer = true;
         _acks.clear();
         const QString reason = QStringLiteral("io server disconnect");
         if (wasConnected && _deliver(QStringLiteral("disconnect"), text(reason)) && self)

@@ -122,8 +122,17 @@ class Socket : public QObject {
     // connection was lost first, never runs it.
     void send(const QString& event, Json arg, AckHandler ack);
 
+    // The connection query; a new one is sent from the next attempt on
+    // (a renewed token, say), the current connection keeps the old one.
+    QList<std::pair<QString, QString>> query() const { return _options.query; }
+    void setQuery(QList<std::pair<QString, QString>> query);
+
     State state() const { return _state; }
     bool isConnected() const { return _state == State::connected; }
+    // The server ended the namespace session ("io server disconnect") and
+    // nothing opened or closed the socket since. Socket.IO leaves the
+    // reconnection to the owner then: open() when it next needs the server.
+    bool wasDisconnectedByServer() const { return _disconnectedByServer; }
     // The namespace session id while connected.
     QString id() const { return _sid; }
     QString nsp() const { return _nsp; }
@@ -165,6 +174,7 @@ class Socket : public QObject {
     bool _deliver(const QString& event, const Json& arg);
 
     QString _nsp;
+    QUrl _address;
     QUrl _engineUrl;
     QString _display;
     SocketOptions _options;
@@ -179,6 +189,7 @@ class Socket : public QObject {
     int _pingWindowMs = 0;
     qint64 _serverMaxPayload = 0;
     int _attempts = 0;
+    bool _disconnectedByServer = false;
     QString _sid;
     QString _lastError;
     QTimer _watchdog;

@@ -592,7 +592,7 @@ class TestSocketIo : public QObject {
         QCOMPARE(seen.count(QStringLiteral("news")), 0);
     }
 
-    void aServerDisconnectIsFinal()
+    void aServerDisconnectLeavesTheReconnectToTheOwner()
     {
         Session session;
         QVERIFY(session.begin());
@@ -601,6 +601,17 @@ class TestSocketIo : public QObject {
         QVERIFY(waitUntil([&] { return !seen.disconnects.isEmpty(); }));
         QCOMPARE(seen.disconnects.front(), QStringLiteral("io server disconnect"));
         QCOMPARE(socket->state(), Socket::State::closed);
+        QVERIFY(socket->wasDisconnectedByServer());
+
+        // Its owner may open it again; a disposed one says nothing more.
+        QSignalSpy connected(socket.get(), &Socket::connected);
+        socket->open();
+        QVERIFY(!socket->wasDisconnectedByServer());
+        QVERIFY(connected.wait(20000));
+        QVERIFY(server.command({{QStringLiteral("cmd"), QStringLiteral("kick")}}));
+        QVERIFY(waitUntil([&] { return socket->wasDisconnectedByServer(); }));
+        socket->dispose();
+        QVERIFY(!socket->wasDisconnectedByServer());
     }
 
     // A frame the client cannot take drops the connection; the next one works.

@@ -69,13 +69,23 @@ SocketClient::_connect(Query query, std::function<void(socketio::Socket&)> prepa
         _socket->destroy();
     _socket = socket;
     socket->on(QStringLiteral("error"), [](const socketio::Json&) {});
-    socket->on(QStringLiteral("updateAccessToken"), [this](const socketio::Json& payload) {
+    // The socket owns its handlers: the pointer lives as long as this one.
+    socketio::Socket* renewed = socket.get();
+    socket->on(QStringLiteral("updateAccessToken"), [this, renewed](const socketio::Json& payload) {
         if (!payload.is_object())
             return;
         const auto it = payload.find("token");
         if (it == payload.end() || !it->is_string())
             return;
-        fireAndForget(_setToken(json::toQString(it->get<std::string>())),
+        const QString token = json::toQString(it->get<std::string>());
+        // A reconnection of this socket presents the renewed token: the
+        // service may have ended the old one.
+        Query next = renewed->query();
+        for (auto& member : next)
+            if (member.first == u"token")
+                member.second = token;
+        renewed->setQuery(std::move(next));
+        fireAndForget(_setToken(token),
                       QStringLiteral("the renewed access token could not be stored"));
     });
     if (prepare)

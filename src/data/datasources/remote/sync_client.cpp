@@ -49,6 +49,11 @@ void SyncClient::_send(const QString& event, const QString& userId, qint64 lastP
     payload["lastPulledAt"] = lastPulledAt;
     payload[key] = std::move(value);
     current->send(event, std::move(payload));
+    // The service closed the session (a disposed socket is never reopened):
+    // the engine's next request opens it again, else the schedule would wait
+    // on a closed socket for the rest of the run.
+    if (current->wasDisconnectedByServer())
+        current->open();
 }
 
 namespace {

@@ -146,7 +146,19 @@ QCoro::Task<DataResponse<NoData>> FirstSyncUseCase::call(SyncParams params)
         Logger::info(QStringLiteral("sync: connect error: %1").arg(message));
         _emit(SyncStatus::error);
     });
-    _socket->onDisconnect([](QString) { Logger::info(QStringLiteral("diconnect")); });
+    _socket->onDisconnect([this, weak](QString) {
+        Logger::info(QStringLiteral("diconnect"));
+        // The pull went out on the connection that is gone, and its reply
+        // with it: the first sync fails, so that it can be started again,
+        // instead of waiting for ever.
+        const std::shared_ptr<Attempt> current = weak.lock();
+        if (!_isCurrent(current) || current->pulledTaken ||
+            current->log.status != SyncStatus::pulling)
+            return;
+        current->pulledTaken = true;
+        fireAndForget(_storeFailed(current->log, QStringLiteral("disconnect"), nullptr),
+                      QStringLiteral("sync error"));
+    });
     _socket->onConnectTimeout([this, weak] {
         if (!_isCurrent(weak.lock()))
             return;

@@ -501,6 +501,11 @@ class TestSyncClient : public QObject {
         QVERIFY(files.contains("accessToken"));
         QVERIFY(!files.contains("new-token"));
         QVERIFY(!files.contains("old-token"));
+        // So does a reconnection of the same socket.
+        bool renewedInQuery = false;
+        for (const auto& [name, value] : channel.api->sync.socket()->query())
+            renewedInQuery = renewedInQuery || (name == u"token" && value == u"new-token");
+        QVERIFY(renewedInQuery);
 
         // The next connection carries the new token.
         QVERIFY(testsupport::waitFor(channel.syncs->connect(replies.onPulled(), userId)).success);

@@ -593,6 +593,30 @@ class TestSyncUseCases : public QObject {
         QCOMPARE(s.channel.current(bob)->lastPulledAt, 700);
     }
 
+    // The connection lost while the first sync waits for its reply: the
+    // reply went with it, so the attempt fails (once) and a reply that still
+    // comes is dropped; a disconnect after the download changes nothing.
+    void firstSyncFailsWhenItsConnectionGoes()
+    {
+        SyncFixture s;
+        const SyncParams params{.userId = ann, .schemaVersion = QStringLiteral("1.0.0")};
+        QVERIFY(testsupport::waitFor(s.firstSync.call(params)).success);
+        s.channel.socket().disconnect();
+        QCOMPARE(s.firstSyncStatuses().count(SyncStatus::error), 1);
+        QCOMPARE(s.channel.logsOf(ann)[0].status, SyncStatus::error);
+        s.channel.socket().disconnect();
+        s.channel.pulled(pulledReply(500));
+        QCOMPARE(s.firstSyncStatuses().count(SyncStatus::error), 1);
+        QCOMPARE(s.firstSyncStatuses().count(SyncStatus::firstSyncFinished), 0);
+
+        QVERIFY(testsupport::waitFor(s.firstSync.call(params)).success);
+        s.channel.pulled(pulledReply(600));
+        QCOMPARE(s.firstSyncStatuses().count(SyncStatus::firstSyncFinished), 1);
+        s.channel.connections.last().socket->disconnect();
+        QCOMPARE(s.firstSyncStatuses().count(SyncStatus::error), 1);
+        QCOMPARE(s.channel.current(ann)->lastPulledAt, 600);
+    }
+
     // A first sync started again while the earlier one still waits to apply
     // its reply: the earlier reply is dropped, the new attempt goes on.
     void firstSyncRetriedWhileApplying()

@@ -1,0 +1,730 @@
+// The whole sync stack, from the use cases down to the websocket, against
+// the stand-in service's sync server: what reaches the account, what comes
+// back, and that no reply, however late, repeated, broken or cut, loses a
+// word on either of two machines.
+#include "domain/usecases/sync/live_sync_stack.h"
+#include "domain/usecases/sync/sync_steps.h"
+#include "support/stand_in_service.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using testsupport::LiveSyncStack;
+using testsupport::StandInService;
+
+Q_DECLARE_METATYPE(SyncStatus)
+
+namespace {
+
+const QString demoId = QStringLiteral("5f0c2a1b3d4e5f6a7b8c9");
+QString demo(const char* tail)
+{
+    return demoId + QString::fromLatin1(tail);
+}
+const QString notebookId = demo("d10");
+const QString storyId = demo("d20");
+const QString arrivalId = demo("d30");
+const QString groupId = demo("d31");
+const QString stormId = demo("d32");
+const QString morningId = demo("d33");
+
+QJsonObject bodyOf(const QJsonValue& record)
+{
+    return QJsonDocument::fromJson(record.toObject()[QStringLiteral("body")].toString().toUtf8())
+        .object();
+}
+
+// The change map a recorded push carried.
+QJsonObject changesOf(const QJsonValue& push)
+{
+    return QJsonDocument::fromJson(bodyOf(push)[QStringLiteral("changes")].toString().toUtf8())
+        .object();
+}
+
+QStringList pageIds(const QJsonValue& push, const char* key)
+{
+    QStringList ids;
+    const QJsonArray items =
+        changesOf(push)[QStringLiteral("pages")].toObject()[QString::fromLatin1(key)].toArray();
+    for (const QJsonValue& item : items)
+        ids << item.toObject()[QStringLiteral("_id")].toString();
+    return ids;
+}
+
+QString pushedContent(const QJsonValue& push, const QString& id)
+{
+    const QJsonObject pages = changesOf(push)[QStringLiteral("pages")].toObject();
+    for (const char* key : {"created", "updated"})
+        for (const QJsonValue& item : pages[QString::fromLatin1(key)].toArray())
+            if (item.toObject()[QStringLiteral("_id")].toString() == id)
+                return item.toObject()[QStringLiteral("content")].toString();
+    return {};
+}
+
+qint64 stampOf(const QJsonValue& record, const char* key)
+{
+    return bodyOf(record)[QString::fromLatin1(key)].toInteger();
+}
+
+// The sync test host: one machine in a process of its own, driven line by line.
+class HostMachine {
+  public:
+    HostMachine(const StandInService& service, const QString& folder)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PENMOOR_API_BASE"), service.apiBase().toString());
+        env.insert(QStringLiteral("PENMOOR_SIGNING_KEY"), service.signingKey());
+        _process.setProcessEnvironment(env);
+        _process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        _process.start(QStringLiteral(PENMOOR_SYNC_TEST_HOST), {folder});
+    }
+    ~HostMachine()
+    {
+        if (_process.state() != QProcess::NotRunning) {
+            _process.closeWriteChannel();
+            if (!_process.waitForFinished(10000))
+                kill();
+        }
+    }
+
+    bool started() { return _process.waitForStarted(10000); }
+    // Sends a command and answers its reply line (status lines are kept).
+    QByteArray ask(const QByteArray& command)
+    {
+        _process.write(command + '\n');
+        const qsizetype replies = _replies.size();
+        if (!waitUntil([&] { return _replies.size() > replies; }))
+            return {};
+        return _replies.last();
+    }
+    int seen(const QByteArray& status)
+    {
+        read();
+        return int(_statuses.count(status));
+    }
+    bool waitForStatus(const QByteArray& status, int seenBefore)
+    {
+        return waitUntil([&] { return _statuses.count(status) > seenBefore; });
+    }
+    // The stored page: its sync status and text.
+    std::pair<QString, QString> page(const QString& id)
+    {
+        const QList<QByteArray> words = ask("page " + id.toLatin1()).split(' ');
+        return {QString::fromLatin1(words.value(1)),
+                QString::fromUtf8(QByteArray::fromBase64(words.value(2)))};
+    }
+    bool edit(const QString& id, const QString& text)
+    {
+        return ask("edit " + id.toLatin1() + ' ' + text.toUtf8().toBase64()) == "ok";
+    }
+    void kill()
+    {
+        _process.kill();
+        _process.waitForFinished(10000);
+    }
+
+  private:
+    void read()
+    {
+        _buffer += _process.readAllStandardOutput();
+        qsizetype end;
+        while ((end = _buffer.indexOf('\n')) >= 0) {
+            const QByteArray line = _buffer.left(end);
+            _buffer.remove(0, end + 1);
+            if (line.startsWith("status "))
+                _statuses << line.mid(7);
+            else
+                _replies << line;
+        }
+    }
+    template <typename F> bool waitUntil(F done)
+    {
+        return QTest::qWaitFor(
+                   [&] {
+                       read();
+                       return done() || _process.state() == QProcess::NotRunning;
+                   },
+                   20000) &&
+               done();
+    }
+
+    QProcess _process;
+    QByteArray _buffer;
+    QList<QByteArray> _replies;
+    QList<QByteArray> _statuses;
+};
+
+} // namespace
+
+class TestSyncAgainstService : public QObject {
+    Q_OBJECT
+
+    StandInService _service;
+    std::unique_ptr<QTemporaryDir> _dir;
+    int _stacks = 0;
+
+    std::unique_ptr<LiveSyncStack> stack()
+    {
+        return std::make_unique<LiveSyncStack>(
+            _dir->path() + QStringLiteral("/machine%1").arg(++_stacks), _service.appSettings());
+    }
+
+    QJsonArray sync(const QString& path) const { return _service.requests("sync", path); }
+    // The client's events in the order the service took them.
+    QStringList sent() const
+    {
+        QStringList paths;
+        for (const QJsonValue& r : _service.requests("sync")) {
+            const QJsonObject record = r.toObject();
+            const QString path = record["path"].toString();
+            if (path == u"pull" || path == u"push")
+                paths << path;
+        }
+        return paths;
+    }
+    bool waitForRecords(const QString& path, qsizetype count) const
+    {
+        return QTest::qWaitFor([&] { return sync(path).size() >= count; }, 20000);
+    }
+
+    // Signed in as demo, first synced and the schedule's first cycle finished.
+    std::unique_ptr<LiveSyncStack> running()
+    {
+        auto s = stack();
+        if (!s->signIn(StandInService::demoUsername(), StandInService::demoPassword()) ||
+            !s->runFirstSync() || !s->startSchedule() || !s->waitForStatus(SyncStatus::finished, 0))
+            return nullptr;
+        return s;
+    }
+
+    Page newPage(LiveSyncStack& s, const QString& content)
+    {
+        Page page;
+        page.title = QStringLiteral("A new page");
+        page.author = User{.id = s.userId};
+        page.story = Story{.id = storyId};
+        page.content = content;
+        page.syncStatus = SyncItemStatus::created;
+        return *testsupport::waitFor(s.pages.create(page)).data;
+    }
+
+  private slots:
+    void initTestCase()
+    {
+        QVERIFY2(_service.start(), qPrintable(_service.errorString()));
+        _dir = std::make_unique<QTemporaryDir>();
+    }
+    void init() { QVERIFY(_service.reset()); }
+
+    // The whole account in one pull: every item synced but the pages of
+    // type page, which wait to be opened; the first log finished at the
+    // reply's time and the next one starting from it.
+    void firstSyncOfTheDemoContent()
+    {
+        auto s = stack();
+        QVERIFY(s->signIn(StandInService::demoUsername(), StandInService::demoPassword()));
+        QVERIFY(s->runFirstSync());
+
+        const QJsonArray pulls = sync("pull");
+        QCOMPARE(pulls.size(), 1);
+        QCOMPARE(stampOf(pulls[0], "lastPulledAt"), 0);
+        const qint64 stamp = stampOf(sync("pulled")[0], "timestamp");
+        QVERIFY(stamp > 0);
+
+        const auto notebook = testsupport::waitFor(s->notebooks.get(notebookId)).data;
+        QVERIFY(notebook);
+        QCOMPARE(notebook->title, QStringLiteral("Harbour Stories"));
+        QCOMPARE(notebook->syncStatus, SyncItemStatus::synced);
+        const auto story = testsupport::waitFor(s->stories.get(storyId)).data;
+        QVERIFY(story);
+        QCOMPARE(story->syncStatus, SyncItemStatus::synced);
+        QCOMPARE(s->page(groupId)->type, PageType::group);
+        QCOMPARE(s->page(groupId)->syncStatus, SyncItemStatus::synced);
+        for (const QString& id : {arrivalId, stormId, morningId}) {
+            QCOMPARE(s->page(id)->syncStatus, SyncItemStatus::onDemand);
+            QCOMPARE(s->page(id)->content, QString());
+        }
+        // Opening a page fetches its text.
+        QVERIFY(testsupport::waitFor(s->fetchPage.call(stormId)).success);
+        QVERIFY(!s->page(stormId)->content.isEmpty());
+        QCOMPARE(s->page(stormId)->syncStatus, SyncItemStatus::synced);
+
+        const QList<SyncLog> logs = s->logs();
+        QCOMPARE(logs.size(), 2);
+        QCOMPARE(logs[0].status, SyncStatus::finished);
+        QCOMPARE(logs[0].lastPulledAt, 0);
+        QCOMPARE(logs[0].timestamp, stamp);
+        QCOMPARE(logs[1].status, SyncStatus::readyToPull);
+        QCOMPARE(logs[1].lastPulledAt, stamp);
+        QVERIFY(testsupport::waitFor(s->profiles.getProfile()).data->hasFirstSynced);
+        QCOMPARE(s->firstSyncEvents.count(SyncStatus::firstSyncFinished), 1);
+    }
+
+    // Pull, push, finish: each request carries the time of the reply before.
+    void cycleCarriesTheTimestampsOn()
+    {
+        auto s = running();
+        QVERIFY(s);
+        const qint64 firstStamp = stampOf(sync("pulled")[0], "timestamp");
+        QCOMPARE(sent(), (QStringList{"pull", "pull", "push"}));
+        QCOMPARE(stampOf(sync("pull")[1], "lastPulledAt"), firstStamp);
+        const qint64 pulledStamp = stampOf(sync("pulled")[1], "timestamp");
+        QCOMPARE(stampOf(sync("push")[0], "lastPulledAt"), pulledStamp);
+        const qint64 pushedStamp = stampOf(sync("pushed")[0], "timestamp");
+        QCOMPARE(s->currentLog()->status, SyncStatus::finished);
+        QCOMPARE(s->currentLog()->timestamp, pushedStamp);
+        QCOMPARE(s->scheduleEvents, (QList<SyncStatus>{SyncStatus::readyToPull, SyncStatus::pulling,
+                                                       SyncStatus::readyToPush, SyncStatus::pushing,
+                                                       SyncStatus::finished}));
+
+        QVERIFY(s->cycle());
+        QCOMPARE(stampOf(sync("pull")[2], "lastPulledAt"), pushedStamp);
+        // The first sync's own log stays; each finished cycle makes way for the next.
+        const QList<SyncLog> logs = s->logs();
+        QCOMPARE(logs.size(), 2);
+        QCOMPARE(logs[0].lastPulledAt, 0);
+        QCOMPARE(s->currentLog()->lastPulledAt, pushedStamp);
+        QCOMPARE(s->currentLog()->timestamp, stampOf(sync("pushed")[1], "timestamp"));
+    }
+
+    // A page written here reaches the account once: acknowledged, it is
+    // synced and the next push leaves it out.
+    void newPageIsPushedOnce()
+    {
+        auto s = running();
+        QVERIFY(s);
+        const Page page = newPage(*s, QStringLiteral("Written on this machine."));
+        QVERIFY(s->cycle());
+        QCOMPARE(pageIds(sync("push").last(), "created"), QStringList{page.id});
+        QCOMPARE(s->page(page.id)->syncStatus, SyncItemStatus::synced);
+        QCOMPARE(_service.state()["pages"].toArray().size() > 0, true);
+
+        QVERIFY(s->cycle());
+        QCOMPARE(pageIds(sync("push").last(), "created"), QStringList());
+        QCOMPARE(pageIds(sync("push").last(), "updated"), QStringList());
+
+        // Another machine finds it with its text.
+        auto other = stack();
+        QVERIFY(other->signIn(StandInService::demoUsername(), StandInService::demoPassword()));
+        QVERIFY(other->runFirstSync());
+        QVERIFY(testsupport::waitFor(other->fetchPage.call(page.id)).success);
+        QCOMPARE(other->page(page.id)->content, QStringLiteral("Written on this machine."));
+    }
+
+    // Text typed while the acknowledgement is on its way is kept, stays
+    // changed and goes with the next push.
+    void editDuringTheAcknowledgement()
+    {
+        auto s = running();
+        QVERIFY(s);
+        QVERIFY(s->edit(stormId, QStringLiteral("pushed text")));
+        // The acknowledgement is held until the connection's next reply.
+        QVERIFY(_service.switchSyncReply("reorder", {{"event", "pushed"}}));
+        const qsizetype pushes = sync("push").size();
+        const int finished = s->seen(SyncStatus::finished);
+        s->scheduler.tick();
+        s->scheduler.tick();
+        QVERIFY(waitForRecords("pushed", pushes + 1));
+        QCOMPARE(pushedContent(sync("push").last(), stormId), QStringLiteral("pushed text"));
+        QCOMPARE(s->currentLog()->status, SyncStatus::pushing);
+
+        QVERIFY(s->edit(stormId, QStringLiteral("pushed text, and more typed since")));
+        // A pull of its own lets the held acknowledgement through.
+        s->api.sync.pull(0, QStringLiteral("1.0.0"), s->userId);
+        QVERIFY(s->waitForStatus(SyncStatus::finished, finished));
+        QCOMPARE(s->page(stormId)->content, QStringLiteral("pushed text, and more typed since"));
+        QCOMPARE(s->page(stormId)->syncStatus, SyncItemStatus::updated);
+
+        QVERIFY(s->cycle());
+        QCOMPARE(pushedContent(sync("push").last(), stormId),
+                 QStringLiteral("pushed text, and more typed since"));
+        QCOMPARE(s->page(stormId)->syncStatus, SyncItemStatus::synced);
+    }
+
+    // A change made elsewhere over text not sent yet: the account's text
+    // wins and the local one is kept as a version.
+    void pullOverUnsentText()
+    {
+        auto s = running();
+        QVERIFY(s);
+        QVERIFY(s->edit(morningId, QStringLiteral("typed here, not sent")));
+        QVERIFY(!_service
+                     .editAsOtherDevice("pages", "update",
+                                        {{"_id", morningId}, {"content", "written elsewhere"}})
+                     .isEmpty());
+        QVERIFY(s->cycle());
+        QCOMPARE(s->page(morningId)->content, QStringLiteral("written elsewhere"));
+        QVERIFY(s->versionTexts(morningId).contains(QStringLiteral("typed here, not sent")));
+    }
+
+    void refusedPushIsPushedAgain()
+    {
+        auto s = running();
+        QVERIFY(s);
+        const Page page = newPage(*s, QStringLiteral("refused once"));
+        QVERIFY(_service.switchSyncReply("refuse"));
+        QVERIFY(s->cycle());
+        QCOMPARE(pageIds(sync("push").last(), "created"), QStringList{page.id});
+        QCOMPARE(s->page(page.id)->syncStatus, SyncItemStatus::created);
+
+        QVERIFY(s->cycle());
+        QCOMPARE(pageIds(sync("push").last(), "created"), QStringList{page.id});
+        QCOMPARE(s->page(page.id)->syncStatus, SyncItemStatus::synced);
+    }
+
+    // A pull whose reply never comes: five busy ticks free the log, and the
+    // same pull goes again.
+    void busyTicksThenTheSamePullAgain()
+    {
+        auto s = running();
+        QVERIFY(s);
+        s->scheduler.tick(); // the next log
+        QVERIFY(_service.switchSyncReply("drop", {{"event", "pulled"}}));
+        const qsizetype pulls = sync("pull").size();
+        const int finished = s->seen(SyncStatus::finished);
+        s->scheduler.tick();
+        QVERIFY(waitForRecords("pulled", pulls + 1));
+        for (int i = 0; i < ScheduleSyncUseCase::kBusyTickLimit; ++i) {
+            QCOMPARE(s->currentLog()->status, SyncStatus::pulling);
+            s->scheduler.tick();
+        }
+        QCOMPARE(s->currentLog()->status, SyncStatus::readyToPull);
+        s->scheduler.tick();
+        QVERIFY(s->waitForStatus(SyncStatus::finished, finished));
+        const QJsonArray all = sync("pull");
+        QCOMPARE(all.size(), pulls + 2);
+        QCOMPARE(stampOf(all[pulls + 1], "lastPulledAt"), stampOf(all[pulls], "lastPulledAt"));
+        QCOMPARE(sent().mid(sent().size() - 3), (QStringList{"pull", "pull", "push"}));
+    }
+
+    // A reply held back until after the next one, and an acknowledgement
+    // sent twice: one push, one acknowledgement taken.
+    void lateAndRepeatedRepliesGiveOnePush()
+    {
+        auto s = running();
+        QVERIFY(s);
+        const Page page = newPage(*s, QStringLiteral("pushed once"));
+        s->scheduler.tick();
+        QVERIFY(_service.switchSyncReply("reorder", {{"event", "pulled"}}));
+        QVERIFY(_service.switchSyncReply("duplicate", {{"event", "pushed"}}));
+        const qsizetype pulls = sync("pull").size();
+        const int finished = s->seen(SyncStatus::finished);
+        s->scheduler.tick();
+        QVERIFY(waitForRecords("pulled", pulls + 1));
+        for (int i = 0; i < ScheduleSyncUseCase::kBusyTickLimit + 1; ++i)
+            s->scheduler.tick();
+        QVERIFY(s->waitForStatus(SyncStatus::finished, finished));
+        // Both replies and both acknowledgements have come once the next
+        // cycle has finished.
+        QVERIFY(s->cycle());
+        QCOMPARE(sent().mid(sent().size() - 5),
+                 (QStringList{"pull", "pull", "push", "pull", "push"}));
+        QCOMPARE(pageIds(sync("push")[sync("push").size() - 2], "created"), QStringList{page.id});
+        QCOMPARE(pageIds(sync("push").last(), "created"), QStringList());
+        QCOMPARE(s->page(page.id)->syncStatus, SyncItemStatus::synced);
+        QCOMPARE(s->seen(SyncStatus::finished), finished + 2);
+    }
+
+    void malformedReplies_data()
+    {
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<QString>("shape");
+        QTest::addColumn<bool>("fails");
+        for (const char* shape :
+             {"notObject", "missingChanges", "fractionalTimestamp", "createdNotArray"})
+            QTest::addRow("pulled %s", shape) << "pulled" << shape << true;
+        for (const char* shape :
+             {"notObject", "fractionalTimestamp", "createdNotArray", "missingChangesApplied"})
+            QTest::addRow("pushed %s", shape) << "pushed" << shape << true;
+        QTest::addRow("pulled textTimestamp") << "pulled"
+                                              << "textTimestamp" << false;
+        QTest::addRow("pushed textTimestamp") << "pushed"
+                                              << "textTimestamp" << false;
+        QTest::addRow("pulled badItem") << "pulled"
+                                        << "badItem" << false;
+    }
+
+    // A broken reply leaves the log in error without a word lost; the next
+    // ticks carry on. A timestamp in text is read as the number, and one bad
+    // item does not hold back the others.
+    void malformedReplies()
+    {
+        QFETCH(QString, event);
+        QFETCH(QString, shape);
+        QFETCH(bool, fails);
+        auto s = running();
+        QVERIFY(s);
+        const Page page = newPage(*s, QStringLiteral("kept through a broken reply"));
+        QVERIFY(!_service
+                     .editAsOtherDevice("pages", "create",
+                                        {{"_id", demo("e01")},
+                                         {"title", "From elsewhere"},
+                                         {"story", storyId},
+                                         {"content", "made elsewhere"}})
+                     .isEmpty());
+        const qint64 lastPulledAt = s->currentLog()->timestamp.value_or(0);
+        QVERIFY(_service.switchSyncReply("malformed", {{"shape", shape}, {"event", event}}));
+        const int errors = s->seen(SyncStatus::error);
+        const int finished = s->seen(SyncStatus::finished);
+        s->scheduler.tick();
+        s->scheduler.tick();
+        if (fails) {
+            QVERIFY(s->waitForStatus(SyncStatus::error, errors));
+            QCOMPARE(s->currentLog()->status, SyncStatus::error);
+            QCOMPARE(s->currentLog()->lastPulledAt, lastPulledAt);
+            QCOMPARE(s->page(page.id)->content, QStringLiteral("kept through a broken reply"));
+            s->scheduler.tick(); // ready again
+            QCOMPARE(s->currentLog()->status, SyncStatus::readyToPull);
+            s->scheduler.tick();
+        }
+        QVERIFY(s->waitForStatus(SyncStatus::finished, finished));
+        QCOMPARE(s->seen(SyncStatus::error), fails ? errors + 1 : errors);
+        if (shape == u"textTimestamp" && event == u"pushed")
+            QCOMPARE(s->currentLog()->timestamp, stampOf(sync("pushed").last(), "timestamp"));
+        QCOMPARE(s->page(page.id)->syncStatus, SyncItemStatus::synced);
+        QVERIFY(s->page(demo("e01")));
+        QVERIFY(s->cycle());
+        QCOMPARE(s->page(page.id)->syncStatus, SyncItemStatus::synced);
+        QCOMPARE(pageIds(sync("push").last(), "created"), QStringList());
+    }
+
+    // A first sync whose reply is broken, or whose connection is closed
+    // before the reply, fails; the next one in the same run stores everything.
+    void firstSyncFailsAndIsRetried()
+    {
+        auto s = stack();
+        QVERIFY(s->signIn(StandInService::demoUsername(), StandInService::demoPassword()));
+        QVERIFY(
+            _service.switchSyncReply("malformed", {{"shape", "notObject"}, {"event", "pulled"}}));
+        QVERIFY(!s->runFirstSync());
+        QCOMPARE(s->firstSyncEvents.count(SyncStatus::error), 1);
+        QVERIFY(!s->page(arrivalId));
+        QVERIFY(!testsupport::waitFor(s->profiles.getProfile()).data->hasFirstSynced);
+
+        // The connection closed instead of the reply: a failure too, not a
+        // wait for ever.
+        QVERIFY(_service.switchSyncReply("cut", {{"event", "pulled"}}));
+        QVERIFY(!s->runFirstSync());
+        QCOMPARE(s->firstSyncEvents.count(SyncStatus::error), 2);
+        QVERIFY(!s->page(arrivalId));
+
+        QVERIFY(s->runFirstSync());
+        QVERIFY(s->page(arrivalId));
+        QCOMPARE(s->logs().size(), 2);
+        QVERIFY(s->startSchedule());
+        QVERIFY(s->waitForStatus(SyncStatus::finished, 0));
+    }
+
+    // Another account signs in on the same machine in the same run: its
+    // first sync is reported on the same stream and stores its own content.
+    void secondAccountFirstSyncInTheSameRun()
+    {
+        QVERIFY(
+            _service.control("POST", "accounts", {{"username", "ivy"}, {"password", "ivy-writes"}})
+                .ok());
+        QVERIFY(!_service
+                     .editAsOtherDevice("notebooks", "create",
+                                        {{"_id", demo("f01")}, {"title", "Ivy's notebook"}}, "ivy")
+                     .isEmpty());
+        auto s = stack();
+        QVERIFY(s->signIn(StandInService::demoUsername(), StandInService::demoPassword()));
+        QVERIFY(s->runFirstSync());
+        QVERIFY(s->startSchedule());
+        QVERIFY(s->waitForStatus(SyncStatus::finished, 0));
+        QVERIFY(s->stopSchedule());
+        const QString demoUser = s->userId;
+
+        QVERIFY(s->signIn("ivy", "ivy-writes"));
+        QVERIFY(s->userId != demoUser);
+        QVERIFY(s->runFirstSync());
+        QCOMPARE(s->firstSyncEvents.count(SyncStatus::firstSyncFinished), 2);
+        QCOMPARE(testsupport::waitFor(s->notebooks.get(demo("f01"))).data->title,
+                 QStringLiteral("Ivy's notebook"));
+        QCOMPARE(s->logs().size(), 2);
+        QVERIFY(s->startSchedule());
+        QVERIFY(s->waitForStatus(SyncStatus::finished, 1));
+        QCOMPARE(bodyOf(sync("pull").last())["userId"].toString(), s->userId);
+    }
+
+    // After the stop, and a sign-out, the ticks that still come send
+    // nothing: the socket is gone.
+    void stopAndSignOut()
+    {
+        auto s = running();
+        QVERIFY(s);
+        QVERIFY(s->stopSchedule());
+        QVERIFY(QTest::qWaitFor([&] { return _service.syncConnections().isEmpty(); }, 20000));
+        QCOMPARE(s->scheduler.active(), 0);
+        QVERIFY(testsupport::waitFor(s->users.logout()).success);
+        const qsizetype pulls = sync("pull").size();
+        for (int i = 0; i < 3; ++i)
+            s->scheduler.tick();
+        s->api.sync.pull(0, QStringLiteral("1.0.0"), s->userId);
+        QTest::qWait(0);
+        QCOMPARE(sync("pull").size(), pulls);
+        QVERIFY(_service.syncConnections().isEmpty());
+        QCOMPARE(s->currentLog()->status, SyncStatus::finished);
+    }
+
+    // Two machines of one account write different pages and the same page
+    // before either syncs: afterwards both hold every text, the page written
+    // on both holds the text that reached the account first, and the other
+    // text is in the versions of the machine that wrote it. A text written
+    // later over the synced one wins on both.
+    void twoMachinesOfOneAccount()
+    {
+        auto a = running();
+        QVERIFY(a);
+        auto b = running();
+        QVERIFY(b);
+        QVERIFY(a->edit(stormId, QStringLiteral("the storm, as A wrote it")));
+        QVERIFY(b->edit(morningId, QStringLiteral("the morning, as B wrote it")));
+        QVERIFY(a->edit(arrivalId, QStringLiteral("arrival by A")));
+        QVERIFY(b->edit(arrivalId, QStringLiteral("arrival by B")));
+
+        QVERIFY(a->cycle());
+        QVERIFY(b->cycle());
+        QVERIFY(a->cycle());
+        QVERIFY(b->cycle());
+
+        for (LiveSyncStack* s : {a.get(), b.get()}) {
+            QCOMPARE(s->page(stormId)->content, QStringLiteral("the storm, as A wrote it"));
+            QCOMPARE(s->page(morningId)->content, QStringLiteral("the morning, as B wrote it"));
+            QCOMPARE(s->page(arrivalId)->content, QStringLiteral("arrival by A"));
+            for (const QString& id : {stormId, morningId, arrivalId})
+                QVERIFY(!syncsteps::isUnsent(s->page(id)->syncStatus));
+        }
+        QVERIFY(b->versionTexts(arrivalId).contains(QStringLiteral("arrival by B")));
+
+        // Written over on a machine that holds the other's text: the later
+        // text wins on both.
+        QVERIFY(b->edit(arrivalId, QStringLiteral("arrival by B, over A's")));
+        QVERIFY(b->cycle());
+        QVERIFY(a->cycle());
+        for (LiveSyncStack* s : {a.get(), b.get()})
+            QCOMPARE(s->page(arrivalId)->content, QStringLiteral("arrival by B, over A's"));
+    }
+    void cutConnection_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("instead of the pulled") << "pulled";
+        QTest::newRow("instead of the pushed") << "pushed";
+        QTest::newRow("between cycles") << "between";
+    }
+
+    // The service closes the connection: the cycle it cut short is given
+    // up after the busy ticks, and a later tick's pull reaches the account
+    // again; nothing typed meanwhile is lost.
+    void cutConnection()
+    {
+        QFETCH(QString, how);
+        auto s = running();
+        QVERIFY(s);
+        const Page page = newPage(*s, QStringLiteral("typed before the cut"));
+        s->scheduler.tick(); // the next log
+        const auto closed = [&] {
+            return QTest::qWaitFor([&] { return _service.syncConnections().isEmpty(); }, 20000);
+        };
+        const int finished = s->seen(SyncStatus::finished);
+        if (how == u"between") {
+            QVERIFY(_service.cutSyncConnections() >= 1);
+            QVERIFY(closed());
+            s->scheduler.tick();
+        } else {
+            QVERIFY(_service.switchSyncReply("cut", {{"event", how}}));
+            s->scheduler.tick();
+            QVERIFY(closed());
+        }
+        for (int i = 0; i < ScheduleSyncUseCase::kBusyTickLimit + 1 &&
+                        s->seen(SyncStatus::finished) == finished;
+             ++i) {
+            s->scheduler.tick();
+            QTest::qWait(0);
+        }
+        QVERIFY(s->waitForStatus(SyncStatus::finished, finished));
+        QCOMPARE(s->page(page.id)->syncStatus, SyncItemStatus::synced);
+        QVERIFY(s->cycle());
+    }
+
+    // The service renews the sign-in over the channel and ends the old one:
+    // the cycles go on, the web API takes the new token, and so does the
+    // channel when the service closes it afterwards.
+    void renewedTokenOverTheChannel()
+    {
+        auto s = running();
+        QVERIFY(s);
+        const QString before = testsupport::waitFor(s->api.sync._getToken());
+        const QStringList tokens = _service.updateAccessToken(StandInService::demoUsername(), true);
+        QCOMPARE(tokens.size(), 1);
+        QVERIFY(QTest::qWaitFor(
+            [&] { return testsupport::waitFor(s->api.sync._getToken()) == tokens[0]; }, 20000));
+        QVERIFY(tokens[0] != before);
+        QVERIFY(s->cycle());
+        QVERIFY(testsupport::waitFor(s->fetchPage.call(arrivalId)).success);
+
+        QVERIFY(_service.cutSyncConnections() >= 1);
+        QVERIFY(QTest::qWaitFor([&] { return _service.syncConnections().isEmpty(); }, 20000));
+        const Page page = newPage(*s, QStringLiteral("after the renewal"));
+        QVERIFY(s->cycle());
+        QCOMPARE(s->page(page.id)->syncStatus, SyncItemStatus::synced);
+    }
+
+    // The program killed after it sent a push, before the acknowledgement
+    // came, with text typed in between: started again on the same folder it
+    // loses nothing that was stored and its next cycle finishes, bringing
+    // both texts to the account.
+    void killedMidCycleAndStartedAgain()
+    {
+        const QString folder = _dir->path() + QStringLiteral("/killed");
+        const QString pushedText = QStringLiteral("stored and pushed before the kill");
+        const QString laterText = QStringLiteral("typed after the push, before the kill");
+        {
+            HostMachine machine(_service, folder);
+            QVERIFY(machine.started());
+            QCOMPARE(machine.ask("signin"), "ok");
+            QCOMPARE(machine.ask("firstsync"), "ok");
+            QCOMPARE(machine.ask("start"), "ok");
+            QVERIFY(machine.waitForStatus("finished", 0));
+            QVERIFY(machine.edit(stormId, pushedText));
+
+            // The acknowledgement never comes: the program is mid-cycle.
+            QVERIFY(_service.switchSyncReply("drop", {{"event", "pushed"}}));
+            const qsizetype pushes = sync("push").size();
+            QCOMPARE(machine.ask("tick"), "ok");
+            QCOMPARE(machine.ask("tick"), "ok");
+            QVERIFY(waitForRecords("pushed", pushes + 1));
+            QCOMPARE(pushedContent(sync("push").last(), stormId), pushedText);
+            QVERIFY(machine.edit(morningId, laterText));
+            machine.kill();
+        }
+        HostMachine machine(_service, folder);
+        QVERIFY(machine.started());
+        QCOMPARE(machine.page(stormId).second, pushedText);
+        QCOMPARE(machine.page(morningId).second, laterText);
+        QCOMPARE(machine.ask("signin"), "ok");
+        QCOMPARE(machine.ask("start"), "ok");
+        QVERIFY(machine.waitForStatus("finished", 0));
+        QCOMPARE(pushedContent(sync("push").last(), morningId), laterText);
+        QCOMPARE(machine.page(stormId), std::make_pair(QStringLiteral("synced"), pushedText));
+        QCOMPARE(machine.page(morningId), std::make_pair(QStringLiteral("synced"), laterText));
+        QCOMPARE(machine.ask("tick"), "ok");
+        QCOMPARE(machine.ask("tick"), "ok");
+        QVERIFY(machine.waitForStatus("finished", 1));
+
+        // The account holds both texts.
+        auto other = stack();
+        QVERIFY(other->signIn(StandInService::demoUsername(), StandInService::demoPassword()));
+        QVERIFY(other->runFirstSync());
+        for (const auto& [id, text] : {std::pair{stormId, pushedText}, {morningId, laterText}}) {
+            QVERIFY(testsupport::waitFor(other->fetchPage.call(id)).success);
+            QCOMPARE(other->page(id)->content, text);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSyncAgainstService)
+#include "tst_sync_against_service.moc"

@@ -60,4 +60,16 @@ inline void printRatio(const char* what, double ours, double baseline)
                 ours / baseline);
 }
 
+// The spread of `ours` (sorted), its median's ratio to the baseline's
+// median, and that median.
+inline void printSpread(const char* what, const std::vector<double>& ours,
+                        const std::vector<double>& baseline)
+{
+    const double median = ours[ours.size() / 2];
+    const double base = baseline[baseline.size() / 2];
+    std::printf("%-32s min %10.1f us, median %10.1f us, max %10.1f us, baseline %10.1f us, "
+                "ratio %.2f\n",
+                what, ours.front(), median, ours.back(), base, median / base);
+}
+
 } // namespace benchsupport

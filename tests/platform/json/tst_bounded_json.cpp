@@ -43,6 +43,18 @@ class TestBoundedJson : public QObject {
         QTest::newRow("100,000 objects") << nestedObjects(100000) << tooDeep;
         QTest::newRow("deep inside a wide value")
             << QByteArray("[1,") + nestedArrays(limit) + "]" << tooDeep;
+        // Brackets in a string are text: they neither count towards the
+        // limit nor hide a container that does, escaped quotes included.
+        QTest::newRow("brackets in a string")
+            << QByteArray("[\"") + QByteArray(limit + 1, '[') + "\"]" << ok;
+        QTest::newRow("closing brackets in a string")
+            << QByteArray("[\"") + QByteArray(limit + 1, ']') + "\"," + nestedArrays(limit) +
+                   "]"
+            << tooDeep;
+        QTest::newRow("escaped quote in a string")
+            << QByteArray("[\"\\\\\\\"]]]]\",") + nestedArrays(limit) + "]" << tooDeep;
+        QTest::newRow("escaped backslash before a quote")
+            << QByteArray("[\"\\\\\\\\\",\"]]]]\",") + nestedArrays(limit) + "]" << tooDeep;
     }
 
     void refusesWhatNestsTooDeep()

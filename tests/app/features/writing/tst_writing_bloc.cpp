@@ -35,7 +35,7 @@ QString statusNames(const QList<WritingStatus>& statuses)
 struct Writing : testsupport::WritingUseCases {
     QStringList notices;
     WritingBloc bloc{recent,     get,     update,
-                     recentList, fetch,   versions,
+                     recentList, fetch,   versions, keepVersion,
                      exportPage, restore, restoreList,
                      clear,      upload,  [this](const QString& key) { notices << key; }};
     QList<WritingStatus> seen;

@@ -18,7 +18,6 @@
 #include "core/utils/helper.h"
 
 #include <QEvent>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -47,6 +46,28 @@ class CardBox : public QWidget {
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         p.setBrush(CurrentTheme::tokens().primary);
+        p.drawRoundedRect(QRectF(rect()), 6, 6);
+    }
+};
+
+// Dims a neighbour card to half its strength over the dark shade behind it.
+// A graphics effect would nest with the dialog's own fading, which Qt cannot
+// paint.
+class NeighbourDim : public QWidget {
+  public:
+    explicit NeighbourDim(QWidget* card) : QWidget(card)
+    {
+        setObjectName(QStringLiteral("neighbourDim"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0, int(255 * (1 - kNeighbourOpacity))));
         p.drawRoundedRect(QRectF(rect()), 6, 6);
     }
 };
@@ -231,14 +252,18 @@ void VersionCarousel::_placeCards()
         else if (offset < -1)
             offset += n;
         QRect box(centreX + offset * cardWidth, 0, cardWidth, cardHeight);
+        QWidget* dim = card->findChild<QWidget*>(QStringLiteral("neighbourDim"),
+                                                 Qt::FindDirectChildrenOnly);
         if (offset != 0) {
             const QSize scaled = (QSizeF(box.size()) * kNeighbourScale).toSize();
             box = QRect(box.center() - QPoint(scaled.width() / 2, scaled.height() / 2), scaled);
-            auto* fade = new QGraphicsOpacityEffect(card);
-            fade->setOpacity(kNeighbourOpacity);
-            card->setGraphicsEffect(fade);
+            if (!dim)
+                dim = new NeighbourDim(card);
+            dim->setGeometry(QRect(QPoint(), box.size()));
+            dim->show();
+            dim->raise();
         } else {
-            card->setGraphicsEffect(nullptr);
+            delete dim;
             card->raise();
         }
         card->setGeometry(box);
@@ -379,9 +404,10 @@ QCoro::Task<void> ContentSnapshotDialog::_initVersionList()
         _stack->setCurrentIndex(1);
         PaintUtil::fadeIn(_stack->currentWidget(), Motion::placeholderFade);
     } else {
+        // Shown at once: a fade over the whole row would nest with the
+        // neighbours' own fading, which Qt cannot paint.
         _carousel->setVersions(_versions, fontFamily);
         _stack->setCurrentIndex(2);
-        PaintUtil::fadeIn(_carousel, Motion::placeholderFade);
     }
     emit loaded();
 }

@@ -48,18 +48,17 @@ WritingBloc::WritingBloc(GetRecentPageUseCase& getRecentPage, GetWritingItemUseC
                          UpdateWritingItemUseCase& updateWritingItem,
                          GetRecentPageListUseCase& getRecentPageList, FetchPageUseCase& fetchPage,
                          GetPageVersionListUseCase& getPageVersionList,
-                         KeepPageVersionUseCase& keepPageVersion,
-                         ExportPageUseCase& exportPage, RestorePageUseCase& restorePage,
+                         KeepPageVersionUseCase& keepPageVersion, ExportPageUseCase& exportPage,
+                         RestorePageUseCase& restorePage,
                          GetRestorePageListUseCase& getRestorePageList,
                          ClearRestorePageListUseCase& clearRestorePageList,
                          UploadPageUseCase& uploadPage, NoticeSink failNotice, QObject* parent)
     : Bloc(WritingState{}, parent), _getRecentPage(getRecentPage), _getWritingItem(getWritingItem),
       _updateWritingItem(updateWritingItem), _getRecentPageList(getRecentPageList),
       _fetchPage(fetchPage), _getPageVersionList(getPageVersionList),
-      _keepPageVersion(keepPageVersion), _exportPage(exportPage),
-      _restorePage(restorePage), _getRestorePageList(getRestorePageList),
-      _clearRestorePageList(clearRestorePageList), _uploadPage(uploadPage),
-      _failNotice(std::move(failNotice)),
+      _keepPageVersion(keepPageVersion), _exportPage(exportPage), _restorePage(restorePage),
+      _getRestorePageList(getRestorePageList), _clearRestorePageList(clearRestorePageList),
+      _uploadPage(uploadPage), _failNotice(std::move(failNotice)),
       _pendingSave([this](PageUpdated edit) { return _saveEdit(std::move(edit)); },
                    [this](QCoro::Task<void> drain) { track(std::move(drain)); })
 {

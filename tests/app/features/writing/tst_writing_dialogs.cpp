@@ -53,8 +53,8 @@ void seedVersions(Workspace& w, int count)
 
 ContentSnapshotDialog* openVersions(Workspace& w, const QString& pageId)
 {
-    auto* dialog = new ContentSnapshotDialog(w.writing, pageId, ContentSnapshotType::page,
-                                             w.context);
+    auto* dialog =
+        new ContentSnapshotDialog(w.writing, pageId, ContentSnapshotType::page, w.context);
     StyledDialog::show(dialog, {.maskColor = QColor(0, 0, 0, 222)});
     return dialog;
 }
@@ -435,8 +435,9 @@ void TestWritingDialogs::versionRestoreKeepsTheTypingFirst()
     // the save alone would keep no version of it.
     QObject editor;
     w.writing.pendingSave().attach(&editor, [] {
-        return std::optional<PageUpdated>(PageUpdated{
-            .title = QStringLiteral("A2"), .content = QStringLiteral("typed since"), .pageId = "A"});
+        return std::optional<PageUpdated>(PageUpdated{.title = QStringLiteral("A2"),
+                                                      .content = QStringLiteral("typed since"),
+                                                      .pageId = "A"});
     });
     w.writing.pendingSave().changed();
 

@@ -252,8 +252,8 @@ void VersionCarousel::_placeCards()
         else if (offset < -1)
             offset += n;
         QRect box(centreX + offset * cardWidth, 0, cardWidth, cardHeight);
-        QWidget* dim = card->findChild<QWidget*>(QStringLiteral("neighbourDim"),
-                                                 Qt::FindDirectChildrenOnly);
+        QWidget* dim =
+            card->findChild<QWidget*>(QStringLiteral("neighbourDim"), Qt::FindDirectChildrenOnly);
         if (offset != 0) {
             const QSize scaled = (QSizeF(box.size()) * kNeighbourScale).toSize();
             box = QRect(box.center() - QPoint(scaled.width() / 2, scaled.height() / 2), scaled);

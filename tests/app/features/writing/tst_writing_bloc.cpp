@@ -434,6 +434,35 @@ class TestWritingBloc : public QObject {
         QCOMPARE(w->f.page("A")->syncStatus, status);
     }
 
+    // The text a restore replaces is kept as a version first, though the
+    // snapshot interval has not passed; a page not stored is left alone.
+    void restoreVersionKeepsThePresentText()
+    {
+        w->bloc.add(PageFetched{"A"});
+        QVERIFY(w->settle());
+        w->type("A", "t1");
+        QVERIFY(w->settle());
+        w->type("A", "t2");
+        QVERIFY(w->settle());
+        const PageVersion older{.pageId = "A", .title = "A", .content = "t1"};
+        QVERIFY(testsupport::waitFor(w->bloc.restoreVersion(older)));
+        QVERIFY(w->settle());
+        QCOMPARE(w->stored({"A"}), QStringLiteral("A:t1"));
+        QCOMPARE(w->bloc.state().currentPage.content, QStringLiteral("t1"));
+        QStringList contents;
+        const QList<PageVersion> versions =
+            *testsupport::waitFor(w->f.pages.getVersionList("A")).data;
+        for (const PageVersion& v : versions)
+            contents << v.content;
+        QCOMPARE(contents, (QStringList{"t2", "t1"}));
+
+        const PageVersion stray{.pageId = "zz", .title = "zz", .content = "x"};
+        QVERIFY(!testsupport::waitFor(w->bloc.restoreVersion(stray)));
+        QVERIFY(w->settle());
+        QVERIFY(!w->f.page("zz"));
+        QCOMPARE(w->bloc.state().currentPage.id, QStringLiteral("A"));
+    }
+
     void recentPageOfAUserWithoutPages()
     {
         const Page page = testsupport::waitFor(w->bloc.getRecentPage("zoe", "Untitled", "Story"));

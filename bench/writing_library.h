@@ -59,6 +59,7 @@ template <typename Pages = PageReposityImpl> struct WritingHolders {
     GetRestorePageListUseCase restoreList{pages};
     ClearRestorePageListUseCase clear{pages};
     UploadPageUseCase upload{pages};
+    KeepPageVersionUseCase keepVersion{pages};
     GetPageListByParentUseCase byParent{pages};
     GetStoryListByNotebookUseCase storyList{stories};
     GetPageListByStoryUseCase byStory{pages};
@@ -68,7 +69,7 @@ template <typename Pages = PageReposityImpl> struct WritingHolders {
     ExportStoryUseCase exportStory{stories};
     ExportNotebookUseCase exportNotebook{notebooks};
 
-    WritingBloc writing{recent,     get,     update,      recentList, fetch,  versions,
+    WritingBloc writing{recent,     get,     update,      recentList, fetch,  versions, keepVersion,
                         exportPage, restore, restoreList, clear,      upload, {}};
     PageTreeBloc tree{byParent,    storyList,      byStory,
                       get,         remove,         create,

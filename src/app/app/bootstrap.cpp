@@ -277,6 +277,7 @@ QCoro::Task<void> Bootstrap::initializeDependencies()
     injector().emplace<FetchPageUseCase>(pages);
     injector().emplace<ExportPageUseCase>(pages);
     injector().emplace<GetPageVersionListUseCase>(pages);
+    injector().emplace<KeepPageVersionUseCase>(pages);
     injector().emplace<DownloadUseCase>(utility);
     injector().emplace<GetRestorePageListUseCase>(pages);
     injector().emplace<ClearRestorePageListUseCase>(pages);
@@ -362,6 +363,7 @@ QCoro::Task<void> Bootstrap::init()
     injector().emplace<WritingBloc>(
         get<GetRecentPageUseCase>(), get<GetWritingItemUseCase>(), get<UpdateWritingItemUseCase>(),
         get<GetRecentPageListUseCase>(), get<FetchPageUseCase>(), get<GetPageVersionListUseCase>(),
+        get<KeepPageVersionUseCase>(),
         get<ExportPageUseCase>(), get<RestorePageUseCase>(), get<GetRestorePageListUseCase>(),
         get<ClearRestorePageListUseCase>(), get<UploadPageUseCase>(),
         [](const QString& messageKey) { get<AppNotices>().toast(ToastKind::fail, messageKey); });

@@ -128,6 +128,7 @@ class UxLocalizations {
     Q_PROPERTY(QString no READ no)
     Q_PROPERTY(QString noAccount READ noAccount)
     Q_PROPERTY(QString noRecentIcons READ noRecentIcons)
+    Q_PROPERTY(QString nextVersion READ nextVersion)
     Q_PROPERTY(QString noRestoreContent READ noRestoreContent)
     Q_PROPERTY(QString noSnapshot READ noSnapshot)
     Q_PROPERTY(QString notebook READ notebook)
@@ -144,6 +145,7 @@ class UxLocalizations {
     Q_PROPERTY(QString pageTreeName READ pageTreeName)
     Q_PROPERTY(QString password READ password)
     Q_PROPERTY(QString preview READ preview)
+    Q_PROPERTY(QString previousVersion READ previousVersion)
     Q_PROPERTY(QString privacy READ privacy)
     Q_PROPERTY(QString pureWhiteNoise READ pureWhiteNoise)
     Q_PROPERTY(QString rain READ rain)
@@ -331,6 +333,7 @@ class UxLocalizations {
     QString no() const { return text(u"no"); }
     QString noAccount() const { return text(u"noAccount"); }
     QString noRecentIcons() const { return text(u"noRecentIcons"); }
+    QString nextVersion() const { return text(u"nextVersion"); }
     QString noRestoreContent() const { return text(u"noRestoreContent"); }
     QString noSnapshot() const { return text(u"noSnapshot"); }
     QString notebook() const { return text(u"notebook"); }
@@ -347,6 +350,7 @@ class UxLocalizations {
     QString pageTreeName() const { return text(u"pageTreeName"); }
     QString password() const { return text(u"password"); }
     QString preview() const { return text(u"preview"); }
+    QString previousVersion() const { return text(u"previousVersion"); }
     QString privacy() const { return text(u"privacy"); }
     QString pureWhiteNoise() const { return text(u"pureWhiteNoise"); }
     QString rain() const { return text(u"rain"); }

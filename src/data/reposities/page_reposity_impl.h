@@ -43,6 +43,7 @@ class PageReposityImpl : public WritingReposityImpl<PageReposity, PageModel> {
     QCoro::Task<DataResponse<QList<Page>>> getUserRecentPageList(QString userId) override;
     QCoro::Task<DataResponse<DataListResult<Page>>> search(PageListParams params) override;
     QCoro::Task<DataResponse<QList<PageVersion>>> getVersionList(QString pageId) override;
+    QCoro::Task<DataResponse<bool>> keepVersion(QString pageId) override;
 
     QCoro::Task<DataResponse<bool>> export_(QString id) override;
 

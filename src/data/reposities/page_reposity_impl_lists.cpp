@@ -88,3 +88,15 @@ QCoro::Task<DataResponse<QList<PageVersion>>> PageReposityImpl::getVersionList(Q
     co_return DataResponse<QList<PageVersion>>{
         .success = true, .data = toEntities(db().pageVersions().ofPage(pageId))};
 }
+
+QCoro::Task<DataResponse<bool>> PageReposityImpl::keepVersion(QString pageId)
+{
+    const bool kept = db().write([&] {
+        const auto record = db().pages().getById(pageId);
+        if (!record)
+            return false;
+        _keepAsVersion(*record);
+        return true;
+    });
+    co_return DataResponse<bool>{.success = kept};
+}

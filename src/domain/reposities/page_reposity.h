@@ -43,6 +43,10 @@ class PageReposity : public WritingReposity<Page> {
     virtual QCoro::Task<DataResponse<QList<Page>>> getUserRecentPageList(QString userId) = 0;
     virtual QCoro::Task<DataResponse<DataListResult<Page>>> search(PageListParams params) = 0;
     virtual QCoro::Task<DataResponse<QList<PageVersion>>> getVersionList(QString pageId) = 0;
+    // Records the stored title and content as a version now, whatever the
+    // snapshot interval, unless the newest version already holds them;
+    // fails when the page is not stored.
+    virtual QCoro::Task<DataResponse<bool>> keepVersion(QString pageId) = 0;
 
     // A page as a Markdown file, where the user chooses.
     virtual QCoro::Task<DataResponse<bool>> export_(QString id) = 0;

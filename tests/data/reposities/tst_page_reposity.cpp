@@ -305,6 +305,35 @@ class TestPageReposity : public QObject {
         QCOMPARE(list.last().content, QString("v2"));
     }
 
+    // Text saved within the interval of the newest version is kept at once;
+    // the same text twice, an empty page or a page not stored adds nothing.
+    void keepVersion()
+    {
+        Page p = f->seed(PageSeed{.id = "p", .story = "s1"}).toEntity();
+        p.content = QStringLiteral("first");
+        QVERIFY(testsupport::waitFor(f->pages.update(p)).success);
+        f->clock.advanceMs(1000);
+        p.content = QStringLiteral("typed since");
+        QVERIFY(testsupport::waitFor(f->pages.update(p)).success);
+        QCOMPARE(versionCount("p"), 1);
+
+        QVERIFY(testsupport::waitFor(f->pages.keepVersion("p")).success);
+        const QList<PageVersion> list = *testsupport::waitFor(f->pages.getVersionList("p")).data;
+        QCOMPARE(list.size(), 2);
+        QCOMPARE(list.first().content, QStringLiteral("typed since"));
+        QCOMPARE(list.first().pageId, QStringLiteral("p"));
+
+        QVERIFY(testsupport::waitFor(f->pages.keepVersion("p")).success);
+        QCOMPARE(versionCount("p"), 2);
+
+        f->seed(PageSeed{.id = "empty", .story = "s1"});
+        QVERIFY(testsupport::waitFor(f->pages.keepVersion("empty")).success);
+        QCOMPARE(versionCount("empty"), 0);
+
+        QVERIFY(!testsupport::waitFor(f->pages.keepVersion("nowhere")).success);
+        QCOMPARE(versionCount("nowhere"), 0);
+    }
+
     void delete_cascadesToSubPages_data()
     {
         QTest::addColumn<bool>("soft");

@@ -29,6 +29,8 @@ inline constexpr int itemSaveMs = 500;
 inline constexpr int notebookListLoadMs = 500;
 // The recycle bin's and the recent pages' placeholders before their rows show.
 inline constexpr int listLoadMs = 300;
+// The page-version dialog's placeholder before the loaded versions show.
+inline constexpr int versionListLoadMs = 500;
 // The sign-in screen's pause after the server's reply.
 inline constexpr int loginReplyMs = 300;
 // The first-sync screen's pause between a finished first sync and its notice.

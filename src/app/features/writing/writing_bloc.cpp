@@ -48,16 +48,17 @@ WritingBloc::WritingBloc(GetRecentPageUseCase& getRecentPage, GetWritingItemUseC
                          UpdateWritingItemUseCase& updateWritingItem,
                          GetRecentPageListUseCase& getRecentPageList, FetchPageUseCase& fetchPage,
                          GetPageVersionListUseCase& getPageVersionList,
-                         ExportPageUseCase& exportPage, RestorePageUseCase& restorePage,
+                         KeepPageVersionUseCase& keepPageVersion, ExportPageUseCase& exportPage,
+                         RestorePageUseCase& restorePage,
                          GetRestorePageListUseCase& getRestorePageList,
                          ClearRestorePageListUseCase& clearRestorePageList,
                          UploadPageUseCase& uploadPage, NoticeSink failNotice, QObject* parent)
     : Bloc(WritingState{}, parent), _getRecentPage(getRecentPage), _getWritingItem(getWritingItem),
       _updateWritingItem(updateWritingItem), _getRecentPageList(getRecentPageList),
-      _fetchPage(fetchPage), _getPageVersionList(getPageVersionList), _exportPage(exportPage),
-      _restorePage(restorePage), _getRestorePageList(getRestorePageList),
-      _clearRestorePageList(clearRestorePageList), _uploadPage(uploadPage),
-      _failNotice(std::move(failNotice)),
+      _fetchPage(fetchPage), _getPageVersionList(getPageVersionList),
+      _keepPageVersion(keepPageVersion), _exportPage(exportPage), _restorePage(restorePage),
+      _getRestorePageList(getRestorePageList), _clearRestorePageList(clearRestorePageList),
+      _uploadPage(uploadPage), _failNotice(std::move(failNotice)),
       _pendingSave([this](PageUpdated edit) { return _saveEdit(std::move(edit)); },
                    [this](QCoro::Task<void> drain) { track(std::move(drain)); })
 {
@@ -387,6 +388,24 @@ QCoro::Task<DataResponse<QList<PageVersion>>> WritingBloc::getPageVersionList(QS
     co_await std::move(flushed);
     QCoro::Task<DataResponse<QList<PageVersion>>> listed = _getPageVersionList.call(pageId);
     co_return co_await std::move(listed);
+}
+
+QCoro::Task<bool> WritingBloc::restoreVersion(PageVersion version)
+{
+    QPointer<WritingBloc> self(this);
+    QCoro::Task<void> flushed = flushPendingSave();
+    co_await std::move(flushed);
+    if (!self || version.pageId.isEmpty())
+        co_return false;
+    QCoro::Task<DataResponse<bool>> keeping = _keepPageVersion.call(version.pageId);
+    const DataResponse<bool> kept = co_await std::move(keeping);
+    if (!self || !kept.success)
+        co_return false;
+    add(PageUpdated{.title = version.title,
+                    .content = version.content,
+                    .pageId = version.pageId,
+                    .refetch = true});
+    co_return true;
 }
 
 QCoro::Task<DataResponse<bool>> WritingBloc::exportCurrentPage()

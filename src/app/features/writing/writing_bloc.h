@@ -11,6 +11,7 @@
 #include "domain/usecases/writing/get_recent_page_usecase.h"
 #include "domain/usecases/writing/get_restore_page_list_usecase.h"
 #include "domain/usecases/writing/get_writing_item_usecase.h"
+#include "domain/usecases/writing/keep_page_version_usecase.h"
 #include "domain/usecases/writing/restore_page_usecase.h"
 #include "domain/usecases/writing/update_writing_item_usecase.h"
 #include "domain/core/pending_save_flusher.h"
@@ -39,7 +40,8 @@ class WritingBloc : public Bloc<WritingEvent, WritingState> {
     WritingBloc(GetRecentPageUseCase& getRecentPage, GetWritingItemUseCase& getWritingItem,
                 UpdateWritingItemUseCase& updateWritingItem,
                 GetRecentPageListUseCase& getRecentPageList, FetchPageUseCase& fetchPage,
-                GetPageVersionListUseCase& getPageVersionList, ExportPageUseCase& exportPage,
+                GetPageVersionListUseCase& getPageVersionList,
+                KeepPageVersionUseCase& keepPageVersion, ExportPageUseCase& exportPage,
                 RestorePageUseCase& restorePage, GetRestorePageListUseCase& getRestorePageList,
                 ClearRestorePageListUseCase& clearRestorePageList, UploadPageUseCase& uploadPage,
                 NoticeSink failNotice, QObject* parent = nullptr);
@@ -52,6 +54,11 @@ class WritingBloc : public Bloc<WritingEvent, WritingState> {
     QCoro::Task<DataResponse<bool>> clearRestorePageList(QString userId);
     QCoro::Task<DataResponse<QList<Page>>> getRecentPageList(QString userId);
     QCoro::Task<DataResponse<QList<PageVersion>>> getPageVersionList(QString pageId);
+    // Puts a version's title and content back into its page and opens the
+    // page again. The page's text as it stands, with the last typing, is
+    // kept as a version first; when that fails nothing is put back and the
+    // answer is false.
+    QCoro::Task<bool> restoreVersion(PageVersion version);
     QCoro::Task<DataResponse<bool>> exportCurrentPage();
     QCoro::Task<DataResponse<bool>> uploadPage(QString pageId);
     // The page as the store holds it now; none when it is not there.
@@ -89,6 +96,7 @@ class WritingBloc : public Bloc<WritingEvent, WritingState> {
     GetRecentPageListUseCase& _getRecentPageList;
     FetchPageUseCase& _fetchPage;
     GetPageVersionListUseCase& _getPageVersionList;
+    KeepPageVersionUseCase& _keepPageVersion;
     ExportPageUseCase& _exportPage;
     RestorePageUseCase& _restorePage;
     GetRestorePageListUseCase& _getRestorePageList;

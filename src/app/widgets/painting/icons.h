@@ -34,6 +34,9 @@ enum class Glyph {
     alert,
     cloudDone,
     clear, // a cross in a disc: empties a field
+    chevronLeft,
+    chevronRight,
+    restore, // an arrow turning back round a clock
 };
 
 // The glyph at `size` device-independent pixels in `color`.

@@ -35,7 +35,7 @@ QString statusNames(const QList<WritingStatus>& statuses)
 struct Writing : testsupport::WritingUseCases {
     QStringList notices;
     WritingBloc bloc{recent,     get,     update,
-                     recentList, fetch,   versions,
+                     recentList, fetch,   versions, keepVersion,
                      exportPage, restore, restoreList,
                      clear,      upload,  [this](const QString& key) { notices << key; }};
     QList<WritingStatus> seen;
@@ -432,6 +432,35 @@ class TestWritingBloc : public QObject {
         QCOMPARE(w->remote.uploads.first().content, QString("a0"));
         QCOMPARE(w->f.page("A")->content, content);
         QCOMPARE(w->f.page("A")->syncStatus, status);
+    }
+
+    // The text a restore replaces is kept as a version first, though the
+    // snapshot interval has not passed; a page not stored is left alone.
+    void restoreVersionKeepsThePresentText()
+    {
+        w->bloc.add(PageFetched{"A"});
+        QVERIFY(w->settle());
+        w->type("A", "t1");
+        QVERIFY(w->settle());
+        w->type("A", "t2");
+        QVERIFY(w->settle());
+        const PageVersion older{.pageId = "A", .title = "A", .content = "t1"};
+        QVERIFY(testsupport::waitFor(w->bloc.restoreVersion(older)));
+        QVERIFY(w->settle());
+        QCOMPARE(w->stored({"A"}), QStringLiteral("A:t1"));
+        QCOMPARE(w->bloc.state().currentPage.content, QStringLiteral("t1"));
+        QStringList contents;
+        const QList<PageVersion> versions =
+            *testsupport::waitFor(w->f.pages.getVersionList("A")).data;
+        for (const PageVersion& v : versions)
+            contents << v.content;
+        QCOMPARE(contents, (QStringList{"t2", "t1"}));
+
+        const PageVersion stray{.pageId = "zz", .title = "zz", .content = "x"};
+        QVERIFY(!testsupport::waitFor(w->bloc.restoreVersion(stray)));
+        QVERIFY(w->settle());
+        QVERIFY(!w->f.page("zz"));
+        QCOMPARE(w->bloc.state().currentPage.id, QStringLiteral("A"));
     }
 
     void recentPageOfAUserWithoutPages()

@@ -1,3 +1,4 @@
+#include "app/features/writing/widgets/content_snapshot_dialog.h"
 #include "app/features/writing/widgets/notebook_list_dialog.h"
 #include "app/features/writing/widgets/page_restore_dialog.h"
 #include "app/features/writing/widgets/recent_open_dialog.h"
@@ -12,6 +13,7 @@
 #include "platform/forms/form_state.h"
 #include "workspace_fixture.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -36,6 +38,34 @@ struct Bin : Workspace {
     }
 };
 
+// Page A with versions "v1" to "vN" stored a millisecond apart, the newest
+// first in the list; the page itself holds the newest.
+void seedVersions(Workspace& w, int count)
+{
+    Page page = w.f.page("A")->toEntity();
+    for (int i = 1; i <= count; ++i) {
+        w.f.clock.advanceMs(1);
+        page.content = QString("v%1").arg(i);
+        page.title = QString("A%1").arg(i);
+        QVERIFY(testsupport::waitFor(w.f.pages.update(page, 0)).success);
+    }
+}
+
+ContentSnapshotDialog* openVersions(Workspace& w, const QString& pageId)
+{
+    auto* dialog =
+        new ContentSnapshotDialog(w.writing, pageId, ContentSnapshotType::page, w.context);
+    StyledDialog::show(dialog, {.maskColor = QColor(0, 0, 0, 222)});
+    return dialog;
+}
+
+QString cardContent(VersionCarousel* carousel, int index)
+{
+    QWidget* card = carousel->card(index);
+    auto* content = card ? card->findChild<QLabel*>("versionContent") : nullptr;
+    return content ? content->text() : QString();
+}
+
 QString column(const QList<QStringList>& rows, int c)
 {
     QStringList cells;
@@ -58,6 +88,11 @@ class TestWritingDialogs : public QObject {
     void titleValidation_data();
     void titleValidation();
     void confirmRunsOnceAndClosesItsOwnDialog();
+    void versionsOfAPageWithoutAny();
+    void versionsLoopAndBuildOnlyTheNeighbours();
+    void versionRestore_data();
+    void versionRestore();
+    void versionRestoreKeepsTheTypingFirst();
     void aNewStoryOfTheDefaultNotebook();
     void editingANotebookWithoutEmojiOrStyle();
     void notebookGrid();
@@ -279,6 +314,147 @@ void TestWritingDialogs::notebookGrid()
     QCOMPARE(w.tree.state().treeList.first().key, QStringLiteral("loose"));
     QCOMPARE(w.writing.state().status, WritingStatus::empty);
     QTRY_COMPARE(w.host.openLayers(), 0);
+}
+
+void TestWritingDialogs::versionsOfAPageWithoutAny()
+{
+    Workspace w;
+    QVERIFY(w.open("A"));
+    ContentSnapshotDialog* dialog = openVersions(w, "A");
+    QTRY_VERIFY(!dialog->isLoading());
+    QVERIFY(!dialog->isLoading());
+    QVERIFY(dialog->versions().isEmpty());
+    auto* note = dialog->findChild<QLabel*>("noSnapshot");
+    QVERIFY(note && note->isVisible());
+    QCOMPARE(note->text(), UxLocalizations().noSnapshot());
+    QVERIFY(!dialog->carousel()->isVisible());
+    QVERIFY(dialog->carousel()->builtCards().isEmpty());
+
+    // Nothing to put back: a note, and no question.
+    QVERIFY(testsupport::clickButton(dialog, "restoreButton"));
+    QTRY_VERIFY(w.toasts.contains(UxLocalizations().noRestoreContent()));
+    QCOMPARE(w.host.openLayers(), 1);
+    QVERIFY(testsupport::clickButton(dialog, "closeButton"));
+    QTRY_COMPARE(w.host.openLayers(), 0);
+}
+
+void TestWritingDialogs::versionsLoopAndBuildOnlyTheNeighbours()
+{
+    Workspace w;
+    seedVersions(w, 5);
+    QVERIFY(w.open("A"));
+    ContentSnapshotDialog* dialog = openVersions(w, "A");
+    QTRY_VERIFY(!dialog->isLoading());
+    VersionCarousel* carousel = dialog->carousel();
+    QCOMPARE(carousel->count(), 5);
+    QCOMPARE(dialog->currentIndex(), 0);
+    QCOMPARE(cardContent(carousel, 0), QStringLiteral("v5"));
+    // The card in front and one on each side, round the loop.
+    QCOMPARE(carousel->builtCards(), (QList<int>{0, 1, 4}));
+    QCOMPARE(carousel->findChildren<QWidget*>("versionCard").size(), 3);
+    QVERIFY(carousel->card(0)->accessibleName().endsWith(QStringLiteral("A5")));
+
+    auto* next = carousel->findChild<QAbstractButton*>("nextVersionButton");
+    auto* previous = carousel->findChild<QAbstractButton*>("previousVersionButton");
+    QVERIFY(next && previous);
+    QCOMPARE(next->accessibleName(), UxLocalizations().nextVersion());
+    QCOMPARE(previous->accessibleName(), UxLocalizations().previousVersion());
+    QCOMPARE(dialog->findChild<QAbstractButton*>("restoreButton")->accessibleName(),
+             UxLocalizations().restore());
+
+    QTest::mouseClick(next, Qt::LeftButton);
+    QCOMPARE(dialog->currentIndex(), 1);
+    QCOMPARE(carousel->builtCards(), (QList<int>{0, 1, 2}));
+    QCOMPARE(cardContent(carousel, 1), QStringLiteral("v4"));
+
+    // Before the first comes the last, after the last the first.
+    QTest::mouseClick(previous, Qt::LeftButton);
+    QTest::mouseClick(previous, Qt::LeftButton);
+    QCOMPARE(dialog->currentIndex(), 4);
+    QCOMPARE(carousel->builtCards(), (QList<int>{0, 3, 4}));
+    QCOMPARE(cardContent(carousel, 4), QStringLiteral("v1"));
+    QTest::mouseClick(next, Qt::LeftButton);
+    QCOMPARE(dialog->currentIndex(), 0);
+    QCOMPARE(carousel->findChildren<QWidget*>("versionCard").size(), 3);
+    QCOMPARE(carousel->findChild<QLabel*>("versionCounter")->accessibleName(),
+             QStringLiteral("1 / 5"));
+}
+
+void TestWritingDialogs::versionRestore_data()
+{
+    QTest::addColumn<bool>("confirmed");
+    QTest::newRow("confirmed: the third version is back") << true;
+    QTest::newRow("cancelled: nothing changes") << false;
+}
+
+void TestWritingDialogs::versionRestore()
+{
+    QFETCH(bool, confirmed);
+    Workspace w;
+    seedVersions(w, 3);
+    QVERIFY(w.open("A"));
+    ContentSnapshotDialog* dialog = openVersions(w, "A");
+    QTRY_VERIFY(!dialog->isLoading());
+    QPointer<ContentSnapshotDialog> guard(dialog);
+    dialog->carousel()->next();
+    dialog->carousel()->next();
+    QCOMPARE(cardContent(dialog->carousel(), 2), QStringLiteral("v1"));
+
+    QVERIFY(testsupport::clickButton(dialog, "restoreButton"));
+    auto* confirm = w.top<ConfirmDialog>();
+    QVERIFY(confirm);
+    QCOMPARE(w.host.openLayers(), 2);
+    QVERIFY(testsupport::clickButton(confirm, confirmed ? "confirmButton" : "cancelButton"));
+    QVERIFY(w.settle());
+    if (!confirmed) {
+        QTRY_COMPARE(w.host.openLayers(), 1);
+        QVERIFY(guard && w.host.host->isOpen(guard));
+        QCOMPARE(w.f.page("A")->content, QStringLiteral("v3"));
+        QCOMPARE(w.writing.state().currentPage.content, QStringLiteral("v3"));
+        return;
+    }
+    // Both dialogs close, and the page shows the version, loaded again.
+    QTRY_COMPARE(w.host.openLayers(), 0);
+    QTRY_COMPARE(w.writing.state().currentPage.content, QStringLiteral("v1"));
+    QVERIFY(w.settle());
+    QCOMPARE(w.f.page("A")->content, QStringLiteral("v1"));
+    QCOMPARE(w.f.page("A")->title, QStringLiteral("A1"));
+    QCOMPARE(w.writing.state().currentPage.title, QStringLiteral("A1"));
+    QTRY_VERIFY(w.toasts.contains(UxLocalizations().restoreSuccess()));
+}
+
+void TestWritingDialogs::versionRestoreKeepsTheTypingFirst()
+{
+    Workspace w;
+    seedVersions(w, 2);
+    QVERIFY(w.open("A"));
+    ContentSnapshotDialog* dialog = openVersions(w, "A");
+    QTRY_VERIFY(!dialog->isLoading());
+
+    // Typed after the list was read, within a second of the newest version:
+    // the save alone would keep no version of it.
+    QObject editor;
+    w.writing.pendingSave().attach(&editor, [] {
+        return std::optional<PageUpdated>(PageUpdated{.title = QStringLiteral("A2"),
+                                                      .content = QStringLiteral("typed since"),
+                                                      .pageId = "A"});
+    });
+    w.writing.pendingSave().changed();
+
+    dialog->carousel()->next();
+    QVERIFY(testsupport::clickButton(dialog, "restoreButton"));
+    QVERIFY(testsupport::clickButton(w.top<ConfirmDialog>(), "confirmButton"));
+    QTRY_COMPARE(w.host.openLayers(), 0);
+    w.writing.pendingSave().detach(&editor);
+    QTRY_COMPARE(w.writing.state().currentPage.content, QStringLiteral("v1"));
+    QVERIFY(w.settle());
+    QCOMPARE(w.f.page("A")->content, QStringLiteral("v1"));
+
+    const QList<PageVersion> versions = *testsupport::waitFor(w.f.pages.getVersionList("A")).data;
+    QStringList contents;
+    for (const PageVersion& version : versions)
+        contents << version.content;
+    QCOMPARE(contents, (QStringList{"typed since", "v2", "v1"}));
 }
 
 QTEST_MAIN(TestWritingDialogs)

@@ -32,7 +32,7 @@ struct Workspace : WritingUseCases {
     QString user = QStringLiteral("ann");
     QStringList notices;
     WritingBloc writing{recent,     get,     update,
-                        recentList, fetch,   versions,
+                        recentList, fetch,   versions, keepVersion,
                         exportPage, restore, restoreList,
                         clear,      upload,  [this](const QString& key) { notices << key; }};
     PageTreeBloc tree{byParent,   storyList,   byStory,        get,

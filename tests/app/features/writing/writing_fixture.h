@@ -13,6 +13,7 @@
 #include "domain/usecases/writing/export_page_usecase.h"
 #include "domain/usecases/writing/fetch_page_usecase.h"
 #include "domain/usecases/writing/get_page_version_list_usecase.h"
+#include "domain/usecases/writing/keep_page_version_usecase.h"
 #include "domain/usecases/writing/get_recent_page_list_usecase.h"
 #include "domain/usecases/writing/get_recent_page_usecase.h"
 #include "domain/usecases/writing/get_restore_page_list_usecase.h"
@@ -180,6 +181,10 @@ class RemotePages final : public PageReposity {
     {
         return _local.getVersionList(id);
     }
+    QCoro::Task<DataResponse<bool>> keepVersion(QString id) override
+    {
+        return _local.keepVersion(id);
+    }
     QCoro::Task<DataResponse<bool>> export_(QString id) override { return _local.export_(id); }
 
   private:
@@ -210,6 +215,7 @@ struct WritingUseCases {
     GetRecentPageListUseCase recentList{f.pages};
     FetchPageUseCase fetch{remote};
     GetPageVersionListUseCase versions{f.pages};
+    KeepPageVersionUseCase keepVersion{f.pages};
     ExportPageUseCase exportPage{f.pages};
     RestorePageUseCase restore{f.pages};
     GetRestorePageListUseCase restoreList{f.pages};

@@ -11,6 +11,7 @@
 #include "app/features/writing/page_tree_bloc.h"
 #include "app/features/writing/pages/writing_screen.h"
 #include "app/features/writing/pages/writing_title_bar.h"
+#include "app/features/writing/widgets/content_snapshot_dialog.h"
 #include "app/features/writing/widgets/page_tree_view.h"
 #include "app/features/writing/writing_bloc.h"
 #include "platform/locator/service_locator.h"
@@ -42,8 +43,13 @@ void installWritingWorkspace()
     DesktopApp::setScreen(Routes::writing, [](const Clock& clock) -> QWidget* {
         auto& locator = ServiceLocator::instance();
         auto& sync = locator.get<SyncCubit>();
+        WritingScreenHooks hooks;
+        hooks.history = [](const QString& pageId) {
+            auto& writing = ServiceLocator::instance().get<WritingBloc>();
+            ContentSnapshotDialog::open(writing, pageId, profileContext());
+        };
         auto* body = new WritingScreen(locator.get<WritingBloc>(), locator.get<PageTreeBloc>(),
-                                       profileContext());
+                                       profileContext(), std::move(hooks));
         QObject::connect(&sync, &SyncCubit::pagesApplied, body, &WritingScreen::reloadFromSync);
         const auto titleBar = writingTitleBarActions(
             {.sideMenu = locator.get<SideMenuCubit>(),

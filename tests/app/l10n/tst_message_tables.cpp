@@ -31,8 +31,8 @@ class TestMessageTables : public QObject {
     {
         QTest::addColumn<QString>("language");
         QTest::addColumn<qsizetype>("keyCount");
-        QTest::newRow("Chinese") << QStringLiteral("zh") << qsizetype(416);
-        QTest::newRow("English") << QStringLiteral("en") << qsizetype(414);
+        QTest::newRow("Chinese") << QStringLiteral("zh") << qsizetype(417);
+        QTest::newRow("English") << QStringLiteral("en") << qsizetype(415);
     }
 
     // Lookups are binary searches, so a key out of order or twice would hide others.

@@ -99,6 +99,12 @@ class DescriptionLabel : public QLabel {
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     }
 
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(font());
+        return {kDescriptionBefore + metrics.horizontalAdvance(text()) + kDescriptionAfter,
+                metrics.height()};
+    }
     QSize minimumSizeHint() const override
     {
         const QFontMetrics metrics(font());

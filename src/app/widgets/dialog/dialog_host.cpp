@@ -96,7 +96,8 @@ DialogLayer* DialogHost::push(DialogLayer* layer)
                 other->setFocusToRestore(layer->focusToRestore());
         if (QWidget* restore = layer->focusToRestore();
             restore && restore->isVisible() &&
-            (!QApplication::focusWidget() || isInside(QApplication::focusWidget(), layer)))
+            (layer->focusWasInside() || !QApplication::focusWidget() ||
+             isInside(QApplication::focusWidget(), layer)))
             restore->setFocus(Qt::OtherFocusReason);
         else if (DialogLayer* top = topLayer())
             focusInto(top);

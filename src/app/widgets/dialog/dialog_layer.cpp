@@ -92,12 +92,11 @@ bool DialogLayer::fades() const
 
 void DialogLayer::finishClose()
 {
-    // Hiding the widget with the focus would hand it to the next one of the
-    // window (the first button of the side menu); the host gives it back to
-    // where it was before the layer opened instead.
-    if (QWidget* focus = QApplication::focusWidget();
-        focus && (focus == this || isAncestorOf(focus)))
-        focus->clearFocus();
+    // Hiding the widget with the focus hands it to the next one of the window
+    // (the first button of the side menu); the host gives it back to where it
+    // was before the layer opened instead.
+    const QWidget* focus = QApplication::focusWidget();
+    _focusWasInside = focus && (focus == this || isAncestorOf(focus));
     hide();
     emit closed();
     deleteLater();

@@ -13,6 +13,7 @@
 #include "app/core/window/window_effect.h"
 #include "app/core/window/window_manager.h"
 #include "app/features/auth/pages/login_screen.h"
+#include "app/features/editor/keymap_dialog.h"
 #include "app/features/search/widgets/search_dialog.h"
 #include "app/features/side_menu/side_menu_cubit.h"
 #include "app/features/side_menu/widgets/desktop_main_scaffold.h"
@@ -279,6 +280,10 @@ void DesktopApp::bindShortcuts()
     _shortcuts->bind(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F), window, [] {
         StyledDialog::dismiss();
         showSearchDialog();
+    });
+    _shortcuts->bind(QKeySequence(Qt::Key_F1), window, [] {
+        StyledDialog::dismiss();
+        showKeymapDialog();
     });
     _shortcuts->bind(QKeySequence(Qt::Key_Escape), window, [] { StyledDialog::dismiss(); });
 }

@@ -281,6 +281,7 @@ constexpr MessageEntry kMessages[] = {
     {u"microphonePermission", u"Microphone permission"},
     {u"minimize", u"Minimize"},
     {u"minutes", u"Miniutes"},
+    {u"moreMenuName", u"More"},
     {u"move", u"Move"},
     {u"moveFail", u"Move fail"},
     {u"moveSuccess", u"Move success"},

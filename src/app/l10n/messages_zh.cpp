@@ -280,6 +280,7 @@ constexpr MessageEntry kMessages[] = {
     {u"microphonePermission", u"Microphone permission"},
     {u"minimize", u"Minimize"},
     {u"minutes", u"分钟"},
+    {u"moreMenuName", u"更多"},
     {u"move", u"Move"},
     {u"moveFail", u"Move fail"},
     {u"moveSuccess", u"Move success"},

@@ -125,6 +125,7 @@ class UxLocalizations {
     Q_PROPERTY(QString medium READ medium)
     Q_PROPERTY(QString minimize READ minimize)
     Q_PROPERTY(QString minutes READ minutes)
+    Q_PROPERTY(QString moreMenuName READ moreMenuName)
     Q_PROPERTY(QString no READ no)
     Q_PROPERTY(QString noAccount READ noAccount)
     Q_PROPERTY(QString noRecentIcons READ noRecentIcons)
@@ -330,6 +331,7 @@ class UxLocalizations {
     QString medium() const { return text(u"medium"); }
     QString minimize() const { return text(u"minimize"); }
     QString minutes() const { return text(u"minutes"); }
+    QString moreMenuName() const { return text(u"moreMenuName"); }
     QString no() const { return text(u"no"); }
     QString noAccount() const { return text(u"noAccount"); }
     QString noRecentIcons() const { return text(u"noRecentIcons"); }

@@ -1,6 +1,6 @@
 // The window end to end: start-up to the first screen, sign-in, sign-out on
-// a 401 with dialogs open, the global shortcuts and what they store, over the
-// stand-in service.
+// a 401 with dialogs open, the global shortcuts and what they store, the
+// shortcut sheet, over the stand-in service.
 #include "shell_fixture.h"
 
 #include "app/core/localization/locale_cubit.h"
@@ -8,14 +8,18 @@
 #include "app/core/shortcuts/shortcut_registry.h"
 #include "app/core/theme/theme_cubit.h"
 #include "app/features/auth/pages/login_screen.h"
+#include "app/features/editor/keymap_dialog.h"
 #include "app/features/side_menu/side_menu_cubit.h"
 #include "app/features/side_menu/widgets/desktop_main_scaffold.h"
 #include "app/l10n/localization_scope.h"
+#include "app/l10n/ux_localizations.h"
+#include "app/widgets/buttons/hover_icon_button.h"
 #include "app/widgets/buttons/loading_elevated_button.h"
 #include "app/widgets/dialog/dialog_layer.h"
 #include "app/widgets/dialog/styled_dialog.h"
 #include "app/widgets/theme/current_theme.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QShortcut>
 #include <QSignalSpy>
@@ -313,6 +317,187 @@ class TestDesktopApp : public QObject {
             screenKeys, area, [] {}, Qt::WidgetWithChildrenShortcut));
         delete area;
         QVERIFY(!registry->isBound(screenKeys));
+    }
+
+    void keyAndModifierLabels_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<QString>("keyLabel");
+        QTest::addColumn<QString>("modifierLabel");
+        const auto ctrlAlt = Qt::ControlModifier | Qt::AltModifier;
+        const auto all = Qt::MetaModifier | Qt::ShiftModifier | ctrlAlt;
+#ifdef Q_OS_MACOS
+        const QString ctrlAltText = u"⌘⌥"_qs, allText = u"⌘⇧⌃⌥"_qs, shiftCtrlText = u"⌘⇧"_qs;
+#else
+        const QString ctrlAltText = u"Ctrl+Alt"_qs, allText = u"Meta+⇧Ctrl+Alt"_qs,
+                      shiftCtrlText = u"⇧Ctrl"_qs;
+#endif
+        QTest::newRow("a letter in upper case")
+            << int(Qt::Key_L) << Qt::KeyboardModifiers(ctrlAlt) << u"L"_qs << ctrlAltText;
+        QTest::newRow("Escape alone")
+            << int(Qt::Key_Escape) << Qt::KeyboardModifiers() << u"Escape"_qs << QString();
+        QTest::newRow("F11") << int(Qt::Key_F11) << Qt::KeyboardModifiers() << u"F11"_qs
+                             << QString();
+        QTest::newRow("F1") << int(Qt::Key_F1) << Qt::KeyboardModifiers() << u"F1"_qs << QString();
+        QTest::newRow("right arrow")
+            << int(Qt::Key_Right) << Qt::KeyboardModifiers() << u"→"_qs << QString();
+        QTest::newRow("left arrow")
+            << int(Qt::Key_Left) << Qt::KeyboardModifiers() << u"←"_qs << QString();
+        QTest::newRow("up arrow") << int(Qt::Key_Up) << Qt::KeyboardModifiers() << u"↑"_qs
+                                  << QString();
+        QTest::newRow("down arrow")
+            << int(Qt::Key_Down) << Qt::KeyboardModifiers() << u"↓"_qs << QString();
+        QTest::newRow("Delete") << int(Qt::Key_Delete) << Qt::KeyboardModifiers() << u"⌫"_qs
+                                << QString();
+        // Shift ends without a blank: nothing is joined after the last part.
+        QTest::newRow("shift and control")
+            << int(Qt::Key_Z) << Qt::KeyboardModifiers(Qt::ShiftModifier | Qt::ControlModifier)
+            << u"Z"_qs << shiftCtrlText;
+        QTest::newRow("every modifier in order")
+            << int(Qt::Key_K) << Qt::KeyboardModifiers(all) << u"K"_qs << allText;
+    }
+    void keyAndModifierLabels()
+    {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(QString, keyLabel);
+        QFETCH(QString, modifierLabel);
+        QCOMPARE(KeyAction::labelOf(Qt::Key(key)), keyLabel);
+        QCOMPARE(KeyAction::modifiersOf(modifiers), modifierLabel);
+    }
+
+    void theShortcutSheetListsTheFixedActions_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("group");
+        QTest::addColumn<QString>("modifiers"); // empty: an empty cell
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<bool>("keyInverted");
+#ifdef Q_OS_MACOS
+        const QString both = u"⌘⌥"_qs;
+#else
+        const QString both = u"Ctrl+Alt"_qs;
+#endif
+        struct Line {
+            const char* key;
+            bool modified;
+            const char16_t* description;
+        };
+        QList<Line> lines{
+            {"L", true, u"Toggle Theme"}, {"H", true, u"Toggle SideMenu"},
+            {"F", true, u"Search"},       {"O", true, u"Recent Open"},
+            {"I", true, u"Insert Image"}, {"K", true, u"Setting"},
+            {"N", true, u"Add Page"},     {"E", true, u"Export"},
+            {"Z", true, u"Zen Mode"},     {"P", true, u"Preview"},
+            {"S", true, u"Sound Effect"}, {"Escape", false, u"Close Dialog"},
+        };
+#ifdef Q_OS_WIN
+        lines.append({"F11", false, u"Maximize"});
+#endif
+        lines.append({"F1", false, u"Shortcuts"});
+        const bool odd = lines.size() % 2 != 0;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const Line& line = lines[i];
+            const bool lastShort = odd && i == lines.size() - 1;
+            QTest::addRow("%s", line.key)
+                << int(i / 2) << int(i % 2) << (line.modified ? both : QString())
+                << QString::fromLatin1(line.key) << QString::fromUtf16(line.description)
+                << lastShort;
+        }
+    }
+    void theShortcutSheetListsTheFixedActions()
+    {
+        QFETCH(int, row);
+        QFETCH(int, group);
+        QFETCH(QString, modifiers);
+        QFETCH(QString, key);
+        QFETCH(QString, description);
+        QFETCH(bool, keyInverted);
+        UxLocalizations::load(UxLocale{"en", {}, "US"});
+        KeymapDialog sheet(2);
+        const auto cells = sheet.cells();
+#ifdef Q_OS_WIN
+        QCOMPARE(KeymapDialog::actions().size(), 14);
+#else
+        QCOMPARE(KeymapDialog::actions().size(), 13);
+#endif
+        QCOMPARE(cells.size(), 7);
+        QVERIFY(row < cells.size());
+        const QList<QLabel*>& line = cells[row];
+        QCOMPARE(line.size(), 6);
+        QLabel* modifierCell = line[group * 3];
+        QLabel* keyCell = line[group * 3 + 1];
+        QLabel* descriptionCell = line[group * 3 + 2];
+        if (modifiers.isEmpty()) {
+            QCOMPARE(modifierCell, nullptr);
+        } else {
+            QVERIFY(modifierCell);
+            QCOMPARE(modifierCell->text(), modifiers);
+            // The modifier bubble is filled wherever the key bubble is not.
+            QCOMPARE(modifierCell->objectName() == u"keyBubbleInverted", !keyInverted);
+        }
+        QVERIFY(keyCell);
+        QCOMPARE(keyCell->text(), key);
+        QCOMPARE(keyCell->objectName() == u"keyBubbleInverted", keyInverted);
+        QVERIFY(descriptionCell);
+        QCOMPARE(descriptionCell->text(), description);
+        // A screen reader reads every cell, in the cell's own words.
+        QCOMPARE(QAccessible::queryAccessibleInterface(keyCell)->text(QAccessible::Name), key);
+        if (keyInverted) {
+            // The short last row: three empty cells beside its one action.
+            QCOMPARE(group, 0);
+            QCOMPARE(line.mid(3), (QList<QLabel*>{nullptr, nullptr, nullptr}));
+        }
+    }
+
+    // F1 opens the sheet from anywhere, in place of the dialog on top; Escape
+    // and the close button close it.
+    void f1OpensTheShortcutSheet()
+    {
+        ShellFixture shell;
+        QVERIFY(shell.open());
+        QTRY_COMPARE(shell.location(), Routes::login);
+        const UxLocalizations l10n;
+        const auto sheetOnTop = [&]() -> KeymapDialog* {
+            const auto layers = shell.dialogs()->layers();
+            return layers.isEmpty() ? nullptr : layers.last()->findChild<KeymapDialog*>();
+        };
+
+        shell.press(Qt::Key_F1);
+        QTRY_COMPARE(shell.dialogs()->layers().size(), 1);
+        QVERIFY(sheetOnTop());
+        QCOMPARE(shell.dialogs()->layers().first()->accessibleName(), l10n.keyboadShortcuts());
+        // A share of the window, inside it.
+        const QRect box = sheetOnTop()->geometry();
+        QVERIFY(shell.window()->rect().contains(box));
+        QCOMPARE(box.width(), int(shell.window()->width() * 0.7));
+        shell.press(Qt::Key_Escape);
+        QTRY_COMPARE(shell.dialogs()->layers().size(), 0);
+
+        // Over a form dialog whose field has the keys: that one closes first.
+        StyledDialog::show(new QLabel(QStringLiteral("below")));
+        QLineEdit* field = openFormDialog();
+        QTRY_VERIFY(field->hasFocus());
+        shell.press(Qt::Key_F1);
+        QTRY_VERIFY(sheetOnTop());
+        QTRY_COMPARE(shell.dialogs()->layers().size(), 2);
+        QTRY_VERIFY(!shell.find<QLineEdit>(QStringLiteral("dialogField")));
+
+        // F1 on the sheet itself shows one sheet, not two.
+        KeymapDialog* first = sheetOnTop();
+        shell.press(Qt::Key_F1);
+        QTRY_VERIFY(sheetOnTop() && sheetOnTop() != first);
+        QCOMPARE(shell.dialogs()->layers().size(), 2);
+
+        QAccessibleInterface* close =
+            QAccessible::queryAccessibleInterface(sheetOnTop()->closeButton());
+        QCOMPARE(close->role(), QAccessible::Button);
+        QCOMPARE(close->text(QAccessible::Name), l10n.close());
+        QTest::mouseClick(sheetOnTop()->closeButton(), Qt::LeftButton);
+        QTRY_COMPARE(shell.dialogs()->layers().size(), 1);
+        QVERIFY(!sheetOnTop());
     }
 };
 

@@ -16,6 +16,7 @@
 #include "support/fake_scheduler.h"
 #include "app/features/writing/pages/writing_route.h"
 #include "app/core/theme/theme_cubit.h"
+#include "app/features/editor/keymap_dialog.h"
 #include "app/features/search/widgets/search_dialog.h"
 #include "app/features/search/widgets/search_result_list.h"
 #include "app/features/writing/pages/writing_screen.h"
@@ -34,6 +35,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QDir>
 #include <QJsonArray>
@@ -294,6 +296,47 @@ class TestWritingRoute : public QObject {
         QTRY_COMPARE(shell.dialogs()->layers().size(), 0);
         QTRY_COMPARE(screen->bodyState(), QStringLiteral("editor"));
         QTRY_COMPARE(writing.runningHandlers(), 0);
+        QTRY_COMPARE(shell.app.get<PageTreeBloc>().runningHandlers(), 0);
+    }
+
+    // The title row's menu has one entry, which opens the shortcut sheet in
+    // place of the menu; Escape closes the sheet and the keys go back to the page.
+    void theTitleMenuOpensTheShortcutSheet()
+    {
+        ShellFixture shell;
+        QVERIFY(shell.openSignedIn(_service));
+        auto* screen = shell.find<WritingScreen>(QStringLiteral("writingScreen"));
+        QVERIFY(screen);
+        QTRY_COMPARE(screen->bodyState(), QStringLiteral("editor"));
+        const UxLocalizations l10n;
+
+        QWidget* button = shell.find(QStringLiteral("moreMenuButton"));
+        QVERIFY(button);
+        QTRY_VERIFY(button->isVisible());
+        QAccessibleInterface* spokenButton = QAccessible::queryAccessibleInterface(button);
+        QCOMPARE(spokenButton->role(), QAccessible::Button);
+        QCOMPARE(spokenButton->text(QAccessible::Name), l10n.moreMenuName());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_COMPARE(shell.dialogs()->layers().size(), 1);
+        const auto entries = shell.dialogs()->layers().first()->findChildren<QPushButton*>(
+            QStringLiteral("popupMenuItem"));
+        QCOMPARE(entries.size(), 1);
+        QAccessibleInterface* entry = QAccessible::queryAccessibleInterface(entries.first());
+        QCOMPARE(entry->role(), QAccessible::Button);
+        QCOMPARE(entry->text(QAccessible::Name), l10n.keyboadShortcuts());
+
+        QTest::mouseClick(entries.first(), Qt::LeftButton);
+        QTRY_COMPARE(shell.dialogs()->layers().size(), 1);
+        QTRY_VERIFY(shell.dialogs()->layers().first()->findChild<KeymapDialog*>());
+        auto* sheet = shell.dialogs()->layers().first()->findChild<KeymapDialog*>();
+        QCOMPARE(sheet->columns(), 2);
+        QCOMPARE(sheet->cells().size(), (KeymapDialog::actions().size() + 1) / 2);
+
+        shell.press(Qt::Key_Escape);
+        QTRY_COMPARE(shell.dialogs()->layers().size(), 0);
+        QTRY_COMPARE(QApplication::focusWidget(),
+                     static_cast<QWidget*>(screen->editor()->editor()));
+        QTRY_COMPARE(shell.app.get<WritingBloc>().runningHandlers(), 0);
         QTRY_COMPARE(shell.app.get<PageTreeBloc>().runningHandlers(), 0);
     }
 

@@ -69,6 +69,23 @@ class TestDialogHost : public QObject {
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.editor));
     }
 
+    // A dialog opened from inside another (a menu's entry) that then closes:
+    // the keys go back to where they were before either opened.
+    void aDialogOpenedFromAClosedOneGivesTheFocusBackBeneathBoth()
+    {
+        HostWindow w;
+        w.editor->setFocus();
+        DialogLayer* menu = StyledDialog::show(framedDialog("menu"));
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("menuField"));
+        StyledDialog::show(framedDialog("sheet"));
+        StyledDialog::dismissOwn(menu->view());
+        QCOMPARE(w.openLayers(), 1);
+        QVERIFY(w.host->layers().front()->isAncestorOf(QApplication::focusWidget()));
+        w.pressKey(Qt::Key_Escape);
+        QCOMPARE(w.openLayers(), 0);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.editor));
+    }
+
     void doubleClickOnShadeClosesOnlyTheTopDialog()
     {
         HostWindow w;

@@ -89,9 +89,15 @@ DialogLayer* DialogHost::push(DialogLayer* layer)
     });
     connect(layer, &DialogLayer::closed, this, [this, layer] {
         _stack.removeAll(layer);
+        // A layer opened from this one (a menu entry's dialog, a dialog put in
+        // place of this one) gives the focus back where this one would have.
+        for (DialogLayer* other : std::as_const(_stack))
+            if (other->focusToRestore() && isInside(other->focusToRestore(), layer))
+                other->setFocusToRestore(layer->focusToRestore());
         if (QWidget* restore = layer->focusToRestore();
             restore && restore->isVisible() &&
-            (!QApplication::focusWidget() || isInside(QApplication::focusWidget(), layer)))
+            (layer->focusWasInside() || !QApplication::focusWidget() ||
+             isInside(QApplication::focusWidget(), layer)))
             restore->setFocus(Qt::OtherFocusReason);
         else if (DialogLayer* top = topLayer())
             focusInto(top);

@@ -4,6 +4,7 @@
 
 #include "app/widgets/theme/current_theme.h"
 
+#include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
 #include <QPainter>
@@ -91,6 +92,11 @@ bool DialogLayer::fades() const
 
 void DialogLayer::finishClose()
 {
+    // Hiding the widget with the focus hands it to the next one of the window
+    // (the first button of the side menu); the host gives it back to where it
+    // was before the layer opened instead.
+    const QWidget* focus = QApplication::focusWidget();
+    _focusWasInside = focus && (focus == this || isAncestorOf(focus));
     hide();
     emit closed();
     deleteLater();

@@ -31,6 +31,8 @@ class DialogLayer : public QWidget {
     // The focus to give back when this layer closes.
     void setFocusToRestore(QWidget* widget) { _restoreFocus = widget; }
     QWidget* focusToRestore() const { return _restoreFocus; }
+    // Whether the focus lay inside the layer when it went.
+    bool focusWasInside() const { return _focusWasInside; }
 
   signals:
     void shadeClicked();
@@ -61,4 +63,5 @@ class DialogLayer : public QWidget {
     bool _closing = false;
     bool _pressedOnShade = false;
     bool _doubleClickPress = false;
+    bool _focusWasInside = false;
 };

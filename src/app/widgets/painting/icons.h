@@ -22,6 +22,8 @@ enum class Glyph {
     plus,
     sync,
     menu,
+    more, // three dots in a column: a menu of further actions
+    keyboard,
     history,
     search,
     download,

@@ -1,12 +1,15 @@
 #include "app/features/writing/pages/writing_title_bar.h"
 
+#include "app/features/editor/keymap_dialog.h"
 #include "app/features/side_menu/side_menu_cubit.h"
 #include "app/features/sync/widgets/sync_button.h"
 #include "app/l10n/ux_localizations.h"
 #include "app/widgets/buttons/hover_icon_button.h"
+#include "app/widgets/buttons/popup_menu.h"
 #include "app/widgets/window/move_bar.h"
 
 #include <QEvent>
+#include <QPointer>
 
 namespace {
 
@@ -31,6 +34,37 @@ class SideMenuButton : public HoverIconButton {
     }
 };
 
+// The menu of further actions; its one entry opens the shortcut sheet.
+class MoreMenuButton : public HoverIconButton {
+  public:
+    MoreMenuButton() : HoverIconButton(Icons::Glyph::more)
+    {
+        setObjectName(QStringLiteral("moreMenuButton"));
+        _translate();
+    }
+
+  protected:
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::LanguageChange)
+            _translate();
+        HoverIconButton::changeEvent(event);
+    }
+
+  private:
+    // The menu keeps its entries' labels: a new language makes a new menu.
+    void _translate()
+    {
+        const UxLocalizations l10n;
+        setTip(l10n.moreMenuName());
+        delete _menu;
+        _menu = new PopupMenu(
+            this, {{Icons::Glyph::keyboard, l10n.keyboadShortcuts(), [] { showKeymapDialog(); }}});
+    }
+
+    QPointer<PopupMenu> _menu;
+};
+
 } // namespace
 
 DesktopMainScaffold::TitleBarActions writingTitleBarActions(WritingTitleBarServices services)
@@ -41,7 +75,8 @@ DesktopMainScaffold::TitleBarActions writingTitleBarActions(WritingTitleBarServi
         row << new MoveBar;
         // The search button takes its place here.
         row << new SyncButton(services.sync, services.network, services.userId, services.clock);
-        // The settings button and the shortcut-list menu take their places here.
+        // The settings button takes its place here.
+        row << new MoreMenuButton;
         auto* edge = new QWidget;
         edge->setObjectName(QStringLiteral("titleBarEdge"));
 #ifdef Q_OS_WIN

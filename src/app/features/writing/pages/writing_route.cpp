@@ -1,7 +1,10 @@
 #include "app/features/writing/pages/writing_route.h"
 
 #include "app/app/desktop_app.h"
+#include "app/core/desktop/browser.h"
 #include "app/core/network/network_cubit.h"
+#include "app/core/theme/theme_cubit.h"
+#include "app/features/markdown_render/markdown_preview_dialog.h"
 #include "app/core/routes/routes.h"
 #include "app/features/profile/profile_cubit.h"
 #include "app/features/side_menu/side_menu_cubit.h"
@@ -27,6 +30,22 @@ WritingContext profileContext()
         .isConnected = [] { return Global::isConnected; }};
 }
 
+// The dialogs of the writing screen that other features own.
+WritingScreenHooks screenHooks()
+{
+    WritingScreenHooks hooks;
+    hooks.preview = [](const QString& title, const QString& content) {
+        auto& locator = ServiceLocator::instance();
+        const auto setting = locator.get<ProfileCubit>().state().desktopSetting;
+        MarkdownPreviewDialog::open(
+            title, content, locator.get<ThemeCubit>().markdownStyleSheet(),
+            setting ? setting->fontFamily : QStringLiteral("system"), [](const QUrl& url) {
+                return ServiceLocator::instance().get<Browser>().open(url);
+            });
+    };
+    return hooks;
+}
+
 } // namespace
 
 void installWritingWorkspace()
@@ -43,7 +62,7 @@ void installWritingWorkspace()
         auto& locator = ServiceLocator::instance();
         auto& sync = locator.get<SyncCubit>();
         auto* body = new WritingScreen(locator.get<WritingBloc>(), locator.get<PageTreeBloc>(),
-                                       profileContext());
+                                       profileContext(), screenHooks());
         QObject::connect(&sync, &SyncCubit::pagesApplied, body, &WritingScreen::reloadFromSync);
         const auto titleBar = writingTitleBarActions(
             {.sideMenu = locator.get<SideMenuCubit>(),

@@ -22,7 +22,6 @@ MarkdownPreviewDialog::MarkdownPreviewDialog(const QString& title, const QString
 {
     setObjectName(u"markdownPreviewDialog"_qs);
     setAccessibleName(title);
-    setAttribute(Qt::WA_TranslucentBackground);
     setFixedWidth(boxWidth);
     // The margins lie outside the painted box.
     setContentsMargins(0, outerMargin, 0, outerMargin);
@@ -39,7 +38,6 @@ MarkdownPreviewDialog::MarkdownPreviewDialog(const QString& title, const QString
 
     auto* body = new QWidget;
     body->setObjectName(u"markdownPreviewBody"_qs);
-    body->setAttribute(Qt::WA_TranslucentBackground);
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
@@ -51,9 +49,8 @@ MarkdownPreviewDialog::MarkdownPreviewDialog(const QString& title, const QString
     _scroll->setFrameShape(QFrame::NoFrame);
     _scroll->setWidgetResizable(true);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _scroll->viewport()->setAutoFillBackground(false);
-    _scroll->setStyleSheet(u"QScrollArea { background: transparent; }"_qs);
     _scroll->setWidget(body);
+    _fillBody();
     new AdjustableScrollController(_scroll);
 
     auto* layout = new QVBoxLayout(this);
@@ -61,7 +58,26 @@ MarkdownPreviewDialog::MarkdownPreviewDialog(const QString& title, const QString
     layout->addWidget(_scroll);
     // The title and text take the theme's colours; the style sheet of the
     // text itself was fixed when the render was made.
-    connect(CurrentTheme::instance(), &CurrentTheme::changed, this, [this] { update(); });
+    connect(CurrentTheme::instance(), &CurrentTheme::changed, this, [this] {
+        _fillBody();
+        update();
+    });
+}
+
+void MarkdownPreviewDialog::_fillBody()
+{
+    // The scrolled part paints its own ground: a see-through viewport would
+    // keep what was drawn before it on every scroll.
+    for (QWidget* ground : {_scroll->viewport(), _scroll->widget()}) {
+        QPalette palette = ground->palette();
+        palette.setColor(QPalette::Window, CurrentTheme::tokens().primary);
+        palette.setColor(QPalette::Base, CurrentTheme::tokens().primary);
+        ground->setPalette(palette);
+        ground->setAutoFillBackground(true);
+    }
+    QPalette text = _title->palette();
+    text.setColor(QPalette::WindowText, CurrentTheme::tokens().text);
+    _title->setPalette(text);
 }
 
 void MarkdownPreviewDialog::open(const QString& title, const QString& content,

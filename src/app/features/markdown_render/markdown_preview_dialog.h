@@ -34,6 +34,8 @@ class MarkdownPreviewDialog : public QWidget {
     void paintEvent(QPaintEvent* event) override;
 
   private:
+    void _fillBody();
+
     QLabel* _title;
     MarkdownRender* _render;
     QScrollArea* _scroll;

@@ -182,7 +182,8 @@ void attach(cmark_parser* parser, const char* name)
 
 QString px(double value)
 {
-    return QString::number(value, 'f', 1) + u"px"_qs;
+    // QTextDocument's CSS reads whole pixels only.
+    return QString::number(qRound(value)) + u"px"_qs;
 }
 
 QString textCss(const MarkdownTextStyle& style)

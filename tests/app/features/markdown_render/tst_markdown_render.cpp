@@ -105,6 +105,8 @@ class TestMarkdownRender : public QObject {
     void rendering_data();
     void rendering();
     void rawHtmlBlockStaysText();
+    void styleFromTheTheme_data();
+    void styleFromTheTheme();
     void underscoresKeptInCodeAndLinks();
     void imagesOtherThanWebShowThePlaceholder_data();
     void imagesOtherThanWebShowThePlaceholder();
@@ -213,6 +215,30 @@ void TestMarkdownRender::rawHtmlBlockStaysText()
     Opened opened;
     MarkdownRender render(u"<div onclick=\"x\">\nhi\n</div>"_qs, lightStyle(), opened.services());
     QCOMPARE(plainText(*render.document()).trimmed(), u"<div onclick=\"x\">\nhi\n</div>"_qs);
+}
+
+void TestMarkdownRender::styleFromTheTheme_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+void TestMarkdownRender::styleFromTheTheme()
+{
+    QFETCH(bool, dark);
+    const MarkdownStyleSheet style = dark ? DefaultTheme().darkMarkdownStyleSheet(u"system"_qs)
+                                          : lightStyle();
+    Opened opened;
+    MarkdownRender render(u"# Head\n\nbody [site](https://example.com)"_qs, style,
+                          opened.services());
+    QTextDocument& document = *render.document();
+    QCOMPARE(formatAt(document, u"body"_qs).foreground().color().rgb(), style.p.color.rgb());
+    QCOMPARE(formatAt(document, u"site"_qs).foreground().color().rgb(), style.a.color.rgb());
+    QCOMPARE(formatAt(document, u"Head"_qs).intProperty(QTextFormat::FontPixelSize),
+             qRound(style.h1.fontSize));
+    QCOMPARE(formatAt(document, u"body"_qs).intProperty(QTextFormat::FontPixelSize),
+             qRound(style.p.fontSize));
 }
 
 void TestMarkdownRender::underscoresKeptInCodeAndLinks()

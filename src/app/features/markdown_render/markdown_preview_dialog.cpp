@@ -1,5 +1,6 @@
 #include "app/features/markdown_render/markdown_preview_dialog.h"
 
+#include "app/l10n/ux_localizations.h"
 #include "app/widgets/controls/adjustable_scroll.h"
 #include "app/widgets/dialog/styled_dialog.h"
 #include "app/widgets/theme/current_theme.h"
@@ -26,6 +27,7 @@ MarkdownPreviewDialog::MarkdownPreviewDialog(const QString& title, const QString
     // The margins lie outside the painted box.
     setContentsMargins(0, outerMargin, 0, outerMargin);
 
+    _render->setAccessibleName(UxLocalizations().preview());
     _title->setObjectName(u"markdownPreviewTitle"_qs);
     _title->setWordWrap(true);
     _title->setTextInteractionFlags(Qt::TextSelectableByMouse);

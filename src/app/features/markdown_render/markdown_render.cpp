@@ -61,7 +61,6 @@ MarkdownRender::MarkdownRender(const QString& data, const MarkdownStyleSheet& st
       _placeholder(placeholderPicture())
 {
     setObjectName(u"markdownRender"_qs);
-    setAccessibleName(u"Markdown"_qs);
     setOpenLinks(false);
     setOpenExternalLinks(false);
     setFrameShape(QFrame::NoFrame);

@@ -17,6 +17,7 @@
 #include "app/features/writing/pages/writing_route.h"
 #include "app/core/theme/theme_cubit.h"
 #include "app/features/editor/keymap_dialog.h"
+#include "app/features/markdown_render/markdown_preview_dialog.h"
 #include "app/features/search/widgets/search_dialog.h"
 #include "app/features/search/widgets/search_result_list.h"
 #include "app/features/writing/pages/writing_screen.h"
@@ -336,6 +337,38 @@ class TestWritingRoute : public QObject {
         QTRY_COMPARE(shell.dialogs()->layers().size(), 0);
         QTRY_COMPARE(QApplication::focusWidget(),
                      static_cast<QWidget*>(screen->editor()->editor()));
+        QTRY_COMPARE(shell.app.get<WritingBloc>().runningHandlers(), 0);
+        QTRY_COMPARE(shell.app.get<PageTreeBloc>().runningHandlers(), 0);
+    }
+
+    void thePreviewShowsTheOpenPageRendered()
+    {
+        ShellFixture shell;
+        QVERIFY(shell.openSignedIn(_service));
+        auto* screen = shell.find<WritingScreen>(QStringLiteral("writingScreen"));
+        QVERIFY(screen);
+        QTRY_COMPARE(screen->bodyState(), QStringLiteral("editor"));
+        screen->editor()->editor()->setFocus();
+        QTest::keyClicks(screen->editor()->editor(), QStringLiteral("snake_case ~~old~~"));
+        QTest::keyClick(screen->editor()->editor(), Qt::Key_P,
+                        Qt::ControlModifier | Qt::AltModifier);
+        QTRY_COMPARE(shell.dialogs()->layers().size(), 1);
+        auto* preview = shell.dialogs()->layers().first()->findChild<MarkdownPreviewDialog*>();
+        QVERIFY(preview);
+        QCOMPARE(preview->titleLabel()->text(), screen->titleField()->text());
+        QVERIFY(preview->render()->document()->toPlainText().contains(
+            QStringLiteral("snake_case old")));
+        StyledDialog::dismiss();
+        QTRY_COMPARE(shell.dialogs()->layers().size(), 0);
+
+        // The tool column's button opens the same preview.
+        auto* button = screen->findChild<QWidget*>(QStringLiteral("previewButton"));
+        QVERIFY(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_COMPARE(shell.dialogs()->layers().size(), 1);
+        QVERIFY(shell.dialogs()->layers().first()->findChild<MarkdownPreviewDialog*>());
+        StyledDialog::dismiss();
+        QTRY_COMPARE(shell.dialogs()->layers().size(), 0);
         QTRY_COMPARE(shell.app.get<WritingBloc>().runningHandlers(), 0);
         QTRY_COMPARE(shell.app.get<PageTreeBloc>().runningHandlers(), 0);
     }

@@ -1,7 +1,10 @@
 #include "app/features/writing/pages/writing_route.h"
 
 #include "app/app/desktop_app.h"
+#include "app/core/desktop/browser.h"
 #include "app/core/network/network_cubit.h"
+#include "app/core/theme/theme_cubit.h"
+#include "app/features/markdown_render/markdown_preview_dialog.h"
 #include "app/core/routes/routes.h"
 #include "app/features/profile/profile_cubit.h"
 #include "app/features/side_menu/side_menu_cubit.h"
@@ -28,6 +31,26 @@ WritingContext profileContext()
         .isConnected = [] { return Global::isConnected; }};
 }
 
+// The dialogs of the writing screen that other features own.
+WritingScreenHooks screenHooks()
+{
+    WritingScreenHooks hooks;
+    hooks.preview = [](const QString& title, const QString& content) {
+        auto& locator = ServiceLocator::instance();
+        const auto setting = locator.get<ProfileCubit>().state().desktopSetting;
+        MarkdownPreviewDialog::open(
+            title, content, locator.get<ThemeCubit>().markdownStyleSheet(),
+            setting ? setting->fontFamily : QStringLiteral("system"), [](const QUrl& url) {
+                return ServiceLocator::instance().get<Browser>().open(url);
+            });
+    };
+    hooks.history = [](const QString& pageId) {
+        auto& writing = ServiceLocator::instance().get<WritingBloc>();
+        ContentSnapshotDialog::open(writing, pageId, profileContext());
+    };
+    return hooks;
+}
+
 } // namespace
 
 void installWritingWorkspace()
@@ -43,13 +66,8 @@ void installWritingWorkspace()
     DesktopApp::setScreen(Routes::writing, [](const Clock& clock) -> QWidget* {
         auto& locator = ServiceLocator::instance();
         auto& sync = locator.get<SyncCubit>();
-        WritingScreenHooks hooks;
-        hooks.history = [](const QString& pageId) {
-            auto& writing = ServiceLocator::instance().get<WritingBloc>();
-            ContentSnapshotDialog::open(writing, pageId, profileContext());
-        };
         auto* body = new WritingScreen(locator.get<WritingBloc>(), locator.get<PageTreeBloc>(),
-                                       profileContext(), std::move(hooks));
+                                       profileContext(), screenHooks());
         QObject::connect(&sync, &SyncCubit::pagesApplied, body, &WritingScreen::reloadFromSync);
         const auto titleBar = writingTitleBarActions(
             {.sideMenu = locator.get<SideMenuCubit>(),

@@ -1,0 +1,268 @@
+#include "app/features/markdown_render/markdown_html.h"
+
+#include "app/features/markdown_render/emoji_shortcodes.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <cmark-gfm-core-extensions.h>
+#include <cmark-gfm.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+// Underscores are handed to the parser as this noncharacter, which no
+// syntax treats as a delimiter, and put back in every literal and address
+// afterwards: so no emphasis ever forms from them, while code, links and
+// autolinks keep them unchanged.
+constexpr char16_t kUnderscoreStandIn = u'\uFDD0';
+
+QString fromC(const char* text)
+{
+    return text ? QString::fromUtf8(text) : QString();
+}
+
+QString restored(QString text)
+{
+    return text.replace(QChar(kUnderscoreStandIn), QChar(u'_'));
+}
+
+// Each node once, collected before any change to the tree.
+std::vector<cmark_node*> nodesOf(cmark_node* root)
+{
+    std::vector<cmark_node*> nodes;
+    cmark_iter* iter = cmark_iter_new(root);
+    for (cmark_event_type ev; (ev = cmark_iter_next(iter)) != CMARK_EVENT_DONE;)
+        if (ev == CMARK_EVENT_ENTER)
+            nodes.push_back(cmark_iter_get_node(iter));
+    cmark_iter_free(iter);
+    return nodes;
+}
+
+bool insideLink(cmark_node* node)
+{
+    for (cmark_node* up = cmark_node_parent(node); up; up = cmark_node_parent(up)) {
+        const auto type = cmark_node_get_type(up);
+        if (type == CMARK_NODE_LINK || type == CMARK_NODE_IMAGE)
+            return true;
+    }
+    return false;
+}
+
+void setLiteral(cmark_node* node, const QString& text)
+{
+    cmark_node_set_literal(node, text.toUtf8().constData());
+}
+
+cmark_node* textNode(const QString& text)
+{
+    cmark_node* node = cmark_node_new(CMARK_NODE_TEXT);
+    setLiteral(node, text);
+    return node;
+}
+
+void restoreUnderscores(const std::vector<cmark_node*>& nodes)
+{
+    for (cmark_node* node : nodes) {
+        switch (cmark_node_get_type(node)) {
+        case CMARK_NODE_TEXT:
+        case CMARK_NODE_CODE:
+        case CMARK_NODE_CODE_BLOCK:
+        case CMARK_NODE_HTML_INLINE:
+        case CMARK_NODE_HTML_BLOCK:
+            setLiteral(node, restored(fromC(cmark_node_get_literal(node))));
+            if (cmark_node_get_type(node) == CMARK_NODE_CODE_BLOCK)
+                cmark_node_set_fence_info(
+                    node, restored(fromC(cmark_node_get_fence_info(node))).toUtf8().constData());
+            break;
+        case CMARK_NODE_LINK:
+        case CMARK_NODE_IMAGE:
+            cmark_node_set_url(node, restored(fromC(cmark_node_get_url(node))).toUtf8().constData());
+            cmark_node_set_title(node,
+                                 restored(fromC(cmark_node_get_title(node))).toUtf8().constData());
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+// Raw HTML stays visible as the characters the writer typed.
+void htmlAsText(const std::vector<cmark_node*>& nodes)
+{
+    for (cmark_node* node : nodes) {
+        const auto type = cmark_node_get_type(node);
+        if (type == CMARK_NODE_HTML_INLINE) {
+            cmark_node_insert_before(node, textNode(fromC(cmark_node_get_literal(node))));
+            cmark_node_free(node);
+        } else if (type == CMARK_NODE_HTML_BLOCK) {
+            QString literal = fromC(cmark_node_get_literal(node));
+            while (literal.endsWith(u'\n'))
+                literal.chop(1);
+            cmark_node* paragraph = cmark_node_new(CMARK_NODE_PARAGRAPH);
+            const QStringList lines = literal.split(u'\n');
+            for (qsizetype i = 0; i < lines.size(); ++i) {
+                if (i > 0)
+                    cmark_node_append_child(paragraph, cmark_node_new(CMARK_NODE_LINEBREAK));
+                cmark_node_append_child(paragraph, textNode(lines[i]));
+            }
+            cmark_node_insert_before(node, paragraph);
+            cmark_node_free(node);
+        }
+    }
+}
+
+// Hashtags and emoji shortcodes in the plain text of the page (never in code
+// or inside a link).
+void ownInlineSyntaxes(const std::vector<cmark_node*>& nodes)
+{
+    static const QRegularExpression pattern(u"#[^# \\n]+|:([a-z0-9_+-]+):"_qs);
+    for (cmark_node* node : nodes) {
+        if (cmark_node_get_type(node) != CMARK_NODE_TEXT || insideLink(node))
+            continue;
+        const QString text = fromC(cmark_node_get_literal(node));
+        QString plain;
+        qsizetype from = 0;
+        bool changed = false;
+        for (auto it = pattern.globalMatch(text); it.hasNext();) {
+            const QRegularExpressionMatch match = it.next();
+            plain += text.mid(from, match.capturedStart() - from);
+            from = match.capturedEnd();
+            if (match.hasCaptured(1)) {
+                const QString emoji = emojiForShortcode(match.captured(1));
+                plain += emoji.isEmpty() ? match.captured() : emoji;
+                changed = changed || !emoji.isEmpty();
+                continue;
+            }
+            const QString tag = match.captured().trimmed();
+            if (!plain.isEmpty())
+                cmark_node_insert_before(node, textNode(plain));
+            plain.clear();
+            cmark_node* link = cmark_node_new(CMARK_NODE_LINK);
+            cmark_node_set_url(
+                link, (QLatin1String(MarkdownHtml::hashtagMark) + QString(tag).remove(u'#'))
+                          .toUtf8()
+                          .constData());
+            cmark_node_append_child(link, textNode(tag));
+            cmark_node_insert_before(node, link);
+            changed = true;
+        }
+        if (!changed)
+            continue;
+        plain += text.mid(from);
+        if (plain.isEmpty())
+            cmark_node_free(node);
+        else
+            setLiteral(node, plain);
+    }
+}
+
+bool isWebAddress(const QString& url)
+{
+    static const QRegularExpression web(u"^https?://[^/?#\\s]+"_qs,
+                                        QRegularExpression::CaseInsensitiveOption);
+    return web.match(url).hasMatch();
+}
+
+void placeholderImages(const std::vector<cmark_node*>& nodes)
+{
+    for (cmark_node* node : nodes)
+        if (cmark_node_get_type(node) == CMARK_NODE_IMAGE &&
+            !isWebAddress(fromC(cmark_node_get_url(node))))
+            cmark_node_set_url(node, MarkdownHtml::placeholderUrl);
+}
+
+void attach(cmark_parser* parser, const char* name)
+{
+    if (cmark_syntax_extension* extension = cmark_find_syntax_extension(name))
+        cmark_parser_attach_syntax_extension(parser, extension);
+}
+
+QString px(double value)
+{
+    // QTextDocument's CSS reads whole pixels only.
+    return QString::number(qRound(value)) + u"px"_qs;
+}
+
+QString textCss(const MarkdownTextStyle& style)
+{
+    QString css;
+    if (style.color.isValid())
+        css += u"color: %1; "_qs.arg(style.color.name(QColor::HexRgb));
+    if (style.background.isValid() && style.background.alpha() > 0)
+        css += u"background-color: %1; "_qs.arg(style.background.name(QColor::HexRgb));
+    if (style.fontSize > 0)
+        css += u"font-size: %1; "_qs.arg(px(style.fontSize));
+    if (style.fontWeight != 400)
+        css += u"font-weight: %1; "_qs.arg(style.fontWeight);
+    if (style.lineHeight > 0)
+        css += u"line-height: %1%; "_qs.arg(int(style.lineHeight * 100));
+    if (!style.fontFamily.isEmpty() && style.fontFamily != u"system")
+        css += u"font-family: '%1'; "_qs.arg(QString(style.fontFamily).remove(u'\''));
+    return css;
+}
+
+} // namespace
+
+namespace MarkdownHtml {
+
+QString toHtml(const QString& markdown)
+{
+    cmark_gfm_core_extensions_ensure_registered();
+    // No CMARK_OPT_UNSAFE: the renderer drops javascript: and similar links.
+    const int options = CMARK_OPT_HARDBREAKS;
+    cmark_parser* parser = cmark_parser_new(options);
+    attach(parser, "table");
+    attach(parser, "strikethrough");
+    attach(parser, "autolink");
+    QString source = markdown;
+    // A stand-in already in the text would come back as an underscore.
+    source.replace(QChar(kUnderscoreStandIn), QChar(u'\uFFFD'));
+    source.replace(QChar(u'_'), QChar(kUnderscoreStandIn));
+    const QByteArray bytes = source.toUtf8();
+    cmark_parser_feed(parser, bytes.constData(), size_t(bytes.size()));
+    cmark_node* document = cmark_parser_finish(parser);
+
+    restoreUnderscores(nodesOf(document));
+    htmlAsText(nodesOf(document));
+    cmark_consolidate_text_nodes(document);
+    ownInlineSyntaxes(nodesOf(document));
+    placeholderImages(nodesOf(document));
+
+    char* html = cmark_render_html(document, options, cmark_parser_get_syntax_extensions(parser));
+    QString result = QString::fromUtf8(html);
+    cmark_get_default_mem_allocator()->free(html);
+    cmark_node_free(document);
+    cmark_parser_free(parser);
+    // QTextDocument strikes out only "s", and draws table borders only from
+    // the table's own attributes.
+    result.replace(u"<del>"_qs, u"<s>"_qs).replace(u"</del>"_qs, u"</s>"_qs);
+    result.replace(u"<table>"_qs, u"<table border=\"1\" cellspacing=\"0\" cellpadding=\"6\">"_qs);
+    return result;
+}
+
+QString css(const MarkdownStyleSheet& s)
+{
+    QString css;
+    css += u"body, p, li { %1}\n"_qs.arg(textCss(s.p));
+    css += u"p { margin-top: 0px; margin-bottom: %1px; }\n"_qs.arg(s.blockSpacing / 2);
+    css += u"a { %1}\n"_qs.arg(textCss(s.a));
+    const MarkdownTextStyle* headers[] = {&s.h1, &s.h2, &s.h3, &s.h4, &s.h5, &s.h6};
+    for (int i = 0; i < 6; ++i)
+        css += u"h%1 { %2}\n"_qs.arg(i + 1).arg(textCss(*headers[i]));
+    css += u"blockquote { %1margin-left: %2px; }\n"_qs.arg(textCss(s.blockquote))
+               .arg(s.blockquotePadding.left);
+    css += u"code { %1font-family: monospace; }\n"_qs.arg(textCss(s.code));
+    if (s.codeblockBackground.isValid())
+        css += u"pre { background-color: %1; }\n"_qs.arg(s.codeblockBackground.name());
+    if (s.tableBody)
+        css += u"td, th { %1}\n"_qs.arg(textCss(*s.tableBody));
+    if (s.tableCellsBackground.isValid())
+        css += u"td { background-color: %1; }\n"_qs.arg(s.tableCellsBackground.name());
+    css += u"ul, ol { margin-left: %1px; }\n"_qs.arg(s.listIndent);
+    return css;
+}
+
+} // namespace MarkdownHtml

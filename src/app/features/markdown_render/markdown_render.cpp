@@ -1,0 +1,147 @@
+#include "app/features/markdown_render/markdown_render.h"
+
+#include "app/features/editor/image_preview_loader.h"
+#include "app/features/markdown_render/markdown_html.h"
+#include "app/widgets/painting/paint_util.h"
+#include "core/utils/fire_and_forget.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QTextDocument>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kImageRadius = 5;
+constexpr int kPlaceholderHeight = 100;
+constexpr int kMaxImageWidth = 560;
+
+QImage placeholderPicture()
+{
+    const QPixmap picture = PaintUtil::svgPicture(u":/imgs/ginger-cat-sleep.svg"_qs, 200, 1.0);
+    return picture.toImage().scaledToHeight(kPlaceholderHeight, Qt::SmoothTransformation);
+}
+
+QImage rounded(const QImage& image)
+{
+    const QImage scaled = image.width() > kMaxImageWidth
+                              ? image.scaledToWidth(kMaxImageWidth, Qt::SmoothTransformation)
+                              : image;
+    QImage out(scaled.size(), QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    QPainter painter(&out);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(out.rect()), kImageRadius, kImageRadius);
+    painter.setClipPath(clip);
+    painter.drawImage(0, 0, scaled);
+    return out;
+}
+
+} // namespace
+
+bool MarkdownLinks::isOpenable(const QUrl& url)
+{
+    if (!url.isValid())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == u"http" || scheme == u"https")
+        return !url.host().isEmpty();
+    if (scheme == u"mailto")
+        return !url.path().isEmpty();
+    return false;
+}
+
+MarkdownRender::MarkdownRender(const QString& data, const MarkdownStyleSheet& style,
+                               Services services, QWidget* parent)
+    : QTextBrowser(parent), _data(data), _services(std::move(services)),
+      _placeholder(placeholderPicture())
+{
+    setObjectName(u"markdownRender"_qs);
+    setOpenLinks(false);
+    setOpenExternalLinks(false);
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setTextInteractionFlags(Qt::TextBrowserInteraction);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    document()->setDocumentMargin(0);
+    if (_services.network)
+        _loader = new ImagePreviewLoader(_services.network, this);
+    connect(this, &QTextBrowser::anchorClicked, this, &MarkdownRender::activateLink);
+    connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            &MarkdownRender::_fitHeight);
+    document()->setDefaultStyleSheet(MarkdownHtml::css(style));
+    setHtml(MarkdownHtml::toHtml(data));
+    _fitHeight();
+}
+
+void MarkdownRender::activateLink(const QUrl& url)
+{
+    if (MarkdownLinks::isOpenable(url) && _services.openLink)
+        _services.openLink(url);
+}
+
+QVariant MarkdownRender::loadResource(int type, const QUrl& name)
+{
+    // Never the base class: it would read files and resources named by the page.
+    if (type != QTextDocument::ImageResource)
+        return {};
+    if (!ImagePreviewLoader::isAllowedUrl(name))
+        return _placeholder;
+    if (const auto found = _images.constFind(name); found != _images.constEnd())
+        return *found;
+    _fetch(name);
+    QImage pending(1, 1, QImage::Format_ARGB32_Premultiplied);
+    pending.fill(Qt::transparent);
+    return pending;
+}
+
+void MarkdownRender::_fetch(const QUrl& url)
+{
+    if (!_loader || _requested.contains(url))
+        return;
+    _requested.insert(url);
+    QPointer<MarkdownRender> self(this);
+    fireAndForget(
+        [](QPointer<MarkdownRender> self, ImagePreviewLoader* loader,
+           QUrl url) -> QCoro::Task<void> {
+            QCoro::Task<QImage> loading = loader->load(url);
+            const QImage image = co_await std::move(loading);
+            if (!self)
+                co_return;
+            const QImage shown = image.isNull() ? self->_placeholder : rounded(image);
+            self->_images.insert(url, shown);
+            self->document()->addResource(QTextDocument::ImageResource, url, shown);
+            self->document()->markContentsDirty(0, self->document()->characterCount());
+            emit self->imageSettled(url, !image.isNull());
+        }(self, _loader, url),
+        u"MarkdownRender.image"_qs);
+}
+
+void MarkdownRender::_fitHeight()
+{
+    const int height = int(std::ceil(document()->size().height())) + 2 * frameWidth();
+    if (height != this->height() || minimumHeight() != height)
+        setFixedHeight(std::max(height, 1));
+}
+
+QSize MarkdownRender::sizeHint() const
+{
+    return {QTextBrowser::sizeHint().width(),
+            int(std::ceil(document()->size().height())) + 2 * frameWidth()};
+}
+
+QSize MarkdownRender::minimumSizeHint() const
+{
+    return {0, sizeHint().height()};
+}
+
+void MarkdownRender::resizeEvent(QResizeEvent* event)
+{
+    QTextBrowser::resizeEvent(event);
+    _fitHeight();
+}

@@ -1,0 +1,390 @@
+#include "app/core/theme/penmoor_theme.h"
+#include "app/features/markdown_render/markdown_html.h"
+#include "app/features/markdown_render/markdown_preview_dialog.h"
+#include "app/features/markdown_render/markdown_render.h"
+#include "app/widgets/dialog/dialog_host.h"
+#include "app/widgets/dialog/dialog_layer.h"
+
+#include <QBuffer>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextTable>
+
+namespace {
+
+// Answers every request on loopback with one picture, counting the requests.
+class PictureServer : public QObject {
+  public:
+    int requests = 0;
+
+    PictureServer()
+    {
+        QImage image(3, 2, QImage::Format_RGB32);
+        image.fill(Qt::green);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        _reply = "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: " +
+                 QByteArray::number(png.size()) + "\r\nConnection: close\r\n\r\n" + png;
+        _server.listen(QHostAddress(QHostAddress::LocalHost));
+        connect(&_server, &QTcpServer::newConnection, this, [this] {
+            QTcpSocket* socket = _server.nextPendingConnection();
+            connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                if (!socket->readAll().contains("\r\n\r\n"))
+                    return;
+                ++requests;
+                socket->write(_reply);
+                socket->disconnectFromHost();
+            });
+        });
+    }
+    QString base() const { return u"http://127.0.0.1:%1"_qs.arg(_server.serverPort()); }
+
+  private:
+    QTcpServer _server;
+    QByteArray _reply;
+};
+
+MarkdownStyleSheet lightStyle()
+{
+    return DefaultTheme().lightMarkdownStyleSheet(u"system"_qs);
+}
+
+// The text as the reader sees it: a line break as "\n".
+QString plainText(const QTextDocument& document)
+{
+    return document.toPlainText().replace(QChar::LineSeparator, u'\n');
+}
+
+// The format of the first character of `probe` in the document.
+QTextCharFormat formatAt(QTextDocument& document, const QString& probe)
+{
+    const QTextCursor found = document.find(probe);
+    if (found.isNull())
+        return {};
+    QTextCursor at(&document);
+    at.setPosition(found.selectionStart() + 1);
+    return at.charFormat();
+}
+
+QList<QTextImageFormat> imagesOf(const QTextDocument& document)
+{
+    QList<QTextImageFormat> images;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat())
+                images << it.fragment().charFormat().toImageFormat();
+    return images;
+}
+
+struct Opened {
+    QList<QUrl> urls;
+    MarkdownRender::Services services(QNetworkAccessManager* network = nullptr)
+    {
+        return {.network = network, .openLink = [this](const QUrl& url) {
+                    urls << url;
+                    return true;
+                }};
+    }
+};
+
+} // namespace
+
+class TestMarkdownRender : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void rendering_data();
+    void rendering();
+    void rawHtmlBlockStaysText();
+    void styleFromTheTheme_data();
+    void styleFromTheTheme();
+    void underscoresKeptInCodeAndLinks();
+    void imagesOtherThanWebShowThePlaceholder_data();
+    void imagesOtherThanWebShowThePlaceholder();
+    void webImageFetchedOnce();
+    void linkOpener_data();
+    void linkOpener();
+    void clicksOnLinks();
+    void previewDialogThroughTheHost();
+};
+
+void TestMarkdownRender::rendering_data()
+{
+    QTest::addColumn<QString>("markdown");
+    QTest::addColumn<QString>("plain");
+    QTest::addColumn<QString>("probe");
+    QTest::addColumn<QString>("check");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("hashtag") << u"see #tag here"_qs << u"see #tag here"_qs << u"#tag"_qs
+                             << u"href"_qs << u"$$tag"_qs;
+    QTest::newRow("lone hash") << u"a # b"_qs << u"a # b"_qs << u"#"_qs << u"href"_qs << QString();
+    QTest::newRow("hashtag in a heading") << u"## Plans #todo"_qs << u"Plans #todo"_qs
+                                          << u"#todo"_qs << u"href"_qs << u"$$todo"_qs;
+    QTest::newRow("line break") << u"l1\nl2"_qs << u"l1\nl2"_qs << u"l1"_qs << u"none"_qs
+                                << QString();
+    QTest::newRow("underscore emphasis") << u"_word_ and __strong__"_qs
+                                         << u"_word_ and __strong__"_qs << u"word"_qs
+                                         << u"plain"_qs << QString();
+    QTest::newRow("snake case") << u"snake_case_word"_qs << u"snake_case_word"_qs << u"case"_qs
+                                << u"plain"_qs << QString();
+    QTest::newRow("star italic") << u"*word*"_qs << u"word"_qs << u"word"_qs << u"italic"_qs
+                                 << QString();
+    QTest::newRow("star bold") << u"**word**"_qs << u"word"_qs << u"word"_qs << u"bold"_qs
+                               << QString();
+    QTest::newRow("inline html") << u"<b>x</b>"_qs << u"<b>x</b>"_qs << u"x</b>"_qs
+                                 << u"plain"_qs << QString();
+    QTest::newRow("script tag") << u"a <script>alert(1)</script> b"_qs
+                                << u"a <script>alert(1)</script> b"_qs << u"alert"_qs
+                                << u"plain"_qs << QString();
+    QTest::newRow("pipe table") << u"| a | b |\n|---|---|\n| 1 | 2 |"_qs << QString()
+                                << QString() << u"table"_qs << u"2x2"_qs;
+    QTest::newRow("strike-through") << u"keep ~~gone~~ kept"_qs << u"keep gone kept"_qs
+                                    << u"gone"_qs << u"strike"_qs << QString();
+    QTest::newRow("emoji") << u"hi :smile:"_qs << u"hi 😄"_qs << QString() << u"none"_qs
+                           << QString();
+    QTest::newRow("unknown emoji") << u"a :nosuchname: b"_qs << u"a :nosuchname: b"_qs
+                                   << QString() << u"none"_qs << QString();
+    QTest::newRow("emoji in code") << u"`:smile:`"_qs << u":smile:"_qs << QString()
+                                   << u"none"_qs << QString();
+    QTest::newRow("www autolink") << u"go to www.example.com now"_qs
+                                  << u"go to www.example.com now"_qs << u"www.example"_qs
+                                  << u"href"_qs << u"http://www.example.com"_qs;
+    QTest::newRow("javascript link") << u"[x](javascript:alert(1))"_qs << u"x"_qs << u"x"_qs
+                                     << u"href"_qs << QString();
+}
+
+void TestMarkdownRender::rendering()
+{
+    QFETCH(QString, markdown);
+    QFETCH(QString, plain);
+    QFETCH(QString, probe);
+    QFETCH(QString, check);
+    QFETCH(QString, expected);
+    Opened opened;
+    MarkdownRender render(markdown, lightStyle(), opened.services());
+    QTextDocument& document = *render.document();
+    if (!plain.isNull())
+        QCOMPARE(plainText(document).trimmed(), plain);
+    const QTextCharFormat format = probe.isEmpty() ? QTextCharFormat() : formatAt(document, probe);
+    if (check == u"href") {
+        QCOMPARE(format.anchorHref(), expected);
+        // A hashtag or a refused link opens nothing.
+        render.activateLink(QUrl(format.anchorHref()));
+        QCOMPARE(opened.urls.size(), expected.startsWith(u"http") ? 1 : 0);
+    } else if (check == u"plain") {
+        QVERIFY(!format.fontItalic());
+        QVERIFY(format.fontWeight() <= QFont::Normal);
+        QVERIFY(!format.isAnchor());
+    } else if (check == u"italic") {
+        QVERIFY(format.fontItalic());
+    } else if (check == u"bold") {
+        QVERIFY(format.fontWeight() >= QFont::Bold);
+    } else if (check == u"strike") {
+        QVERIFY(format.fontStrikeOut());
+        QVERIFY(!formatAt(document, u"keep"_qs).fontStrikeOut());
+    } else if (check == u"table") {
+        QTextTable* table = nullptr;
+        for (QTextFrame* frame : document.rootFrame()->childFrames())
+            table = table ? table : qobject_cast<QTextTable*>(frame);
+        QVERIFY(table);
+        QCOMPARE(u"%1x%2"_qs.arg(table->rows()).arg(table->columns()), expected);
+        QCOMPARE(table->cellAt(1, 1).firstCursorPosition().block().text(), u"2"_qs);
+    }
+    if (markdown == u"l1\nl2") {
+        // Two lines of one paragraph.
+        QCOMPARE(document.blockCount(), 1);
+        render.resize(300, render.height());
+        render.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&render));
+        QCOMPARE(document.firstBlock().layout()->lineCount(), 2);
+    }
+}
+
+void TestMarkdownRender::rawHtmlBlockStaysText()
+{
+    Opened opened;
+    MarkdownRender render(u"<div onclick=\"x\">\nhi\n</div>"_qs, lightStyle(), opened.services());
+    QCOMPARE(plainText(*render.document()).trimmed(), u"<div onclick=\"x\">\nhi\n</div>"_qs);
+}
+
+void TestMarkdownRender::styleFromTheTheme_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+void TestMarkdownRender::styleFromTheTheme()
+{
+    QFETCH(bool, dark);
+    const MarkdownStyleSheet style = dark ? DefaultTheme().darkMarkdownStyleSheet(u"system"_qs)
+                                          : lightStyle();
+    Opened opened;
+    MarkdownRender render(u"# Head\n\nbody [site](https://example.com)"_qs, style,
+                          opened.services());
+    QTextDocument& document = *render.document();
+    QCOMPARE(formatAt(document, u"body"_qs).foreground().color().rgb(), style.p.color.rgb());
+    QCOMPARE(formatAt(document, u"site"_qs).foreground().color().rgb(), style.a.color.rgb());
+    QCOMPARE(formatAt(document, u"Head"_qs).intProperty(QTextFormat::FontPixelSize),
+             qRound(style.h1.fontSize));
+    QCOMPARE(formatAt(document, u"body"_qs).intProperty(QTextFormat::FontPixelSize),
+             qRound(style.p.fontSize));
+}
+
+void TestMarkdownRender::underscoresKeptInCodeAndLinks()
+{
+    const QString html = MarkdownHtml::toHtml(
+        u"`a_b` [x](https://e.com/snake_case) https://e.com/a_b_c\n\n```\nx_y_z\n```"_qs);
+    QVERIFY2(html.contains(u"<code>a_b</code>"_qs), qPrintable(html));
+    QVERIFY2(html.contains(u"href=\"https://e.com/snake_case\""_qs), qPrintable(html));
+    QVERIFY2(html.contains(u"href=\"https://e.com/a_b_c\""_qs), qPrintable(html));
+    QVERIFY2(html.contains(u"x_y_z"_qs), qPrintable(html));
+    QVERIFY(!html.contains(QChar(u'\uFDD0')));
+}
+
+void TestMarkdownRender::imagesOtherThanWebShowThePlaceholder_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::newRow("relative") << u"picture.png"_qs;
+    QTest::newRow("absolute path") << u"%1/picture.png"_qs;
+    QTest::newRow("file") << u"file://%1/picture.png"_qs;
+    QTest::newRow("resource") << u"qrc:/imgs/logo.svg"_qs;
+    QTest::newRow("data") << u"data:image/png;base64,iVBORw0KGgo="_qs;
+    QTest::newRow("ftp") << u"ftp://127.0.0.1/picture.png"_qs;
+}
+
+void TestMarkdownRender::imagesOtherThanWebShowThePlaceholder()
+{
+    QFETCH(QString, address);
+    // A real picture where the address points: it must never be read.
+    QTemporaryDir dir;
+    QImage real(3, 2, QImage::Format_RGB32);
+    real.fill(Qt::red);
+    QVERIFY(real.save(dir.filePath(u"picture.png"_qs)));
+    QVERIFY(QDir::setCurrent(dir.path()));
+    if (address.contains(u"%1"))
+        address = address.arg(dir.path());
+
+    QNetworkAccessManager network;
+    Opened opened;
+    MarkdownRender render(u"before ![cat]("_qs + address + u") after"_qs, lightStyle(),
+                          opened.services(&network));
+    render.resize(500, 300);
+    const QList<QTextImageFormat> images = imagesOf(*render.document());
+    QCOMPARE(images.size(), 1);
+    QCOMPARE(images[0].name(), QString::fromLatin1(MarkdownHtml::placeholderUrl));
+    const QImage shown = render.loadResource(QTextDocument::ImageResource, QUrl(address))
+                             .value<QImage>();
+    QCOMPARE(shown.height(), 100);
+    QVERIFY(render.requestedImages().isEmpty());
+}
+
+void TestMarkdownRender::webImageFetchedOnce()
+{
+    PictureServer server;
+    QNetworkAccessManager network;
+    Opened opened;
+    const QString link = server.base() + u"/cat.png"_qs;
+    MarkdownRender render(u"![a]("_qs + link + u")\n\n![b]("_qs + link + u")"_qs, lightStyle(),
+                          opened.services(&network));
+    render.resize(500, 300);
+    render.show();
+    QSignalSpy settled(&render, &MarkdownRender::imageSettled);
+    QVERIFY(settled.size() > 0 || settled.wait());
+    QCOMPARE(settled.first().at(1).toBool(), true);
+    QCOMPARE(render.requestedImages(), QList<QUrl>{QUrl(link)});
+    QCOMPARE(server.requests, 1);
+    // Laid out again, the picture comes from the view's own store.
+    render.resize(400, 300);
+    QCoreApplication::processEvents();
+    const QImage shown = render.loadResource(QTextDocument::ImageResource, QUrl(link)).value<QImage>();
+    QCOMPARE(shown.size(), QSize(3, 2));
+    QCOMPARE(server.requests, 1);
+}
+
+void TestMarkdownRender::linkOpener_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("http") << u"http://example.com/a"_qs << true;
+    QTest::newRow("https") << u"https://example.com/a"_qs << true;
+    QTest::newRow("mailto") << u"mailto:writer@example.com"_qs << true;
+    QTest::newRow("upper case scheme") << u"HTTPS://example.com"_qs << true;
+    QTest::newRow("file") << u"file:///etc/passwd"_qs << false;
+    QTest::newRow("custom scheme") << u"penmoor://open"_qs << false;
+    QTest::newRow("ftp") << u"ftp://example.com/a"_qs << false;
+    QTest::newRow("hashtag") << u"$$tag"_qs << false;
+    QTest::newRow("relative") << u"notes/page"_qs << false;
+    QTest::newRow("empty") << QString() << false;
+    QTest::newRow("http without host") << u"http:///a"_qs << false;
+}
+
+void TestMarkdownRender::linkOpener()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, opens);
+    QCOMPARE(MarkdownLinks::isOpenable(QUrl(address)), opens);
+    Opened opened;
+    MarkdownRender render(u"text"_qs, lightStyle(), opened.services());
+    render.activateLink(QUrl(address));
+    QCOMPARE(opened.urls.size(), opens ? 1 : 0);
+}
+
+void TestMarkdownRender::clicksOnLinks()
+{
+    Opened opened;
+    MarkdownRender render(u"#tag [site](https://example.com) [disk](file:///etc/passwd)"_qs,
+                          lightStyle(), opened.services());
+    render.resize(500, 200);
+    render.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&render));
+    const auto clickOn = [&render](const QString& text) {
+        const QTextCursor found = render.document()->find(text);
+        QTextCursor at(render.document());
+        at.setPosition(found.selectionStart() + 1);
+        QTest::mouseClick(render.viewport(), Qt::LeftButton, {},
+                          render.cursorRect(at).center() + QPoint(2, 0));
+    };
+    clickOn(u"#tag"_qs);
+    clickOn(u"disk"_qs);
+    QVERIFY(opened.urls.isEmpty());
+    clickOn(u"site"_qs);
+    QCOMPARE(opened.urls, QList<QUrl>{QUrl(u"https://example.com"_qs)});
+}
+
+void TestMarkdownRender::previewDialogThroughTheHost()
+{
+    QWidget window;
+    window.resize(900, 640);
+    DialogHost host(&window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QList<QUrl> opened;
+    MarkdownPreviewDialog::open(u"My page"_qs, u"# Head\n\nbody #tag"_qs, lightStyle(),
+                                u"system"_qs, [&opened](const QUrl& url) {
+                                    opened << url;
+                                    return true;
+                                });
+    QCOMPARE(host.layers().size(), 1);
+    auto* dialog = window.findChild<MarkdownPreviewDialog*>();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->titleLabel()->text(), u"My page"_qs);
+    QCOMPARE(dialog->titleLabel()->font().weight(), QFont::Bold);
+    QTRY_COMPARE(dialog->geometry().size(), QSize(MarkdownPreviewDialog::boxWidth, 640));
+    QCOMPARE(plainText(*dialog->render()->document()).trimmed(), u"Head\nbody #tag"_qs);
+    QTest::keyClick(dialog->render(), Qt::Key_Escape);
+    QTRY_COMPARE(host.layers().size(), 0);
+}
+
+QTEST_MAIN(TestMarkdownRender)
+#include "tst_markdown_render.moc"

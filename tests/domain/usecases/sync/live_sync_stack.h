@@ -27,6 +27,8 @@
 #include "platform/secrets/memory_secret_store.h"
 #include "support/task_wait.h"
 
+#include "support/fake_scheduler.h"
+
 #include <QDir>
 #include <QTest>
 
@@ -34,41 +36,6 @@
 #include <vector>
 
 namespace testsupport {
-
-// Ticks when the caller says so, as the clock reaching a planned time would.
-class HandScheduler final : public Scheduler {
-  public:
-    struct Job final : ScheduledJob {
-        std::function<void()> onTick;
-        bool cancelled = false;
-        void cancel() override { cancelled = true; }
-    };
-    std::vector<std::shared_ptr<Job>> jobs;
-
-    std::shared_ptr<ScheduledJob> schedule(const QString&, std::function<void()> onTick) override
-    {
-        auto job = std::make_shared<Job>();
-        job->onTick = std::move(onTick);
-        jobs.push_back(job);
-        return job;
-    }
-    void tick()
-    {
-        const auto all = jobs;
-        for (const auto& job : all)
-            if (!job->cancelled) {
-                auto step = job->onTick;
-                step();
-            }
-    }
-    int active() const
-    {
-        int n = 0;
-        for (const auto& job : jobs)
-            n += job->cancelled ? 0 : 1;
-        return n;
-    }
-};
 
 inline constexpr const char* kLiveSchemaVersion = "1.0.0";
 
@@ -132,7 +99,7 @@ class LiveSyncStack {
     ProfileReposityImpl profiles;
     SyncReposityImpl syncs;
     LoginUseCase login;
-    HandScheduler scheduler;
+    FakeScheduler scheduler;
     ScheduleSyncUseCase schedule;
     FirstSyncUseCase firstSync;
     StopScheduleSyncUseCase stop;

@@ -57,7 +57,8 @@ struct Screen : Workspace {
                                             storedAtOpen << storedOpen();
                                         },
                                     .zenMode = [this](const QString&,
-                                                      std::function<void(const QString&)>) {
+                                                      std::function<void(const QString&)>,
+                                                      std::shared_ptr<EditorServices>) {
                                         storedAtOpen << storedOpen();
                                     },
                                     .history = [this](const QString&) {

@@ -5,6 +5,7 @@
 #include "app/core/network/network_cubit.h"
 #include "app/core/theme/theme_cubit.h"
 #include "app/features/markdown_render/markdown_preview_dialog.h"
+#include "app/features/editor/zen_mode_panel.h"
 #include "app/core/routes/routes.h"
 #include "app/features/profile/profile_cubit.h"
 #include "app/features/side_menu/side_menu_cubit.h"
@@ -47,6 +48,18 @@ WritingScreenHooks screenHooks()
     hooks.history = [](const QString& pageId) {
         auto& writing = ServiceLocator::instance().get<WritingBloc>();
         ContentSnapshotDialog::open(writing, pageId, profileContext());
+    };
+    // After the sound hooks: the zen panel's ambience button is the
+    // writing screen's sound button.
+    hooks.zenMode = [soundEffect = hooks.soundEffect, isSoundOn = hooks.isSoundOn](
+                        const QString& text, std::function<void(const QString&)> update,
+                        std::shared_ptr<EditorServices> services) {
+        ZenModePanel::Options options{.content = text,
+                                      .onUpdate = std::move(update),
+                                      .services = std::move(services),
+                                      .soundEffect = soundEffect,
+                                      .isSoundOn = isSoundOn};
+        ZenModePanel::open(options.withSetting(profileContext().setting()));
     };
     return hooks;
 }

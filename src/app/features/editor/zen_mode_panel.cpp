@@ -119,6 +119,11 @@ ZenModePanel::ZenModePanel(Options options, QWidget* parent)
     field->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     field->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     columnRow->addWidget(field);
+    // A click on the panel's buttons or its empty space would hand the focus
+    // to the dialog layer (the first one up that takes a click) and the keys
+    // with it: the panel takes that click and passes it on to the text.
+    setFocusPolicy(Qt::ClickFocus);
+    setFocusProxy(field);
     body->addWidget(_column);
     body->addStretch(1);
     outer->addLayout(body, 1);

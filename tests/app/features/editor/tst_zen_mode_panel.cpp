@@ -267,6 +267,8 @@ void TestZenModePanel::fadingFollowsTheCaretAndFlowMode()
     if (flowMode) {
         QTest::mouseClick(s.zen()->flowButton(), Qt::LeftButton);
         QVERIFY(s.zen()->cubit().state().flowMode);
+        // The click leaves the keys with the text.
+        QCOMPARE(QApplication::focusWidget(), s.zenField());
         QCOMPARE(s.zen()->flowButton()->restingColor(), CurrentTheme::tokens().accent);
     } else {
         QVERIFY(s.zen()->flowButton()->restingColor() != CurrentTheme::tokens().accent);

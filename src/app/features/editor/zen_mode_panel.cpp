@@ -73,6 +73,9 @@ ZenModePanel::ZenModePanel(Options options, QWidget* parent)
     : QWidget(parent), _options(std::move(options))
 {
     setObjectName(QStringLiteral("zenModePanel"));
+    // It paints all of itself: what lies under it (the page editor, which
+    // every keystroke changes) is not painted again.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     _editor = new Tarneditor({.autoIndent = _options.autoIndent,
                               .content = _options.content,
                               .fontFamily = _options.fontFamily,

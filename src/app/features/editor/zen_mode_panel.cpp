@@ -181,16 +181,33 @@ ZenModePanel::~ZenModePanel()
     _scroll.stop();
 }
 
-DialogLayer* ZenModePanel::open(Options options)
+ZenModePanel* ZenModePanel::open(Options options)
 {
     if (!DialogHost::instance())
         return nullptr;
     auto* panel = new ZenModePanel(std::move(options));
-    DialogLayer* layer =
-        StyledDialog::show(panel, {.animationMs = Motion::zenPanelFade.milliseconds});
-    if (layer)
-        panel->placeCaretAtEnd();
-    return layer;
+    if (!StyledDialog::show(panel, {.animationMs = Motion::zenPanelFade.milliseconds}))
+        return nullptr;
+    panel->placeCaretAtEnd();
+    return panel;
+}
+
+void ZenModePanel::followText(const QString& text)
+{
+    TarneditorBody* field = _editor->editor();
+    const int caret = field->textCursor().position();
+    _editor->setText(text);
+    QTextCursor cursor = field->textCursor();
+    cursor.setPosition(std::min(caret, field->document()->characterCount() - 1));
+    field->setTextCursor(cursor);
+}
+
+std::function<void(const QString&)> ZenModePanel::follower()
+{
+    return [self = QPointer<ZenModePanel>(this)](const QString& text) {
+        if (self)
+            self->followText(text);
+    };
 }
 
 void ZenModePanel::placeCaretAtEnd()

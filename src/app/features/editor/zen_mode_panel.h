@@ -53,7 +53,7 @@ class ZenModePanel : public QWidget {
 
     // Opens the panel as a dialog layer over the whole window, the caret at
     // the end of the text; nullptr without a dialog host.
-    static DialogLayer* open(Options options);
+    static ZenModePanel* open(Options options);
 
     // The text column's width for the setting in a window of this width:
     // 636, two thirds of the window ("wide") or all of it ("full"), never
@@ -67,6 +67,13 @@ class ZenModePanel : public QWidget {
     HoverIconButton* closeButton() const { return _close; }
     HoverIconButton* ambienceButton() const { return _ambience; }
     WordCountText* wordCount() const { return _wordCount; }
+
+    // Puts a text that came from elsewhere (a sync of the page) in place of
+    // the panel's, the caret kept where it still fits; it goes back through
+    // `onUpdate` like any change.
+    void followText(const QString& text);
+    // followText for as long as the panel lives, nothing after.
+    std::function<void(const QString&)> follower();
 
     // Reads the sound state again for the ambience button's tint.
     void refreshAmbience();

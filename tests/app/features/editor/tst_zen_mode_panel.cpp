@@ -45,7 +45,8 @@ struct ZenScreen : Workspace {
                          .services = std::move(services),
                          .soundEffect = [this] { ++soundDialogs; },
                          .isSoundOn = [this] { return soundOn; }};
-                     ZenModePanel::open(options.withSetting(context.setting()));
+                     ZenModePanel* panel = ZenModePanel::open(options.withSetting(context.setting()));
+                     return panel ? panel->follower() : std::function<void(const QString&)>();
                  },
              .isSoundOn = [this] { return soundOn; }},
             host.window.get());
@@ -116,6 +117,7 @@ class TestZenModePanel : public QObject {
     void endingZenShowsTheLastText_data();
     void endingZenShowsTheLastText();
     void ctrlAltOClosesZenBeforeTheRecentPages();
+    void aSyncOfThePageReachesTheOpenPanel();
     void fadingFollowsTheCaretAndFlowMode_data();
     void fadingFollowsTheCaretAndFlowMode();
     void flowModeStartsOffAtEveryOpening();
@@ -238,6 +240,39 @@ void TestZenModePanel::ctrlAltOClosesZenBeforeTheRecentPages()
     QCOMPARE(s.host.openLayers(), 1);
     QVERIFY(s.top<RecentOpenDialog>());
     QCOMPARE(s.pageText(), QStringLiteral("a01"));
+}
+
+// A pull that changes the page while the panel is open rebuilds the page's
+// editor under it: the panel takes the pulled text and writes on from there,
+// into the new editor, and neither the typing nor the pull is lost.
+void TestZenModePanel::aSyncOfThePageReachesTheOpenPanel()
+{
+    ZenScreen s;
+    QVERIFY(s.open("A"));
+    QVERIFY(s.openZen());
+    QTest::keyClicks(s.zenField(), QStringLiteral("1"));
+    QVERIFY(s.settle());
+    QCOMPARE(s.stored("A"), QStringLiteral("a01"));
+    s.caretAt(1);
+    const QPointer<Tarneditor> before = s.screen->editor();
+
+    PageModel model = *s.f.page("A");
+    model.content = QStringLiteral("pulled text");
+    model.syncStatus = SyncItemStatus::synced;
+    s.f.db->write([&] { s.f.db->pages().put(model); });
+    s.screen->reloadFromSync(SyncAppliedPages{.pageIds = {QStringLiteral("A")}});
+    QTRY_COMPARE(s.pageText(), QStringLiteral("pulled text"));
+    QVERIFY(s.screen->editor() != before);
+    QVERIFY(s.zen());
+    QCOMPARE(s.zen()->editor()->getContent(), QStringLiteral("pulled text"));
+    QCOMPARE(s.caret(), 1);
+
+    QTest::keyClicks(s.zenField(), QStringLiteral("x"));
+    QCOMPARE(s.pageText(), QStringLiteral("pxulled text"));
+    QTRY_COMPARE(s.stored("A"), QStringLiteral("pxulled text"));
+    QTest::keyClick(s.zenField(), Qt::Key_Escape);
+    QTRY_VERIFY(!s.zen());
+    QCOMPARE(s.pageText(), QStringLiteral("pxulled text"));
 }
 
 // "one" 0-3, "two" 4-7, "three" 8-13.

@@ -60,6 +60,7 @@ struct Screen : Workspace {
                                                       std::function<void(const QString&)>,
                                                       std::shared_ptr<EditorServices>) {
                                         storedAtOpen << storedOpen();
+                                        return std::function<void(const QString&)>();
                                     },
                                     .history = [this](const QString&) {
                                         storedAtOpen << storedOpen();

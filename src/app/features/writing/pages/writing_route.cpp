@@ -59,7 +59,8 @@ WritingScreenHooks screenHooks()
                                       .services = std::move(services),
                                       .soundEffect = soundEffect,
                                       .isSoundOn = isSoundOn};
-        ZenModePanel::open(options.withSetting(profileContext().setting()));
+        ZenModePanel* panel = ZenModePanel::open(options.withSetting(profileContext().setting()));
+        return panel ? panel->follower() : std::function<void(const QString&)>();
     };
     return hooks;
 }

@@ -401,6 +401,10 @@ void WritingScreen::_buildEditor(const Page& page)
     _body->setCurrentWidget(_editorView);
     _focusEditor();
     if (_reload && _reload->pageId == page.id) {
+        // A zen panel open over the page writes on from the synced text, not
+        // over it.
+        if (_zenFollow && _zenPageId == page.id)
+            _zenFollow(page.content);
         QTextCursor caret = _editor->editor()->textCursor();
         caret.setPosition(std::min(_reload->caret, _editor->controller()->characterCount() - 1));
         _editor->editor()->setTextCursor(caret);
@@ -585,7 +589,8 @@ void WritingScreen::_openZen()
     // sync that reloads the page makes a new one while the panel is open.
     QPointer<WritingScreen> self(this);
     const QString pageId = _editorPageId;
-    _hooks.zenMode(
+    _zenPageId = pageId;
+    _zenFollow = _hooks.zenMode(
         _editor->getContent(),
         [self, pageId](const QString& text) {
             if (self && self->_editor && self->_editorPageId == pageId)

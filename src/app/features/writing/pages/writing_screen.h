@@ -33,9 +33,11 @@ struct WritingScreenHooks {
     std::function<void()> soundEffect;
     // Opens the zen panel with the text; `update` replaces the editor's text.
     // The zen editor reaches the application through `services`, the page
-    // editor's own.
-    std::function<void(const QString& text, std::function<void(const QString&)> update,
-                       std::shared_ptr<EditorServices> services)>
+    // editor's own. Returns what puts a text that came from elsewhere (a
+    // sync) into the panel, which does nothing once the panel is gone.
+    std::function<std::function<void(const QString&)>(
+        const QString& text, std::function<void(const QString&)> update,
+        std::shared_ptr<EditorServices> services)>
         zenMode;
     std::function<void(const QString& pageId)> history;
     // Whether white noise plays or typing sounds are on: the sound button's tint.
@@ -135,6 +137,9 @@ class WritingScreen : public QWidget {
         int caret = 0;
     };
     std::optional<Reload> _reload;
+    // The zen panel opened over a page, and how to hand it that page's text.
+    QString _zenPageId;
+    std::function<void(const QString&)> _zenFollow;
 
     QStackedWidget* _body;
     QWidget* _shimmer;

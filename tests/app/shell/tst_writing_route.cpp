@@ -17,6 +17,8 @@
 #include "app/features/writing/pages/writing_route.h"
 #include "app/core/theme/theme_cubit.h"
 #include "app/features/editor/keymap_dialog.h"
+#include "app/features/editor/tarneditor_body.h"
+#include "app/features/editor/zen_mode_panel.h"
 #include "app/features/markdown_render/markdown_preview_dialog.h"
 #include "app/features/search/widgets/search_dialog.h"
 #include "app/features/search/widgets/search_result_list.h"
@@ -369,6 +371,41 @@ class TestWritingRoute : public QObject {
         QVERIFY(shell.dialogs()->layers().first()->findChild<MarkdownPreviewDialog*>());
         StyledDialog::dismiss();
         QTRY_COMPARE(shell.dialogs()->layers().size(), 0);
+        QTRY_COMPARE(shell.app.get<WritingBloc>().runningHandlers(), 0);
+        QTRY_COMPARE(shell.app.get<PageTreeBloc>().runningHandlers(), 0);
+    }
+
+    // Zen mode in the running window: Ctrl+Alt+Z from the page editor, the
+    // window's theme key inside the panel, Escape back to the page.
+    void zenModeWritesThePageFromTheWindow()
+    {
+        ShellFixture shell;
+        QVERIFY(shell.openSignedIn(_service));
+        auto* screen = shell.find<WritingScreen>(QStringLiteral("writingScreen"));
+        QVERIFY(screen);
+        QTRY_COMPARE(screen->bodyState(), QStringLiteral("editor"));
+        TarneditorBody* page = screen->editor()->editor();
+        page->setFocus();
+        const QString before = screen->editor()->getContent();
+        QTest::keyClick(page, Qt::Key_Z, Qt::ControlModifier | Qt::AltModifier);
+        QTRY_COMPARE(shell.dialogs()->layers().size(), 1);
+        auto* zen = shell.dialogs()->layers().first()->findChild<ZenModePanel*>();
+        QVERIFY(zen);
+        TarneditorBody* field = zen->editor()->editor();
+        QCOMPARE(QApplication::focusWidget(), field);
+        QTest::keyClicks(field, QStringLiteral(" zen"));
+        QCOMPARE(screen->editor()->getContent(), before + QStringLiteral(" zen"));
+        const int caret = field->textCursor().position();
+        const AppThemes theme = shell.app.get<ThemeCubit>().state().appTheme;
+        QTest::keyClick(field, Qt::Key_L, Qt::ControlModifier | Qt::AltModifier);
+        QTRY_VERIFY(shell.app.get<ThemeCubit>().state().appTheme != theme);
+        QCOMPARE(field->textCursor().position(), caret);
+        QCOMPARE(QApplication::focusWidget(), field);
+        QTest::keyClick(field, Qt::Key_Escape);
+        QTRY_COMPARE(shell.dialogs()->layers().size(), 0);
+        QCOMPARE(screen->editor()->getContent(), before + QStringLiteral(" zen"));
+        QCOMPARE(QApplication::focusWidget(), page);
+        shell.app.get<ThemeCubit>().changeTheme(theme);
         QTRY_COMPARE(shell.app.get<WritingBloc>().runningHandlers(), 0);
         QTRY_COMPARE(shell.app.get<PageTreeBloc>().runningHandlers(), 0);
     }

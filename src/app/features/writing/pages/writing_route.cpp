@@ -49,8 +49,14 @@ WritingScreenHooks screenHooks()
         auto& writing = ServiceLocator::instance().get<WritingBloc>();
         ContentSnapshotDialog::open(writing, pageId, profileContext());
     };
-    // After the sound hooks: the zen panel's ambience button is the
-    // writing screen's sound button.
+    return hooks;
+}
+
+// The zen panel over the writing screen's page, its ambience button the
+// screen's sound button: made from the finished hooks, whatever order they
+// were filled in.
+WritingScreenHooks withZenMode(WritingScreenHooks hooks)
+{
     hooks.zenMode = [soundEffect = hooks.soundEffect, isSoundOn = hooks.isSoundOn](
                         const QString& text, std::function<void(const QString&)> update,
                         std::shared_ptr<EditorServices> services) {
@@ -81,7 +87,7 @@ void installWritingWorkspace()
         auto& locator = ServiceLocator::instance();
         auto& sync = locator.get<SyncCubit>();
         auto* body = new WritingScreen(locator.get<WritingBloc>(), locator.get<PageTreeBloc>(),
-                                       profileContext(), screenHooks());
+                                       profileContext(), withZenMode(screenHooks()));
         QObject::connect(&sync, &SyncCubit::pagesApplied, body, &WritingScreen::reloadFromSync);
         const auto titleBar = writingTitleBarActions(
             {.sideMenu = locator.get<SideMenuCubit>(),

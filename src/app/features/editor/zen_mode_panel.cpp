@@ -95,6 +95,8 @@ ZenModePanel::ZenModePanel(Options options, QWidget* parent)
     actionRow->setSpacing(16);
     _flow = new HoverIconButton(Icons::Glyph::flow, actions);
     _flow->setObjectName(QStringLiteral("flowModeButton"));
+    // A toggle: screen readers tell whether flow mode is on.
+    _flow->setCheckable(true);
     _flow->setOnTap([this] { _cubit->toggleFlowMode(); });
     actionRow->addWidget(_flow);
     actionRow->addWidget(new ActionDivider(actions), 0, Qt::AlignVCenter);
@@ -153,6 +155,7 @@ ZenModePanel::ZenModePanel(Options options, QWidget* parent)
     connect(_editor, &Tarneditor::changed, this, &ZenModePanel::_onUpdate);
     connect(_editor, &Tarneditor::caretReport, this, &ZenModePanel::_keepCursorCentered);
     _cubit->watch(this, [this](const ZenModeState& state) {
+        _flow->setChecked(state.flowMode);
         _flow->setColor(state.flowMode ? CurrentTheme::tokens().accent : QColor());
     });
     connect(CurrentTheme::instance(), &CurrentTheme::changed, this, &ZenModePanel::_applyTheme);

@@ -459,16 +459,28 @@ void TestZenModePanel::everyControlHasANameAndARole()
         QList<HoverIconButton*> buttons = {s.zen()->flowButton(), s.zen()->closeButton(),
                                            s.zen()->ambienceButton()};
         for (qsizetype i = 0; i < buttons.size(); ++i) {
-            QCOMPARE(roleOf(buttons[i]), QAccessible::Button);
+            // The flow toggle is on or off, as a check box is.
+            QCOMPARE(roleOf(buttons[i]), i == 0 ? QAccessible::CheckBox : QAccessible::Button);
             QCOMPARE(nameOf(buttons[i]), names[i]);
             QCOMPARE(buttons[i]->toolTip(), names[i]);
         }
         QVERIFY(!nameOf(s.zenField()).isEmpty());
+        QCOMPARE(roleOf(s.zenField()), QAccessible::EditableText);
         QVERIFY(nameOf(s.zen()->wordCount())
                     .endsWith(QString::number(s.zen()->wordCount()->count())));
         QCOMPARE(nameOf(s.host.host->layers().last()), names[3]);
     };
     check({u"Toggle Flow Mode"_qs, u"Close"_qs, u"Sound Effect"_qs, u"Zen Mode"_qs});
+    // The flow toggle tells its state.
+    QAccessibleInterface* flow = QAccessible::queryAccessibleInterface(s.zen()->flowButton());
+    QVERIFY(flow->state().checkable);
+    QVERIFY(!flow->state().checked);
+    QTest::mouseClick(s.zen()->flowButton(), Qt::LeftButton);
+    QVERIFY(s.zen()->cubit().state().flowMode);
+    QVERIFY(flow->state().checked);
+    QTest::mouseClick(s.zen()->flowButton(), Qt::LeftButton);
+    QVERIFY(!s.zen()->cubit().state().flowMode);
+    QVERIFY(!flow->state().checked);
     UxLocalizations::load(UxLocale{.languageCode = u"zh"_qs, .countryCode = u"CN"_qs});
     QEvent change(QEvent::LanguageChange);
     QApplication::sendEvent(s.zen(), &change);

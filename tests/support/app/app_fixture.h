@@ -19,6 +19,7 @@
 #include "platform/dialogs/open_file_dialog.h"
 #include "platform/locator/service_locator.h"
 #include "platform/secrets/memory_secret_store.h"
+#include "support/fake_storage_permission.h"
 #include "support/task_wait.h"
 
 #include <QCoroTimer>
@@ -150,6 +151,8 @@ class AppFixture {
     std::shared_ptr<DeferredSecretStore> secrets = std::make_shared<DeferredSecretStore>();
     std::shared_ptr<FakeOpenDialog> openDialog = std::make_shared<FakeOpenDialog>();
     std::shared_ptr<FakeFontRegistry> fonts = std::make_shared<FakeFontRegistry>();
+    std::shared_ptr<FakeStoragePermission> storagePermission =
+        std::make_shared<FakeStoragePermission>();
     // The sync's ticks; none is the real cron scheduler.
     std::shared_ptr<Scheduler> scheduler;
     QString systemLocaleName = QStringLiteral("en_US");
@@ -174,6 +177,7 @@ class AppFixture {
             .openDialog = openDialog,
             .saveDialog = std::make_shared<FakeSaveDialog>(),
             .fonts = fonts,
+            .storagePermission = storagePermission,
             .scheduler = scheduler,
             .systemLocaleName = [this] { return systemLocaleName; },
             .productType = [] { return QStringLiteral("linux"); },

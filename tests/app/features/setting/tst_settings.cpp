@@ -387,6 +387,7 @@ class TestSettings : public QObject {
         const bool chineseFirst = locale.state().locale.languageCode == u"zh";
         SettingDialog* dialog = openDialog(*shell);
         QVERIFY(dialog);
+        dialog->tabs()->setCurrentIndex(1);
         AnimatedSwitch* language = dialog->languageField()->control();
         QCOMPARE(language->isOn(), chineseFirst);
         if (chineseFirst) {
@@ -406,6 +407,11 @@ class TestSettings : public QObject {
         QTRY_COMPARE(storedProfile(*shell).locale, u"en_US");
         QTRY_COMPARE(dialog->tabs()->tab(0)->text(), u"Editor");
         QCOMPARE(dialog->fontSizeField()->control()->options().first(), u"Small");
+        // Each caption has the room its new words need.
+        QLabel* caption = dialog->followSystemThemeField()->labelWidget();
+        QTRY_VERIFY2(caption->width() >= caption->sizeHint().width(),
+                     qPrintable(QStringLiteral("%1 < %2").arg(caption->width()).arg(
+                         caption->sizeHint().width())));
         QCOMPARE(dialog->accessibleName(), u"Setting");
     }
 

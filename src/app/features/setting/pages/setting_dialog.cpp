@@ -76,7 +76,10 @@ QWidget* tabPage(const char* name, QVBoxLayout*& column)
     scroll->setFocusPolicy(Qt::NoFocus);
     scroll->viewport()->setAutoFillBackground(false);
     auto* content = new QWidget;
-    content->setAutoFillBackground(false);
+    content->setObjectName(QStringLiteral("settingTabContent"));
+    // The dialog's own surface shows through the page.
+    scroll->setStyleSheet(QStringLiteral(
+        "QScrollArea, QWidget#settingTabContent { background: transparent; }"));
     column = new QVBoxLayout(content);
     column->setContentsMargins(8, 8, 8, 8);
     column->setSpacing(0);
@@ -163,7 +166,6 @@ QWidget* SettingDialog::_editorTab(const DesktopSetting& setting, bool hasSettin
                      [&](DesktopSetting& s) { s.fontSize = valueAt(sizes, index); }, true);
              }},
         content);
-    _fontSize->setObjectName(QStringLiteral("fontSizeField"));
     column->addWidget(_fontSize, 0, Qt::AlignLeft);
 
     const QStringList widths = DesktopSetting::editorWidthValues();
@@ -179,7 +181,6 @@ QWidget* SettingDialog::_editorTab(const DesktopSetting& setting, bool hasSettin
                      [&](DesktopSetting& s) { s.editorWidth = valueAt(widths, index); }, true);
              }},
         content);
-    _editorWidth->setObjectName(QStringLiteral("editorWidthField"));
     column->addWidget(_editorWidth, 0, Qt::AlignLeft);
 
     const QStringList backgrounds = DesktopSetting::editorBackgroundValues();
@@ -213,7 +214,6 @@ QWidget* SettingDialog::_editorTab(const DesktopSetting& setting, bool hasSettin
              },
          .look = {.activeText = l10n.yes(), .inactiveText = l10n.no()}},
         content);
-    _autoIndent->setObjectName(QStringLiteral("autoIndentField"));
     column->addWidget(_autoIndent, 0, Qt::AlignLeft);
 
     const qint64 minutes =
@@ -232,7 +232,6 @@ QWidget* SettingDialog::_editorTab(const DesktopSetting& setting, bool hasSettin
          .onSubmitted = [this](const QString&) { _submitSnapshotInterval(); },
          .width = 100},
         content);
-    _snapshotInterval->setObjectName(QStringLiteral("snapshotIntervalField"));
     column->addWidget(_snapshotInterval, 0, Qt::AlignLeft);
     column->addStretch(1);
     return page;
@@ -252,7 +251,6 @@ QWidget* SettingDialog::_systemTab(const Profile& profile)
          .onChanged = [this](bool on) { _changes->setFollowSystemTheme(on); },
          .look = {.activeText = l10n.yes(), .inactiveText = l10n.no()}},
         content);
-    _followSystem->setObjectName(QStringLiteral("followSystemThemeField"));
     column->addWidget(_followSystem, 0, Qt::AlignLeft);
 
     QColor offColour(Qt::black);
@@ -268,7 +266,6 @@ QWidget* SettingDialog::_systemTab(const Profile& profile)
                   .activeText = QStringLiteral("中"),
                   .inactiveText = QStringLiteral("EN")}},
         content);
-    _language->setObjectName(QStringLiteral("languageField"));
     column->addWidget(_language, 0, Qt::AlignLeft);
     column->addStretch(1);
     return page;
@@ -404,6 +401,9 @@ void SettingDialog::_translate()
     _snapshotInterval->input()->setPlaceholderText(l10n.snapshotIntervalHelp());
     if (auto* suffix = _snapshotInterval->findChild<QLabel*>(QStringLiteral("suffixText")))
         suffix->setText(l10n.minutes());
+    // A message shown now is said again in the new language.
+    if (FormFieldState* interval = _snapshotInterval->state(); interval->hasError())
+        interval->validate();
     setSwitchTexts(_followSystem, l10n.isFollowSystemTheme(), l10n.yes(), l10n.no());
     setSwitchTexts(_language, l10n.lanuage(), QStringLiteral("中"), QStringLiteral("EN"));
     _logout->setText(l10n.logout());

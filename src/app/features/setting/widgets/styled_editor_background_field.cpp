@@ -37,14 +37,17 @@ StyledEditorBackgroundField::StyledEditorBackgroundField(FormState* form, Profil
     setObjectName(QStringLiteral("editorBackgroundField"));
     setFixedWidth(235);
     const UxLocalizations l10n;
+    // The caption over the whole row, so that the button stands right beside the choice.
+    _caption = new QLabel(l10n.editorBackground(), this);
+    _caption->setObjectName(QStringLiteral("fieldLabel"));
+    _caption->setProperty("role", QStringLiteral("fieldLabel"));
     _toggle = new StyledToggleField(
         form,
         {.name = QStringLiteral("editorBackground"),
-         .label = l10n.editorBackground(),
          .options = captions(),
          .initialIndex = int(DesktopSetting::editorBackgroundValues().indexOf(_options.value)),
          .onChanged = _options.onChanged,
-         .padding = QMargins(0, 0, 0, 4)},
+         .padding = QMargins(0, 0, 0, 0)},
         this);
     _button = new StyledElevatedButton(QString(), this);
     _button->setObjectName(QStringLiteral("backgroundImportButton"));
@@ -61,10 +64,13 @@ StyledEditorBackgroundField::StyledEditorBackgroundField(FormState* form, Profil
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 24);
     column->setSpacing(4);
+    column->addWidget(_caption);
+    column->addSpacing(4);
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(_toggle, 0, Qt::AlignBottom);
-    row->addWidget(_button, 0, Qt::AlignBottom);
+    row->setSpacing(12);
+    row->addWidget(_toggle, 0, Qt::AlignVCenter);
+    row->addWidget(_button, 0, Qt::AlignVCenter);
     row->addStretch(1);
     column->addLayout(row);
     column->addWidget(_note);
@@ -97,8 +103,7 @@ void StyledEditorBackgroundField::_renderButton()
 void StyledEditorBackgroundField::_translate()
 {
     const UxLocalizations l10n;
-    if (QLabel* label = _toggle->labelWidget())
-        label->setText(l10n.editorBackground());
+    _caption->setText(l10n.editorBackground());
     _toggle->control()->setOptions(captions());
     _toggle->control()->setAccessibleName(l10n.editorBackground());
     _note->setText(QStringLiteral("* ") + l10n.restartToTakeEffect());

@@ -41,6 +41,7 @@ class StyledEditorBackgroundField : public QWidget {
 
     ProfileCubit& _profile;
     Options _options;
+    QLabel* _caption;
     StyledToggleField* _toggle;
     StyledElevatedButton* _button;
     QLabel* _note;

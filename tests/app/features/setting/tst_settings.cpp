@@ -20,6 +20,7 @@
 #include "app/features/sync/sync_cubit.h"
 #include "app/features/writing/pages/writing_route.h"
 #include "app/features/writing/pages/writing_screen.h"
+#include "app/features/writing/pending_page_save.h"
 #include "app/features/writing/writing_bloc.h"
 #include "app/l10n/ux_localizations.h"
 #include "app/widgets/buttons/editor_background.h"
@@ -238,8 +239,22 @@ class TestSettings : public QObject {
                      stored);
         }
         QCOMPARE(storedProfile(*shell).desktopSetting->snapshotInterval, stored);
-        // The open page saves its versions at the new interval from now on.
-        QTRY_COMPARE(shell->app.get<WritingBloc>().runningHandlers(), 0);
+        // The open page's next save keeps its versions at the interval stored now.
+        auto& writing = shell->app.get<WritingBloc>();
+        QTRY_COMPARE(writing.runningHandlers(), 0);
+        StyledDialog::dismiss();
+        WritingScreen* screen = writingScreen(*shell);
+        QTRY_VERIFY(screen->editor() && screen->bodyState() == u"editor");
+        QList<int> intervals;
+        const auto watching = connect(&writing.pendingSave(), &PendingPageSave::saving, this,
+                                      [&](const PageUpdated& edit) {
+                                          intervals << edit.snapshotInterval.value_or(-1);
+                                      });
+        QTest::keyClicks(screen->editor()->editor(), QStringLiteral("more"));
+        testsupport::waitFor(writing.flushPendingSave());
+        disconnect(watching);
+        QVERIFY(!intervals.isEmpty());
+        QCOMPARE(intervals.last(), stored);
         if (!takes) {
             QVERIFY(toasts.isEmpty());
             QCOMPARE(sentSettings(_service).size(), 0);
@@ -289,6 +304,25 @@ class TestSettings : public QObject {
         }
         // The dialog keeps its controls as they are.
         QCOMPARE(sizes->index(), 2);
+    }
+
+    // The family the font catalogue's row stores reaches the open page's
+    // title and text; "system" gives both back the interface's own.
+    void theOpenPageFollowsTheFontFamily()
+    {
+        auto shell = openWriting();
+        QVERIFY(shell);
+        WritingScreen* screen = writingScreen(*shell);
+        const QString own = screen->titleField()->font().family();
+        SettingChanges changes(shell->app.get<ProfileCubit>(), &shell->app.get<WritingBloc>());
+        changes.changeDesktopSetting([](DesktopSetting& s) { s.fontFamily = u"DejaVu Serif"_qs; },
+                                     true);
+        QTRY_COMPARE(screen->titleField()->font().family(), u"DejaVu Serif");
+        QTRY_VERIFY(screen->editor() &&
+                    screen->editor()->editor()->font().family() == u"DejaVu Serif");
+        changes.changeDesktopSetting([](DesktopSetting& s) { s.fontFamily = u"system"_qs; }, true);
+        QTRY_COMPARE(screen->titleField()->font().family(), own);
+        QTRY_COMPARE(shell->app.get<WritingBloc>().runningHandlers(), 0);
     }
 
     // The width and the indent rebuild the open page too; the background

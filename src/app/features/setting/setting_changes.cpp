@@ -92,13 +92,13 @@ QCoro::Task<bool> SettingChanges::importBackground()
     const QString folder = Global::applicationDocumentPath + QStringLiteral("/backgrounds");
     const QString target = EditorBackground::customFilePath();
     if (!QDir().mkpath(folder))
-        throw DatabaseError(QStringLiteral("the folder of backgrounds cannot be made"));
+        throw PenmoorError(QStringLiteral("the folder of backgrounds cannot be made"));
     // The picked file goes next to the old one first: a copy that fails
     // halfway leaves the old picture in place.
     const QString incoming = target + QStringLiteral(".incoming");
     QFile::remove(incoming);
     if (!QFile::copy(*picked, incoming))
-        throw DatabaseError(QStringLiteral("the picked picture cannot be copied"));
+        throw PenmoorError(QStringLiteral("the picked picture cannot be copied"));
     // A file that is no picture would leave an empty background: the old one stays.
     if (EditorBackground::loadPicture(incoming).isNull()) {
         QFile::remove(incoming);
@@ -108,7 +108,7 @@ QCoro::Task<bool> SettingChanges::importBackground()
     QFile::remove(target);
     if (!QFile::rename(incoming, target)) {
         QFile::remove(incoming);
-        throw DatabaseError(QStringLiteral("the picked picture cannot be kept"));
+        throw PenmoorError(QStringLiteral("the picked picture cannot be kept"));
     }
     EditorBackground::notifyChanged();
     StyledToast::success(UxLocalizations().importSuccess());

@@ -56,9 +56,12 @@ inline constexpr Entry shimmerSweep{1500, QEasingCurve::Linear};
 inline constexpr Entry backgroundGradient{5000, QEasingCurve::Linear}; // each way
 inline constexpr Entry waveRound{5000, QEasingCurve::Linear};          // at speed 1
 
-
 // The zen panel fading in and out, and its typewriter scrolling.
 inline constexpr Entry zenPanelFade{300, QEasingCurve::Linear};
 inline constexpr Entry zenTypewriter{200, QEasingCurve::InOutCubic};
+// The page of a side tab container sliding into place when another tab is chosen.
+inline constexpr Entry sideTabSwitch{300, QEasingCurve::OutCubic};
+// The settings panel sliding in from the window's right edge.
+inline constexpr Entry settingPanelSlide{200, QEasingCurve::OutCubic};
 
 } // namespace Motion

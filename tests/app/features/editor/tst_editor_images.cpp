@@ -289,6 +289,18 @@ void TestEditorImages::keys()
     QTest::keyClick(f.editor->editor(), Qt::Key_V, Qt::ControlModifier);
     QTRY_COMPARE(f.services->uploadedPaths.size(), 2);
     QTRY_VERIFY(f.editor->getContent().contains(u"![image_"_qs));
+
+    // A copied file is uploaded; its address is not pasted as text.
+    const QString copied = f.file(u"copied.png"_qs);
+    auto* mime = new QMimeData;
+    mime->setUrls({QUrl::fromLocalFile(copied)});
+    QGuiApplication::clipboard()->setMimeData(mime);
+    const QString before = f.editor->getContent();
+    f.select(0, 0);
+    QTest::keyClick(f.editor->editor(), Qt::Key_V, Qt::ControlModifier);
+    QTRY_COMPARE(f.services->uploadedPaths.size(), 3);
+    QCOMPARE(f.services->uploadedPaths.last(), copied);
+    QTRY_COMPARE(f.editor->getContent(), u"![copied]("_qs + kAddress + u") "_qs + before);
 }
 
 QTEST_MAIN(TestEditorImages)

@@ -1,6 +1,7 @@
 #include "app/features/writing/pages/writing_title_bar.h"
 
 #include "app/features/editor/keymap_dialog.h"
+#include "app/features/search/widgets/search_dialog.h"
 #include "app/features/side_menu/side_menu_cubit.h"
 #include "app/features/sync/widgets/sync_button.h"
 #include "app/l10n/ux_localizations.h"
@@ -30,6 +31,25 @@ class SideMenuButton : public HoverIconButton {
     {
         if (event->type() == QEvent::LanguageChange)
             setTip(UxLocalizations().toggleSideMenu());
+        HoverIconButton::changeEvent(event);
+    }
+};
+
+// Opens the search over the window.
+class SearchButton : public HoverIconButton {
+  public:
+    SearchButton() : HoverIconButton(Icons::Glyph::search)
+    {
+        setObjectName(QStringLiteral("searchButton"));
+        setTip(UxLocalizations().search());
+        setOnTap([] { showSearchDialog(); });
+    }
+
+  protected:
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::LanguageChange)
+            setTip(UxLocalizations().search());
         HoverIconButton::changeEvent(event);
     }
 };
@@ -73,7 +93,7 @@ DesktopMainScaffold::TitleBarActions writingTitleBarActions(WritingTitleBarServi
         QList<QWidget*> row;
         row << new SideMenuButton(services.sideMenu);
         row << new MoveBar;
-        // The search button takes its place here.
+        row << new SearchButton;
         row << new SyncButton(services.sync, services.network, services.userId, services.clock);
         // The settings button takes its place here.
         row << new MoreMenuButton;

@@ -672,8 +672,9 @@ class TestWritingRoute : public QObject {
             shell.window()->close();
             QTRY_COMPARE(writing.runningHandlers(), 0);
             shell.close();
+            // Gone with the window, though the upload still waits.
+            QCOMPARE(QDir(temp.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
             QVERIFY(_service.clearFailures());
-            QTRY_COMPARE(QDir(temp.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
         } else {
             // The upload's own toast, whatever the sync shows meanwhile.
             const auto uploadToasts = [&] {

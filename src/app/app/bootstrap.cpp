@@ -1,6 +1,7 @@
 #include "app/app/bootstrap.h"
 
 #include "app/core/desktop/browser.h"
+#include "app/core/desktop/storage_permission.h"
 #include "app/core/desktop/desktop_open_file_dialog.h"
 #include "app/core/desktop/desktop_save_file_dialog.h"
 #include "app/core/desktop/system_appearance.h"
@@ -135,6 +136,9 @@ Bootstrap::Bootstrap(BootstrapPlatform platform) : _platform(std::move(platform)
     _platform.fonts = orReal(_platform.fonts, [] {
         return std::shared_ptr<FontRegistry>(std::make_shared<ApplicationFontRegistry>());
     });
+    _platform.storagePermission = orReal(_platform.storagePermission, [] {
+        return std::shared_ptr<StoragePermission>(std::make_shared<DesktopStoragePermission>());
+    });
     _platform.scheduler = orReal(_platform.scheduler, [] {
         return std::shared_ptr<Scheduler>(std::make_shared<CronSchedulerImpl>());
     });
@@ -200,6 +204,7 @@ void Bootstrap::_registerPlatform()
     injector().registerSingleton<OpenFileDialog>(_platform.openDialog);
     injector().registerSingleton<SaveFileDialog>(_platform.saveDialog);
     injector().registerSingleton<FontRegistry>(_platform.fonts);
+    injector().registerSingleton<StoragePermission>(_platform.storagePermission);
     injector().registerSingleton<Scheduler>(_platform.scheduler);
     injector().emplace<AppNotices>();
 }

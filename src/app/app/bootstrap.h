@@ -19,6 +19,7 @@ class OpenFileDialog;
 class SaveFileDialog;
 class Scheduler;
 class SecretStore;
+class StoragePermission;
 class SystemAppearance;
 
 // The platform services start-up hands on. Each one left empty is the real
@@ -31,6 +32,7 @@ struct BootstrapPlatform {
     std::shared_ptr<OpenFileDialog> openDialog;
     std::shared_ptr<SaveFileDialog> saveDialog;
     std::shared_ptr<FontRegistry> fonts;
+    std::shared_ptr<StoragePermission> storagePermission;
     // The sync engine's ticks.
     std::shared_ptr<Scheduler> scheduler;
     const Clock* clock = nullptr;

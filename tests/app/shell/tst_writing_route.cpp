@@ -562,12 +562,6 @@ class TestWritingRoute : public QObject {
     // at a time, each on its own folder.
     void aPageTypedOnOneMachineShowsOnTheOther()
     {
-        // Tearing a window down while its page holds an unsaved edit reads
-        // the editor from the writing screen's destructor, and on this path
-        // Qt reports a shared QObject deleted directly and the process may
-        // crash afterwards. Until that is mended the case stays off, so that
-        // a crash in teardown does not stop every other check.
-        QSKIP("a window torn down with an unsaved edit can crash in teardown");
         const QString typed = QStringLiteral(" Typed on the first machine.");
         Machine other;
         QVERIFY(other.open());
@@ -592,7 +586,17 @@ class TestWritingRoute : public QObject {
         QVERIFY(
             first.syncUntil([&] { return servedContent(_service, kArrival) == before + typed; }));
         QTRY_COMPARE(first.shell.app.get<WritingBloc>().runningHandlers(), 0);
+        // Keys the store has not seen yet when the window goes: its end
+        // stores them, in place of the text last synced.
+        const QString unsaved = QStringLiteral(" Kept at the end.");
+        QTest::keyClicks(body, unsaved);
         first.close();
+        {
+            auto db = LocalDatabase::open(first.shell.app.dataFolder());
+            const std::optional<PageModel> stored = db->pages().getById(kArrival);
+            QVERIFY(stored);
+            QCOMPARE(stored->content, before + typed + unsaved);
+        }
 
         QVERIFY(other.restart());
         QCOMPARE(other.shell.location(), Routes::writing);

@@ -1,14 +1,18 @@
 #include "host_window.h"
 
+#include "app/core/global/global.h"
 #include "app/widgets/buttons/loading_text_button.h"
 #include "app/widgets/dialog/confirm_dialog.h"
 #include "app/widgets/dialog/dialog_title.h"
+#include "app/widgets/dialog/download_sequence.h"
 #include "app/widgets/dialog/form_dialog.h"
 #include "app/widgets/dialog/styled_dialog.h"
 #include "app/widgets/dialog/styled_loading.h"
 #include "app/widgets/dialog/styled_tooltip.h"
 #include "app/widgets/fields/styled_text_field.h"
 #include "platform/forms/form_state.h"
+#include "support/fake_storage_permission.h"
+#include "support/task_wait.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -41,6 +45,136 @@ class TestStandardDialogs : public QObject {
     Q_OBJECT
 
   private slots:
+    // What a download shows for each way it can go, and whether its
+    // follow-up ran. "[" marks the loading card showing, "]" it closing (a
+    // card closed on the turn it opened never shows).
+    void downloadSequenceSteps_data()
+    {
+        QTest::addColumn<bool>("online");
+        QTest::addColumn<bool>("asksPermission");
+        QTest::addColumn<bool>("grants");
+        QTest::addColumn<QString>("outcome"); // "file", "none" or "throws"
+        QTest::addColumn<int>("thrownToast");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<int>("asked");
+        QTest::addColumn<bool>("followedUp");
+        const int fail = int(ToastType::fail);
+        const int info = int(ToastType::info);
+        QTest::newRow("complete") << true << true << true << "file" << fail
+                                  << "[ ] success:Done" << 1 << true;
+        QTest::newRow("offline") << false << true << true << "file" << fail
+                                 << "info:deviceOffline" << 0 << false;
+        QTest::newRow("permission refused")
+            << true << true << false << "file" << fail << "info:storagePermission" << 1 << false;
+        QTest::newRow("no permission asked (macOS)")
+            << true << false << false << "file" << fail << "[ ] success:Done" << 0 << true;
+        QTest::newRow("no file") << true << true << true << "none" << fail
+                                 << "fail:downloadError" << 1 << false;
+        QTest::newRow("thrown, fail notice") << true << true << true << "throws" << fail
+                                             << "fail:downloadError" << 1 << false;
+        QTest::newRow("thrown, info notice") << true << true << true << "throws" << info
+                                             << "info:downloadError" << 1 << false;
+    }
+    void downloadSequenceSteps()
+    {
+        QFETCH(bool, online);
+        QFETCH(bool, asksPermission);
+        QFETCH(bool, grants);
+        QFETCH(QString, outcome);
+        QFETCH(int, thrownToast);
+        QFETCH(QString, expected);
+        QFETCH(int, asked);
+        QFETCH(bool, followedUp);
+        HostWindow w;
+        const UxLocalizations l10n;
+        QStringList seen;
+        // Notices by their message key.
+        const QHash<QString, QString> keys{{l10n.deviceOffline(), "deviceOffline"},
+                                           {l10n.storagePermission(), "storagePermission"},
+                                           {l10n.downloadError(), "downloadError"}};
+        QObject::connect(w.host, &DialogHost::toastShown,
+                         [&](const QString& message, ToastType type) {
+                             seen << toString(type).section(u'.', 1) + u':' +
+                                         keys.value(message, message);
+                         });
+        QObject::connect(w.host, &DialogHost::loadingShownChanged, [&](bool shown) {
+            seen << QString::fromLatin1(shown ? "[" : "]");
+        });
+        const bool wasConnected = Global::isConnected;
+        Global::isConnected = online;
+        testsupport::FakeStoragePermission permission;
+        permission.grants = grants;
+        bool ran = false;
+        QObject owner;
+        DownloadSequence sequence{
+            .confirmMessage = QStringLiteral("Download?"),
+            .download = [outcome]() -> QCoro::Task<bool> {
+                if (outcome == u"throws")
+                    throw std::runtime_error("connection reset");
+                co_return outcome == u"file";
+            },
+            .successMessage = QStringLiteral("Done"),
+            .onDownloaded = [&ran] { ran = true; },
+            .owner = &owner,
+            .thrownToast = ToastType(thrownToast),
+            .asksPermission = asksPermission,
+        };
+        testsupport::waitFor(DownloadSequence::run(sequence, permission));
+        Global::isConnected = wasConnected;
+        QTRY_COMPARE(seen.join(u' '), expected);
+        QCOMPARE(permission.asked, asked);
+        QCOMPARE(ran, followedUp);
+        QVERIFY(!w.host->isLoadingShown());
+    }
+
+    // The follow-up belongs to the dialog that asked for the download: once
+    // that has gone, a finished download only closes its card and says so.
+    void downloadFollowUpSkippedOnceItsOwnerHasGone()
+    {
+        HostWindow w;
+        Global::isConnected = true;
+        testsupport::FakeStoragePermission permission;
+        bool ran = false;
+        auto owner = std::make_unique<QObject>();
+        DownloadSequence sequence{
+            .confirmMessage = QStringLiteral("Download?"),
+            .download = [&owner]() -> QCoro::Task<bool> {
+                owner.reset();
+                co_return true;
+            },
+            .successMessage = QStringLiteral("Done"),
+            .onDownloaded = [&ran] { ran = true; },
+            .owner = owner.get(),
+        };
+        testsupport::waitFor(DownloadSequence::run(sequence, permission));
+        QVERIFY(!ran);
+        QVERIFY(!w.host->isLoadingShown());
+    }
+
+    void downloadStartsOnlyOnConfirm()
+    {
+        HostWindow w;
+        Global::isConnected = true;
+        testsupport::FakeStoragePermission permission;
+        int downloads = 0;
+        DownloadSequence sequence{.confirmMessage = QStringLiteral("Download?"),
+                                  .download = [&downloads]() -> QCoro::Task<bool> {
+                                      ++downloads;
+                                      co_return true;
+                                  }};
+        DownloadSequence::start(sequence, permission);
+        auto* dialog = w.window->findChild<ConfirmDialog*>();
+        QVERIFY(dialog);
+        QTest::mouseClick(buttonIn(dialog, "cancelButton"), Qt::LeftButton);
+        QTRY_VERIFY(!w.window->findChild<ConfirmDialog*>());
+        QCOMPARE(downloads, 0);
+        DownloadSequence::start(sequence, permission);
+        QTRY_VERIFY((dialog = w.window->findChild<ConfirmDialog*>()));
+        QTest::mouseClick(buttonIn(dialog, "confirmButton"), Qt::LeftButton);
+        QTRY_COMPARE(downloads, 1);
+        QTRY_VERIFY(!w.host->isLoadingShown());
+    }
+
     void confirmRunsOnceAndClosesItsDialog_data()
     {
         QTest::addColumn<bool>("doubleClick");

@@ -19,6 +19,7 @@
 #include "platform/dialogs/open_file_dialog.h"
 #include "platform/locator/service_locator.h"
 #include "platform/secrets/memory_secret_store.h"
+#include "support/fake_storage_permission.h"
 #include "support/task_wait.h"
 
 #include <QCoroTimer>
@@ -26,7 +27,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace testsupport {
 
@@ -150,6 +153,8 @@ class AppFixture {
     std::shared_ptr<DeferredSecretStore> secrets = std::make_shared<DeferredSecretStore>();
     std::shared_ptr<FakeOpenDialog> openDialog = std::make_shared<FakeOpenDialog>();
     std::shared_ptr<FakeFontRegistry> fonts = std::make_shared<FakeFontRegistry>();
+    std::shared_ptr<FakeStoragePermission> storagePermission =
+        std::make_shared<FakeStoragePermission>();
     // The sync's ticks; none is the real cron scheduler.
     std::shared_ptr<Scheduler> scheduler;
     QString systemLocaleName = QStringLiteral("en_US");
@@ -174,6 +179,7 @@ class AppFixture {
             .openDialog = openDialog,
             .saveDialog = std::make_shared<FakeSaveDialog>(),
             .fonts = fonts,
+            .storagePermission = storagePermission,
             .scheduler = scheduler,
             .systemLocaleName = [this] { return systemLocaleName; },
             .productType = [] { return QStringLiteral("linux"); },
@@ -181,16 +187,33 @@ class AppFixture {
         };
     }
 
+    // What stands on this run's services (a window) and goes before them.
+    std::function<void()> beforeStop;
+
     void start()
     {
+        // The services are one set for the whole process: the run of another
+        // fixture ends first, as it would end on its own.
+        if (AppFixture* other = std::exchange(live(), nullptr); other && other != this) {
+            live() = other;
+            other->stop();
+        }
         stop();
         bootstrap = std::make_unique<Bootstrap>(platform());
+        live() = this;
         testsupport::waitFor(bootstrap->init());
     }
     // Ends the run as the program does, then starts again on the same folder.
     void restart() { start(); }
     void stop()
     {
+        // A fixture that is not running leaves alone the services another
+        // one started: its window may still stand on them. (A test may also
+        // make the start-up itself, without start.)
+        if (live() != this && !bootstrap)
+            return;
+        if (beforeStop)
+            beforeStop();
         // Saves started without waiting finish before their objects go: the
         // profile's queue first, then the credential store.
         if (ServiceLocator::instance().isRegistered<ProfileCubit>())
@@ -200,6 +223,7 @@ class AppFixture {
         bootstrap.reset();
         Global::isConnected = false;
         Global::applicationDocumentPath.clear();
+        live() = nullptr;
     }
 
     template <typename T> T& get() { return ServiceLocator::instance().get<T>(); }
@@ -244,6 +268,13 @@ class AppFixture {
     }
 
   private:
+    // The fixture whose run the services are.
+    static AppFixture*& live()
+    {
+        static AppFixture* running = nullptr;
+        return running;
+    }
+
     QString _previous;
 };
 

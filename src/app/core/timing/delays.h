@@ -47,5 +47,7 @@ inline constexpr int searchResultMs = 300;
 // How long the credential store may take during a sign-in before the screen
 // says that it waits for it (a keyring prompt may be open elsewhere).
 inline constexpr int credentialStoreAnswerMs = 3000;
+// A finished download's loading card before its success notice.
+inline constexpr int downloadDoneMs = 2000;
 
 } // namespace Delays

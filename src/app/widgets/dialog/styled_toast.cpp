@@ -54,6 +54,11 @@ void StyledToast::info(const QString& message)
     queue(message, ToastType::info);
 }
 
+void StyledToast::notify(ToastType type, const QString& message)
+{
+    queue(message, type);
+}
+
 void StyledToast::setOpacity(qreal opacity)
 {
     _opacity = opacity;

@@ -15,6 +15,7 @@ class StyledToast : public QWidget {
     static void success(const QString& message);
     static void fail(const QString& message);
     static void info(const QString& message);
+    static void notify(ToastType type, const QString& message);
 
     const QString& message() const { return _message; }
     ToastType type() const { return _type; }

@@ -5,8 +5,10 @@
 //    painted. Beside it, in the same run, the search use case alone on the
 //    same query.
 // 2. The search use case beside a raw scan of the same rows through the
-//    sqlite3 C API on the same file, and the parts of that scan: the count
-//    of every match, and the first 100 rows.
+//    sqlite3 C API on the same file (the count of every match, then the
+//    first 100 rows), and beside the raw pass that finds the keys of every
+//    match: the use case's own way is that one pass, then its 100 rows read
+//    by key.
 
 #include "app/features/search/widgets/search_dialog.h"
 #include "app/features/search/widgets/search_result_list.h"
@@ -59,6 +61,8 @@ qint64 rawStatement(sqlite3* db, const QByteArray& sql, const QByteArray& keywor
 }
 
 const QByteArray kCount = QByteArray("SELECT COUNT(*)") + kWhere;
+const QByteArray kKeys =
+    QByteArray(R"(SELECT "localKey")") + kWhere + R"( ORDER BY "localKey" ASC)";
 const QByteArray kRows =
     QByteArray("SELECT *") + kWhere + R"( ORDER BY "localKey" ASC LIMIT 100 OFFSET 0)";
 
@@ -143,10 +147,13 @@ int main(int argc, char** argv)
             benchsupport::medianMicros([&] { return rawStatement(lib.raw, kCount, key); }, 51);
         const double rows =
             benchsupport::medianMicros([&] { return rawStatement(lib.raw, kRows, key); }, 51);
+        const double keys =
+            benchsupport::medianMicros([&] { return rawStatement(lib.raw, kKeys, key); }, 51);
         const QByteArray name = "use case \"" + key + "\"";
         benchsupport::printRatio(name.constData(), repository, count + rows);
         std::printf("  raw count of all matches %10.1f us, raw first 100 rows %10.1f us\n", count,
                     rows);
+        std::printf("  raw keys of all matches  %10.1f us (the use case's one pass)\n", keys);
     }
     return 0;
 }

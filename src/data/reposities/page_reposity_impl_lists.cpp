@@ -75,12 +75,11 @@ QCoro::Task<DataResponse<QList<Page>>> PageReposityImpl::getUserRecentPageList(Q
 QCoro::Task<DataResponse<DataListResult<Page>>> PageReposityImpl::search(PageListParams params)
 {
     const QString keyword = params.keyword.trimmed();
-    const qint64 total = db().pages().countSearch(params.userId, keyword);
-    const auto records = db().pages().search(params.userId, keyword, params.offset, params.limit);
+    const auto found = db().pages().search(params.userId, keyword, params.offset, params.limit);
     co_return DataResponse<DataListResult<Page>>{
         .success = true,
-        .data =
-            DataListResult<Page>{.items = toEntities(records), .total = static_cast<int>(total)}};
+        .data = DataListResult<Page>{.items = toEntities(found.rows),
+                                     .total = static_cast<int>(found.total)}};
 }
 
 QCoro::Task<DataResponse<QList<PageVersion>>> PageReposityImpl::getVersionList(QString pageId)

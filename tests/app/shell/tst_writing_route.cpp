@@ -36,6 +36,13 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -258,8 +265,17 @@ class TestWritingRoute : public QObject {
         QTRY_COMPARE(shell.app.get<PageTreeBloc>().runningHandlers(), 0);
     }
 
-    void theSearchShortcutOpensASearchOverTheWorkspace()
+    // Ctrl+Alt+F, over another dialog, and the title row's search button
+    // open the search; the arrows and Enter choose a hit, which opens its page.
+    void theSearchOpensOverTheWorkspace_data()
     {
+        QTest::addColumn<bool>("fromTheTitleBar");
+        QTest::newRow("Ctrl+Alt+F") << false;
+        QTest::newRow("the title bar's button") << true;
+    }
+    void theSearchOpensOverTheWorkspace()
+    {
+        QFETCH(bool, fromTheTitleBar);
         ShellFixture shell;
         QVERIFY(shell.openSignedIn(_service));
         auto* screen = shell.find<WritingScreen>(QStringLiteral("writingScreen"));
@@ -282,10 +298,27 @@ class TestWritingRoute : public QObject {
         QTRY_VERIFY(writing.state().currentPage.id != first);
         QTRY_COMPARE(screen->bodyState(), QStringLiteral("editor"));
 
-        // Over another dialog: that one closes, the search opens with the caret in its bar.
-        StyledDialog::show(new QLabel(QStringLiteral("below")));
-        QTRY_COMPARE(shell.dialogs()->layers().size(), 1);
-        shell.press(Qt::Key_F, Qt::ControlModifier | Qt::AltModifier);
+        if (fromTheTitleBar) {
+            QWidget* button = shell.find(QStringLiteral("searchButton"));
+            QVERIFY(button);
+            QTRY_VERIFY(button->isVisible());
+            QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(button);
+            QCOMPARE(spoken->role(), QAccessible::Button);
+            QCOMPARE(spoken->text(QAccessible::Name), UxLocalizations().search());
+            // Between the drag area and the sync button.
+            const auto left = [&](const char* name) {
+                return shell.find(QString::fromLatin1(name))->mapTo(shell.window(), QPoint()).x();
+            };
+            QVERIFY(left("moveBar") < left("searchButton"));
+            QVERIFY(left("searchButton") < left("syncButton"));
+            click(button);
+        } else {
+            // Over another dialog: that one closes.
+            StyledDialog::show(new QLabel(QStringLiteral("below")));
+            QTRY_COMPARE(shell.dialogs()->layers().size(), 1);
+            shell.press(Qt::Key_F, Qt::ControlModifier | Qt::AltModifier);
+        }
+        // The search opens with the caret in its bar.
         QTRY_COMPARE(shell.dialogs()->layers().size(), 1);
         auto* search = shell.dialogs()->layers().first()->findChild<SearchDialog*>();
         QVERIFY(search);
@@ -294,10 +327,12 @@ class TestWritingRoute : public QObject {
         QTest::keyClicks(search->field(), QStringLiteral("harbour"));
         QTRY_COMPARE(search->rows().size(), 1);
         QTest::keyClick(search->field(), Qt::Key_Down);
+        QVERIFY(search->rows().first()->hasFocus());
         QTest::keyClick(search->rows().first(), Qt::Key_Return);
         QTRY_COMPARE(writing.state().currentPage.id, first);
         QTRY_COMPARE(shell.dialogs()->layers().size(), 0);
         QTRY_COMPARE(screen->bodyState(), QStringLiteral("editor"));
+        QTRY_COMPARE(shell.app.get<PageTreeBloc>().state().selectedPageId, first);
         QTRY_COMPARE(writing.runningHandlers(), 0);
         QTRY_COMPARE(shell.app.get<PageTreeBloc>().runningHandlers(), 0);
     }
@@ -609,6 +644,142 @@ class TestWritingRoute : public QObject {
             [&] { return other.writing()->editor()->getContent() == before + typed; }));
         QTRY_COMPARE(other.shell.app.get<WritingBloc>().runningHandlers(), 0);
         QTRY_COMPARE(other.shell.app.get<PageTreeBloc>().runningHandlers(), 0);
+    }
+
+    // An image on the clipboard, pasted with Ctrl+V in the running window,
+    // goes to the stand-in's storage for the signed-in account and its link
+    // lands in the stored page. An upload that fails, or whose window
+    // closes before it ends, leaves the page as it was and no file behind.
+    void aPastedImageIsUploadedAndLinked_data()
+    {
+        QTest::addColumn<QString>("copied");  // "file" or "data"
+        QTest::addColumn<QString>("outcome"); // "linked", "refused" or "left"
+        QTest::newRow("a copied image file") << "file"
+                                             << "linked";
+        QTest::newRow("copied image data") << "data"
+                                           << "linked";
+        QTest::newRow("the storage refuses") << "data"
+                                             << "refused";
+        QTest::newRow("the window closes meanwhile") << "data"
+                                                     << "left";
+    }
+    void aPastedImageIsUploadedAndLinked()
+    {
+        QFETCH(QString, copied);
+        QFETCH(QString, outcome);
+        // The pasted data's file goes to a folder that only this test uses.
+        QTemporaryDir temp;
+        const QByteArray oldTemp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", temp.path().toUtf8());
+        const auto restoreTemp = qScopeGuard([&] { qputenv("TMPDIR", oldTemp); });
+        QTemporaryDir source;
+        QImage image(24, 16, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        const QString picture = source.filePath(QStringLiteral("Sea view.png"));
+        QVERIFY(image.save(picture));
+        if (copied == u"file") {
+            auto* mime = new QMimeData;
+            mime->setUrls({QUrl::fromLocalFile(picture)});
+            QGuiApplication::clipboard()->setMimeData(mime);
+        } else {
+            QGuiApplication::clipboard()->setImage(image);
+        }
+        if (outcome == u"refused")
+            QVERIFY(_service.injectFailure(StandInService::Failure::ServerError, 1, {},
+                                           QStringLiteral("storage")));
+        if (outcome == u"left")
+            QVERIFY(_service.injectFailure(StandInService::Failure::Stall, 1, {},
+                                           QStringLiteral("storage")));
+
+        ShellFixture shell;
+        QVERIFY(shell.openSignedIn(_service));
+        auto* screen = shell.find<WritingScreen>(QStringLiteral("writingScreen"));
+        QVERIFY(screen);
+        QTRY_COMPARE(screen->bodyState(), QStringLiteral("editor"));
+        auto& writing = shell.app.get<WritingBloc>();
+        const QString open = writing.state().currentPage.id;
+        const QString before = screen->editor()->getContent();
+        QTRY_COMPARE(QApplication::focusWidget(),
+                     static_cast<QWidget*>(screen->editor()->editor()));
+        QSignalSpy toasts(shell.dialogs(), &DialogHost::toastShown);
+        shell.press(Qt::Key_V, Qt::ControlModifier);
+        QTRY_COMPARE(_service.requests(QStringLiteral("storage")).size(), 1);
+
+        const UxLocalizations l10n;
+        if (outcome == u"left") {
+            // The window closes while the storage keeps the upload waiting;
+            // then the connection breaks.
+            QTRY_VERIFY(shell.dialogs()->isLoadingShown());
+            shell.window()->close();
+            QTRY_COMPARE(writing.runningHandlers(), 0);
+            shell.close();
+            // Gone with the window, though the upload still waits.
+            QCOMPARE(QDir(temp.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+            QVERIFY(_service.clearFailures());
+        } else {
+            // The upload's own toast, whatever the sync shows meanwhile.
+            const auto uploadToasts = [&] {
+                QStringList shown;
+                for (const QList<QVariant>& toast : toasts)
+                    if (const QString text = toast.first().toString();
+                        text == l10n.uploadSuccess() || text == l10n.uploadFail())
+                        shown << text;
+                return shown;
+            };
+            QTRY_VERIFY(!uploadToasts().isEmpty());
+            QCOMPARE(uploadToasts(),
+                     QStringList{outcome == u"linked" ? l10n.uploadSuccess() : l10n.uploadFail()});
+            QVERIFY(!shell.dialogs()->isLoadingShown());
+            testsupport::waitFor(writing.flushPendingSave());
+        }
+        QTRY_COMPARE(writing.runningHandlers(), 0);
+        const auto stored = shell.app.get<LocalDatabase>().pages().getById(open);
+        QVERIFY(stored);
+
+        const QJsonObject sent = _service.requests(QStringLiteral("storage"))
+                                     .first()
+                                     .toObject()
+                                     .value(QStringLiteral("form"))
+                                     .toObject();
+        QJsonObject account;
+        for (const QJsonValue& a : _service.state().value(QStringLiteral("accounts")).toArray())
+            if (a.toObject().value(QStringLiteral("_id")).toString() == _service.demoUserId())
+                account = a.toObject();
+        // Sent for the signed-in account, under the name the storage gives
+        // it (a refused or stalled request never has its form read).
+        if (outcome == u"linked")
+            QCOMPARE(
+                sent.value(QStringLiteral("fields")).toObject().value(QStringLiteral("x:user")),
+                account.value(QStringLiteral("hashId")));
+        if (outcome == u"linked") {
+            const QJsonArray images = _service.state().value(QStringLiteral("images")).toArray();
+            QCOMPARE(images.size(), 1);
+            const QString address =
+                _service.imageHost() +
+                images.first().toObject().value(QStringLiteral("key")).toString();
+            const QString name = copied == u"file" ? QStringLiteral("Sea_view")
+                                                   : QStringLiteral("image_\\d{12}\\.jpg");
+            const QRegularExpression link(u"!\\["_qs + name + u"\\]\\("_qs +
+                                          QRegularExpression::escape(address) + u"\\) "_qs);
+            const QRegularExpressionMatch found = link.match(stored->content);
+            QVERIFY2(found.hasMatch(), qPrintable(stored->content));
+            // Inserted at the caret; the rest of the page is as it was.
+            QCOMPARE(QString(stored->content).remove(found.capturedStart(), found.capturedLength()),
+                     before);
+            QCOMPARE(screen->editor()->getContent(), stored->content);
+            if (copied == u"file")
+                QCOMPARE(images.first().toObject().value(QStringLiteral("size")).toInt(),
+                         QFileInfo(picture).size());
+        } else {
+            QCOMPARE(stored->content, before);
+            if (outcome == u"refused")
+                QCOMPARE(screen->editor()->getContent(), before);
+        }
+        // The pasted data's file is gone however the upload ended; the
+        // copied file is the writer's and stays.
+        QCOMPARE(QDir(temp.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QVERIFY(QFile::exists(picture));
+        QTRY_COMPARE(shell.app.get<PageTreeBloc>().runningHandlers(), 0);
     }
 };
 

@@ -45,6 +45,13 @@ EditorImages::EditorImages(QWidget* field, Edits edits, std::shared_ptr<EditorSe
 {
 }
 
+EditorImages::~EditorImages()
+{
+    // The upload may still read it: an open file goes on being readable.
+    if (const std::shared_ptr<QTemporaryFile> temp = _pastedFile.lock())
+        temp->remove();
+}
+
 bool EditorImages::isAcceptedImageType(const QString& mimeType)
 {
     return mimeType == u"image/jpeg" || mimeType == u"image/png" || mimeType == u"image/gif";
@@ -160,6 +167,7 @@ QCoro::Task<void> EditorImages::pastedImageFromClipBoard(QImage image)
         co_return;
     }
     temp->close();
+    _pastedFile = temp;
     QString path = temp->fileName();
     QString linkName = name;
     QCoro::Task<void> upload =

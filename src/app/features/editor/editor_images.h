@@ -32,6 +32,9 @@ class EditorImages : public QObject {
 
     // `field` is the parent of the file dialog and of this object.
     EditorImages(QWidget* field, Edits edits, std::shared_ptr<EditorServices> services);
+    // Removes the pasted images' files of uploads still running: an upload
+    // left waiting when the program ends never finishes to remove its own.
+    ~EditorImages() override;
 
     bool isUploading() const { return _isUploading; }
 
@@ -58,4 +61,5 @@ class EditorImages : public QObject {
     Edits _edits;
     std::shared_ptr<EditorServices> _services;
     bool _isUploading = false;
+    std::weak_ptr<class QTemporaryFile> _pastedFile;
 };

@@ -480,7 +480,9 @@ void TarneditorBody::paintEvent(QPaintEvent* event)
 
 void TarneditorBody::insertFromMimeData(const QMimeData* source)
 {
-    if (!source || !source->hasText())
+    // A copied file is uploaded as an image or refused; the text Qt makes of
+    // its address is not the writer's.
+    if (!source || !source->hasText() || hasLocalFile(source))
         return;
     QTextCursor cursor = textCursor();
     cursor.insertText(normalizeLineBreaks(source->text()));

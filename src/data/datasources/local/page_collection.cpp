@@ -2,6 +2,11 @@
 
 #include "data/datasources/local/collection_impl.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <algorithm>
+
 namespace {
 
 using M = PageModel;
@@ -130,16 +135,35 @@ QList<PageModel> PageCollection::recent(const QString& authorId, int offset, int
     return select(kLivePages + kNewestFirst + kPaged, {authorId, limit, offset});
 }
 
-QList<PageModel> PageCollection::search(const QString& authorId, const QString& keyword, int offset,
-                                        int limit) const
+PageCollection::Found PageCollection::search(const QString& authorId, const QString& keyword,
+                                             int offset, int limit) const
 {
-    return select(kSearch + QStringLiteral(R"( ORDER BY "localKey" ASC)") + kPaged,
-                  {authorId, keyword, keyword, keyword, limit, offset});
-}
-
-qint64 PageCollection::countSearch(const QString& authorId, const QString& keyword) const
-{
-    return selectCount(kSearch, {authorId, keyword, keyword, keyword});
+    // One pass over the table finds every match, reading only its key; then
+    // only the page of them is read whole. A count and a paged select would
+    // scan the table twice, and a rare keyword's page never fills, so its
+    // select reads to the end as well.
+    QList<qint64> keys;
+    {
+        sql::Reader::Run r(reader(QStringLiteral(R"(SELECT "localKey" FROM "Page" )") + kSearch +
+                                  QStringLiteral(R"( ORDER BY "localKey" ASC)")),
+                           {authorId, keyword, keyword, keyword});
+        while (r.next())
+            keys.append(sql::integer(r.row(), 0));
+    }
+    Found found{.total = keys.size()};
+    // As SQL pages: a negative offset is none, a negative limit takes the rest.
+    const qsizetype from = std::clamp<qsizetype>(offset, 0, keys.size());
+    const qsizetype to = limit < 0 ? keys.size() : std::min<qsizetype>(from + limit, keys.size());
+    if (from >= to)
+        return found;
+    QJsonArray page;
+    for (qsizetype i = from; i < to; ++i)
+        page.append(keys.at(i));
+    found.rows = select(
+        QStringLiteral(
+            R"(WHERE "localKey" IN (SELECT "value" FROM json_each(?)) ORDER BY "localKey" ASC)"),
+        {QString::fromUtf8(QJsonDocument(page).toJson(QJsonDocument::Compact))});
+    return found;
 }
 
 QStringList PageCollection::idsInStories(const QStringList& storyIds) const

@@ -50,10 +50,13 @@ class PageCollection : public SyncedCollection<PageModel> {
     std::optional<PageModel> mostRecent(const QString& authorId) const;
     QList<PageModel> recent(const QString& authorId, int offset = 0, int limit = 10) const;
     // The author's live pages of type page whose title or content contains the
-    // keyword (exact, case-sensitive), paged; and the number of all matches.
-    QList<PageModel> search(const QString& authorId, const QString& keyword, int offset,
-                            int limit) const;
-    qint64 countSearch(const QString& authorId, const QString& keyword) const;
+    // keyword (exact, case-sensitive), paged in the order they were first
+    // stored; and the number of all matches.
+    struct Found {
+        QList<PageModel> rows;
+        qint64 total = 0;
+    };
+    Found search(const QString& authorId, const QString& keyword, int offset, int limit) const;
     // Ids of the pages of any status in any of the stories.
     QStringList idsInStories(const QStringList& storyIds) const;
     // Live pages of type page in a story, for export.

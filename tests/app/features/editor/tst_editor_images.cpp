@@ -71,6 +71,7 @@ class TestEditorImages : public QObject {
     void pickedFile();
     void secondPasteDuringAnUpload();
     void failedUploadThenNext();
+    void editorGoneDuringUpload_data();
     void editorGoneDuringUpload();
     void clipboardImage_data();
     void clipboardImage();
@@ -177,12 +178,28 @@ void TestEditorImages::failedUploadThenNext()
     QVERIFY(f.editor->getContent().startsWith(u"![b]("_qs));
 }
 
+void TestEditorImages::editorGoneDuringUpload_data()
+{
+    QTest::addColumn<bool>("pasted");
+    QTest::newRow("a picked file") << false;
+    QTest::newRow("pasted image data") << true;
+}
+
 void TestEditorImages::editorGoneDuringUpload()
 {
+    QFETCH(bool, pasted);
     Fixture f;
     f.services->upload = FakeEditorServices::Upload::Wait;
-    QCoro::Task<void> running = f.images()->pastedImageFromFile(f.file(u"a.png"_qs));
+    const QString picked = f.file(u"a.png"_qs);
+    QCoro::Task<void> running =
+        pasted ? f.images()->pastedImageFromClipBoard(QImage(4, 4, QImage::Format_RGB32))
+               : f.images()->pastedImageFromFile(picked);
+    QCOMPARE(f.services->uploadedPaths.size(), 1);
     f.editor.reset();
+    // The pasted data's file goes with the editor, though its upload has not
+    // ended (and may never, when the program ends now); the writer's own
+    // file stays.
+    QCOMPARE(QFile::exists(f.services->uploadedPaths.first()), !pasted);
     emit f.services->released();
     testsupport::waitFor(std::move(running));
     QCOMPARE(f.services->loadingDismissed, 1); // the overlay does not stay
@@ -289,6 +306,18 @@ void TestEditorImages::keys()
     QTest::keyClick(f.editor->editor(), Qt::Key_V, Qt::ControlModifier);
     QTRY_COMPARE(f.services->uploadedPaths.size(), 2);
     QTRY_VERIFY(f.editor->getContent().contains(u"![image_"_qs));
+
+    // A copied file is uploaded; its address is not pasted as text.
+    const QString copied = f.file(u"copied.png"_qs);
+    auto* mime = new QMimeData;
+    mime->setUrls({QUrl::fromLocalFile(copied)});
+    QGuiApplication::clipboard()->setMimeData(mime);
+    const QString before = f.editor->getContent();
+    f.select(0, 0);
+    QTest::keyClick(f.editor->editor(), Qt::Key_V, Qt::ControlModifier);
+    QTRY_COMPARE(f.services->uploadedPaths.size(), 3);
+    QCOMPARE(f.services->uploadedPaths.last(), copied);
+    QTRY_COMPARE(f.editor->getContent(), u"![copied]("_qs + kAddress + u") "_qs + before);
 }
 
 QTEST_MAIN(TestEditorImages)

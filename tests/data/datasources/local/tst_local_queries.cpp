@@ -138,15 +138,34 @@ class TestLocalQueries : public QObject {
     {
         QFETCH(QString, keyword);
         QFETCH(QStringList, expected);
-        QCOMPARE(ids(_db->pages().search(u"ann"_qs, keyword, 0, 100)), expected);
-        QCOMPARE(_db->pages().countSearch(u"ann"_qs, keyword), expected.size());
+        const auto found = _db->pages().search(u"ann"_qs, keyword, 0, 100);
+        QCOMPARE(ids(found.rows), expected);
+        QCOMPARE(found.total, expected.size());
+    }
+
+    void searchPagesAndCountsAllMatches_data()
+    {
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QStringList>("expected");
+        // "e" is in three live pages of type page of ann: a1, a3 and a4, in
+        // the order they were stored.
+        QTest::newRow("the first page") << 0 << 2 << QStringList({"a1", "a3"});
+        QTest::newRow("the page holds two of them") << 1 << 2 << QStringList({"a3", "a4"});
+        QTest::newRow("past the end") << 3 << 2 << QStringList();
+        QTest::newRow("no limit takes the rest") << 1 << -1 << QStringList({"a3", "a4"});
+        QTest::newRow("a negative offset is none") << -4 << 1 << QStringList({"a1"});
+        QTest::newRow("a limit of none") << 0 << 0 << QStringList();
     }
 
     void searchPagesAndCountsAllMatches()
     {
-        // "e" is in three live pages of type page of ann; the page holds two of them.
-        QCOMPARE(_db->pages().countSearch(u"ann"_qs, u"e"_qs), 3);
-        QCOMPARE(_db->pages().search(u"ann"_qs, u"e"_qs, 1, 2).size(), 2);
+        QFETCH(int, offset);
+        QFETCH(int, limit);
+        QFETCH(QStringList, expected);
+        const auto found = _db->pages().search(u"ann"_qs, u"e"_qs, offset, limit);
+        QCOMPARE(ids(found.rows), expected);
+        QCOMPARE(found.total, 3);
     }
 
     void syncLists()

@@ -4,6 +4,7 @@
 #include "app/core/desktop/browser.h"
 #include "app/core/network/network_cubit.h"
 #include "app/core/theme/theme_cubit.h"
+#include "app/core/vendor/vendor_cubit.h"
 #include "app/features/markdown_render/markdown_preview_dialog.h"
 #include "app/features/editor/zen_mode_panel.h"
 #include "app/core/routes/routes.h"
@@ -32,6 +33,15 @@ WritingContext profileContext()
         .isConnected = [] { return Global::isConnected; }};
 }
 
+// The editor's image, uploaded for whoever is signed in when it starts.
+QCoro::Task<QString> uploadForSignedInUser(QString filePath)
+{
+    auto& locator = ServiceLocator::instance();
+    const QString userId = locator.get<ProfileCubit>().state().user.id;
+    QCoro::Task<QString> upload = locator.get<VendorCubit>().uploadImageQiniu(userId, filePath);
+    co_return co_await std::move(upload);
+}
+
 // The dialogs of the writing screen that other features own.
 WritingScreenHooks screenHooks()
 {
@@ -49,6 +59,7 @@ WritingScreenHooks screenHooks()
         auto& writing = ServiceLocator::instance().get<WritingBloc>();
         ContentSnapshotDialog::open(writing, pageId, profileContext());
     };
+    hooks.uploadImage = uploadForSignedInUser;
     return hooks;
 }
 

@@ -1,6 +1,7 @@
 #include "app/features/writing/pages/writing_title_bar.h"
 
 #include "app/features/editor/keymap_dialog.h"
+#include "app/features/search/widgets/search_dialog.h"
 #include "app/features/setting/widgets/setting_panel.h"
 #include "app/features/side_menu/side_menu_cubit.h"
 #include "app/features/sync/widgets/sync_button.h"
@@ -87,6 +88,17 @@ class MoreMenuButton : public HoverIconButton {
     QPointer<PopupMenu> _menu;
 };
 
+// Opens the search over the window.
+HoverIconButton* searchButton()
+{
+    auto* button = new TranslatedIconButton(Icons::Glyph::search, [] {
+        return UxLocalizations().search();
+    });
+    button->setObjectName(QStringLiteral("searchButton"));
+    button->setOnTap([] { showSearchDialog(); });
+    return button;
+}
+
 // Slides the settings panel in from the right edge.
 HoverIconButton* settingButton()
 {
@@ -106,7 +118,7 @@ DesktopMainScaffold::TitleBarActions writingTitleBarActions(WritingTitleBarServi
         QList<QWidget*> row;
         row << new SideMenuButton(services.sideMenu);
         row << new MoveBar;
-        // The search button takes its place here.
+        row << searchButton();
         row << new SyncButton(services.sync, services.network, services.userId, services.clock);
         row << settingButton();
         row << new MoreMenuButton;

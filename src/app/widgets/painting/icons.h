@@ -39,6 +39,9 @@ enum class Glyph {
     chevronLeft,
     chevronRight,
     restore, // an arrow turning back round a clock
+    // A choice among several: a ring with a disc in it (chosen), a ring.
+    radioOn,
+    radioOff,
 };
 
 // The glyph at `size` device-independent pixels in `color`.

@@ -168,7 +168,9 @@ void FontFamilyRow::paintEvent(QPaintEvent*)
     p.setFont(nameFont);
     const QString name = shownName();
     const QFontMetrics nameMetrics(nameFont);
-    const int nameWidth = std::min(nameMetrics.horizontalAdvance(name), width() - kTextLeft - 16);
+    // A little room past the measured advance: elision measures with fractions.
+    const int nameWidth =
+        std::min(nameMetrics.horizontalAdvance(name) + 4, width() - kTextLeft - 16);
     const QRect nameBox(kTextLeft, 8, nameWidth, 22);
     p.setPen(_current ? t.accent : t.text);
     p.drawText(nameBox, Qt::AlignLeft | Qt::AlignVCenter,
@@ -248,8 +250,13 @@ FontFamilyDialog::~FontFamilyDialog()
 QWidget* FontFamilyDialog::make(FontFamilyServices services,
                                 std::function<void(const QString&)> onChanged)
 {
+    // As tall as the list: the title, five rows and the padding.
+    StyledDialog::Frame frame;
+    frame.width = 520;
+    frame.height = 420;
     return new StyledDialog(UxLocalizations().fontFamily(),
-                            new FontFamilyDialog(std::move(services), std::move(onChanged)));
+                            new FontFamilyDialog(std::move(services), std::move(onChanged)),
+                            frame);
 }
 
 QString FontFamilyDialog::sampleText()

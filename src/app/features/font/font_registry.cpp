@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QFontDatabase>
+#include <QRawFont>
 #include <QStringList>
 #include <QtEndian>
 
@@ -48,16 +49,30 @@ bool ApplicationFontRegistry::registerFont(const QByteArray& data, const QString
 {
     if (!tablesAreComplete(data))
         return false;
-    const int id = QFontDatabase::addApplicationFontFromData(data);
-    if (id < 0)
-        return false;
-    const QStringList families = QFontDatabase::applicationFontFamilies(id);
-    if (families.isEmpty())
+    // The family name is read first and the key mapped to it before the font
+    // is added: adding it empties the font caches, so that text drawn in the
+    // key before (in the fallback font) is looked up again with the mapping.
+    const QString named = QRawFont(data, 12).familyName();
+    if (named.isEmpty())
         return false;
     // Replaced, not added to: a font imported again under the same key must
     // win over the one it replaces, and the first substitute is the one used.
+    const QStringList previous = QFont::substitutes(family);
     QFont::removeSubstitutions(family);
-    if (families.constFirst() != family)
-        QFont::insertSubstitution(family, families.constFirst());
+    if (named != family)
+        QFont::insertSubstitution(family, named);
+    const int id = QFontDatabase::addApplicationFontFromData(data);
+    if (id < 0 || QFontDatabase::applicationFontFamilies(id).isEmpty()) {
+        QFont::removeSubstitutions(family);
+        if (!previous.isEmpty())
+            QFont::insertSubstitutions(family, previous);
+        return false;
+    }
+    const QString added = QFontDatabase::applicationFontFamilies(id).constFirst();
+    if (added != named) {
+        QFont::removeSubstitutions(family);
+        if (added != family)
+            QFont::insertSubstitution(family, added);
+    }
     return true;
 }

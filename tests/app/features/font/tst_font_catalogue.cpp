@@ -23,6 +23,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
@@ -53,6 +54,18 @@ bool writeFile(const QString& where, const QByteArray& bytes)
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
            file.write(bytes) == bytes.size();
+}
+
+// A line of text as the font draws it.
+QImage drawn(const QFont& font)
+{
+    QImage image(120, 20, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(2, 15, QStringLiteral("Aa Mm 0123"));
+    return image;
 }
 
 // Every file under a folder, with its size: what a step must leave alone.
@@ -454,6 +467,14 @@ class TestFontCatalogue : public QObject {
         QVERIFY(f.w->toasts.isEmpty());
         QVERIFY(f.chooserOpen());
 
+        // Text drawn in the key before the font came, in the fallback font,
+        // is drawn in the font once it is there.
+        QFont small(QStringLiteral("Custom"));
+        small.setPixelSize(11);
+        QFont inTheFont(kFreeFont);
+        inTheFont.setPixelSize(11);
+        QVERIFY(drawn(small) != drawn(inTheFont));
+
         const QString picked = f.app.dir.filePath(QStringLiteral("Picked Font.ttf"));
         QVERIFY(writeFile(picked, readAll(contentFont())));
         f.app.openDialog->answer = picked;
@@ -464,6 +485,7 @@ class TestFontCatalogue : public QObject {
         QCOMPARE(readAll(FontCubit::fontPath("Custom")), readAll(contentFont()));
         QCOMPARE(f.family(), QStringLiteral("Custom"));
         QCOMPARE(QFontInfo(QFont(QStringLiteral("Custom"))).family(), kFreeFont);
+        QCOMPARE(drawn(small), drawn(inTheFont));
         QCOMPARE(QFontInfo(f.editor()->font()).family(), kFreeFont);
 
         // A long press on the installed font picks another: not a font.

@@ -255,8 +255,7 @@ QWidget* FontFamilyDialog::make(FontFamilyServices services,
     frame.width = 520;
     frame.height = 420;
     return new StyledDialog(UxLocalizations().fontFamily(),
-                            new FontFamilyDialog(std::move(services), std::move(onChanged)),
-                            frame);
+                            new FontFamilyDialog(std::move(services), std::move(onChanged)), frame);
 }
 
 QString FontFamilyDialog::sampleText()

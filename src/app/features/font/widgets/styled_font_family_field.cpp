@@ -22,6 +22,8 @@ StyledFontFamilyField::StyledFontFamilyField(FormState* form, const Options& opt
                  parent),
       _services(std::move(services))
 {
+    // As tall as its label and row, however much room the form has.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto* box = new QWidget(this);
     box->setObjectName(QStringLiteral("fontFamilyBox"));
     box->setFixedWidth(240);

@@ -252,6 +252,27 @@ class TestFontCatalogue : public QObject {
         QVERIFY(!change->text(QAccessible::Name).isEmpty());
     }
 
+    // An open chooser and the field take a new language.
+    void theyFollowTheLanguage()
+    {
+        Fonts f;
+        FontFamilyDialog* dialog = f.openChooser();
+        QVERIFY(dialog);
+        UxLocalizations::load(UxLocale{"zh", {}, "CN"});
+        QEvent change(QEvent::LanguageChange);
+        for (QWidget* widget :
+             {static_cast<QWidget*>(dialog->row("Custom")),
+              static_cast<QWidget*>(dialog->row("HarmonyOS")), static_cast<QWidget*>(f.field)})
+            QCoreApplication::sendEvent(widget, &change);
+        QCOMPARE(dialog->row("Custom")->accessibleName(), QStringLiteral("自定义字体"));
+        QCOMPARE(dialog->row("Custom")->hint(), QStringLiteral("导入"));
+        QCOMPARE(dialog->row("HarmonyOS")->accessibleDescription(), QStringLiteral("点击下载"));
+        QCOMPARE(f.field->nameLabel()->text(), QStringLiteral("系统默认字体"));
+        QCOMPARE(f.field->changeButton()->text(), QStringLiteral("更改"));
+        QCOMPARE(f.field->labelWidget()->text(), QStringLiteral("字体"));
+        UxLocalizations::load(UxLocale{"en", {}, "US"});
+    }
+
     // The field shows the name of its key, in that family.
     void fieldNames_data()
     {

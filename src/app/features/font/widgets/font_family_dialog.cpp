@@ -263,6 +263,13 @@ QString FontFamilyDialog::sampleText()
     return QStringLiteral("Aa Bb Cc 0123 永字八法");
 }
 
+void FontFamilyDialog::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        setAccessibleName(UxLocalizations().fontFamily());
+    QWidget::changeEvent(event);
+}
+
 FontFamilyRow* FontFamilyDialog::row(const QString& key) const
 {
     for (FontFamilyRow* r : _rows)

@@ -100,6 +100,9 @@ class FontFamilyDialog : public QWidget {
     void tap(const FontFamilyEntry& entry);
     void longPress(const FontFamilyEntry& entry);
 
+  protected:
+    void changeEvent(QEvent* event) override;
+
   private:
     QCoro::Task<void> _load();
     QCoro::Task<void> _loadPreview(QString key);

@@ -68,8 +68,6 @@ void StyledFontFamilyField::_render()
     _name->setFont(font);
     _name->setText(displayName(key));
     _change->setText(UxLocalizations().change());
-    _change->setAccessibleName(UxLocalizations().change() + QStringLiteral(" ") +
-                               UxLocalizations().fontFamily());
     if (labelWidget())
         labelWidget()->setText(UxLocalizations().fontFamily());
 }

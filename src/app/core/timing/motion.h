@@ -58,4 +58,9 @@ inline constexpr Entry waveRound{5000, QEasingCurve::Linear};          // at spe
 // The font chooser's list as it appears.
 inline constexpr Entry fontListFade{300, QEasingCurve::Linear};
 
+
+// The zen panel fading in and out, and its typewriter scrolling.
+inline constexpr Entry zenPanelFade{300, QEasingCurve::Linear};
+inline constexpr Entry zenTypewriter{200, QEasingCurve::InOutCubic};
+
 } // namespace Motion

@@ -39,6 +39,7 @@ enum class Glyph {
     chevronLeft,
     chevronRight,
     restore, // an arrow turning back round a clock
+    flow,    // three waves: the zen panel's flow mode
     // A choice among several: a ring with a disc in it (chosen), a ring.
     radioOn,
     radioOff,

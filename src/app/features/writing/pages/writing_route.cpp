@@ -5,6 +5,7 @@
 #include "app/core/network/network_cubit.h"
 #include "app/core/theme/theme_cubit.h"
 #include "app/features/markdown_render/markdown_preview_dialog.h"
+#include "app/features/editor/zen_mode_panel.h"
 #include "app/core/routes/routes.h"
 #include "app/features/profile/profile_cubit.h"
 #include "app/features/side_menu/side_menu_cubit.h"
@@ -51,6 +52,25 @@ WritingScreenHooks screenHooks()
     return hooks;
 }
 
+// The zen panel over the writing screen's page, its ambience button the
+// screen's sound button: made from the finished hooks, whatever order they
+// were filled in.
+WritingScreenHooks withZenMode(WritingScreenHooks hooks)
+{
+    hooks.zenMode = [soundEffect = hooks.soundEffect, isSoundOn = hooks.isSoundOn](
+                        const QString& text, std::function<void(const QString&)> update,
+                        std::shared_ptr<EditorServices> services) {
+        ZenModePanel::Options options{.content = text,
+                                      .onUpdate = std::move(update),
+                                      .services = std::move(services),
+                                      .soundEffect = soundEffect,
+                                      .isSoundOn = isSoundOn};
+        ZenModePanel* panel = ZenModePanel::open(options.withSetting(profileContext().setting()));
+        return panel ? panel->follower() : std::function<void(const QString&)>();
+    };
+    return hooks;
+}
+
 } // namespace
 
 void installWritingWorkspace()
@@ -67,7 +87,7 @@ void installWritingWorkspace()
         auto& locator = ServiceLocator::instance();
         auto& sync = locator.get<SyncCubit>();
         auto* body = new WritingScreen(locator.get<WritingBloc>(), locator.get<PageTreeBloc>(),
-                                       profileContext(), screenHooks());
+                                       profileContext(), withZenMode(screenHooks()));
         QObject::connect(&sync, &SyncCubit::pagesApplied, body, &WritingScreen::reloadFromSync);
         const auto titleBar = writingTitleBarActions(
             {.sideMenu = locator.get<SideMenuCubit>(),

@@ -12,6 +12,7 @@
 #include "app/features/profile/profile_cubit.h"
 #include "app/features/writing/pages/writing_screen.h"
 #include "app/l10n/ux_localizations.h"
+#include "app/widgets/dialog/styled_dialog.h"
 #include "support/app/app_fixture.h"
 #include "support/stand_in_service.h"
 #include "support/task_wait.h"
@@ -451,6 +452,26 @@ class TestFontCatalogue : public QObject {
             _service.requests(QStringLiteral("content"), "/fonts/HarmonyOS-Regular.ttf").size(), 0);
         QVERIFY(f.chooserOpen());
         QVERIFY(f.w->toasts.isEmpty());
+    }
+
+    // A chooser closed while its pictures are still on their way goes
+    // quietly; the next one shows them.
+    void closedWhilePreviewsLoad()
+    {
+        Fonts f;
+        QVERIFY(_service.injectFailure(StandInService::Failure::Stall, 3, {},
+                                       QStringLiteral("content")));
+        FontFamilyDialog* dialog = f.openChooser();
+        QVERIFY(dialog);
+        QPointer<FontFamilyDialog> watched(dialog);
+        QTRY_COMPARE(_service.requests(QStringLiteral("content")).size(), 3);
+        StyledDialog::dismiss();
+        QTRY_VERIFY(!watched);
+        QVERIFY(f.settle());
+        QVERIFY(_service.clearFailures());
+        dialog = f.openChooser();
+        QVERIFY(dialog);
+        QTRY_VERIFY(!dialog->row("HarmonyOS")->preview().isNull());
     }
 
     // Tapping the current font chooses it again: stored again and noticed.

@@ -41,6 +41,8 @@ QString failureName(StandInService::Failure failure)
         return QStringLiteral("cut");
     case StandInService::Failure::CallbackFailure:
         return QStringLiteral("callbackFailure");
+    case StandInService::Failure::NotFound:
+        return QStringLiteral("404");
     }
     return {};
 }

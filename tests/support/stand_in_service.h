@@ -31,6 +31,7 @@ class StandInService {
         Stall,           // never answers
         Cut,             // sends part of a reply, then closes the connection
         CallbackFailure, // storage only: stores the file, answers 579 quoting its key
+        NotFound,        // status 404 with an envelope
     };
 
     struct ControlReply {

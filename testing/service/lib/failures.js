@@ -4,7 +4,7 @@
 
 const { sendJson } = require('./http_util');
 
-const MODES = ['401', '500', 'notJson', 'stall', 'cut', 'callbackFailure'];
+const MODES = ['401', '500', 'notJson', 'stall', 'cut', 'callbackFailure', '404'];
 
 class Failures {
   constructor() {
@@ -47,6 +47,8 @@ class Failures {
         return reply(res, 401, { success: false, action: 'failure', message: 'injected: not signed in', errorCode: 20001 });
       case '500':
         return reply(res, 500, { success: false, action: 'failure', message: 'injected: server error', errorCode: 50000 });
+      case '404':
+        return reply(res, 404, { success: false, action: 'failure', message: 'injected: not found', errorCode: 404 });
       case 'notJson': {
         const text = '<html><body>502 Bad Gateway</body></html>';
         res.writeHead(200, { 'content-type': 'application/json; charset=utf-8', 'content-length': Buffer.byteLength(text) });

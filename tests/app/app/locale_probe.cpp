@@ -20,7 +20,7 @@ int main(int argc, char** argv)
         .browser = std::make_shared<testsupport::FakeBrowser>(),
         .secrets = secrets,
         .openDialog = files,
-        .saveDialog = std::make_shared<testsupport::FakeSaveDialog>(),
+        .saveDialog = std::make_shared<testsupport::CancellingSaveDialog>(),
         .fonts = std::make_shared<testsupport::FakeFontRegistry>(),
     });
     testsupport::waitFor(bootstrap.init());

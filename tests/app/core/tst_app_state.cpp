@@ -479,15 +479,54 @@ class TestAppState : public QObject {
         QCOMPARE(app.openDialog->groups.constFirst().extensions, QStringList{"ttf"});
         QCOMPARE(app.fonts->registered, QStringList{"Custom"});
 
-        // A second import replaces the first font's file.
+        // A second import that does not register keeps the first font's file.
+        const auto installed = [] {
+            QFile f(FontCubit::fontPath(FontCubit::kCustom));
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write("second");
         file.close();
         app.fonts->accepts = false;
         QCOMPARE(testsupport::waitFor(fonts.importFont()), std::optional<bool>(false));
-        QFile installed(FontCubit::fontPath(FontCubit::kCustom));
-        QVERIFY(installed.open(QIODevice::ReadOnly));
-        QCOMPARE(installed.readAll(), QByteArray("second"));
+        QCOMPARE(installed(), QByteArray("first"));
+        QCOMPARE(QDir(app.dataFolder() + QStringLiteral("/fonts")).entryList(QDir::Files),
+                 QStringList{"Custom-Regular.ttf"});
+
+        // One that registers replaces it.
+        app.fonts->accepts = true;
+        QCOMPARE(testsupport::waitFor(fonts.importFont()), std::optional<bool>(true));
+        QCOMPARE(installed(), QByteArray("second"));
+
+        // A picked file that cannot be read leaves it too.
+        app.openDialog->answer = app.dir.filePath(QStringLiteral("gone.ttf"));
+        QCOMPARE(testsupport::waitFor(fonts.importFont()), std::optional<bool>(false));
+        QCOMPARE(installed(), QByteArray("second"));
+    }
+
+    // A downloaded family whose file does not register goes, so that the
+    // next choice downloads it again; the imported font is never removed.
+    void aFontThatDoesNotRegisterIsRemoved_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("remote family") << "HarmonyOS" << false;
+        QTest::newRow("imported") << "Custom" << true;
+    }
+    void aFontThatDoesNotRegisterIsRemoved()
+    {
+        QFETCH(QString, key);
+        QFETCH(bool, kept);
+        AppFixture app;
+        app.start();
+        QDir().mkpath(app.dataFolder() + QStringLiteral("/fonts"));
+        QFile file(FontCubit::fontPath(key));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("broken");
+        file.close();
+        app.fonts->accepts = false;
+        QVERIFY(!testsupport::waitFor(app.get<FontCubit>().loadFont(key)));
+        QCOMPARE(QFile::exists(FontCubit::fontPath(key)), kept);
     }
 };
 

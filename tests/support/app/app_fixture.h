@@ -84,7 +84,9 @@ class FakeOpenDialog final : public OpenFileDialog {
     }
 };
 
-class FakeSaveDialog final : public SaveFileDialog {
+// Every save is cancelled. (Named apart from the repositories' fixture
+// dialog, so that a test can use both fixtures.)
+class CancellingSaveDialog final : public SaveFileDialog {
   public:
     QCoro::Task<std::optional<QString>> getSavePath(QList<FileTypeGroup>, QString) override
     {
@@ -177,7 +179,7 @@ class AppFixture {
             .browser = browser,
             .secrets = secrets,
             .openDialog = openDialog,
-            .saveDialog = std::make_shared<FakeSaveDialog>(),
+            .saveDialog = std::make_shared<CancellingSaveDialog>(),
             .fonts = fonts,
             .storagePermission = storagePermission,
             .scheduler = scheduler,

@@ -49,5 +49,9 @@ inline constexpr int searchResultMs = 300;
 inline constexpr int credentialStoreAnswerMs = 3000;
 // A finished download's loading card before its success notice.
 inline constexpr int downloadDoneMs = 2000;
+// The font chooser's loading state before its list shows.
+inline constexpr int fontListLoadMs = 300;
+// An imported font's pause before its success notice and its choice.
+inline constexpr int fontImportDoneMs = 500;
 
 } // namespace Delays

@@ -55,6 +55,8 @@ inline constexpr Entry spinnerTurn{1000, QEasingCurve::Linear};
 inline constexpr Entry shimmerSweep{1500, QEasingCurve::Linear};
 inline constexpr Entry backgroundGradient{5000, QEasingCurve::Linear}; // each way
 inline constexpr Entry waveRound{5000, QEasingCurve::Linear};          // at speed 1
+// The font chooser's list as it appears.
+inline constexpr Entry fontListFade{300, QEasingCurve::Linear};
 
 // The zen panel fading in and out, and its typewriter scrolling.
 inline constexpr Entry zenPanelFade{300, QEasingCurve::Linear};

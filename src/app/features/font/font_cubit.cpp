@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QSaveFile>
 
 FontCubit::FontCubit(DownloadUseCase& download, FontRegistry& registry, OpenFileDialog& openDialog)
     : Cubit(FontState{}), _download(download), _registry(registry), _openDialog(openDialog)
@@ -79,7 +80,17 @@ QCoro::Task<bool> FontCubit::loadFont(QString key)
         if (!file.open(QIODevice::ReadOnly))
             co_return false;
         const QByteArray data = file.readAll();
-        co_return _registry.registerFont(data, key);
+        file.close();
+        if (_registry.registerFont(data, key))
+            co_return true;
+        // A remote family that does not register would count as downloaded
+        // for good and never be fetched again; it goes, so the next choice
+        // downloads it afresh. The imported font is the user's only copy.
+        if (key != kCustom) {
+            Logger::info(QStringLiteral("font %1 did not register; its file is removed").arg(key));
+            QFile::remove(path);
+        }
+        co_return false;
     } catch (...) {
         Logger::error(QStringLiteral("font not loaded: %1").arg(key), std::current_exception());
         co_return false;
@@ -95,16 +106,24 @@ QCoro::Task<std::optional<bool>> FontCubit::importFont()
         co_return std::nullopt;
     const QString folder = Global::applicationDocumentPath + QStringLiteral("/fonts");
     const QString target = fontPath(kCustom);
-    // Copied to a side file first: a copy that fails keeps the previous font.
-    const QString incoming = target + QStringLiteral(".part");
     if (!QDir().mkpath(folder))
         co_return false;
-    QFile::remove(incoming);
-    if (!QFile::copy(*picked, incoming))
+    // The picked file is copied beside the installed font and registered from
+    // there; only a copy that registers replaces the font in use, so a file
+    // that is no font, or a copy that breaks off, keeps the previous one.
+    QSaveFile incoming(target);
+    QFile source(*picked);
+    if (!source.open(QIODevice::ReadOnly) || !incoming.open(QIODevice::WriteOnly))
         co_return false;
-    QFile::remove(target);
-    if (!QFile::rename(incoming, target))
+    QByteArray data = source.readAll();
+    if (source.error() != QFileDevice::NoError || incoming.write(data) != data.size()) {
+        incoming.cancelWriting();
         co_return false;
-    const QString key = kCustom;
-    co_return co_await loadFont(key);
+    }
+    if (!_registry.registerFont(data, kCustom)) {
+        Logger::info(QStringLiteral("the picked font did not register; the installed one stays"));
+        incoming.cancelWriting();
+        co_return false;
+    }
+    co_return incoming.commit();
 }

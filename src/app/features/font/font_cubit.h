@@ -41,9 +41,11 @@ class FontCubit : public Cubit<FontState> {
     // True for an empty key; for a catalogue key whether its file is there;
     // false for any other key ("system" among them).
     QCoro::Task<bool> checkFont(QString key);
-    // Downloads the file when missing and registers it under the key.
+    // Downloads the file when missing and registers it under the key. A
+    // remote family's file that does not register is removed.
     QCoro::Task<bool> loadFont(QString key);
     // Installs a picked .ttf file as the "Custom" font; none when cancelled.
+    // The installed file is replaced only by a file that registered.
     QCoro::Task<std::optional<bool>> importFont();
 
   private:

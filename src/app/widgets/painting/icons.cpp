@@ -85,6 +85,10 @@ const char* svgBody(Icons::Glyph glyph)
         return R"(<circle cx="12" cy="12" r="4" fill="currentColor"/><path d="M12 2v2.5M12 19.5V22M2 12h2.5M19.5 12H22M4.9 4.9l1.8 1.8M17.3 17.3l1.8 1.8M4.9 19.1l1.8-1.8M17.3 6.7l1.8-1.8" stroke="currentColor" stroke-width="2" stroke-linecap="round"/>)";
     case G::moon:
         return R"(<path d="M20 14.5A8 8 0 1 1 9.5 4a6.5 6.5 0 0 0 10.5 10.5z" fill="currentColor"/>)";
+    case G::radioOn:
+        return R"(<circle cx="12" cy="12" r="9" fill="none" stroke="currentColor" stroke-width="2"/><circle cx="12" cy="12" r="4.5" fill="currentColor"/>)";
+    case G::radioOff:
+        return R"(<circle cx="12" cy="12" r="9" fill="none" stroke="currentColor" stroke-width="2"/>)";
     }
     return "";
 }

@@ -47,6 +47,9 @@ enum class Glyph {
     notes, // a page of lines
     sun,
     moon,
+    // A choice among several: a ring with a disc in it (chosen), a ring.
+    radioOn,
+    radioOff,
 };
 
 // The glyph at `size` device-independent pixels in `color`.

@@ -623,8 +623,9 @@ class TestSettings : public QObject {
                                     u' ' + widget->objectName()));
             }
         }
-        // Five on the editor tab (no font family row here), two, one and two.
-        QCOMPARE(acting, 10);
+        // Six on the editor tab (the font family's "change" among them), two,
+        // one and two.
+        QCOMPARE(acting, 11);
         QCOMPARE(QAccessible::queryAccessibleInterface(dialog->languageField()->control())->role(),
                  QAccessible::CheckBox);
         QCOMPARE(QAccessible::queryAccessibleInterface(dialog->fontSizeField()->control())->role(),

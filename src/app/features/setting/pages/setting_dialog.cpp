@@ -3,6 +3,7 @@
 #include "app/core/global/global.h"
 #include "app/core/localization/locale_cubit.h"
 #include "app/features/auth/authentication_bloc.h"
+#include "app/features/font/widgets/styled_font_family_field.h"
 #include "app/features/profile/profile_cubit.h"
 #include "app/features/setting/widgets/setting_entry.h"
 #include "app/features/setting/widgets/styled_editor_background_field.h"
@@ -38,12 +39,6 @@ namespace {
 template <typename T> T& get()
 {
     return ServiceLocator::instance().get<T>();
-}
-
-SettingDialog::FontFamilyFieldBuilder& fontFamilyFieldBuilder()
-{
-    static SettingDialog::FontFamilyFieldBuilder builder;
-    return builder;
 }
 
 QStringList fontSizeCaptions()
@@ -106,11 +101,6 @@ void setToggleTexts(StyledToggleField* field, const QString& label, const QStrin
 
 } // namespace
 
-void SettingDialog::setFontFamilyFieldBuilder(FontFamilyFieldBuilder builder)
-{
-    fontFamilyFieldBuilder() = std::move(builder);
-}
-
 SettingDialog::SettingDialog(QWidget* parent)
     : StyledDialog(UxLocalizations().setting(), new QWidget,
                    Frame{.padding = QMargins(16, 0, 16, 16), .width = 780, .height = 640}, parent),
@@ -147,11 +137,10 @@ QWidget* SettingDialog::_editorTab(const DesktopSetting& setting, bool hasSettin
     QWidget* content = column->parentWidget();
     const UxLocalizations l10n;
 
-    if (const auto& builder = fontFamilyFieldBuilder())
-        if (QWidget* field = builder(_form, setting.fontFamily)) {
-            field->setParent(content);
-            column->addWidget(field, 0, Qt::AlignLeft);
-        }
+    _fontFamily = new StyledFontFamilyField(
+        _form, {.name = QStringLiteral("fontFamily"), .value = setting.fontFamily},
+        FontFamilyServices::fromLocator(), content);
+    column->addWidget(_fontFamily, 0, Qt::AlignLeft);
 
     const QStringList sizes = DesktopSetting::fontSizeValues();
     _fontSize = new StyledToggleField(

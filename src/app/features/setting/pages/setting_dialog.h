@@ -17,6 +17,7 @@ class SideTabView;
 class StyledEditorBackgroundField;
 class StyledSwitchField;
 class StyledTextField;
+class StyledFontFamilyField;
 class StyledToggleField;
 
 // The settings window: the tabs Editor, System, Account and About along its
@@ -31,19 +32,12 @@ class SettingDialog : public StyledDialog {
     Q_OBJECT
 
   public:
-    // Makes the Editor tab's font family row for the form from the family
-    // chosen now; the field registers itself in the form as "fontFamily".
-    using FontFamilyFieldBuilder =
-        std::function<QWidget*(FormState* form, const QString& fontFamily)>;
-    // The font catalogue puts its field in place here; without one the row
-    // is left out.
-    static void setFontFamilyFieldBuilder(FontFamilyFieldBuilder builder);
-
     explicit SettingDialog(QWidget* parent = nullptr);
     ~SettingDialog() override;
 
     FormState* form() const { return _form; }
     SideTabView* tabs() const { return _tabs; }
+    StyledFontFamilyField* fontFamilyField() const { return _fontFamily; }
     StyledToggleField* fontSizeField() const { return _fontSize; }
     StyledToggleField* editorWidthField() const { return _editorWidth; }
     StyledEditorBackgroundField* backgroundField() const { return _background; }
@@ -69,6 +63,7 @@ class SettingDialog : public StyledDialog {
     std::unique_ptr<SettingChanges> _changes;
     FormState* _form;
     SideTabView* _tabs;
+    StyledFontFamilyField* _fontFamily = nullptr;
     StyledToggleField* _fontSize = nullptr;
     StyledToggleField* _editorWidth = nullptr;
     StyledEditorBackgroundField* _background = nullptr;

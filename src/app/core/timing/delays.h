@@ -49,5 +49,7 @@ inline constexpr int searchResultMs = 300;
 inline constexpr int credentialStoreAnswerMs = 3000;
 // A finished download's loading card before its success notice.
 inline constexpr int downloadDoneMs = 2000;
+// The white-noise chooser's loading indicator before its chips show.
+inline constexpr int whiteNoiseListMs = 300;
 
 } // namespace Delays

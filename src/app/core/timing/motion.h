@@ -56,4 +56,7 @@ inline constexpr Entry shimmerSweep{1500, QEasingCurve::Linear};
 inline constexpr Entry backgroundGradient{5000, QEasingCurve::Linear}; // each way
 inline constexpr Entry waveRound{5000, QEasingCurve::Linear};          // at speed 1
 
+// The white-noise chooser's chips appearing.
+inline constexpr Entry whiteNoiseChipsFade{300, QEasingCurve::Linear};
+
 } // namespace Motion

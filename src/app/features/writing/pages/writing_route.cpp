@@ -1,6 +1,8 @@
 #include "app/features/writing/pages/writing_route.h"
 
 #include "app/app/desktop_app.h"
+#include "app/features/audio/audio_cubit.h"
+#include "app/features/audio/widgets/sound_effect_dialog.h"
 #include "app/core/desktop/browser.h"
 #include "app/core/network/network_cubit.h"
 #include "app/core/theme/theme_cubit.h"
@@ -17,6 +19,7 @@
 #include "app/features/writing/widgets/content_snapshot_dialog.h"
 #include "app/features/writing/widgets/page_tree_view.h"
 #include "app/features/writing/writing_bloc.h"
+#include "core/utils/fire_and_forget.h"
 #include "platform/locator/service_locator.h"
 
 namespace {
@@ -48,10 +51,57 @@ WritingScreenHooks screenHooks()
         auto& writing = ServiceLocator::instance().get<WritingBloc>();
         ContentSnapshotDialog::open(writing, pageId, profileContext());
     };
+    hooks.soundEffect = showSoundEffectDialog;
+    hooks.isSoundOn = isAmbienceOn;
+    hooks.watchSound = [](QObject* context, std::function<void()> onChange) {
+        auto& locator = ServiceLocator::instance();
+        if (locator.isRegistered<AudioCubit>())
+            QObject::connect(&locator.get<AudioCubit>(), &StateHolder::changed, context,
+                             std::move(onChange));
+    };
+    hooks.isSoundEffectOn = isTypingSoundOn;
+    hooks.playTypingSound = playTypingSound;
     return hooks;
 }
 
 } // namespace
+
+void showSoundEffectDialog()
+{
+    SoundEffectDialog::open();
+}
+
+bool isAmbienceOn()
+{
+    auto& locator = ServiceLocator::instance();
+    return locator.isRegistered<AudioCubit>() && locator.get<AudioCubit>().state().isAmbienceOn();
+}
+
+bool isTypingSoundOn()
+{
+    auto& locator = ServiceLocator::instance();
+    return locator.isRegistered<AudioCubit>() &&
+           locator.get<AudioCubit>().state().isSoundEffectOn;
+}
+
+void playTypingSound(TypingSound sound)
+{
+    auto& locator = ServiceLocator::instance();
+    if (!locator.isRegistered<AudioCubit>())
+        return;
+    auto& audio = locator.get<AudioCubit>();
+    switch (sound) {
+    case TypingSound::keydown:
+        fireAndForget(audio.playKeydown(), QStringLiteral("playKeydown error"));
+        break;
+    case TypingSound::space:
+        fireAndForget(audio.playSpace(), QStringLiteral("playSpace error"));
+        break;
+    case TypingSound::enter:
+        fireAndForget(audio.playEnter(), QStringLiteral("playEnter error"));
+        break;
+    }
+}
 
 void installWritingWorkspace()
 {

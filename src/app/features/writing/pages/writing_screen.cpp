@@ -91,7 +91,8 @@ WritingScreen::WritingScreen(WritingBloc& writing, PageTreeBloc& tree, WritingCo
                                     writing, tree, _context,
                                     WritingEditorServices::Hooks{.uploadImage = _hooks.uploadImage,
                                                                  .zenMode = _hooks.zenMode,
-                                                                 .isSoundOn = _hooks.isSoundOn}))
+                                                                 .isSoundEffectOn = _hooks.isSoundEffectOn,
+                                                                 .playTypingSound = _hooks.playTypingSound}))
 {
     setObjectName(QStringLiteral("writingScreen"));
     const UxLocalizations l10n;
@@ -194,8 +195,9 @@ WritingScreen::WritingScreen(WritingBloc& writing, PageTreeBloc& tree, WritingCo
     tool(Icons::Glyph::eye, l10n.preview(), "previewButton", [this] { _preview(); });
     _soundButton = tool(Icons::Glyph::sound, l10n.soundEffect(), "soundEffectButton",
                         [this] { _showSoundEffect(); });
-    if (_hooks.isSoundOn && _hooks.isSoundOn())
-        _soundButton->setColor(CurrentTheme::tokens().accent);
+    _tintSoundButton();
+    if (_hooks.watchSound)
+        _hooks.watchSound(_soundButton, [this] { _tintSoundButton(); });
     tool(Icons::Glyph::history, l10n.history(), "historyButton", [this] {
         fireAndForget(_openHistory(), QStringLiteral("WritingScreen.history"));
     });
@@ -578,6 +580,13 @@ void WritingScreen::_preview()
         StyledDialog::dismiss();
     if (_hooks.preview)
         _hooks.preview(_title->text(), _editor ? _editor->getContent() : QString());
+}
+
+void WritingScreen::_tintSoundButton()
+{
+    // An invalid colour is the theme's own, which follows a theme change.
+    const bool on = _hooks.isSoundOn && _hooks.isSoundOn();
+    _soundButton->setColor(on ? CurrentTheme::tokens().accent : QColor());
 }
 
 void WritingScreen::_showSoundEffect()

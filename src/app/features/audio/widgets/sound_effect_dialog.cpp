@@ -45,7 +45,7 @@ SoundEffectDialog::SoundEffectDialog(AudioCubit& audio, StoragePermission& permi
     _soundEffect->control()->setObjectName(QStringLiteral("soundEffectSwitch"));
     _help->setObjectName(QStringLiteral("soundEffectHelp"));
     QFont small = _help->font();
-    small.setPointSize(12);
+    small.setPixelSize(12);
     _help->setFont(small);
     _help->setWordWrap(true);
     _help->setText(l10n.soundEffectHelp());

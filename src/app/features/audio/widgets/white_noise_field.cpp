@@ -30,7 +30,7 @@ constexpr int kSmallText = 12;
 
 QFont smallFont(QFont font)
 {
-    font.setPointSize(kSmallText);
+    font.setPixelSize(kSmallText);
     return font;
 }
 

@@ -87,12 +87,13 @@ WritingScreenShimmer::WritingScreenShimmer(int width, QWidget* parent) : QWidget
 WritingScreen::WritingScreen(WritingBloc& writing, PageTreeBloc& tree, WritingContext context,
                              WritingScreenHooks hooks, QWidget* parent)
     : QWidget(parent), _writing(writing), _tree(tree), _context(std::move(context)),
-      _hooks(std::move(hooks)), _editorServices(std::make_shared<WritingEditorServices>(
-                                    writing, tree, _context,
-                                    WritingEditorServices::Hooks{.uploadImage = _hooks.uploadImage,
-                                                                 .zenMode = _hooks.zenMode,
-                                                                 .isSoundEffectOn = _hooks.isSoundEffectOn,
-                                                                 .playTypingSound = _hooks.playTypingSound}))
+      _hooks(std::move(hooks)),
+      _editorServices(std::make_shared<WritingEditorServices>(
+          writing, tree, _context,
+          WritingEditorServices::Hooks{.uploadImage = _hooks.uploadImage,
+                                       .zenMode = _hooks.zenMode,
+                                       .isSoundEffectOn = _hooks.isSoundEffectOn,
+                                       .playTypingSound = _hooks.playTypingSound}))
 {
     setObjectName(QStringLiteral("writingScreen"));
     const UxLocalizations l10n;

@@ -32,18 +32,23 @@ QString describe(const AudioSource& source)
     return urlOf(source).toString();
 }
 
+// Both players make their Qt player on first use: the first one starts the
+// media back end and the sound server's connection, which start-up need not wait for.
 class SoundEffectPlayer final : public QObject, public AudioPlayer {
   public:
     QCoro::Task<void> stop() override
     {
         ++_stops;
-        _effect.stop();
+        if (_effect)
+            _effect->stop();
         co_return;
     }
 
     QCoro::Task<void> setLooping(bool looping) override
     {
-        _effect.setLoopCount(looping ? QSoundEffect::Infinite : 1);
+        _loops = looping ? int(QSoundEffect::Infinite) : 1;
+        if (_effect)
+            _effect->setLoopCount(_loops);
         co_return;
     }
 
@@ -51,46 +56,53 @@ class SoundEffectPlayer final : public QObject, public AudioPlayer {
     {
         QPointer<SoundEffectPlayer> self(this);
         const int stops = _stops;
+        if (!_effect) {
+            _effect = new QSoundEffect(this);
+            _effect->setLoopCount(_loops);
+        }
+        QPointer<QSoundEffect> effect = _effect;
         if (_source != source) {
             _source = source;
-            _effect.setSource(urlOf(source));
+            effect->setSource(urlOf(source));
         }
         // Decoded once, on the first play; every later play starts at once.
         const QDeadlineTimer deadline(kLoadMs);
-        while (_effect.status() == QSoundEffect::Loading ||
-               _effect.status() == QSoundEffect::Null) {
+        while (effect->status() == QSoundEffect::Loading ||
+               effect->status() == QSoundEffect::Null) {
             if (deadline.hasExpired())
                 throw AudioPlayerError("did not load: " + describe(source).toStdString());
-            auto changed = qCoro(&_effect, &QSoundEffect::statusChanged, kCheckEvery);
+            auto changed = qCoro(effect.get(), &QSoundEffect::statusChanged, kCheckEvery);
             co_await changed;
-            if (!self || _stops != stops)
+            if (!self || !effect || _stops != stops)
                 co_return;
         }
-        if (_effect.status() == QSoundEffect::Error)
+        if (effect->status() == QSoundEffect::Error)
             throw AudioPlayerError("cannot play: " + describe(source).toStdString());
-        _effect.play();
+        effect->play();
     }
 
   private:
-    QSoundEffect _effect;
+    QSoundEffect* _effect = nullptr;
     AudioSource _source;
+    int _loops = 1;
     int _stops = 0;
 };
 
 class MediaAudioPlayer final : public QObject, public AudioPlayer {
   public:
-    MediaAudioPlayer() { _player.setAudioOutput(&_output); }
-
     QCoro::Task<void> stop() override
     {
         ++_stops;
-        _player.stop();
+        if (_player)
+            _player->stop();
         co_return;
     }
 
     QCoro::Task<void> setLooping(bool looping) override
     {
-        _player.setLoops(looping ? QMediaPlayer::Infinite : QMediaPlayer::Once);
+        _loops = looping ? int(QMediaPlayer::Infinite) : int(QMediaPlayer::Once);
+        if (_player)
+            _player->setLoops(_loops);
         co_return;
     }
 
@@ -98,28 +110,34 @@ class MediaAudioPlayer final : public QObject, public AudioPlayer {
     {
         QPointer<MediaAudioPlayer> self(this);
         const int stops = _stops;
+        if (!_player) {
+            _player = new QMediaPlayer(this);
+            _player->setAudioOutput(new QAudioOutput(_player));
+            _player->setLoops(_loops);
+        }
+        QPointer<QMediaPlayer> player = _player;
         const QUrl url = urlOf(source);
         // The same source again is kept loaded; a failed one is read anew,
         // as its file may have been replaced since.
-        if (_player.source() != url || _player.mediaStatus() == QMediaPlayer::InvalidMedia) {
-            _player.setSource(QUrl());
-            _player.setSource(url);
+        if (player->source() != url || player->mediaStatus() == QMediaPlayer::InvalidMedia) {
+            player->setSource(QUrl());
+            player->setSource(url);
         }
-        _player.play();
+        player->play();
         const QDeadlineTimer deadline(kLoadMs);
         for (;;) {
-            if (_player.error() != QMediaPlayer::NoError ||
-                _player.mediaStatus() == QMediaPlayer::InvalidMedia)
+            if (player->error() != QMediaPlayer::NoError ||
+                player->mediaStatus() == QMediaPlayer::InvalidMedia)
                 throw AudioPlayerError("cannot play " + describe(source).toStdString() + ": " +
-                                       _player.errorString().toStdString());
-            if (isLoaded(_player.mediaStatus()) &&
-                _player.playbackState() == QMediaPlayer::PlayingState)
+                                       player->errorString().toStdString());
+            if (isLoaded(player->mediaStatus()) &&
+                player->playbackState() == QMediaPlayer::PlayingState)
                 co_return;
             if (deadline.hasExpired())
                 throw AudioPlayerError("did not load: " + describe(source).toStdString());
-            auto changed = qCoro(&_player, &QMediaPlayer::mediaStatusChanged, kCheckEvery);
+            auto changed = qCoro(player.get(), &QMediaPlayer::mediaStatusChanged, kCheckEvery);
             co_await changed;
-            if (!self || _stops != stops)
+            if (!self || !player || _stops != stops)
                 co_return;
         }
     }
@@ -131,8 +149,8 @@ class MediaAudioPlayer final : public QObject, public AudioPlayer {
                status == QMediaPlayer::BufferedMedia;
     }
 
-    QMediaPlayer _player;
-    QAudioOutput _output;
+    QMediaPlayer* _player = nullptr;
+    int _loops = 1;
     int _stops = 0;
 };
 

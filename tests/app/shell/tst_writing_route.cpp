@@ -405,8 +405,10 @@ class TestWritingRoute : public QObject {
         DialogLayer* layer = shell.dialogs()->layers().first();
         auto* dialog = layer->findChild<SoundEffectDialog*>();
         QVERIFY(dialog);
-        // Black at 87 % over the screen leaves a corner nearly black.
-        const QColor corner = layer->grab().toImage().pixelColor(3, layer->height() - 3);
+        // Black at 87 % over the light screen leaves a corner nearly black
+        // (the usual shade, 35 %, leaves it light grey).
+        QWidget* window = shell.root->window();
+        const QColor corner = window->grab().toImage().pixelColor(3, window->height() - 3);
         QVERIFY2(std::max({corner.red(), corner.green(), corner.blue()}) <= 0.14 * 255,
                  qPrintable(corner.name()));
         click(dialog->soundEffectField()->control());

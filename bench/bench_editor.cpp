@@ -8,6 +8,7 @@
 #include "app/features/editor/tarn_special_text_span_builder.h"
 #include "app/features/editor/tarneditor.h"
 #include "app/features/editor/tarneditor_body.h"
+#include "app/features/editor/zen_mode_panel.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -427,6 +428,48 @@ QString bigMarkedUpText()
     return text;
 }
 
+// A key typed in the zen panel, with the push of the whole text to the page
+// editor under it, beside a key typed in a page editor of its own; both at
+// the end of a paragraph in the middle, alternating.
+void compareZenKeystroke(const QString& text)
+{
+    Side page = Side::ours(text);
+    Side baseline = Side::ours(text);
+    ZenModePanel zen({.content = text,
+                      .onUpdate = [&page](const QString& now) { page.editor->setText(now); },
+                      .services = std::make_shared<QuietServices>()});
+    zen.resize(1022, 640);
+    zen.show();
+    QCoreApplication::processEvents();
+    TarneditorBody* field = zen.editor()->editor();
+    const int position = positionAt(text, 0.5);
+    QTextCursor cursor = field->textCursor();
+    cursor.setPosition(position);
+    field->setTextCursor(cursor);
+    QCoreApplication::processEvents();
+    zen.repaint();
+    baseline.caretAt(position);
+    std::vector<double> times[2];
+    for (int i = 0; i < 400; ++i) {
+        const double start = nowMicros();
+        if (i % 2 == 0) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, u"a"_qs);
+            QApplication::sendEvent(field, &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, u"a"_qs);
+            QApplication::sendEvent(field, &release);
+            field->viewport()->repaint();
+        } else {
+            baseline.key(Qt::Key_A, u"a"_qs);
+        }
+        times[i % 2].push_back(nowMicros() - start);
+    }
+    if (page.editor->getContent() != zen.editor()->getContent())
+        std::printf("  (the page editor missed a push)\n");
+    const Spread a = spread(times[0]);
+    printSpread("  zen key + push (bare: page key)", a, spread(times[1]));
+    std::printf("  zen keystroke p95 %.1f ms (aim: under 16 ms)\n", a.p95 / 1000);
+}
+
 void BM_keystroke(benchmark::State& state, bool ours)
 {
     const QString& text = mixedPage();
@@ -463,6 +506,7 @@ int main(int argc, char** argv)
         compareEnter(page.text);
         compareHistory(page.text);
         compareFullHighlight(page.text);
+        compareZenKeystroke(page.text);
     }
     compareKeystrokesAtTheEnd();
     compareHashTagFlip(chinesePage());

@@ -23,7 +23,17 @@ struct ShellFixture {
     testsupport::ManualClock clock;
     std::unique_ptr<DesktopApp> root;
 
-    ~ShellFixture() { close(); }
+    // The window goes before the services it stands on, also when another
+    // fixture's start ends this run.
+    ShellFixture()
+    {
+        app.beforeStop = [this] { close(); };
+    }
+    ~ShellFixture()
+    {
+        close();
+        app.beforeStop = nullptr;
+    }
 
     // Starts the program as main does and waits for its window.
     bool open()
@@ -40,6 +50,7 @@ struct ShellFixture {
         return QTest::qWaitForWindowActive(root->window());
     }
     void close() { root.reset(); }
+    bool isOpen() const { return root != nullptr; }
     // Ends the run as the program does and starts it again on the same folder.
     bool restart()
     {

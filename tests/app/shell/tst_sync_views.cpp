@@ -118,7 +118,8 @@ class TestSyncViews : public QObject {
     // the window shows the first-sync screen.
     ShellFixture* onFirstSync()
     {
-        if (_onFirstSync && _onFirstSync->location() == Routes::firstSync &&
+        if (_onFirstSync && _onFirstSync->isOpen() &&
+            _onFirstSync->location() == Routes::firstSync &&
             _onFirstSync->app.get<AuthenticationBloc>().isAuthenticated())
             return _onFirstSync.get();
         _onFirstSync.reset();
@@ -139,7 +140,7 @@ class TestSyncViews : public QObject {
 
     ShellFixture* onWriting()
     {
-        if (_onWriting && _onWriting->location() == Routes::writing &&
+        if (_onWriting && _onWriting->isOpen() && _onWriting->location() == Routes::writing &&
             _onWriting->app.get<AuthenticationBloc>().isAuthenticated()) {
             // What an earlier case left open goes.
             while (!_onWriting->dialogs()->layers().isEmpty())

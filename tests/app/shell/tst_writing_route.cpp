@@ -17,12 +17,13 @@
 #include "app/features/writing/pages/writing_route.h"
 #include "app/features/audio/audio_cubit.h"
 #include "app/features/audio/widgets/sound_effect_dialog.h"
-#include "app/features/editor/tarneditor_body.h"
 #include "app/widgets/buttons/hover_icon_button.h"
 #include "app/widgets/fields/styled_switch_field.h"
 #include "app/widgets/theme/current_theme.h"
 #include "app/core/theme/theme_cubit.h"
 #include "app/features/editor/keymap_dialog.h"
+#include "app/features/editor/tarneditor_body.h"
+#include "app/features/editor/zen_mode_panel.h"
 #include "app/features/markdown_render/markdown_preview_dialog.h"
 #include "app/features/search/widgets/search_dialog.h"
 #include "app/features/search/widgets/search_result_list.h"
@@ -381,6 +382,41 @@ class TestWritingRoute : public QObject {
         QTRY_COMPARE(shell.app.get<PageTreeBloc>().runningHandlers(), 0);
     }
 
+    // Zen mode in the running window: Ctrl+Alt+Z from the page editor, the
+    // window's theme key inside the panel, Escape back to the page.
+    void zenModeWritesThePageFromTheWindow()
+    {
+        ShellFixture shell;
+        QVERIFY(shell.openSignedIn(_service));
+        auto* screen = shell.find<WritingScreen>(QStringLiteral("writingScreen"));
+        QVERIFY(screen);
+        QTRY_COMPARE(screen->bodyState(), QStringLiteral("editor"));
+        TarneditorBody* page = screen->editor()->editor();
+        page->setFocus();
+        const QString before = screen->editor()->getContent();
+        QTest::keyClick(page, Qt::Key_Z, Qt::ControlModifier | Qt::AltModifier);
+        QTRY_COMPARE(shell.dialogs()->layers().size(), 1);
+        auto* zen = shell.dialogs()->layers().first()->findChild<ZenModePanel*>();
+        QVERIFY(zen);
+        TarneditorBody* field = zen->editor()->editor();
+        QCOMPARE(QApplication::focusWidget(), field);
+        QTest::keyClicks(field, QStringLiteral(" zen"));
+        QCOMPARE(screen->editor()->getContent(), before + QStringLiteral(" zen"));
+        const int caret = field->textCursor().position();
+        const AppThemes theme = shell.app.get<ThemeCubit>().state().appTheme;
+        QTest::keyClick(field, Qt::Key_L, Qt::ControlModifier | Qt::AltModifier);
+        QTRY_VERIFY(shell.app.get<ThemeCubit>().state().appTheme != theme);
+        QCOMPARE(field->textCursor().position(), caret);
+        QCOMPARE(QApplication::focusWidget(), field);
+        QTest::keyClick(field, Qt::Key_Escape);
+        QTRY_COMPARE(shell.dialogs()->layers().size(), 0);
+        QCOMPARE(screen->editor()->getContent(), before + QStringLiteral(" zen"));
+        QCOMPARE(QApplication::focusWidget(), page);
+        shell.app.get<ThemeCubit>().changeTheme(theme);
+        QTRY_COMPARE(shell.app.get<WritingBloc>().runningHandlers(), 0);
+        QTRY_COMPARE(shell.app.get<PageTreeBloc>().runningHandlers(), 0);
+    }
+
     // The sound button and Ctrl+Alt+S open the ambience over a black shade;
     // the button's tint follows the ambience as it changes; the editor plays
     // the typing sounds while they are on; pausing the program ends the
@@ -438,6 +474,32 @@ class TestWritingRoute : public QObject {
         players.log().clear();
         QTest::keyClicks(editor, QStringLiteral("c "));
         QCOMPARE(players.log(), QStringList());
+
+        // In zen mode the same: its editor's sounds, its ambience button
+        // opening the same dialog and following the state.
+        audio.toggleSoundEffect(true);
+        editor->setFocus();
+        QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier | Qt::AltModifier);
+        QTRY_COMPARE(shell.dialogs()->layers().size(), 1);
+        auto* zen = shell.dialogs()->layers().first()->findChild<ZenModePanel*>();
+        QVERIFY(zen);
+        QCOMPARE(zen->ambienceButton()->restingColor(), accent);
+        players.log().clear();
+        TarneditorBody* zenField = zen->editor()->editor();
+        QTest::keyClicks(zenField, QStringLiteral("a b"));
+        QTest::keyClick(zenField, Qt::Key_Return);
+        QCOMPARE(players.count("key_down_player play"), 4);
+        QCOMPARE(players.count("space_player play"), 1);
+        QCOMPARE(players.count("enter_player play"), 1);
+        audio.toggleSoundEffect(false);
+        QVERIFY(zen->ambienceButton()->restingColor() != accent);
+        click(zen->ambienceButton());
+        QTRY_COMPARE(shell.dialogs()->layers().size(), 2);
+        QVERIFY(shell.dialogs()->layers().last()->findChild<SoundEffectDialog*>());
+        StyledDialog::dismiss();
+        QTRY_COMPARE(shell.dialogs()->layers().size(), 1);
+        QTest::keyClick(zen->editor()->editor(), Qt::Key_Escape);
+        QTRY_COMPARE(shell.dialogs()->layers().size(), 0);
 
         // Paused: the white noise ends, the typing sounds stay on.
         const QString rain = AudioCubit::whiteNoisePath(QStringLiteral("rain"));
@@ -612,12 +674,6 @@ class TestWritingRoute : public QObject {
     // at a time, each on its own folder.
     void aPageTypedOnOneMachineShowsOnTheOther()
     {
-        // Tearing a window down while its page holds an unsaved edit reads
-        // the editor from the writing screen's destructor, and on this path
-        // Qt reports a shared QObject deleted directly and the process may
-        // crash afterwards. Until that is mended the case stays off, so that
-        // a crash in teardown does not stop every other check.
-        QSKIP("a window torn down with an unsaved edit can crash in teardown");
         const QString typed = QStringLiteral(" Typed on the first machine.");
         Machine other;
         QVERIFY(other.open());
@@ -642,7 +698,17 @@ class TestWritingRoute : public QObject {
         QVERIFY(
             first.syncUntil([&] { return servedContent(_service, kArrival) == before + typed; }));
         QTRY_COMPARE(first.shell.app.get<WritingBloc>().runningHandlers(), 0);
+        // Keys the store has not seen yet when the window goes: its end
+        // stores them, in place of the text last synced.
+        const QString unsaved = QStringLiteral(" Kept at the end.");
+        QTest::keyClicks(body, unsaved);
         first.close();
+        {
+            auto db = LocalDatabase::open(first.shell.app.dataFolder());
+            const std::optional<PageModel> stored = db->pages().getById(kArrival);
+            QVERIFY(stored);
+            QCOMPARE(stored->content, before + typed + unsaved);
+        }
 
         QVERIFY(other.restart());
         QCOMPARE(other.shell.location(), Routes::writing);

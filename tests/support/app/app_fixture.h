@@ -28,7 +28,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace testsupport {
 
@@ -189,16 +191,33 @@ class AppFixture {
         };
     }
 
+    // What stands on this run's services (a window) and goes before them.
+    std::function<void()> beforeStop;
+
     void start()
     {
+        // The services are one set for the whole process: the run of another
+        // fixture ends first, as it would end on its own.
+        if (AppFixture* other = std::exchange(live(), nullptr); other && other != this) {
+            live() = other;
+            other->stop();
+        }
         stop();
         bootstrap = std::make_unique<Bootstrap>(platform());
+        live() = this;
         testsupport::waitFor(bootstrap->init());
     }
     // Ends the run as the program does, then starts again on the same folder.
     void restart() { start(); }
     void stop()
     {
+        // A fixture that is not running leaves alone the services another
+        // one started: its window may still stand on them. (A test may also
+        // make the start-up itself, without start.)
+        if (live() != this && !bootstrap)
+            return;
+        if (beforeStop)
+            beforeStop();
         // Saves started without waiting finish before their objects go: the
         // profile's queue first, then the credential store.
         if (ServiceLocator::instance().isRegistered<ProfileCubit>())
@@ -208,6 +227,7 @@ class AppFixture {
         bootstrap.reset();
         Global::isConnected = false;
         Global::applicationDocumentPath.clear();
+        live() = nullptr;
     }
 
     template <typename T> T& get() { return ServiceLocator::instance().get<T>(); }
@@ -252,6 +272,13 @@ class AppFixture {
     }
 
   private:
+    // The fixture whose run the services are.
+    static AppFixture*& live()
+    {
+        static AppFixture* running = nullptr;
+        return running;
+    }
+
     QString _previous;
 };
 

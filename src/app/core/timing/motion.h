@@ -56,6 +56,10 @@ inline constexpr Entry shimmerSweep{1500, QEasingCurve::Linear};
 inline constexpr Entry backgroundGradient{5000, QEasingCurve::Linear}; // each way
 inline constexpr Entry waveRound{5000, QEasingCurve::Linear};          // at speed 1
 
+// The zen panel fading in and out, and its typewriter scrolling.
+inline constexpr Entry zenPanelFade{300, QEasingCurve::Linear};
+inline constexpr Entry zenTypewriter{200, QEasingCurve::InOutCubic};
+
 // The white-noise chooser's chips appearing.
 inline constexpr Entry whiteNoiseChipsFade{300, QEasingCurve::Linear};
 

@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QTimer>
 #include <QWidget>
 
@@ -38,6 +40,15 @@ QList<QWidget*> focusables(QWidget* layer)
             ordered.append(w);
     }
     return ordered.isEmpty() ? result : ordered;
+}
+
+bool takesTab(const QWidget* receiver)
+{
+    if (const auto* edit = qobject_cast<const QTextEdit*>(receiver))
+        return !edit->tabChangesFocus() && !edit->isReadOnly();
+    if (const auto* edit = qobject_cast<const QPlainTextEdit*>(receiver))
+        return !edit->tabChangesFocus() && !edit->isReadOnly();
+    return false;
 }
 
 } // namespace
@@ -322,6 +333,9 @@ bool DialogHost::handleKey(QWidget* receiver, QKeyEvent* event)
         dismiss();
         return true;
     }
+    if (event->key() == Qt::Key_Tab && event->modifiers() == Qt::NoModifier &&
+        takesTab(receiver))
+        return false; // a text field that writes its Tab keeps it
     if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) {
         const bool forward =
             event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier);

@@ -69,6 +69,8 @@ const char* svgBody(Icons::Glyph glyph)
         return R"(<path d="M9 5l7 7-7 7" fill="none" stroke="currentColor" stroke-width="2" stroke-linecap="round" stroke-linejoin="round"/>)";
     case G::restore:
         return R"(<path d="M4.5 12a7.5 7.5 0 1 0 2.2-5.3" fill="none" stroke="currentColor" stroke-width="2" stroke-linecap="round"/><path d="M6 3v4h4M12 8v4l3 2" fill="none" stroke="currentColor" stroke-width="2" stroke-linecap="round" stroke-linejoin="round"/>)";
+    case G::flow:
+        return R"(<path d="M3 7c3-2.7 6-2.7 9 0s6 2.7 9 0M3 12c3-2.7 6-2.7 9 0s6 2.7 9 0M3 17c3-2.7 6-2.7 9 0s6 2.7 9 0" fill="none" stroke="currentColor" stroke-width="2" stroke-linecap="round"/>)";
     }
     return "";
 }

@@ -39,6 +39,7 @@ enum class Glyph {
     chevronLeft,
     chevronRight,
     restore, // an arrow turning back round a clock
+    flow,    // three waves: the zen panel's flow mode
 };
 
 // The glyph at `size` device-independent pixels in `color`.

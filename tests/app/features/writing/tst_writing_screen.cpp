@@ -57,8 +57,10 @@ struct Screen : Workspace {
                                             storedAtOpen << storedOpen();
                                         },
                                     .zenMode = [this](const QString&,
-                                                      std::function<void(const QString&)>) {
+                                                      std::function<void(const QString&)>,
+                                                      std::shared_ptr<EditorServices>) {
                                         storedAtOpen << storedOpen();
+                                        return std::function<void(const QString&)>();
                                     },
                                     .history = [this](const QString&) {
                                         storedAtOpen << storedOpen();

@@ -76,7 +76,6 @@ void WritingEditorServices::exportCurrentPage()
 void WritingEditorServices::showZenPanel(const QString& text,
                                          std::function<void(const QString&)> update)
 {
-    fireAndForget(_writing.flushPendingSave(), QStringLiteral("WritingEditorServices.zen"));
     if (_hooks.zenMode)
         _hooks.zenMode(text, std::move(update));
 }

@@ -7,6 +7,7 @@
 #include "app/core/network/network_cubit.h"
 #include "app/core/theme/theme_cubit.h"
 #include "app/features/markdown_render/markdown_preview_dialog.h"
+#include "app/features/editor/zen_mode_panel.h"
 #include "app/core/routes/routes.h"
 #include "app/features/profile/profile_cubit.h"
 #include "app/features/side_menu/side_menu_cubit.h"
@@ -64,6 +65,29 @@ WritingScreenHooks screenHooks()
     return hooks;
 }
 
+// The zen panel over the writing screen's page, its ambience button the
+// screen's sound button: made from the finished hooks, whatever order they
+// were filled in.
+WritingScreenHooks withZenMode(WritingScreenHooks hooks)
+{
+    hooks.zenMode = [soundEffect = hooks.soundEffect, isSoundOn = hooks.isSoundOn,
+                     watchSound = hooks.watchSound](
+                        const QString& text, std::function<void(const QString&)> update,
+                        std::shared_ptr<EditorServices> services) {
+        ZenModePanel::Options options{.content = text,
+                                      .onUpdate = std::move(update),
+                                      .services = std::move(services),
+                                      .soundEffect = soundEffect,
+                                      .isSoundOn = isSoundOn};
+        ZenModePanel* panel = ZenModePanel::open(options.withSetting(profileContext().setting()));
+        // Its ambience button follows the ambience as the screen's does.
+        if (panel && watchSound)
+            watchSound(panel, [panel] { panel->refreshAmbience(); });
+        return panel ? panel->follower() : std::function<void(const QString&)>();
+    };
+    return hooks;
+}
+
 } // namespace
 
 void showSoundEffectDialog()
@@ -117,7 +141,7 @@ void installWritingWorkspace()
         auto& locator = ServiceLocator::instance();
         auto& sync = locator.get<SyncCubit>();
         auto* body = new WritingScreen(locator.get<WritingBloc>(), locator.get<PageTreeBloc>(),
-                                       profileContext(), screenHooks());
+                                       profileContext(), withZenMode(screenHooks()));
         QObject::connect(&sync, &SyncCubit::pagesApplied, body, &WritingScreen::reloadFromSync);
         const auto titleBar = writingTitleBarActions(
             {.sideMenu = locator.get<SideMenuCubit>(),

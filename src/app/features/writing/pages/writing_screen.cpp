@@ -90,10 +90,12 @@ WritingScreen::WritingScreen(WritingBloc& writing, PageTreeBloc& tree, WritingCo
       _hooks(std::move(hooks)),
       _editorServices(std::make_shared<WritingEditorServices>(
           writing, tree, _context,
-          WritingEditorServices::Hooks{.uploadImage = _hooks.uploadImage,
-                                       .zenMode = _hooks.zenMode,
-                                       .isSoundEffectOn = _hooks.isSoundEffectOn,
-                                       .playTypingSound = _hooks.playTypingSound}))
+          WritingEditorServices::Hooks{
+              .uploadImage = _hooks.uploadImage,
+              .zenMode = [this](const QString&,
+                                std::function<void(const QString&)>) { _openZen(); },
+              .isSoundEffectOn = _hooks.isSoundEffectOn,
+              .playTypingSound = _hooks.playTypingSound}))
 {
     setObjectName(QStringLiteral("writingScreen"));
     const UxLocalizations l10n;
@@ -183,16 +185,7 @@ WritingScreen::WritingScreen(WritingBloc& writing, PageTreeBloc& tree, WritingCo
         toolColumn->addWidget(button, 0, Qt::AlignRight);
         return button;
     };
-    tool(Icons::Glyph::zen, l10n.zenMode(), "zenModeButton", [this] {
-        if (!_hooks.zenMode || !_editor)
-            return;
-        fireAndForget(_writing.flushPendingSave(), QStringLiteral("WritingScreen.zen"));
-        QPointer<Tarneditor> editor = _editor;
-        _hooks.zenMode(_editor->getContent(), [editor](const QString& text) {
-            if (editor)
-                editor->setText(text);
-        });
-    });
+    tool(Icons::Glyph::zen, l10n.zenMode(), "zenModeButton", [this] { _openZen(); });
     tool(Icons::Glyph::eye, l10n.preview(), "previewButton", [this] { _preview(); });
     _soundButton = tool(Icons::Glyph::sound, l10n.soundEffect(), "soundEffectButton",
                         [this] { _showSoundEffect(); });
@@ -408,6 +401,10 @@ void WritingScreen::_buildEditor(const Page& page)
     _body->setCurrentWidget(_editorView);
     _focusEditor();
     if (_reload && _reload->pageId == page.id) {
+        // A zen panel open over the page writes on from the synced text, not
+        // over it.
+        if (_zenFollow && _zenPageId == page.id)
+            _zenFollow(page.content);
         QTextCursor caret = _editor->editor()->textCursor();
         caret.setPosition(std::min(_reload->caret, _editor->controller()->characterCount() - 1));
         _editor->editor()->setTextCursor(caret);
@@ -588,6 +585,25 @@ void WritingScreen::_tintSoundButton()
     // An invalid colour is the theme's own, which follows a theme change.
     const bool on = _hooks.isSoundOn && _hooks.isSoundOn();
     _soundButton->setColor(on ? CurrentTheme::tokens().accent : QColor());
+}
+
+void WritingScreen::_openZen()
+{
+    if (!_hooks.zenMode || !_editor || _editorPageId.isEmpty())
+        return;
+    fireAndForget(_writing.flushPendingSave(), QStringLiteral("WritingScreen.zen"));
+    // The text goes to whichever editor holds the page when it arrives: a
+    // sync that reloads the page makes a new one while the panel is open.
+    QPointer<WritingScreen> self(this);
+    const QString pageId = _editorPageId;
+    _zenPageId = pageId;
+    _zenFollow = _hooks.zenMode(
+        _editor->getContent(),
+        [self, pageId](const QString& text) {
+            if (self && self->_editor && self->_editorPageId == pageId)
+                self->_editor->setText(text);
+        },
+        _editorServices);
 }
 
 void WritingScreen::_showSoundEffect()

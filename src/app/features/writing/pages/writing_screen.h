@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+class EditorServices;
 class HoverIconButton;
 
 class WritingEditorServices;
@@ -32,7 +33,13 @@ struct WritingScreenHooks {
     std::function<void(const QString& title, const QString& content)> preview;
     std::function<void()> soundEffect;
     // Opens the zen panel with the text; `update` replaces the editor's text.
-    std::function<void(const QString& text, std::function<void(const QString&)> update)> zenMode;
+    // The zen editor reaches the application through `services`, the page
+    // editor's own. Returns what puts a text that came from elsewhere (a
+    // sync) into the panel, which does nothing once the panel is gone.
+    std::function<std::function<void(const QString&)>(
+        const QString& text, std::function<void(const QString&)> update,
+        std::shared_ptr<EditorServices> services)>
+        zenMode;
     std::function<void(const QString& pageId)> history;
     // Whether white noise plays or typing sounds are on: the sound button's tint.
     std::function<bool()> isSoundOn;
@@ -90,6 +97,9 @@ class WritingScreen : public QWidget {
     void _addPage();
     void _preview();
     void _showSoundEffect();
+    // The zen panel over the open page; its every change goes to this
+    // screen's editor of that page.
+    void _openZen();
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -135,6 +145,9 @@ class WritingScreen : public QWidget {
         int caret = 0;
     };
     std::optional<Reload> _reload;
+    // The zen panel opened over a page, and how to hand it that page's text.
+    QString _zenPageId;
+    std::function<void(const QString&)> _zenFollow;
 
     QStackedWidget* _body;
     QWidget* _shimmer;

@@ -1,9 +1,12 @@
 // Pictures of the writing workspace in the light and the dark theme, written
 // to the folder given: the screen beside its tree, the download offer, the
-// empty screen, and the dialogs of the tree. Built with the tests, never run
-// by CTest.
+// empty screen, the dialogs of the tree and the zen panel. Built with the
+// tests, never run by CTest.
 
 #include "../workspace_fixture.h"
+#include "app/features/editor/tarneditor.h"
+#include "app/features/editor/tarneditor_body.h"
+#include "app/features/editor/zen_mode_panel.h"
 #include "app/features/writing/page_tree_model.h"
 #include "app/features/writing/pages/writing_screen.h"
 #include "app/features/writing/widgets/notebook_list_dialog.h"
@@ -98,6 +101,19 @@ int main(int argc, char** argv)
         s.settle();
         s.save(folder, "story-dialog" + suffix);
         StyledDialog::dismiss();
+
+        // Zen mode over the page, the caret on a line in the middle.
+        s.screen->editor()->setText(
+            "The storm came on the ninth day.\n\nBy nightfall the wind had a voice. It leaned on "
+            "the tower until the windows hummed.\n\n灯塔守护人每天日落时点灯，无论天气如何。\n\n"
+            "Somewhere past midnight a ship's lights showed to the south.");
+        ZenModePanel* zen = ZenModePanel::open({.content = s.screen->editor()->getContent()});
+        QTextCursor caret = zen->editor()->editor()->textCursor();
+        caret.setPosition(40);
+        zen->editor()->editor()->setTextCursor(caret);
+        s.save(folder, "zen-mode" + suffix);
+        StyledDialog::dismiss();
+        s.settle();
 
         s.open("C");
         s.save(folder, "download-offer" + suffix);

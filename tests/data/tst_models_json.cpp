@@ -5,6 +5,7 @@
 #include "data/models/user_model.h"
 #include "domain/core/errors.h"
 
+#include <QMap>
 #include <QTest>
 
 namespace {
@@ -414,6 +415,56 @@ class TestModelsJson : public QObject {
         const auto bare = DesktopSettingModel::fromJson(parse(R"({"fontSize":"small","theme":1})"));
         QCOMPARE(wrapped.toEntity(), bare.toEntity());
         QCOMPARE(bare.toEntity().snapshotInterval, 60000);
+    }
+
+    // A value the account holds that no choice of this program knows takes
+    // its default; every known one stays as it is.
+    void desktopSettingUnknownValuesTakeTheDefault_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("expected");
+        const auto row = [](const char* name, const char* body, const char* field,
+                            const char* expected) {
+            QTest::newRow(name) << QString::fromUtf8(body) << QString::fromUtf8(field)
+                                << QString::fromUtf8(expected);
+        };
+        row("font size", R"({"fontSize":"huge"})", "fontSize", "medium");
+        row("font size case", R"({"fontSize":"Large"})", "fontSize", "medium");
+        row("known size", R"({"fontSize":"extraLarge"})", "fontSize", "extraLarge");
+        row("width", R"({"editorWidth":"double"})", "editorWidth", "default");
+        row("known width", R"({"editorWidth":"full"})", "editorWidth", "full");
+        row("background", R"({"editorBackground":"photo"})", "editorBackground", "default");
+        row("known background", R"({"editorBackground":"custom"})", "editorBackground", "custom");
+        row("theme", R"({"theme":7})", "theme", "0");
+        row("known theme", R"({"theme":1})", "theme", "1");
+        row("zero interval", R"({"snapshotInterval":0})", "snapshotInterval", "60000");
+        row("negative interval", R"({"snapshotInterval":-60000})", "snapshotInterval", "60000");
+        row("odd interval kept", R"({"snapshotInterval":90000})", "snapshotInterval", "90000");
+    }
+
+    void desktopSettingUnknownValuesTakeTheDefault()
+    {
+        QFETCH(QString, body);
+        QFETCH(QString, field);
+        QFETCH(QString, expected);
+        const DesktopSetting setting =
+            DesktopSettingModel::fromJson(Json::parse(body.toStdString())).toEntity();
+        const QMap<QString, QString> values{
+            {u"fontSize"_qs, setting.fontSize},
+            {u"editorWidth"_qs, setting.editorWidth},
+            {u"editorBackground"_qs, setting.editorBackground},
+            {u"theme"_qs, QString::number(setting.theme)},
+            {u"snapshotInterval"_qs, QString::number(setting.snapshotInterval)}};
+        QCOMPARE(values.value(field), expected);
+        // The other fields keep their defaults.
+        DesktopSetting rest = setting;
+        rest.fontSize = DesktopSetting{}.fontSize;
+        rest.editorWidth = DesktopSetting{}.editorWidth;
+        rest.editorBackground = DesktopSetting{}.editorBackground;
+        rest.theme = 0;
+        rest.snapshotInterval = 60000;
+        QCOMPARE(rest, DesktopSetting{});
     }
 
     void entityRoundTrip()

@@ -17,6 +17,7 @@
 #include "app/features/auth/pages/login_screen.h"
 #include "app/features/editor/keymap_dialog.h"
 #include "app/features/search/widgets/search_dialog.h"
+#include "app/features/setting/pages/setting_dialog.h"
 #include "app/features/side_menu/side_menu_cubit.h"
 #include "app/features/side_menu/widgets/desktop_main_scaffold.h"
 #include "app/features/sync/pages/first_sync_screen.h"
@@ -276,6 +277,10 @@ void DesktopApp::bindShortcuts()
     _shortcuts->bind(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F), window, [] {
         StyledDialog::dismiss();
         showSearchDialog();
+    });
+    _shortcuts->bind(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_K), window, [] {
+        StyledDialog::dismiss();
+        showSettingDialog();
     });
     _shortcuts->bind(QKeySequence(Qt::Key_F1), window, [] {
         StyledDialog::dismiss();

@@ -279,6 +279,7 @@ constexpr MessageEntry kMessages[] = {
     {u"maximize", u"Maximize"},
     {u"medium", u"Medium"},
     {u"microphonePermission", u"Microphone permission"},
+    {u"minValueOne", u"Value must be greater than or equal to 1."},
     {u"minimize", u"Minimize"},
     {u"minutes", u"Miniutes"},
     {u"moreMenuName", u"More"},

@@ -278,6 +278,7 @@ constexpr MessageEntry kMessages[] = {
     {u"maximize", u"最大化"},
     {u"medium", u"中"},
     {u"microphonePermission", u"Microphone permission"},
+    {u"minValueOne", u"数值不能小于 1。"},
     {u"minimize", u"Minimize"},
     {u"minutes", u"分钟"},
     {u"moreMenuName", u"更多"},

@@ -124,6 +124,7 @@ class UxLocalizations {
     Q_PROPERTY(QString maximize READ maximize)
     Q_PROPERTY(QString medium READ medium)
     Q_PROPERTY(QString minimize READ minimize)
+    Q_PROPERTY(QString minValueOne READ minValueOne)
     Q_PROPERTY(QString minutes READ minutes)
     Q_PROPERTY(QString moreMenuName READ moreMenuName)
     Q_PROPERTY(QString no READ no)
@@ -330,6 +331,7 @@ class UxLocalizations {
     QString maximize() const { return text(u"maximize"); }
     QString medium() const { return text(u"medium"); }
     QString minimize() const { return text(u"minimize"); }
+    QString minValueOne() const { return text(u"minValueOne"); }
     QString minutes() const { return text(u"minutes"); }
     QString moreMenuName() const { return text(u"moreMenuName"); }
     QString no() const { return text(u"no"); }

@@ -43,6 +43,8 @@ DesktopSettingModel DesktopSettingModel::fromEntity(const DesktopSetting& s)
 
 DesktopSetting DesktopSettingModel::toEntity() const
 {
+    // What the account or an older store holds may be a value no choice of
+    // this program knows: it takes the default.
     return DesktopSetting{.fontSize = fontSize,
                           .fontFamily = fontFamily,
                           .editorWidth = editorWidth,
@@ -50,5 +52,6 @@ DesktopSetting DesktopSettingModel::toEntity() const
                           .theme = theme,
                           .isAutoIndent = isAutoIndent,
                           .snapshotInterval = snapshotInterval,
-                          .defaultNotebookName = defaultNotebookName};
+                          .defaultNotebookName = defaultNotebookName}
+        .withKnownValues();
 }

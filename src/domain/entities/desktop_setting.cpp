@@ -3,6 +3,39 @@
 #include "domain/entities/record_hash.h"
 #include "domain/entities/text_form.h"
 
+QStringList DesktopSetting::fontSizeValues()
+{
+    return {QStringLiteral("small"), QStringLiteral("medium"), QStringLiteral("large"),
+            QStringLiteral("extraLarge")};
+}
+
+QStringList DesktopSetting::editorWidthValues()
+{
+    return {QStringLiteral("default"), QStringLiteral("wide"), QStringLiteral("full")};
+}
+
+QStringList DesktopSetting::editorBackgroundValues()
+{
+    return {QStringLiteral("default"), QStringLiteral("custom")};
+}
+
+DesktopSetting DesktopSetting::withKnownValues() const
+{
+    const DesktopSetting defaults;
+    DesktopSetting known = *this;
+    if (!fontSizeValues().contains(fontSize))
+        known.fontSize = defaults.fontSize;
+    if (!editorWidthValues().contains(editorWidth))
+        known.editorWidth = defaults.editorWidth;
+    if (!editorBackgroundValues().contains(editorBackground))
+        known.editorBackground = defaults.editorBackground;
+    if (theme != 0 && theme != 1)
+        known.theme = defaults.theme;
+    if (snapshotInterval <= 0)
+        known.snapshotInterval = defaults.snapshotInterval;
+    return known;
+}
+
 QString DesktopSetting::toString() const
 {
     return TextForm("DesktopSetting")

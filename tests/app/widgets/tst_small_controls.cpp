@@ -3,11 +3,13 @@
 #include "app/widgets/controls/animated_background.h"
 #include "app/widgets/controls/animated_wave.h"
 #include "app/widgets/controls/loading_indicator.h"
+#include "app/widgets/controls/side_tab_view.h"
 #include "app/widgets/controls/styled_shimmer.h"
 #include "app/widgets/dialog/legal_dialogs.h"
 #include "app/widgets/dialog/legal_texts.h"
 #include "app/widgets/theme/current_theme.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QScrollArea>
@@ -211,6 +213,63 @@ class TestSmallControls : public QObject {
         QCOMPARE(terms.windowTitle(), UxLocalizations().termsOfService());
         // Links show but lead nowhere.
         QVERIFY(!terms.findChild<QTextBrowser*>()->openLinks());
+    }
+
+    // The left-edge tabs: a click, the arrows (round at either end) and a
+    // screen reader's press each show one page; a reader sees a page tab
+    // list of page tabs, the chosen one selected.
+    void sideTabsShowOnePageAtATime()
+    {
+        SideTabView view;
+        const QStringList captions{u"One"_qs, u"Two"_qs, u"Three"_qs};
+        for (const QString& caption : captions) {
+            auto* page = new QWidget;
+            new QLabel(caption, page);
+            view.addTab(Icons::Glyph::info, caption, page);
+        }
+        view.resize(500, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QSignalSpy changes(&view, &SideTabView::currentChanged);
+        const auto shown = [&] {
+            QStringList visible;
+            for (int i = 0; i < view.count(); ++i)
+                if (view.page(i)->isVisible())
+                    visible << captions[i];
+            return visible;
+        };
+        QCOMPARE(shown(), QStringList{u"One"_qs});
+
+        QTest::mouseClick(view.tab(2), Qt::LeftButton);
+        QCOMPARE(view.currentIndex(), 2);
+        QCOMPARE(shown(), QStringList{u"Three"_qs});
+        view.tab(2)->setFocus();
+        QTest::keyClick(view.tab(2), Qt::Key_Down);
+        QCOMPARE(view.currentIndex(), 0);
+        QVERIFY(view.tab(0)->hasFocus());
+        QTest::keyClick(view.tab(0), Qt::Key_Up);
+        QCOMPARE(view.currentIndex(), 2);
+        QCOMPARE(changes.size(), 3);
+        // Choosing the tab shown changes nothing.
+        QTest::mouseClick(view.tab(2), Qt::LeftButton);
+        QCOMPARE(changes.size(), 3);
+
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(view.tabBar());
+        QCOMPARE(list->role(), QAccessible::PageTabList);
+        QAccessibleInterface* two = QAccessible::queryAccessibleInterface(view.tab(1));
+        QCOMPARE(two->role(), QAccessible::PageTab);
+        QCOMPARE(two->text(QAccessible::Name), u"Two");
+        QVERIFY(!two->state().selected);
+        two->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(view.currentIndex(), 1);
+        QVERIFY(two->state().selected);
+        QCOMPARE(QAccessible::queryAccessibleInterface(view.page(1))->role(),
+                 QAccessible::PropertyPage);
+        QCOMPARE(shown(), QStringList{u"Two"_qs});
+
+        view.setTabText(1, u"Deux"_qs);
+        QCOMPARE(two->text(QAccessible::Name), u"Deux");
+        QCOMPARE(view.tab(1)->text(), u"Deux");
     }
 };
 

@@ -59,6 +59,10 @@ inline constexpr Entry waveRound{5000, QEasingCurve::Linear};          // at spe
 // The zen panel fading in and out, and its typewriter scrolling.
 inline constexpr Entry zenPanelFade{300, QEasingCurve::Linear};
 inline constexpr Entry zenTypewriter{200, QEasingCurve::InOutCubic};
+// The page of a side tab container sliding into place when another tab is chosen.
+inline constexpr Entry sideTabSwitch{300, QEasingCurve::OutCubic};
+// The settings panel sliding in from the window's right edge.
+inline constexpr Entry settingPanelSlide{200, QEasingCurve::OutCubic};
 
 // The white-noise chooser's chips appearing.
 inline constexpr Entry whiteNoiseChipsFade{300, QEasingCurve::Linear};

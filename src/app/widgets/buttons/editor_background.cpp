@@ -3,6 +3,7 @@
 #include "app/core/global/global.h"
 
 #include <QFileInfo>
+#include <QImageReader>
 
 namespace {
 std::function<QString()>& reader()
@@ -27,4 +28,24 @@ bool EditorBackground::isCustomInUse()
     if (!reader() || reader()() != QLatin1String("custom"))
         return false;
     return QFileInfo(customFilePath()).isFile();
+}
+
+QImage EditorBackground::loadPicture(const QString& path)
+{
+    QImageReader picture(path);
+    // The name says PNG whatever was imported: the content decides.
+    picture.setDecideFormatFromContent(true);
+    picture.setAutoTransform(true);
+    return picture.read();
+}
+
+EditorBackgroundNotifier* EditorBackground::notifier()
+{
+    static EditorBackgroundNotifier value;
+    return &value;
+}
+
+void EditorBackground::notifyChanged()
+{
+    emit notifier()->changed();
 }

@@ -1,8 +1,18 @@
 #pragma once
 
+#include <QImage>
+#include <QObject>
 #include <QString>
 
 #include <functional>
+
+// Tells the views that show the writer's background that it changed: the
+// profile's choice or the picture itself.
+class EditorBackgroundNotifier : public QObject {
+    Q_OBJECT
+  signals:
+    void changed();
+};
 
 // Whether the writer's own picture lies behind the editor: the profile's
 // editor background is "custom" and the file "custom.png" is in the
@@ -13,5 +23,11 @@ namespace EditorBackground {
 void setSettingReader(std::function<QString()> reader);
 QString customFilePath();
 bool isCustomInUse();
+// The picture as its bytes say, whatever its name claims: an imported JPEG is
+// kept under the name "custom.png". Null when it cannot be read.
+QImage loadPicture(const QString& path);
+
+EditorBackgroundNotifier* notifier();
+void notifyChanged();
 
 } // namespace EditorBackground

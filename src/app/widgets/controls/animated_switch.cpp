@@ -100,5 +100,13 @@ void AnimatedSwitch::paintEvent(QPaintEvent*)
     const QRectF textArea =
         _on ? QRectF(6, 0, x - 12, height())
             : QRectF(x + kKnobWidth + 6, 0, width() - x - kKnobWidth - 12, height());
+    if (const auto glyph = _on ? _look.activeIcon : _look.inactiveIcon) {
+        const int side = std::min(14, height() - 6);
+        const QPixmap icon = Icons::pixmap(*glyph, t.text, side, devicePixelRatioF());
+        const QRectF place(textArea.center().x() - side / 2.0, textArea.center().y() - side / 2.0,
+                           side, side);
+        painter.drawPixmap(place.toRect(), icon);
+        return;
+    }
     painter.drawText(textArea, Qt::AlignCenter, _on ? _look.activeText : _look.inactiveText);
 }

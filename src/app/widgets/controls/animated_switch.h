@@ -1,8 +1,12 @@
 #pragma once
 
+#include "app/widgets/painting/icons.h"
+
 #include <QColor>
 #include <QVariantAnimation>
 #include <QWidget>
+
+#include <optional>
 
 // A two-position switch: a knob that slides between its places and the text of
 // the current position beside it.
@@ -18,6 +22,9 @@ class AnimatedSwitch : public QWidget {
         QColor inactiveColor; // invalid: grey
         QString activeText;
         QString inactiveText;
+        // A glyph in place of a position's text.
+        std::optional<Icons::Glyph> activeIcon;
+        std::optional<Icons::Glyph> inactiveIcon;
     };
 
     explicit AnimatedSwitch(const Look& look, QWidget* parent = nullptr);

@@ -16,7 +16,7 @@ SegmentedToggle::SegmentedToggle(const QStringList& options, int itemWidth, int 
 {
     KitAccessibility::install();
     setObjectName(QStringLiteral("segmentedToggle"));
-    setFixedSize(sizeHint());
+    fitCells();
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     connect(&_slide, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
@@ -29,19 +29,37 @@ SegmentedToggle::SegmentedToggle(const QStringList& options, int itemWidth, int 
 
 QSize SegmentedToggle::sizeHint() const
 {
-    return QSize(_itemWidth * int(_options.size()), _itemHeight);
+    return QSize(_cellWidth * int(_options.size()), _itemHeight);
+}
+
+QFont SegmentedToggle::captionFont() const
+{
+    QFont f = font();
+    f.setPixelSize(12);
+    return f;
+}
+
+void SegmentedToggle::fitCells()
+{
+    // The width asked for, or wider where a caption (another language's,
+    // say) would not fit it.
+    const QFontMetrics metrics(captionFont());
+    _cellWidth = _itemWidth;
+    for (const QString& option : _options)
+        _cellWidth = std::max(_cellWidth, metrics.horizontalAdvance(option) + 12);
+    setFixedSize(sizeHint());
 }
 
 void SegmentedToggle::setOptions(const QStringList& options)
 {
     _options = options;
-    setFixedSize(sizeHint());
+    fitCells();
     update();
 }
 
 QPoint SegmentedToggle::optionCentre(int index) const
 {
-    return QPoint(index * _itemWidth + _itemWidth / 2, _itemHeight / 2);
+    return QPoint(index * _cellWidth + _cellWidth / 2, _itemHeight / 2);
 }
 
 void SegmentedToggle::setIndex(int index)
@@ -68,7 +86,7 @@ void SegmentedToggle::mouseReleaseEvent(QMouseEvent* event)
 {
     const QPoint p = event->position().toPoint();
     if (event->button() == Qt::LeftButton && rect().contains(p))
-        choose(p.x() / _itemWidth);
+        choose(p.x() / _cellWidth);
 }
 
 void SegmentedToggle::keyPressEvent(QKeyEvent* event)
@@ -92,16 +110,14 @@ void SegmentedToggle::paintEvent(QPaintEvent*)
 
     painter.setPen(Qt::NoPen);
     painter.setBrush(t.accent);
-    painter.drawRoundedRect(QRectF(_indicator * _itemWidth + 2, 2, _itemWidth - 4, _itemHeight - 4),
+    painter.drawRoundedRect(QRectF(_indicator * _cellWidth + 2, 2, _cellWidth - 4, _itemHeight - 4),
                             4, 4);
-    QFont f = font();
-    f.setPixelSize(12);
-    painter.setFont(f);
+    painter.setFont(captionFont());
     for (int i = 0; i < _options.size(); ++i) {
-        const QRect cell(i * _itemWidth, 0, _itemWidth, _itemHeight);
+        const QRect cell(i * _cellWidth, 0, _cellWidth, _itemHeight);
         painter.setPen(i == _index ? QColor(Qt::white) : t.text);
         const QString caption =
-            painter.fontMetrics().elidedText(_options[i], Qt::ElideRight, _itemWidth - 8);
+            painter.fontMetrics().elidedText(_options[i], Qt::ElideRight, _cellWidth - 8);
         painter.drawText(cell, Qt::AlignCenter, caption);
     }
 }

@@ -35,9 +35,12 @@ class SegmentedToggle : public QWidget {
 
   private:
     void choose(int index);
+    QFont captionFont() const;
+    void fitCells();
 
     QStringList _options;
     int _itemWidth;
+    int _cellWidth = 0; // the item width, widened to the widest caption
     int _itemHeight;
     int _index = 0;
     qreal _indicator = 0; // in options, animated

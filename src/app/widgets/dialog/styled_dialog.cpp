@@ -66,6 +66,13 @@ void StyledDialog::dismissOwn(const QWidget* inside)
         host->dismissLayerOf(inside);
 }
 
+void StyledDialog::setTitle(const QString& title)
+{
+    _title->setTitle(title);
+    setAccessibleName(title);
+    setWindowTitle(title);
+}
+
 QSize StyledDialog::sizeHint() const
 {
     // As large as the limits allow; the host bounds it by the window.

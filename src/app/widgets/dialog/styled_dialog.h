@@ -38,6 +38,8 @@ class StyledDialog : public QWidget {
     static void dismissOwn(const QWidget* inside);
 
     QWidget* child() const { return _child; }
+    // A new heading (a new language), also the dialog's accessible name.
+    void setTitle(const QString& title);
     QSize sizeHint() const override;
 
   protected:

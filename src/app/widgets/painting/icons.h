@@ -40,6 +40,13 @@ enum class Glyph {
     chevronRight,
     restore, // an arrow turning back round a clock
     flow,    // three waves: the zen panel's flow mode
+    setting, // a gear
+    monitor, // a screen on its stand: the system's preferences
+    openExternal, // an arrow leaving a box: opens in the browser
+    feedback, // a speech bubble
+    notes, // a page of lines
+    sun,
+    moon,
 };
 
 // The glyph at `size` device-independent pixels in `color`.

@@ -5,6 +5,7 @@
 #include "app/features/profile/profile_cubit.h"
 #include "app/features/side_menu/side_menu_cubit.h"
 #include "app/features/side_menu/widgets/desktop_side_menu.h"
+#include "app/widgets/buttons/editor_background.h"
 #include "app/widgets/controls/animated_background.h"
 #include "app/widgets/controls/animated_wave.h"
 #include "app/widgets/controls/shadow_card.h"
@@ -47,6 +48,11 @@ class DesktopMainScaffold::MainArea : public QWidget {
     }
     QVBoxLayout* layout() const { return _layout; }
     bool isAnimated() const { return _background; }
+    void setTransparent(bool transparent)
+    {
+        _transparent = transparent;
+        update();
+    }
 
   protected:
     void resizeEvent(QResizeEvent*) override
@@ -118,13 +124,24 @@ QString DesktopMainScaffold::backgroundPicturePath()
     return QFileInfo::exists(path) ? path : QString();
 }
 
+void DesktopMainScaffold::loadBackgroundPicture()
+{
+    const QString path = backgroundPicturePath();
+    _picture = path.isEmpty() ? QPixmap() : QPixmap::fromImage(EditorBackground::loadPicture(path));
+}
+
 DesktopMainScaffold::DesktopMainScaffold(const Options& options, QWidget* parent)
     : QWidget(parent), _sideMenu(new DesktopSideMenu), _menuClip(new QWidget(this))
 {
     setObjectName(QStringLiteral("mainScaffold"));
-    if (const QString path = backgroundPicturePath(); !path.isEmpty())
-        _picture.load(path);
+    loadBackgroundPicture();
     _main = new MainArea(options.animatedBackground, !_picture.isNull(), this);
+    // A new choice or picture in the settings shows at once.
+    connect(EditorBackground::notifier(), &EditorBackgroundNotifier::changed, this, [this] {
+        loadBackgroundPicture();
+        _main->setTransparent(!_picture.isNull());
+        update();
+    });
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);

@@ -58,6 +58,7 @@ class DesktopMainScaffold : public QWidget {
     void resizeEvent(QResizeEvent* event) override;
 
   private:
+    void loadBackgroundPicture();
     class MainArea;
     void applySlide(qreal value);
 

@@ -7,6 +7,7 @@
 #include "app/features/writing/pages/writing_editor_services.h"
 #include "app/features/writing/writing_bloc.h"
 #include "app/l10n/ux_localizations.h"
+#include "app/widgets/buttons/editor_background.h"
 #include "app/widgets/buttons/hover_icon_button.h"
 #include "app/widgets/buttons/loading_elevated_button.h"
 #include "app/widgets/controls/adjustable_scroll.h"
@@ -19,6 +20,7 @@
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/helper.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -49,6 +51,11 @@ class EditorPanel : public QWidget {
   public:
     EditorPanel(bool backed, QWidget* parent) : QWidget(parent), _backed(backed) {}
     bool isBacked() const { return _backed; }
+    void setBacked(bool backed)
+    {
+        _backed = backed;
+        update();
+    }
 
   protected:
     void paintEvent(QPaintEvent*) override
@@ -99,13 +106,7 @@ WritingScreen::WritingScreen(WritingBloc& writing, PageTreeBloc& tree, WritingCo
 {
     setObjectName(QStringLiteral("writingScreen"));
     const UxLocalizations l10n;
-    const DesktopSetting setting = _context.setting();
-    _snapshotInterval = _context.hasSetting() ? setting.snapshotInterval : 60000;
-    if (setting.editorBackground == QLatin1String("custom")) {
-        const QString path = Global::applicationDocumentPath + QStringLiteral("/backgrounds/") +
-                             QStringLiteral("custom.png");
-        _customBackground = QFile::exists(path) ? path : QString();
-    }
+    _readCustomBackground();
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -151,11 +152,7 @@ WritingScreen::WritingScreen(WritingBloc& writing, PageTreeBloc& tree, WritingCo
     _title->setPlaceholderText(l10n.untitledPage());
     _title->setAccessibleName(l10n.pageTitleName());
     _title->setFrame(false);
-    QFont titleFont = _title->font();
-    titleFont.setPixelSize(titleFontSize(setting.fontSize));
-    if (setting.fontFamily != QLatin1String("system"))
-        titleFont.setFamily(setting.fontFamily);
-    _title->setFont(titleFont);
+    _applyTitleFont();
     auto paintRule = [title = _title] {
         title->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none;"
                                             " border-bottom: 1px solid %1; padding: 8px 4px; }")
@@ -219,6 +216,11 @@ WritingScreen::WritingScreen(WritingBloc& writing, PageTreeBloc& tree, WritingCo
 
     connect(_title, &QLineEdit::textChanged, this, &WritingScreen::_titleChanged);
     _writing.pendingSave().attach(this, [this] { return _currentEdit(); });
+    // A new background from the settings shows at once behind the open page.
+    connect(EditorBackground::notifier(), &EditorBackgroundNotifier::changed, this, [this] {
+        _readCustomBackground();
+        static_cast<EditorPanel*>(_panel)->setBacked(!_customBackground.isEmpty());
+    });
     _body->setCurrentWidget(_shimmer);
     _writing.listen(this, [this](const WritingState&, const WritingState& next) {
         if (next.status != WritingStatus::pageUpdated)
@@ -358,6 +360,28 @@ void WritingScreen::render(const WritingState& state)
     }
 }
 
+void WritingScreen::_readCustomBackground()
+{
+    _customBackground.clear();
+    if (_context.setting().editorBackground == QLatin1String("custom")) {
+        const QString path = EditorBackground::customFilePath();
+        _customBackground = QFile::exists(path) ? path : QString();
+    }
+}
+
+void WritingScreen::_applyTitleFont()
+{
+    // The settings' font size and family, read again with each editor: a
+    // change in the settings rebuilds the editor of the open page.
+    const DesktopSetting setting = _context.setting();
+    QFont titleFont = _title->font();
+    titleFont.setPixelSize(titleFontSize(setting.fontSize));
+    titleFont.setFamily(setting.fontFamily != QLatin1String("system")
+                            ? setting.fontFamily
+                            : QApplication::font(_title).family());
+    _title->setFont(titleFont);
+}
+
 void WritingScreen::_buildEditor(const Page& page)
 {
     if (page.id.isEmpty()) {
@@ -379,6 +403,7 @@ void WritingScreen::_buildEditor(const Page& page)
     }
     _currentPage = page;
     _editorPageId = page.id;
+    _applyTitleFont();
     _editor = new Tarneditor({.autoIndent = setting.isAutoIndent,
                               .content = page.content,
                               .fontFamily = setting.fontFamily,
@@ -527,7 +552,7 @@ std::optional<PageUpdated> WritingScreen::_currentEdit()
                        .content = content,
                        .pageId = _editorPageId,
                        .refetch = false,
-                       .snapshotInterval = _snapshotInterval};
+                       .snapshotInterval = _context.setting().snapshotInterval};
 }
 
 QCoro::Task<void> WritingScreen::_openHistory()

@@ -112,6 +112,8 @@ class WritingScreen : public QWidget {
     QCoro::Task<void> _reloadOpenPage(SyncAppliedPages pages);
     void render(const WritingState& state);
     void _buildEditor(const Page& page);
+    void _readCustomBackground();
+    void _applyTitleFont();
     // Whether the editor shows this page's title and text already.
     bool showsEditorFor(const Page& page) const;
     void _onUpdate();
@@ -136,7 +138,6 @@ class WritingScreen : public QWidget {
     // one (a download offer) while the editor still waits to go.
     QString _editorPageId;
     QString _lastTitle;
-    int _snapshotInterval = 60000;
     QString _customBackground;
     bool _firstLoadDone = false;
     // The page a sync reload is reading again, and where its caret stood.

@@ -1,6 +1,7 @@
 #include "app/features/writing/pages/writing_title_bar.h"
 
 #include "app/features/editor/keymap_dialog.h"
+#include "app/features/setting/widgets/setting_panel.h"
 #include "app/features/side_menu/side_menu_cubit.h"
 #include "app/features/sync/widgets/sync_button.h"
 #include "app/l10n/ux_localizations.h"
@@ -34,6 +35,27 @@ class SideMenuButton : public HoverIconButton {
     }
 };
 
+// An icon button whose tooltip, also its accessible name, follows the language.
+class TranslatedIconButton : public HoverIconButton {
+  public:
+    TranslatedIconButton(Icons::Glyph glyph, std::function<QString()> tip)
+        : HoverIconButton(glyph), _tip(std::move(tip))
+    {
+        setTip(_tip());
+    }
+
+  protected:
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::LanguageChange)
+            setTip(_tip());
+        HoverIconButton::changeEvent(event);
+    }
+
+  private:
+    std::function<QString()> _tip;
+};
+
 // The menu of further actions; its one entry opens the shortcut sheet.
 class MoreMenuButton : public HoverIconButton {
   public:
@@ -65,6 +87,17 @@ class MoreMenuButton : public HoverIconButton {
     QPointer<PopupMenu> _menu;
 };
 
+// Slides the settings panel in from the right edge.
+HoverIconButton* settingButton()
+{
+    auto* button = new TranslatedIconButton(Icons::Glyph::setting, [] {
+        return UxLocalizations().setting();
+    });
+    button->setObjectName(QStringLiteral("settingButton"));
+    button->setOnTap([] { showSettingPanel(); });
+    return button;
+}
+
 } // namespace
 
 DesktopMainScaffold::TitleBarActions writingTitleBarActions(WritingTitleBarServices services)
@@ -75,7 +108,7 @@ DesktopMainScaffold::TitleBarActions writingTitleBarActions(WritingTitleBarServi
         row << new MoveBar;
         // The search button takes its place here.
         row << new SyncButton(services.sync, services.network, services.userId, services.clock);
-        // The settings button takes its place here.
+        row << settingButton();
         row << new MoreMenuButton;
         auto* edge = new QWidget;
         edge->setObjectName(QStringLiteral("titleBarEdge"));

@@ -21,6 +21,6 @@ struct WritingTitleBarServices {
 };
 
 // The writing screen's title row, left to right: the side-menu button while
-// the menu is hidden, the window's drag area, the sync button, the menu with
-// the shortcut sheet, and the gap before the window's edge.
+// the menu is hidden, the window's drag area, the sync button, the settings
+// button, the menu with the shortcut sheet, and the gap before the window's edge.
 DesktopMainScaffold::TitleBarActions writingTitleBarActions(WritingTitleBarServices services);

@@ -1,0 +1,142 @@
+#include "app/features/setting/setting_changes.h"
+
+#include "app/core/global/global.h"
+#include "app/core/localization/locale_cubit.h"
+#include "app/core/theme/theme_cubit.h"
+#include "app/features/profile/profile_cubit.h"
+#include "app/features/writing/writing_bloc.h"
+#include "app/l10n/ux_localizations.h"
+#include "app/widgets/buttons/editor_background.h"
+#include "app/widgets/dialog/styled_toast.h"
+#include "core/utils/logger.h"
+#include "domain/core/errors.h"
+#include "platform/dialogs/open_file_dialog.h"
+#include "platform/locator/service_locator.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <limits>
+
+namespace {
+
+constexpr qint64 kMinuteMs = 60000;
+
+// Digits only (the field takes no other key); none when empty or too long
+// for 64 bits.
+std::optional<qint64> wholeNumber(const QString& text)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    for (const QChar c : text)
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok);
+    return ok ? std::optional(value) : std::nullopt;
+}
+
+} // namespace
+
+SettingChanges::SettingChanges(ProfileCubit& profile, WritingBloc* writing)
+    : _profile(profile), _writing(writing)
+{
+}
+
+DesktopSetting SettingChanges::desktopSettingOf(const Profile& profile)
+{
+    return profile.desktopSetting.value_or(DesktopSetting{});
+}
+
+void SettingChanges::changeDesktopSetting(const std::function<void(DesktopSetting&)>& change,
+                                          bool refreshPage)
+{
+    Profile profile = _profile.state();
+    DesktopSetting setting = desktopSettingOf(profile);
+    change(setting);
+    profile.desktopSetting = setting;
+    _profile.updateProfile(ProfileParams{.profile = profile, .syncToServer = true});
+    if (refreshPage && _writing)
+        _writing->add(PageRefreshed{});
+    StyledToast::success(UxLocalizations().updateSuccess());
+}
+
+void SettingChanges::setFollowSystemTheme(bool on)
+{
+    Profile profile = _profile.state();
+    profile.isFollowSystemTheme = on;
+    _profile.updateProfile(ProfileParams{.profile = profile, .syncToServer = false});
+    if (on)
+        ServiceLocator::instance().get<ThemeCubit>().followSystemTheme();
+    StyledToast::success(UxLocalizations().updateSuccess());
+}
+
+void SettingChanges::setChinese(bool chinese)
+{
+    ServiceLocator::instance().get<LocaleCubit>().changeLocale(
+        chinese ? QStringLiteral("zh_CN") : QStringLiteral("en_US"));
+    StyledToast::success(UxLocalizations().updateSuccess());
+}
+
+QCoro::Task<bool> SettingChanges::importBackground()
+{
+    auto& dialog = ServiceLocator::instance().get<OpenFileDialog>();
+    QList<OpenFileDialog::FileTypeGroup> groups{
+        {QStringLiteral("images"),
+         {QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg")}}};
+    auto picking = dialog.getOpenPath(groups);
+    const std::optional<QString> picked = co_await std::move(picking);
+    if (!picked)
+        co_return false;
+    const QString folder = Global::applicationDocumentPath + QStringLiteral("/backgrounds");
+    const QString target = EditorBackground::customFilePath();
+    if (!QDir().mkpath(folder))
+        throw PenmoorError(QStringLiteral("the folder of backgrounds cannot be made"));
+    // The picked file goes next to the old one first: a copy that fails
+    // halfway leaves the old picture in place.
+    const QString incoming = target + QStringLiteral(".incoming");
+    QFile::remove(incoming);
+    if (!QFile::copy(*picked, incoming))
+        throw PenmoorError(QStringLiteral("the picked picture cannot be copied"));
+    // A file that is no picture would leave an empty background: the old one stays.
+    if (EditorBackground::loadPicture(incoming).isNull()) {
+        QFile::remove(incoming);
+        StyledToast::fail(UxLocalizations().invalidFormat());
+        co_return false;
+    }
+    QFile::remove(target);
+    if (!QFile::rename(incoming, target)) {
+        QFile::remove(incoming);
+        throw PenmoorError(QStringLiteral("the picked picture cannot be kept"));
+    }
+    EditorBackground::notifyChanged();
+    StyledToast::success(UxLocalizations().importSuccess());
+    co_return true;
+}
+
+qint64 SettingChanges::minutesOf(qint64 milliseconds)
+{
+    return std::max<qint64>(1, milliseconds / kMinuteMs);
+}
+
+QString SettingChanges::snapshotIntervalError(const QString& text)
+{
+    const UxLocalizations l10n;
+    if (text.isEmpty())
+        return l10n.requiredField();
+    const std::optional<qint64> minutes = wholeNumber(text);
+    if (minutes && *minutes < 1)
+        return l10n.minValueOne();
+    // Computed in 64 bits: a value past the 32-bit milliseconds would wrap.
+    if (!minutes || *minutes > std::numeric_limits<qint32>::max() / kMinuteMs)
+        return l10n.numeric();
+    return {};
+}
+
+std::optional<int> SettingChanges::snapshotIntervalMs(const QString& text)
+{
+    if (!snapshotIntervalError(text).isEmpty())
+        return std::nullopt;
+    return int(std::max<qint64>(*wholeNumber(text), 1) * kMinuteMs);
+}

@@ -1,0 +1,638 @@
+// The settings in the program's window over the stand-in service: the
+// settings window opened from the title bar's panel and by Ctrl+Alt+K, each
+// of its changes stored, sent when it travels with the account, shown by the
+// open page and confirmed; the snapshot interval taken on Enter only; the
+// background picture imported byte for byte; the language, the system theme
+// and the sign-out.
+#include "../../shell/shell_fixture.h"
+
+#include "app/core/localization/locale_cubit.h"
+#include "app/core/routes/routes.h"
+#include "app/core/theme/theme_cubit.h"
+#include "app/features/editor/tarneditor.h"
+#include "app/features/profile/profile_cubit.h"
+#include "app/features/setting/pages/setting_dialog.h"
+#include "app/features/setting/setting_changes.h"
+#include "app/features/setting/widgets/setting_entry.h"
+#include "app/features/setting/widgets/setting_panel.h"
+#include "app/features/setting/widgets/styled_editor_background_field.h"
+#include "app/features/side_menu/widgets/desktop_main_scaffold.h"
+#include "app/features/sync/sync_cubit.h"
+#include "app/features/writing/pages/writing_route.h"
+#include "app/features/writing/pages/writing_screen.h"
+#include "app/features/writing/pending_page_save.h"
+#include "app/features/writing/writing_bloc.h"
+#include "app/l10n/ux_localizations.h"
+#include "app/widgets/buttons/editor_background.h"
+#include "app/widgets/buttons/hover_icon_button.h"
+#include "app/widgets/buttons/loading_elevated_button.h"
+#include "app/widgets/buttons/styled_elevated_button.h"
+#include "app/widgets/controls/animated_switch.h"
+#include "app/widgets/controls/segmented_toggle.h"
+#include "app/widgets/controls/side_tab_view.h"
+#include "app/widgets/dialog/dialog_layer.h"
+#include "app/widgets/dialog/styled_dialog.h"
+#include "app/widgets/fields/styled_switch_field.h"
+#include "app/widgets/fields/styled_text_field.h"
+#include "app/widgets/fields/styled_toggle_field.h"
+#include "support/fake_scheduler.h"
+
+#include <QAccessible>
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextEdit>
+
+using testsupport::FakeScheduler;
+using testsupport::StandInService;
+
+namespace {
+
+void click(QWidget* widget)
+{
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+}
+
+QStringList texts(const QSignalSpy& toasts)
+{
+    QStringList shown;
+    for (const QList<QVariant>& toast : toasts)
+        shown << toast.at(0).toString();
+    return shown;
+}
+
+// The bodies of the desktop-setting updates the stand-in received.
+QList<QJsonObject> sentSettings(const StandInService& service)
+{
+    QList<QJsonObject> bodies;
+    const QString path = QStringLiteral("/users/%1/desktop-setting").arg(service.demoUserId());
+    for (const QJsonValue& request : service.requests(QStringLiteral("api"), path)) {
+        const QJsonObject r = request.toObject();
+        if (r.value(QStringLiteral("method")).toString() == u"POST")
+            bodies << QJsonDocument::fromJson(r.value(QStringLiteral("body")).toString().toUtf8())
+                          .object();
+    }
+    return bodies;
+}
+
+// The profile as the store holds it.
+Profile storedProfile(ShellFixture& shell)
+{
+    return testsupport::waitFor(shell.app.get<ProfileCubit>().getProfile());
+}
+
+QByteArray jpegBytes()
+{
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(QColor(0xFF70C1B3));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "JPEG");
+    return bytes;
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestSettings : public QObject {
+    Q_OBJECT
+
+    StandInService _service;
+
+    // The writing screen of the signed-in demo, its page in the editor, its
+    // sync ticking only when a test says so.
+    std::unique_ptr<ShellFixture> openWriting()
+    {
+        auto shell = std::make_unique<ShellFixture>();
+        shell->app.scheduler = std::make_shared<FakeScheduler>();
+        if (!shell->openSignedIn(_service))
+            return nullptr;
+        WritingScreen* screen = writingScreen(*shell);
+        if (!screen || !QTest::qWaitFor([&] { return screen->bodyState() == u"editor"; }))
+            return nullptr;
+        return shell;
+    }
+
+    static WritingScreen* writingScreen(ShellFixture& shell)
+    {
+        return shell.find<WritingScreen>(QStringLiteral("writingScreen"));
+    }
+
+    // Stores preferences as if the account had sent them, before the dialog opens.
+    static void storeSetting(ShellFixture& shell, const std::optional<DesktopSetting>& setting)
+    {
+        auto& profiles = shell.app.get<ProfileCubit>();
+        Profile profile = profiles.state();
+        profile.desktopSetting = setting;
+        profiles.updateProfile(ProfileParams{.profile = profile, .syncToServer = false});
+        storedProfile(shell);
+    }
+
+    static SettingDialog* openDialog(ShellFixture& shell)
+    {
+        shell.press(Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+        SettingDialog* dialog = nullptr;
+        const bool shown = QTest::qWaitFor([&] {
+            dialog = shell.find<SettingDialog>(QStringLiteral("settingDialog"));
+            return dialog && dialog->isVisible();
+        });
+        return shown ? dialog : nullptr;
+    }
+
+  private slots:
+    void initTestCase()
+    {
+        QVERIFY2(_service.start(), qPrintable(_service.errorString()));
+        _service.applyToAppSettings();
+        installWritingWorkspace();
+    }
+
+    void init() { QVERIFY(_service.reset()); }
+
+    // The stored interval in whole minutes, at least one.
+    void snapshotIntervalShows_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("90,000 ms") << 90000 << "1";
+        QTest::newRow("150,000 ms") << 150000 << "2";
+        QTest::newRow("one minute") << 60000 << "1";
+        QTest::newRow("below a minute") << 30000 << "1";
+        QTest::newRow("an hour") << 3600000 << "60";
+        QTest::newRow("no preferences") << -1 << "1";
+    }
+    void snapshotIntervalShows()
+    {
+        QFETCH(int, stored);
+        QFETCH(QString, shown);
+        auto shell = openWriting();
+        QVERIFY(shell);
+        storeSetting(*shell, stored < 0 ? std::nullopt
+                                        : std::optional(DesktopSetting{.snapshotInterval = stored}));
+        SettingDialog* dialog = openDialog(*shell);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->snapshotIntervalField()->input()->text(), shown);
+    }
+
+    // Enter takes the interval: stored, sent and confirmed; typing alone
+    // changes nothing; a bad value shows why and stores nothing.
+    void snapshotIntervalOnEnter_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("enter");
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<QString>("error");
+        const UxLocalizations l10n;
+        QTest::newRow("3 and Enter") << "3" << true << 180000 << QString();
+        QTest::newRow("5 without Enter") << "5" << false << 60000 << QString();
+        QTest::newRow("0") << "0" << true << 60000 << l10n.minValueOne();
+        QTest::newRow("empty") << "" << true << 60000 << l10n.requiredField();
+        // The last minutes whose milliseconds fit 32 bits, and the first past them.
+        QTest::newRow("35,791 minutes") << "35791" << true << 2147460000 << QString();
+        QTest::newRow("35,792 minutes") << "35792" << true << 60000 << l10n.numeric();
+        QTest::newRow("past 64 bits") << "99999999999999999999999" << true << 60000
+                                      << l10n.numeric();
+    }
+    void snapshotIntervalOnEnter()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, enter);
+        QFETCH(int, stored);
+        QFETCH(QString, error);
+        auto shell = openWriting();
+        QVERIFY(shell);
+        storeSetting(*shell, DesktopSetting{});
+        QVERIFY(_service.clearRequests());
+        SettingDialog* dialog = openDialog(*shell);
+        QVERIFY(dialog);
+        QSignalSpy toasts(shell->dialogs(), &DialogHost::toastShown);
+        QLineEdit* input = dialog->snapshotIntervalField()->input();
+        input->setFocus();
+        input->selectAll();
+        QTest::keyClick(input, Qt::Key_Backspace);
+        QTest::keyClicks(input, typed);
+        if (enter)
+            QTest::keyClick(input, Qt::Key_Return);
+
+        const bool takes = enter && error.isEmpty();
+        QCOMPARE(dialog->snapshotIntervalField()->errorText(), error);
+        if (takes) {
+            QTRY_VERIFY(texts(toasts).contains(UxLocalizations().updateSuccess()));
+            QTRY_COMPARE(sentSettings(_service).size(), 1);
+            QCOMPARE(sentSettings(_service)
+                         .first()
+                         .value(QStringLiteral("snapshotInterval"))
+                         .toInteger(),
+                     stored);
+        }
+        QCOMPARE(storedProfile(*shell).desktopSetting->snapshotInterval, stored);
+        // The open page's next save keeps its versions at the interval stored now.
+        auto& writing = shell->app.get<WritingBloc>();
+        QTRY_COMPARE(writing.runningHandlers(), 0);
+        StyledDialog::dismiss();
+        WritingScreen* screen = writingScreen(*shell);
+        QTRY_VERIFY(screen->editor() && screen->bodyState() == u"editor");
+        QList<int> intervals;
+        const auto watching = connect(&writing.pendingSave(), &PendingPageSave::saving, this,
+                                      [&](const PageUpdated& edit) {
+                                          intervals << edit.snapshotInterval.value_or(-1);
+                                      });
+        QTest::keyClicks(screen->editor()->editor(), QStringLiteral("more"));
+        testsupport::waitFor(writing.flushPendingSave());
+        disconnect(watching);
+        QVERIFY(!intervals.isEmpty());
+        QCOMPARE(intervals.last(), stored);
+        if (!takes) {
+            QVERIFY(toasts.isEmpty());
+            QCOMPARE(sentSettings(_service).size(), 0);
+        }
+    }
+
+    // A new size is stored, sent when online (only stored when not), shown
+    // by the open page's title and editor, and confirmed.
+    void fontSizeChange_data()
+    {
+        QTest::addColumn<bool>("online");
+        QTest::newRow("online") << true;
+        QTest::newRow("offline") << false;
+    }
+    void fontSizeChange()
+    {
+        QFETCH(bool, online);
+        auto shell = openWriting();
+        QVERIFY(shell);
+        WritingScreen* screen = writingScreen(*shell);
+        QCOMPARE(screen->titleField()->font().pixelSize(), 16);
+        if (!online) {
+            shell->app.connectivity->set(ConnectivityResult::none);
+            QTRY_VERIFY(!Global::isConnected);
+        }
+        QVERIFY(_service.clearRequests());
+        SettingDialog* dialog = openDialog(*shell);
+        QVERIFY(dialog);
+        QSignalSpy toasts(shell->dialogs(), &DialogHost::toastShown);
+        SegmentedToggle* sizes = dialog->fontSizeField()->control();
+        QCOMPARE(sizes->index(), 1); // medium
+        QTest::mouseClick(sizes, Qt::LeftButton, {}, sizes->optionCentre(2));
+
+        QTRY_VERIFY(texts(toasts).contains(UxLocalizations().updateSuccess()));
+        QCOMPARE(storedProfile(*shell).desktopSetting->fontSize, u"large");
+        // The open page is built again in the new size, title and text.
+        QTRY_COMPARE(screen->titleField()->font().pixelSize(), 18);
+        QTRY_VERIFY(screen->editor() && screen->editor()->editor()->font().pixelSize() == 18);
+        QCOMPARE(screen->bodyState(), u"editor");
+        QTRY_COMPARE(shell->app.get<WritingBloc>().runningHandlers(), 0);
+        if (online) {
+            QTRY_COMPARE(sentSettings(_service).size(), 1);
+            QCOMPARE(sentSettings(_service).first().value(QStringLiteral("fontSize")).toString(),
+                     u"large");
+        } else {
+            QCOMPARE(sentSettings(_service).size(), 0);
+        }
+        // The dialog keeps its controls as they are.
+        QCOMPARE(sizes->index(), 2);
+    }
+
+    // The family the font catalogue's row stores reaches the open page's
+    // title and text; "system" gives both back the interface's own.
+    void theOpenPageFollowsTheFontFamily()
+    {
+        auto shell = openWriting();
+        QVERIFY(shell);
+        WritingScreen* screen = writingScreen(*shell);
+        const QString own = screen->titleField()->font().family();
+        SettingChanges changes(shell->app.get<ProfileCubit>(), &shell->app.get<WritingBloc>());
+        changes.changeDesktopSetting([](DesktopSetting& s) { s.fontFamily = u"DejaVu Serif"_qs; },
+                                     true);
+        QTRY_COMPARE(screen->titleField()->font().family(), u"DejaVu Serif");
+        QTRY_VERIFY(screen->editor() &&
+                    screen->editor()->editor()->font().family() == u"DejaVu Serif");
+        changes.changeDesktopSetting([](DesktopSetting& s) { s.fontFamily = u"system"_qs; }, true);
+        QTRY_COMPARE(screen->titleField()->font().family(), own);
+        QTRY_COMPARE(shell->app.get<WritingBloc>().runningHandlers(), 0);
+    }
+
+    // The width and the indent rebuild the open page too; the background
+    // redraws only what lies behind it.
+    void editorPreferencesReachTheOpenPage()
+    {
+        auto shell = openWriting();
+        QVERIFY(shell);
+        WritingScreen* screen = writingScreen(*shell);
+        SettingDialog* dialog = openDialog(*shell);
+        QVERIFY(dialog);
+        SegmentedToggle* widths = dialog->editorWidthField()->control();
+        const int before = screen->editorPanel()->width();
+        QTest::mouseClick(widths, Qt::LeftButton, {}, widths->optionCentre(2));
+        QTRY_COMPARE(storedProfile(*shell).desktopSetting->editorWidth, u"full");
+        QTRY_COMPARE(screen->editorPanel()->width(), shell->window()->width() - 80);
+        QVERIFY(screen->editorPanel()->width() != before);
+
+        click(dialog->autoIndentField()->control());
+        QTRY_VERIFY(storedProfile(*shell).desktopSetting->isAutoIndent);
+        QTRY_COMPARE(shell->app.get<WritingBloc>().runningHandlers(), 0);
+        QCOMPARE(screen->bodyState(), u"editor");
+    }
+
+    // The picked picture is kept as "custom.png", byte for byte, and shows
+    // behind the page although it is a JPEG; a cancelled pick changes
+    // nothing, and a file that is no picture leaves the old one.
+    void backgroundImport()
+    {
+        auto shell = openWriting();
+        QVERIFY(shell);
+        SettingDialog* dialog = openDialog(*shell);
+        QVERIFY(dialog);
+        StyledEditorBackgroundField* field = dialog->backgroundField();
+        QVERIFY(!field->importButton());
+        SegmentedToggle* choice = field->toggle()->control();
+        QTest::mouseClick(choice, Qt::LeftButton, {}, choice->optionCentre(1));
+        QTRY_COMPARE(storedProfile(*shell).desktopSetting->editorBackground, u"custom");
+        QTRY_VERIFY(field->importButton());
+        QCOMPARE(field->importButton()->text(), UxLocalizations().import());
+        QCOMPARE(field->importButton()->accessibleName(), UxLocalizations().import());
+
+        // Cancelled: no file, no message.
+        QSignalSpy toasts(shell->dialogs(), &DialogHost::toastShown);
+        shell->app.openDialog->answer = std::nullopt;
+        click(field->importButton());
+        QTRY_COMPARE(shell->app.openDialog->groups.size(), 1);
+        QCOMPARE(shell->app.openDialog->groups.first().extensions,
+                 QStringList({u"png"_qs, u"jpg"_qs, u"jpeg"_qs}));
+        QTest::qWait(0);
+        QVERIFY(!QFile::exists(EditorBackground::customFilePath()));
+        QVERIFY(toasts.isEmpty());
+
+        const QByteArray jpeg = jpegBytes();
+        const QString picked = shell->app.dir.filePath(QStringLiteral("holiday.jpg"));
+        {
+            QFile file(picked);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(jpeg);
+        }
+        shell->app.openDialog->answer = picked;
+        click(field->importButton());
+        QTRY_VERIFY(texts(toasts).contains(UxLocalizations().importSuccess()));
+        QCOMPARE(fileBytes(EditorBackground::customFilePath()), jpeg);
+        QTRY_COMPARE(field->importButton()->text(), UxLocalizations().change());
+        // Behind the open page at once, read as the JPEG it is.
+        auto* scaffold = shell->window()->findChild<DesktopMainScaffold*>();
+        QVERIFY(scaffold);
+        QTRY_VERIFY(scaffold->hasBackgroundPicture());
+
+        // Not a picture: the old one stays.
+        const QString text = shell->app.dir.filePath(QStringLiteral("notes.png"));
+        {
+            QFile file(text);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("not a picture");
+        }
+        shell->app.openDialog->answer = text;
+        toasts.clear();
+        click(field->importButton());
+        QTRY_VERIFY(texts(toasts).contains(UxLocalizations().invalidFormat()));
+        QCOMPARE(fileBytes(EditorBackground::customFilePath()), jpeg);
+
+        // Back to the default: the picture goes from behind the page, the button from the field.
+        QTest::mouseClick(choice, Qt::LeftButton, {}, choice->optionCentre(0));
+        QTRY_VERIFY(!scaffold->hasBackgroundPicture());
+        QTRY_VERIFY(!field->importButton());
+    }
+
+    // On stores Chinese, off English; the window and the dialog follow.
+    void languageSwitch()
+    {
+        auto shell = openWriting();
+        QVERIFY(shell);
+        auto& locale = shell->app.get<LocaleCubit>();
+        const bool chineseFirst = locale.state().locale.languageCode == u"zh";
+        SettingDialog* dialog = openDialog(*shell);
+        QVERIFY(dialog);
+        dialog->tabs()->setCurrentIndex(1);
+        AnimatedSwitch* language = dialog->languageField()->control();
+        QCOMPARE(language->isOn(), chineseFirst);
+        if (chineseFirst) {
+            click(language);
+            QTRY_COMPARE(locale.state().locale.languageCode, u"en");
+        }
+        QSignalSpy toasts(shell->dialogs(), &DialogHost::toastShown);
+        click(language);
+        QTRY_COMPARE(locale.state().locale.toString(), u"zh_CN");
+        QTRY_COMPARE(storedProfile(*shell).locale, u"zh_CN");
+        QTRY_COMPARE(dialog->tabs()->tab(0)->text(), u"编辑器");
+        QTRY_COMPARE(dialog->fontSizeField()->labelWidget()->text(), UxLocalizations().fontSize());
+        QTRY_VERIFY(texts(toasts).contains(UxLocalizations().updateSuccess()));
+
+        click(language);
+        QTRY_COMPARE(locale.state().locale.toString(), u"en_US");
+        QTRY_COMPARE(storedProfile(*shell).locale, u"en_US");
+        QTRY_COMPARE(dialog->tabs()->tab(0)->text(), u"Editor");
+        QCOMPARE(dialog->fontSizeField()->control()->options().first(), u"Small");
+        // Each caption has the room its new words need.
+        QLabel* caption = dialog->followSystemThemeField()->labelWidget();
+        QTRY_VERIFY2(caption->width() >= caption->sizeHint().width(),
+                     qPrintable(QStringLiteral("%1 < %2").arg(caption->width()).arg(
+                         caption->sizeHint().width())));
+        QCOMPARE(dialog->accessibleName(), u"Setting");
+    }
+
+    // On follows the system's dark at once; off keeps the theme and only
+    // stores the flag. Neither is sent to the account.
+    void followSystemThemeSwitch()
+    {
+        auto shell = openWriting();
+        QVERIFY(shell);
+        auto& theme = shell->app.get<ThemeCubit>();
+        QCOMPARE(theme.state().appTheme, AppThemes::light);
+        shell->app.appearance->dark = true;
+        QVERIFY(_service.clearRequests());
+        SettingDialog* dialog = openDialog(*shell);
+        QVERIFY(dialog);
+        AnimatedSwitch* follow = dialog->followSystemThemeField()->control();
+        QVERIFY(!follow->isOn());
+        click(follow);
+        QTRY_COMPARE(theme.state().appTheme, AppThemes::dark);
+        QTRY_VERIFY(storedProfile(*shell).isFollowSystemTheme);
+        click(follow);
+        QTRY_VERIFY(!storedProfile(*shell).isFollowSystemTheme);
+        QCOMPARE(theme.state().appTheme, AppThemes::dark);
+        // The theme saves itself with the account; the flag goes nowhere.
+        for (const QJsonObject& body : sentSettings(_service))
+            QVERIFY(!body.contains(QStringLiteral("isFollowSystemTheme")));
+    }
+
+    // Offline the writer stays signed in and is told why; online the
+    // account signs out, the sync stops and the sign-in screen shows.
+    void signOut_data()
+    {
+        QTest::addColumn<bool>("online");
+        QTest::addColumn<bool>("requestFails");
+        QTest::newRow("offline") << false << false;
+        QTest::newRow("request cut") << true << true;
+        QTest::newRow("online") << true << false;
+    }
+    void signOut()
+    {
+        QFETCH(bool, online);
+        QFETCH(bool, requestFails);
+        auto shell = openWriting();
+        QVERIFY(shell);
+        auto& sync = shell->app.get<SyncCubit>();
+        if (!online) {
+            shell->app.connectivity->set(ConnectivityResult::none);
+            QTRY_VERIFY(!Global::isConnected);
+        }
+        if (requestFails)
+            QVERIFY(_service.injectFailure(StandInService::Failure::Cut, 1,
+                                           QStringLiteral("/users/logout")));
+        SettingDialog* dialog = openDialog(*shell);
+        QVERIFY(dialog);
+        dialog->tabs()->setCurrentIndex(2);
+        QSignalSpy toasts(shell->dialogs(), &DialogHost::toastShown);
+        click(dialog->logoutButton());
+        const UxLocalizations l10n;
+        if (!online || requestFails) {
+            QTRY_VERIFY(texts(toasts).contains(online ? l10n.logoutFail() : l10n.deviceOffline()));
+            QTRY_VERIFY(!dialog->logoutButton()->isLoading());
+            QVERIFY(shell->app.get<AuthenticationBloc>().isAuthenticated());
+            QCOMPARE(shell->location(), Routes::writing);
+            QVERIFY(sync.state().status != SyncStatus::stopped);
+            QCOMPARE(_service.requests(QStringLiteral("api"), QStringLiteral("/users/logout"))
+                             .size(),
+                     online ? 1 : 0);
+            return;
+        }
+        QTRY_COMPARE(shell->location(), Routes::login);
+        QTRY_COMPARE(sync.state().status, SyncStatus::stopped);
+        QVERIFY(!sync.running().task && !sync.running().socket);
+        QCOMPARE(shell->dialogs()->layers().size(), 0);
+        QVERIFY(!shell->app.get<AuthenticationBloc>().isAuthenticated());
+        QVERIFY(!storedProfile(*shell).authenticated);
+    }
+
+    // The title bar's button slides the panel in; its entry opens the
+    // settings in its place, and Ctrl+Alt+K does the same over any dialog.
+    void openedFromThePanelAndTheShortcut()
+    {
+        auto shell = openWriting();
+        QVERIFY(shell);
+        auto* button = shell->find<HoverIconButton>(QStringLiteral("settingButton"));
+        QVERIFY(button);
+        QCOMPARE(button->accessibleName(), UxLocalizations().setting());
+        click(button);
+        QTRY_COMPARE(shell->dialogs()->layers().size(), 1);
+        auto* panel = shell->dialogs()->layers().first()->findChild<SettingPanel*>();
+        QVERIFY(panel);
+        // At the right edge, as high as the window.
+        QTRY_COMPARE(panel->geometry().right(), shell->window()->width() - 1);
+        QCOMPARE(panel->height(), shell->window()->height());
+        QCOMPARE(panel->findChild<QLabel*>(QStringLiteral("settingPanelUser"))->text(),
+                 StandInService::demoUsername());
+
+        click(panel->feedbackEntry());
+        QCOMPARE(shell->app.browser->opened.size(), 1);
+        QCOMPARE(shell->app.browser->opened.first().toString(),
+                 AppSettings::current().feedbackPage);
+        click(panel->releaseNotesEntry());
+        QCOMPARE(shell->app.browser->opened.last().toString(),
+                 AppSettings::current().releaseNotesPage);
+
+        // The switch stands on dark while the theme is dark, either way round.
+        auto& theme = shell->app.get<ThemeCubit>();
+        QVERIFY(!panel->themeSwitch()->isOn());
+        click(panel->themeSwitch());
+        QTRY_COMPARE(theme.state().appTheme, AppThemes::dark);
+        theme.changeTheme(AppThemes::light);
+        QTRY_VERIFY(!panel->themeSwitch()->isOn());
+
+        click(panel->settingEntry());
+        QTRY_COMPARE(shell->dialogs()->layers().size(), 1);
+        QTRY_VERIFY(shell->dialogs()->layers().first()->findChild<SettingDialog*>());
+
+        // Over another dialog: that one closes first.
+        StyledDialog::dismiss();
+        QTRY_COMPARE(shell->dialogs()->layers().size(), 0);
+        StyledDialog::show(new QLabel(QStringLiteral("below")));
+        QTRY_COMPARE(shell->dialogs()->layers().size(), 1);
+        shell->press(Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+        QTRY_COMPARE(shell->dialogs()->layers().size(), 1);
+        QTRY_VERIFY(shell->dialogs()->layers().first()->findChild<SettingDialog*>());
+    }
+
+    // Screen readers find every control by name and role: the tabs as a
+    // page tab list of page tabs, each choice, switch, field and button.
+    void everyControlIsNamed()
+    {
+        auto shell = openWriting();
+        QVERIFY(shell);
+        SettingDialog* dialog = openDialog(*shell);
+        QVERIFY(dialog);
+        QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(dialog->tabs()->tabBar());
+        QCOMPARE(bar->role(), QAccessible::PageTabList);
+        QCOMPARE(bar->text(QAccessible::Name), UxLocalizations().setting());
+        const UxLocalizations l10n;
+        const QStringList captions{l10n.editor(), l10n.system(), l10n.account(), l10n.about()};
+        for (int i = 0; i < dialog->tabs()->count(); ++i) {
+            QAccessibleInterface* tab = QAccessible::queryAccessibleInterface(dialog->tabs()->tab(i));
+            QCOMPARE(tab->role(), QAccessible::PageTab);
+            QCOMPARE(tab->text(QAccessible::Name), captions[i]);
+            QCOMPARE(tab->state().selected, i == 0);
+        }
+        // Down moves to the next tab and shows its page.
+        dialog->tabs()->tab(0)->setFocus();
+        QTest::keyClick(dialog->tabs()->tab(0), Qt::Key_Down);
+        QCOMPARE(dialog->tabs()->currentIndex(), 1);
+        QVERIFY(dialog->tabs()->tab(1)->hasFocus());
+        QVERIFY(dialog->tabs()->page(1)->isVisible());
+        QVERIFY(!dialog->tabs()->page(0)->isVisible());
+        // Pressing a tab through the accessibility interface chooses it.
+        QAccessibleInterface* about = QAccessible::queryAccessibleInterface(dialog->tabs()->tab(3));
+        about->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(dialog->tabs()->currentIndex(), 3);
+        QVERIFY(about->state().selected);
+
+        // Every control a user can act on, on every tab, has a name and a role.
+        int acting = 0;
+        for (int i = 0; i < dialog->tabs()->count(); ++i) {
+            dialog->tabs()->setCurrentIndex(i);
+            for (QWidget* widget : dialog->findChildren<QWidget*>()) {
+                if (widget->focusPolicy() == Qt::NoFocus || !widget->isVisibleTo(dialog) ||
+                    widget->parentWidget() == dialog->tabs()->tabBar() ||
+                    widget->objectName() == u"dialogClose")
+                    continue;
+                QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+                QVERIFY(face);
+                if (face->role() == QAccessible::ScrollBar || face->role() == QAccessible::Client)
+                    continue;
+                ++acting;
+                QVERIFY2(!face->text(QAccessible::Name).isEmpty(),
+                         qPrintable(QString::fromLatin1(widget->metaObject()->className()) +
+                                    u' ' + widget->objectName()));
+            }
+        }
+        // Five on the editor tab (no font family row here), two, one and two.
+        QCOMPARE(acting, 10);
+        QCOMPARE(QAccessible::queryAccessibleInterface(dialog->languageField()->control())->role(),
+                 QAccessible::CheckBox);
+        QCOMPARE(QAccessible::queryAccessibleInterface(dialog->fontSizeField()->control())->role(),
+                 QAccessible::ComboBox);
+        QCOMPARE(QAccessible::queryAccessibleInterface(dialog->logoutButton())->role(),
+                 QAccessible::Button);
+    }
+};
+
+QTEST_MAIN(TestSettings)
+#include "tst_settings.moc"

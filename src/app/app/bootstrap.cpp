@@ -17,6 +17,8 @@
 #include "app/core/theme/theme_cubit.h"
 #include "app/core/timing/delays.h"
 #include "app/core/vendor/vendor_cubit.h"
+#include "app/features/audio/audio_cubit.h"
+#include "app/features/audio/qt_audio_players.h"
 #include "app/features/auth/authentication_bloc.h"
 #include "app/features/font/font_cubit.h"
 #include "app/features/font/font_registry.h"
@@ -142,6 +144,8 @@ Bootstrap::Bootstrap(BootstrapPlatform platform) : _platform(std::move(platform)
     _platform.scheduler = orReal(_platform.scheduler, [] {
         return std::shared_ptr<Scheduler>(std::make_shared<CronSchedulerImpl>());
     });
+    if (!_platform.audioPlayers)
+        _platform.audioPlayers = qtAudioPlayers();
     if (!_platform.clock)
         _platform.clock = &Clock::system();
     if (!_platform.systemLocaleName)
@@ -387,7 +391,7 @@ QCoro::Task<void> Bootstrap::init()
     injector().emplace<SyncCubit>(get<ScheduleSyncUseCase>(), get<StopScheduleSyncUseCase>(),
                                   get<FirstSyncUseCase>(), *_platform.clock);
     injector().registerSingleton<FontCubit>(fontCubit);
-    // The ambience state holder takes its place here.
+    injector().emplace<AudioCubit>(get<DownloadUseCase>(), _platform.audioPlayers);
     injector().emplace<VendorCubit>(get<UploadImageQiniuUseCase>());
     injector().freeze();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/routes/beamer_delegates.h"
+#include "app/features/audio/audio_player.h"
 #include "app/l10n/ux_locale.h"
 #include "domain/core/failure.h"
 
@@ -42,6 +43,8 @@ struct BootstrapPlatform {
     // text, for the window-effect rule (QSysInfo when empty).
     std::function<QString()> productType;
     std::function<QString()> versionText;
+    // The ambience's players (Qt Multimedia's when empty).
+    AudioPlayerFactory audioPlayers;
 };
 
 // From the entry point to the first route: fills Global, builds the data

@@ -11,6 +11,8 @@
 #include "app/core/shortcuts/shortcut_registry.h"
 #include "app/core/theme/theme_cubit.h"
 #include "app/core/window/window_effect.h"
+#include "app/features/audio/audio_cubit.h"
+#include "app/l10n/message_text.h"
 #include "app/core/window/window_manager.h"
 #include "app/features/auth/pages/login_screen.h"
 #include "app/features/editor/keymap_dialog.h"
@@ -35,7 +37,6 @@
 #include <QTimer>
 #include <QKeySequence>
 #include <QLocale>
-#include <QMetaProperty>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -53,16 +54,6 @@ QHash<QString, DesktopApp::ScreenBuilder>& screenBuilders()
     return builders;
 }
 
-// The text of a message key, as the toasts of the state holders name them.
-QString textOf(const QString& key)
-{
-    const QMetaObject& meta = UxLocalizations::staticMetaObject;
-    const int index = meta.indexOfProperty(key.toLatin1().constData());
-    if (index < 0)
-        return key;
-    const UxLocalizations l10n;
-    return meta.property(index).readOnGadget(&l10n).toString();
-}
 
 PendingSaveFlusher& pendingSaveFlusher()
 {
@@ -199,7 +190,7 @@ DesktopApp::DesktopApp(Options options)
     auto& notices = get<AppNotices>();
     connect(&notices, &AppNotices::toastRequested, this,
             [this](ToastKind kind, const QString& key) {
-                _dialogs->showToast(textOf(key), toastTypeOf(kind));
+                _dialogs->showToast(messageText(key), toastTypeOf(kind));
             });
     connect(&notices, &AppNotices::dismissRequested, this, [this] { _dialogs->closeTopmost(); });
 
@@ -212,6 +203,11 @@ DesktopApp::DesktopApp(Options options)
                 if (state == Qt::ApplicationSuspended || state == Qt::ApplicationHidden)
                     Q_EMIT paused();
             });
+    // Paused, the white noise ends; the typing sounds stay as they are.
+    connect(this, &DesktopApp::paused, this, [] {
+        if (ServiceLocator::instance().isRegistered<AudioCubit>())
+            get<AudioCubit>().stop();
+    });
 
     // Closing the window starts storing the last edit; the end of the run
     // (the last window closed, a quit from anywhere) waits until it is stored.

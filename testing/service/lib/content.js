@@ -1,7 +1,9 @@
 'use strict';
 // The content server: fonts, white-noise recordings and uploaded images. Files
-// put through the control endpoint or found in the content folder win; for
-// the rest small stand-ins are made, so downloads work without real assets.
+// put through the control endpoint or found in the content folder win; fonts
+// and their previews are made up for any name, so font downloads work without
+// real assets. The recordings are the content folder's own (sound/*.mp3,
+// written by scripts/make-sounds): a name it does not hold is a 404.
 
 const fs = require('fs');
 const path = require('path');
@@ -54,21 +56,13 @@ function makePng(width = 64, height = 16) {
   ]);
 }
 
-// About two seconds of MPEG-1 Layer III silence (mono, 128 kbit/s, 44.1 kHz):
-// frames whose side information is all zero carry no sound.
-function makeSilentMp3(frames = 80) {
-  const frame = Buffer.alloc(417);
-  Buffer.from([0xff, 0xfb, 0x90, 0xc4]).copy(frame);
-  return Buffer.concat(Array(frames).fill(frame));
-}
-
 function createContent(ctx) {
   const { state, config } = ctx;
   let generated = null;
   const stand = () => {
     if (!generated) {
       const font = FONT_CANDIDATES.find((f) => fs.existsSync(f));
-      generated = { font: font ? fs.readFileSync(font) : null, png: makePng(), mp3: makeSilentMp3() };
+      generated = { font: font ? fs.readFileSync(font) : null, png: makePng() };
     }
     return generated;
   };
@@ -90,7 +84,6 @@ function createContent(ctx) {
     }
     if (/^\/fonts\/[^/]+-Regular\.ttf$/.test(urlPath) && stand().font) return { bytes: stand().font, contentType: type };
     if (/^\/fonts\/[^/]+-Regular\.png$/.test(urlPath)) return { bytes: stand().png, contentType: type };
-    if (/^\/sound\/[^/]+\.mp3$/.test(urlPath)) return { bytes: stand().mp3, contentType: type };
     return null;
   }
 
@@ -108,4 +101,4 @@ function createContent(ctx) {
   };
 }
 
-module.exports = { createContent, makePng, makeSilentMp3 };
+module.exports = { createContent, makePng };

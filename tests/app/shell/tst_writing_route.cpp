@@ -15,6 +15,11 @@
 #include "app/widgets/buttons/loading_elevated_button.h"
 #include "support/fake_scheduler.h"
 #include "app/features/writing/pages/writing_route.h"
+#include "app/features/audio/audio_cubit.h"
+#include "app/features/audio/widgets/sound_effect_dialog.h"
+#include "app/widgets/buttons/hover_icon_button.h"
+#include "app/widgets/fields/styled_switch_field.h"
+#include "app/widgets/theme/current_theme.h"
 #include "app/core/theme/theme_cubit.h"
 #include "app/features/editor/keymap_dialog.h"
 #include "app/features/editor/tarneditor_body.h"
@@ -48,6 +53,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTest>
@@ -441,6 +448,109 @@ class TestWritingRoute : public QObject {
         QCOMPARE(screen->editor()->getContent(), before + QStringLiteral(" zen"));
         QCOMPARE(QApplication::focusWidget(), page);
         shell.app.get<ThemeCubit>().changeTheme(theme);
+        QTRY_COMPARE(shell.app.get<WritingBloc>().runningHandlers(), 0);
+        QTRY_COMPARE(shell.app.get<PageTreeBloc>().runningHandlers(), 0);
+    }
+
+    // The sound button and Ctrl+Alt+S open the ambience over a black shade;
+    // the button's tint follows the ambience as it changes; the editor plays
+    // the typing sounds while they are on; pausing the program ends the
+    // white noise and leaves the typing sounds on.
+    void theAmbienceServesTheWritingScreen()
+    {
+        ShellFixture shell;
+        QVERIFY(shell.openSignedIn(_service));
+        auto* screen = shell.find<WritingScreen>(QStringLiteral("writingScreen"));
+        QVERIFY(screen);
+        QTRY_COMPARE(screen->bodyState(), QStringLiteral("editor"));
+        auto& audio = shell.app.get<AudioCubit>();
+        auto* button = screen->findChild<HoverIconButton*>(QStringLiteral("soundEffectButton"));
+        QVERIFY(button);
+        const QColor accent = CurrentTheme::tokens().accent;
+        QVERIFY(button->restingColor() != accent);
+
+        TarneditorBody* editor = screen->editor()->editor();
+        editor->setFocus();
+        QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
+        QTRY_COMPARE(shell.dialogs()->layers().size(), 1);
+        DialogLayer* layer = shell.dialogs()->layers().first();
+        auto* dialog = layer->findChild<SoundEffectDialog*>();
+        QVERIFY(dialog);
+        // Black at 87 % over the light screen leaves a corner nearly black
+        // (the usual shade, 35 %, leaves it light grey).
+        QWidget* window = shell.root->window();
+        const QColor corner = window->grab().toImage().pixelColor(3, window->height() - 3);
+        QVERIFY2(std::max({corner.red(), corner.green(), corner.blue()}) <= 0.14 * 255,
+                 qPrintable(corner.name()));
+        click(dialog->soundEffectField()->control());
+        QVERIFY(audio.state().isSoundEffectOn);
+        QCOMPARE(button->restingColor(), accent);
+        StyledDialog::dismiss();
+        QTRY_COMPARE(shell.dialogs()->layers().size(), 0);
+        click(button);
+        QTRY_COMPARE(shell.dialogs()->layers().size(), 1);
+        QVERIFY(shell.dialogs()->layers().first()->findChild<SoundEffectDialog*>());
+        StyledDialog::dismiss();
+        QTRY_COMPARE(shell.dialogs()->layers().size(), 0);
+
+        // Every change of the text restarts the key sound; Space and Enter
+        // play their own as well.
+        auto& players = shell.app.audio;
+        players.log().clear();
+        editor->setFocus();
+        QTest::keyClicks(editor, QStringLiteral("a b"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(players.count("key_down_player play"), 4);
+        QCOMPARE(players.count("space_player play"), 1);
+        QCOMPARE(players.count("enter_player play"), 1);
+        QCOMPARE(players.count("white_noise_player"), 0);
+        audio.toggleSoundEffect(false);
+        QVERIFY(button->restingColor() != accent);
+        players.log().clear();
+        QTest::keyClicks(editor, QStringLiteral("c "));
+        QCOMPARE(players.log(), QStringList());
+
+        // In zen mode the same: its editor's sounds, its ambience button
+        // opening the same dialog and following the state.
+        audio.toggleSoundEffect(true);
+        editor->setFocus();
+        QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier | Qt::AltModifier);
+        QTRY_COMPARE(shell.dialogs()->layers().size(), 1);
+        auto* zen = shell.dialogs()->layers().first()->findChild<ZenModePanel*>();
+        QVERIFY(zen);
+        QCOMPARE(zen->ambienceButton()->restingColor(), accent);
+        players.log().clear();
+        TarneditorBody* zenField = zen->editor()->editor();
+        QTest::keyClicks(zenField, QStringLiteral("a b"));
+        QTest::keyClick(zenField, Qt::Key_Return);
+        QCOMPARE(players.count("key_down_player play"), 4);
+        QCOMPARE(players.count("space_player play"), 1);
+        QCOMPARE(players.count("enter_player play"), 1);
+        audio.toggleSoundEffect(false);
+        QVERIFY(zen->ambienceButton()->restingColor() != accent);
+        click(zen->ambienceButton());
+        QTRY_COMPARE(shell.dialogs()->layers().size(), 2);
+        QVERIFY(shell.dialogs()->layers().last()->findChild<SoundEffectDialog*>());
+        StyledDialog::dismiss();
+        QTRY_COMPARE(shell.dialogs()->layers().size(), 1);
+        QTest::keyClick(zen->editor()->editor(), Qt::Key_Escape);
+        QTRY_COMPARE(shell.dialogs()->layers().size(), 0);
+
+        // Paused: the white noise ends, the typing sounds stay on.
+        const QString rain = AudioCubit::whiteNoisePath(QStringLiteral("rain"));
+        QDir().mkpath(QFileInfo(rain).absolutePath());
+        QFile file(rain);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        audio.toggleSoundEffect(true);
+        testsupport::waitFor(audio.playWhiteNoise());
+        QCOMPARE(audio.state().status, AudioStatus::playing);
+        players.log().clear();
+        Q_EMIT shell.root->paused();
+        QCOMPARE(audio.state().status, AudioStatus::stopped);
+        QVERIFY(audio.state().isSoundEffectOn);
+        QCOMPARE(players.log(), QStringList({"white_noise_player stop"}));
+        QCOMPARE(button->restingColor(), accent);
         QTRY_COMPARE(shell.app.get<WritingBloc>().runningHandlers(), 0);
         QTRY_COMPARE(shell.app.get<PageTreeBloc>().runningHandlers(), 0);
     }

@@ -19,6 +19,7 @@
 #include "platform/dialogs/open_file_dialog.h"
 #include "platform/locator/service_locator.h"
 #include "platform/secrets/memory_secret_store.h"
+#include "support/fake_audio_players.h"
 #include "support/fake_storage_permission.h"
 #include "support/task_wait.h"
 
@@ -157,6 +158,8 @@ class AppFixture {
     std::shared_ptr<FakeFontRegistry> fonts = std::make_shared<FakeFontRegistry>();
     std::shared_ptr<FakeStoragePermission> storagePermission =
         std::make_shared<FakeStoragePermission>();
+    // The ambience's players: a record of what they were asked to play.
+    FakeAudioPlayers audio;
     // The sync's ticks; none is the real cron scheduler.
     std::shared_ptr<Scheduler> scheduler;
     QString systemLocaleName = QStringLiteral("en_US");
@@ -186,6 +189,7 @@ class AppFixture {
             .systemLocaleName = [this] { return systemLocaleName; },
             .productType = [] { return QStringLiteral("linux"); },
             .versionText = [] { return QString(); },
+            .audioPlayers = audio.factory(),
         };
     }
 

@@ -53,5 +53,7 @@ inline constexpr int downloadDoneMs = 2000;
 inline constexpr int fontListLoadMs = 300;
 // An imported font's pause before its success notice and its choice.
 inline constexpr int fontImportDoneMs = 500;
+// The white-noise chooser's loading indicator before its chips show.
+inline constexpr int whiteNoiseListMs = 300;
 
 } // namespace Delays

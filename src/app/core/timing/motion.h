@@ -66,4 +66,7 @@ inline constexpr Entry sideTabSwitch{300, QEasingCurve::OutCubic};
 // The settings panel sliding in from the window's right edge.
 inline constexpr Entry settingPanelSlide{200, QEasingCurve::OutCubic};
 
+// The white-noise chooser's chips appearing.
+inline constexpr Entry whiteNoiseChipsFade{300, QEasingCurve::Linear};
+
 } // namespace Motion

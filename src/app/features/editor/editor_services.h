@@ -9,6 +9,8 @@ class QWidget;
 
 enum class EditorToastKind { Success, Fail, Info };
 
+enum class TypingSound { keydown, space, enter };
+
 // What the page editor needs from the application around it. The writing
 // screen implements it over the app-wide state holders (connectivity, image
 // upload with the profile's user, audio) and the editor's shortcut targets;

@@ -42,7 +42,25 @@ QCoro::Task<QString> WritingEditorServices::uploadImage(QString filePath)
 
 bool WritingEditorServices::isSoundEffectOn() const
 {
-    return _hooks.isSoundOn && _hooks.isSoundOn();
+    return _hooks.isSoundEffectOn && _hooks.isSoundEffectOn();
+}
+
+void WritingEditorServices::playKeydown()
+{
+    if (_hooks.playTypingSound)
+        _hooks.playTypingSound(TypingSound::keydown);
+}
+
+void WritingEditorServices::playSpace()
+{
+    if (_hooks.playTypingSound)
+        _hooks.playTypingSound(TypingSound::space);
+}
+
+void WritingEditorServices::playEnter()
+{
+    if (_hooks.playTypingSound)
+        _hooks.playTypingSound(TypingSound::enter);
 }
 
 void WritingEditorServices::showRecentPages()

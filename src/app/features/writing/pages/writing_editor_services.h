@@ -18,7 +18,8 @@ class WritingEditorServices : public EditorServices {
         std::function<QCoro::Task<QString>(QString filePath)> uploadImage;
         std::function<void(const QString& text, std::function<void(const QString&)> update)>
             zenMode;
-        std::function<bool()> isSoundOn;
+        std::function<bool()> isSoundEffectOn;
+        std::function<void(TypingSound)> playTypingSound;
     };
 
     WritingEditorServices(WritingBloc& writing, PageTreeBloc& tree, WritingContext context,
@@ -27,6 +28,9 @@ class WritingEditorServices : public EditorServices {
     bool isConnected() const override;
     QCoro::Task<QString> uploadImage(QString filePath) override;
     bool isSoundEffectOn() const override;
+    void playKeydown() override;
+    void playSpace() override;
+    void playEnter() override;
     void showRecentPages() override;
     void exportCurrentPage() override;
     void showZenPanel(const QString& text, std::function<void(const QString&)> update) override;

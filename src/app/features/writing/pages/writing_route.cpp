@@ -1,6 +1,8 @@
 #include "app/features/writing/pages/writing_route.h"
 
 #include "app/app/desktop_app.h"
+#include "app/features/audio/audio_cubit.h"
+#include "app/features/audio/widgets/sound_effect_dialog.h"
 #include "app/core/desktop/browser.h"
 #include "app/core/network/network_cubit.h"
 #include "app/core/theme/theme_cubit.h"
@@ -19,6 +21,7 @@
 #include "app/features/writing/widgets/content_snapshot_dialog.h"
 #include "app/features/writing/widgets/page_tree_view.h"
 #include "app/features/writing/writing_bloc.h"
+#include "core/utils/fire_and_forget.h"
 #include "platform/locator/service_locator.h"
 
 namespace {
@@ -60,6 +63,16 @@ WritingScreenHooks screenHooks()
         ContentSnapshotDialog::open(writing, pageId, profileContext());
     };
     hooks.uploadImage = uploadForSignedInUser;
+    hooks.soundEffect = showSoundEffectDialog;
+    hooks.isSoundOn = isAmbienceOn;
+    hooks.watchSound = [](QObject* context, std::function<void()> onChange) {
+        auto& locator = ServiceLocator::instance();
+        if (locator.isRegistered<AudioCubit>())
+            QObject::connect(&locator.get<AudioCubit>(), &StateHolder::changed, context,
+                             std::move(onChange));
+    };
+    hooks.isSoundEffectOn = isTypingSoundOn;
+    hooks.playTypingSound = playTypingSound;
     return hooks;
 }
 
@@ -68,7 +81,8 @@ WritingScreenHooks screenHooks()
 // were filled in.
 WritingScreenHooks withZenMode(WritingScreenHooks hooks)
 {
-    hooks.zenMode = [soundEffect = hooks.soundEffect, isSoundOn = hooks.isSoundOn](
+    hooks.zenMode = [soundEffect = hooks.soundEffect, isSoundOn = hooks.isSoundOn,
+                     watchSound = hooks.watchSound](
                         const QString& text, std::function<void(const QString&)> update,
                         std::shared_ptr<EditorServices> services) {
         ZenModePanel::Options options{.content = text,
@@ -77,12 +91,52 @@ WritingScreenHooks withZenMode(WritingScreenHooks hooks)
                                       .soundEffect = soundEffect,
                                       .isSoundOn = isSoundOn};
         ZenModePanel* panel = ZenModePanel::open(options.withSetting(profileContext().setting()));
+        // Its ambience button follows the ambience as the screen's does.
+        if (panel && watchSound)
+            watchSound(panel, [panel] { panel->refreshAmbience(); });
         return panel ? panel->follower() : std::function<void(const QString&)>();
     };
     return hooks;
 }
 
 } // namespace
+
+void showSoundEffectDialog()
+{
+    SoundEffectDialog::open();
+}
+
+bool isAmbienceOn()
+{
+    auto& locator = ServiceLocator::instance();
+    return locator.isRegistered<AudioCubit>() && locator.get<AudioCubit>().state().isAmbienceOn();
+}
+
+bool isTypingSoundOn()
+{
+    auto& locator = ServiceLocator::instance();
+    return locator.isRegistered<AudioCubit>() &&
+           locator.get<AudioCubit>().state().isSoundEffectOn;
+}
+
+void playTypingSound(TypingSound sound)
+{
+    auto& locator = ServiceLocator::instance();
+    if (!locator.isRegistered<AudioCubit>())
+        return;
+    auto& audio = locator.get<AudioCubit>();
+    switch (sound) {
+    case TypingSound::keydown:
+        fireAndForget(audio.playKeydown(), QStringLiteral("playKeydown error"));
+        break;
+    case TypingSound::space:
+        fireAndForget(audio.playSpace(), QStringLiteral("playSpace error"));
+        break;
+    case TypingSound::enter:
+        fireAndForget(audio.playEnter(), QStringLiteral("playEnter error"));
+        break;
+    }
+}
 
 void installWritingWorkspace()
 {

@@ -94,16 +94,15 @@ WritingScreenShimmer::WritingScreenShimmer(int width, QWidget* parent) : QWidget
 WritingScreen::WritingScreen(WritingBloc& writing, PageTreeBloc& tree, WritingContext context,
                              WritingScreenHooks hooks, QWidget* parent)
     : QWidget(parent), _writing(writing), _tree(tree), _context(std::move(context)),
-      _hooks(std::move(hooks)), _editorServices(std::make_shared<WritingEditorServices>(
-                                    writing, tree, _context,
-                                    WritingEditorServices::Hooks{
-                                        .uploadImage = _hooks.uploadImage,
-                                        .zenMode =
-                                            [this](const QString&,
-                                                   std::function<void(const QString&)>) {
-                                                _openZen();
-                                            },
-                                        .isSoundOn = _hooks.isSoundOn}))
+      _hooks(std::move(hooks)),
+      _editorServices(std::make_shared<WritingEditorServices>(
+          writing, tree, _context,
+          WritingEditorServices::Hooks{
+              .uploadImage = _hooks.uploadImage,
+              .zenMode = [this](const QString&,
+                                std::function<void(const QString&)>) { _openZen(); },
+              .isSoundEffectOn = _hooks.isSoundEffectOn,
+              .playTypingSound = _hooks.playTypingSound}))
 {
     setObjectName(QStringLiteral("writingScreen"));
     const UxLocalizations l10n;
@@ -187,8 +186,9 @@ WritingScreen::WritingScreen(WritingBloc& writing, PageTreeBloc& tree, WritingCo
     tool(Icons::Glyph::eye, l10n.preview(), "previewButton", [this] { _preview(); });
     _soundButton = tool(Icons::Glyph::sound, l10n.soundEffect(), "soundEffectButton",
                         [this] { _showSoundEffect(); });
-    if (_hooks.isSoundOn && _hooks.isSoundOn())
-        _soundButton->setColor(CurrentTheme::tokens().accent);
+    _tintSoundButton();
+    if (_hooks.watchSound)
+        _hooks.watchSound(_soundButton, [this] { _tintSoundButton(); });
     tool(Icons::Glyph::history, l10n.history(), "historyButton", [this] {
         fireAndForget(_openHistory(), QStringLiteral("WritingScreen.history"));
     });
@@ -603,6 +603,13 @@ void WritingScreen::_preview()
         StyledDialog::dismiss();
     if (_hooks.preview)
         _hooks.preview(_title->text(), _editor ? _editor->getContent() : QString());
+}
+
+void WritingScreen::_tintSoundButton()
+{
+    // An invalid colour is the theme's own, which follows a theme change.
+    const bool on = _hooks.isSoundOn && _hooks.isSoundOn();
+    _soundButton->setColor(on ? CurrentTheme::tokens().accent : QColor());
 }
 
 void WritingScreen::_openZen()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/features/editor/editor_services.h"
 #include "app/features/editor/tarneditor.h"
 #include "app/features/editor/tarneditor_body.h"
 #include "app/features/writing/writing_context.h"
@@ -42,6 +43,12 @@ struct WritingScreenHooks {
     std::function<void(const QString& pageId)> history;
     // Whether white noise plays or typing sounds are on: the sound button's tint.
     std::function<bool()> isSoundOn;
+    // Calls `onChange` after every change of the sounds for as long as
+    // `context` lives, so that the tint follows them.
+    std::function<void(QObject* context, std::function<void()> onChange)> watchSound;
+    // The editor's typing sounds: whether they are on, and playing one.
+    std::function<bool()> isSoundEffectOn;
+    std::function<void(TypingSound)> playTypingSound;
     // Uploads an image for the signed-in user; "" when nothing came back.
     std::function<QCoro::Task<QString>(QString filePath)> uploadImage;
 };
@@ -117,6 +124,7 @@ class WritingScreen : public QWidget {
     void _titleChanged();
     void _download(LoadingElevatedButton* button);
     void _layoutEditorWidth();
+    void _tintSoundButton();
     QWidget* pictureView(const QString& picture, QWidget* below, const char* name);
 
     WritingBloc& _writing;

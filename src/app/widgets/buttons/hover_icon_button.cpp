@@ -3,6 +3,7 @@
 #include "app/widgets/buttons/editor_background.h"
 #include "app/widgets/theme/current_theme.h"
 
+#include <QEvent>
 #include <QPainter>
 
 HoverIconButton::HoverIconButton(Icons::Glyph glyph, QWidget* parent)
@@ -38,8 +39,26 @@ void HoverIconButton::setColor(const QColor& color)
 
 void HoverIconButton::setTip(const QString& tooltip)
 {
+    _tipSource = {};
     setToolTip(tooltip);
     setAccessibleName(tooltip);
+}
+
+void HoverIconButton::setTip(std::function<QString()> tooltip)
+{
+    const QString text = tooltip ? tooltip() : QString();
+    setTip(text);
+    _tipSource = std::move(tooltip);
+}
+
+void HoverIconButton::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange && _tipSource) {
+        const QString text = _tipSource();
+        setToolTip(text);
+        setAccessibleName(text);
+    }
+    QAbstractButton::changeEvent(event);
 }
 
 QColor HoverIconButton::restingColor() const

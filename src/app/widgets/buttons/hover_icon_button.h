@@ -25,6 +25,8 @@ class HoverIconButton : public QAbstractButton {
     void setColor(const QColor& color);
     // The tooltip is also the accessible name.
     void setTip(const QString& tooltip);
+    // A tooltip read again whenever the language changes.
+    void setTip(std::function<QString()> tooltip);
 
     bool isHovered() const { return _hovered; }
     // The glyph's colour and opacity at rest, as they would be drawn now.
@@ -36,12 +38,14 @@ class HoverIconButton : public QAbstractButton {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
   private:
     Icons::Glyph _glyph;
     std::function<void()> _onTap;
+    std::function<QString()> _tipSource;
     int _size = 16;
     QColor _color;
     bool _hovered = false;

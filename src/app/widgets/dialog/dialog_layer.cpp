@@ -23,10 +23,7 @@ DialogLayer::DialogLayer(QWidget* window, QWidget* view, const DialogOptions& op
         _options.maskColor =
             kind == Kind::dialog ? CurrentTheme::tokens().dialogShade : QColor(Qt::transparent);
     view->setParent(this);
-    if (view->accessibleName().isEmpty())
-        setAccessibleName(view->windowTitle());
-    else
-        setAccessibleName(view->accessibleName());
+    nameAfterView();
     setGeometry(window->rect());
     connect(&_animation, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& v) { setProgress(v.toReal()); });
@@ -205,4 +202,21 @@ void DialogLayer::mouseReleaseEvent(QMouseEvent* event)
     _doubleClickPress = false;
     if (counts)
         emit shadeClicked();
+}
+
+void DialogLayer::nameAfterView()
+{
+    if (!_view)
+        return;
+    setAccessibleName(_view->accessibleName().isEmpty() ? _view->windowTitle()
+                                                        : _view->accessibleName());
+}
+
+void DialogLayer::changeEvent(QEvent* event)
+{
+    // The view takes the new language on its own turn of the same change:
+    // read its name once every widget has had it.
+    if (event->type() == QEvent::LanguageChange)
+        QMetaObject::invokeMethod(this, &DialogLayer::nameAfterView, Qt::QueuedConnection);
+    QWidget::changeEvent(event);
 }

@@ -44,8 +44,11 @@ class DialogLayer : public QWidget {
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
+    // The layer speaks with its view's name (its title when it has none).
+    void nameAfterView();
     void setProgress(qreal progress);
     void place();
     void finishClose();

@@ -22,6 +22,7 @@
 #include "app/features/writing/pages/writing_screen.h"
 #include "app/features/writing/pending_page_save.h"
 #include "app/features/writing/writing_bloc.h"
+#include "app/l10n/messages_all.h"
 #include "app/l10n/ux_localizations.h"
 #include "app/widgets/buttons/editor_background.h"
 #include "app/widgets/buttons/hover_icon_button.h"
@@ -54,6 +55,40 @@ using testsupport::FakeScheduler;
 using testsupport::StandInService;
 
 namespace {
+
+// The texts a shown widget of the window still holds that only the table of
+// the language left behind has: after a switch nothing may show them.
+QStringList textsLeftFrom(const MessageLookup& previous, const MessageLookup& current,
+                          QWidget* window)
+{
+    QSet<QString> english;
+    for (const MessageEntry& entry : previous.messages()) {
+        if (entry.function || entry.text.empty())
+            continue;
+        const MessageEntry* now = current.find(entry.key);
+        if (!now || now->text != entry.text)
+            english.insert(QString::fromUtf16(entry.text.data(), qsizetype(entry.text.size())));
+    }
+    QStringList left;
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        // A toast already shown keeps its words while it fades.
+        if (!widget->isVisible() || widget->objectName() == u"toast")
+            continue;
+        QStringList shown{widget->toolTip(), widget->accessibleName()};
+        if (auto* label = qobject_cast<QLabel*>(widget))
+            shown << label->text();
+        if (auto* button = qobject_cast<QAbstractButton*>(widget))
+            shown << button->text();
+        if (auto* line = qobject_cast<QLineEdit*>(widget))
+            shown << line->placeholderText();
+        for (const QString& text : shown)
+            if (english.contains(text))
+                left << QStringLiteral("%1 %2: \"%3\"")
+                            .arg(QString::fromLatin1(widget->metaObject()->className()),
+                                 widget->objectName(), text);
+    }
+    return left;
+}
 
 void click(QWidget* widget)
 {
@@ -435,12 +470,17 @@ class TestSettings : public QObject {
         QTRY_COMPARE(dialog->tabs()->tab(0)->text(), u"编辑器");
         QTRY_COMPARE(dialog->fontSizeField()->labelWidget()->text(), UxLocalizations().fontSize());
         QTRY_VERIFY(texts(toasts).contains(UxLocalizations().updateSuccess()));
+        // Every text of the window behind the dialog has followed too.
+        QTRY_COMPARE(textsLeftFrom(englishMessages(), chineseMessages(), shell->window()),
+                     QStringList());
 
         click(language);
         QTRY_COMPARE(locale.state().locale.toString(), u"en_US");
         QTRY_COMPARE(storedProfile(*shell).locale, u"en_US");
         QTRY_COMPARE(dialog->tabs()->tab(0)->text(), u"Editor");
         QCOMPARE(dialog->fontSizeField()->control()->options().first(), u"Small");
+        QTRY_COMPARE(textsLeftFrom(chineseMessages(), englishMessages(), shell->window()).join(u'\n'),
+                     QString());
         // Each caption has the room its new words need.
         QLabel* caption = dialog->followSystemThemeField()->labelWidget();
         QTRY_VERIFY2(caption->width() >= caption->sizeHint().width(),

@@ -173,23 +173,26 @@ WritingScreen::WritingScreen(WritingBloc& writing, PageTreeBloc& tree, WritingCo
     toolColumn->setContentsMargins(0, 0, 8, 16);
     toolColumn->setSpacing(4);
     toolColumn->addStretch(1);
-    auto tool = [&](Icons::Glyph glyph, const QString& tip, const char* name,
+    auto tool = [&](Icons::Glyph glyph, std::function<QString()> tip, const char* name,
                     std::function<void()> onTap) {
         auto* button = new HoverIconButton(glyph, tools);
         button->setObjectName(QString::fromLatin1(name));
-        button->setTip(tip);
+        button->setTip(std::move(tip));
         button->setOnTap(std::move(onTap));
         toolColumn->addWidget(button, 0, Qt::AlignRight);
         return button;
     };
-    tool(Icons::Glyph::zen, l10n.zenMode(), "zenModeButton", [this] { _openZen(); });
-    tool(Icons::Glyph::eye, l10n.preview(), "previewButton", [this] { _preview(); });
-    _soundButton = tool(Icons::Glyph::sound, l10n.soundEffect(), "soundEffectButton",
-                        [this] { _showSoundEffect(); });
+    tool(Icons::Glyph::zen, [] { return UxLocalizations().zenMode(); }, "zenModeButton",
+         [this] { _openZen(); });
+    tool(Icons::Glyph::eye, [] { return UxLocalizations().preview(); }, "previewButton",
+         [this] { _preview(); });
+    _soundButton = tool(Icons::Glyph::sound, [] { return UxLocalizations().soundEffect(); },
+                        "soundEffectButton", [this] { _showSoundEffect(); });
     _tintSoundButton();
     if (_hooks.watchSound)
         _hooks.watchSound(_soundButton, [this] { _tintSoundButton(); });
-    tool(Icons::Glyph::history, l10n.history(), "historyButton", [this] {
+    tool(Icons::Glyph::history, [] { return UxLocalizations().history(); }, "historyButton",
+         [this] {
         fireAndForget(_openHistory(), QStringLiteral("WritingScreen.history"));
     });
     _wordCount = new WordCountText(0, tools);

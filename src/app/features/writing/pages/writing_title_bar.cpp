@@ -36,27 +36,6 @@ class SideMenuButton : public HoverIconButton {
     }
 };
 
-// An icon button whose tooltip, also its accessible name, follows the language.
-class TranslatedIconButton : public HoverIconButton {
-  public:
-    TranslatedIconButton(Icons::Glyph glyph, std::function<QString()> tip)
-        : HoverIconButton(glyph), _tip(std::move(tip))
-    {
-        setTip(_tip());
-    }
-
-  protected:
-    void changeEvent(QEvent* event) override
-    {
-        if (event->type() == QEvent::LanguageChange)
-            setTip(_tip());
-        HoverIconButton::changeEvent(event);
-    }
-
-  private:
-    std::function<QString()> _tip;
-};
-
 // The menu of further actions; its one entry opens the shortcut sheet.
 class MoreMenuButton : public HoverIconButton {
   public:
@@ -91,9 +70,8 @@ class MoreMenuButton : public HoverIconButton {
 // Opens the search over the window.
 HoverIconButton* searchButton()
 {
-    auto* button = new TranslatedIconButton(Icons::Glyph::search, [] {
-        return UxLocalizations().search();
-    });
+    auto* button = new HoverIconButton(Icons::Glyph::search);
+    button->setTip([] { return UxLocalizations().search(); });
     button->setObjectName(QStringLiteral("searchButton"));
     button->setOnTap([] { showSearchDialog(); });
     return button;
@@ -102,9 +80,8 @@ HoverIconButton* searchButton()
 // Slides the settings panel in from the right edge.
 HoverIconButton* settingButton()
 {
-    auto* button = new TranslatedIconButton(Icons::Glyph::setting, [] {
-        return UxLocalizations().setting();
-    });
+    auto* button = new HoverIconButton(Icons::Glyph::setting);
+    button->setTip([] { return UxLocalizations().setting(); });
     button->setObjectName(QStringLiteral("settingButton"));
     button->setOnTap([] { showSettingPanel(); });
     return button;

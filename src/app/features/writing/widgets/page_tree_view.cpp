@@ -43,13 +43,13 @@ QLabel* caption(QWidget* parent)
     return label;
 }
 
-HoverIconButton* smallButton(Icons::Glyph glyph, const QString& tip, QWidget* parent,
+HoverIconButton* smallButton(Icons::Glyph glyph, std::function<QString()> tip, QWidget* parent,
                              const char* name)
 {
     auto* button = new HoverIconButton(glyph, parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setIconSize(14);
-    button->setTip(tip);
+    button->setTip(std::move(tip));
     return button;
 }
 
@@ -116,7 +116,6 @@ NotebookRow::NotebookRow(PageTreeActions* actions, WritingContext context, QWidg
     : QWidget(parent), _actions(actions), _context(std::move(context))
 {
     setObjectName(QStringLiteral("notebookRow"));
-    const UxLocalizations l10n;
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 4, 8, 4);
     row->setSpacing(6);
@@ -130,10 +129,19 @@ NotebookRow::NotebookRow(PageTreeActions* actions, WritingContext context, QWidg
     _title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(_emoji);
     row->addWidget(_title, 1);
-    auto* add = smallButton(Icons::Glyph::plus, l10n.addItem(l10n.story()), this, "addStoryButton");
-    auto* toggle =
-        smallButton(Icons::Glyph::swap, l10n.toggleNotebook(), this, "toggleNotebookButton");
-    auto* refresh = smallButton(Icons::Glyph::refresh, l10n.refresh(), this, "refreshButton");
+    auto* add = smallButton(
+        Icons::Glyph::plus,
+        [] {
+            const UxLocalizations l10n;
+            return l10n.addItem(l10n.story());
+        },
+        this, "addStoryButton");
+    auto* toggle = smallButton(
+        Icons::Glyph::swap, [] { return UxLocalizations().toggleNotebook(); }, this,
+        "toggleNotebookButton");
+    auto* refresh = smallButton(
+        Icons::Glyph::refresh, [] { return UxLocalizations().refresh(); }, this,
+        "refreshButton");
     add->setOnTap([this] { _actions->addStory(_notebook.id); });
     toggle->setOnTap([this] { _actions->showNotebookList(); });
     refresh->setOnTap([this] { _actions->refresh(); });
@@ -141,6 +149,14 @@ NotebookRow::NotebookRow(PageTreeActions* actions, WritingContext context, QWidg
     row->addWidget(toggle);
     row->addWidget(refresh);
     setNotebook(Notebook{});
+}
+
+void NotebookRow::changeEvent(QEvent* event)
+{
+    // A notebook without a title shows the default name of this language.
+    if (event->type() == QEvent::LanguageChange)
+        setNotebook(_notebook);
+    QWidget::changeEvent(event);
 }
 
 QString NotebookRow::shownTitle() const
@@ -180,7 +196,6 @@ PageTreeView::PageTreeView(PageTreeBloc& tree, WritingBloc& writing, WritingCont
     : QWidget(parent), _treeBloc(tree), _writing(writing), _context(std::move(context))
 {
     setObjectName(QStringLiteral("pageTreeView"));
-    const UxLocalizations l10n;
     _model = new PageTreeModel(this);
     _actions = new PageTreeActions(
         tree, writing, _context, [this] { return _treeController; }, this);
@@ -191,10 +206,15 @@ PageTreeView::PageTreeView(PageTreeBloc& tree, WritingBloc& writing, WritingCont
 
     auto* header = new QHBoxLayout;
     header->setContentsMargins(16, 8, 8, 0);
-    header->addWidget(caption(this));
+    _caption = caption(this);
+    header->addWidget(_caption);
     header->addStretch(1);
-    auto* bin = smallButton(Icons::Glyph::trash, l10n.restorePage(), this, "restorePageButton");
-    auto* recent = smallButton(Icons::Glyph::history, l10n.recentOpen(), this, "recentOpenButton");
+    auto* bin = smallButton(
+        Icons::Glyph::trash, [] { return UxLocalizations().restorePage(); }, this,
+        "restorePageButton");
+    auto* recent = smallButton(
+        Icons::Glyph::history, [] { return UxLocalizations().recentOpen(); }, this,
+        "recentOpenButton");
     bin->setOnTap(
         [this] { StyledDialog::show(PageRestoreDialog::make(_writing, _treeBloc, _context)); });
     recent->setOnTap(
@@ -333,8 +353,10 @@ void PageTreeView::mirrorSelection()
 
 void PageTreeView::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::LanguageChange) {
         _tree->setAccessibleName(UxLocalizations().pageTreeName());
+        _caption->setText(UxLocalizations().allPages());
+    }
     QWidget::changeEvent(event);
 }
 

@@ -43,6 +43,7 @@ class NotebookRow : public QWidget {
 
   protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
     PageTreeActions* _actions;
@@ -103,6 +104,7 @@ class PageTreeView : public QWidget {
     PageTreeDelegate* _delegate;
     PageTreeActions* _actions;
     NotebookRow* _notebookRow;
+    QLabel* _caption;
     QStackedWidget* _stack;
     QWidget* _shimmer;
     PageTreeList* _tree;

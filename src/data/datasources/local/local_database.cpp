@@ -324,6 +324,12 @@ void prepareFile(const QSqlDatabase& db, const QString& path, bool checkInFull)
     sql::execDirect(db, QStringLiteral("PRAGMA journal_mode = WAL"));
     sql::execDirect(db, QStringLiteral("PRAGMA synchronous = FULL"));
     sql::execDirect(db, QStringLiteral("PRAGMA busy_timeout = 5000"));
+    // Debian's SQLite zeroes every freed page, which for a page's text (its
+    // old overflow pages freed on every save) writes the text a second time
+    // into the log. FAST still clears what is deleted inside the pages it
+    // writes anyway, and a freed page's old text is overwritten when the
+    // page is used again (the next save takes it).
+    sql::execDirect(db, QStringLiteral("PRAGMA secure_delete = FAST"));
     sql::execDirect(db, QStringLiteral("PRAGMA cache_size = -%1").arg(kCacheKiB));
     // An older schema is upgraded here: its tables gain the columns they lack.
     createSchema(db);

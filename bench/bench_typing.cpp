@@ -141,6 +141,21 @@ int main(int argc, char** argv)
     window.show();
     benchsupport::settle(lib.writing);
 
+    // "--profile <KB> <keys/s> <keys>": the screen alone, typing at the end of
+    // one page, for a profiler.
+    if (argc >= 5 && qstrcmp(argv[1], "--profile") == 0) {
+        std::optional<PageModel> big = lib.db->pages().getById("big");
+        big->content = pageOf(qsizetype(atoi(argv[2])) * 1000);
+        lib.db->write([&] { lib.db->pages().put(*big); });
+        lib.writing.add(PageFetched{"big"});
+        benchsupport::settle(lib.writing);
+        QApplication::processEvents();
+        const Run run =
+            type(screen->editor()->editor(), Where::end, atoi(argv[3]), atoi(argv[4]), &lib.writing);
+        std::printf("%.2f ms CPU and %.0f bytes written per key\n", run.cpuPerKeyMs,
+                    run.bytesPerKey);
+        return 0;
+    }
     std::printf("CPU per key, ms: ours min/median/max | bare QTextEdit min/median/max | ratio of "
                 "medians\n");
     double bytesPerKey = -1;

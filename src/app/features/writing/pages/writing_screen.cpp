@@ -392,7 +392,7 @@ void WritingScreen::_buildEditor(const Page& page)
     _editor->editor()->setParent(_panel);
     static_cast<QVBoxLayout*>(_panel->layout())->addWidget(_editor->editor(), 1);
     connect(_editor, &Tarneditor::changed, this, &WritingScreen::_onUpdate);
-    _wordCount->updateWordCount(page.content);
+    _wordCount->setWordCount(_editor->wordCount());
 
     _lastTitle = page.title;
     {
@@ -519,8 +519,8 @@ std::optional<PageUpdated> WritingScreen::_currentEdit()
 {
     if (!_editor || _editorPageId.isEmpty())
         return std::nullopt;
-    const QString content = _editor->getContent();
-    _wordCount->updateWordCount(content);
+    const QString content = _editor->textCopy();
+    _wordCount->setWordCount(_editor->wordCount());
     const QString trimmed = _title->text().trimmed();
     const QString title = trimmed.isEmpty() ? UxLocalizations().untitledPage() : trimmed;
     return PageUpdated{.title = title,

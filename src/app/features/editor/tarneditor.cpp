@@ -62,14 +62,6 @@ const QString& Tarneditor::lastText() const
     return _history->state();
 }
 
-QString Tarneditor::textCopy() const
-{
-    // A buffer of its own: the history changes its text in place, and a
-    // shared one would be copied on the next key instead.
-    const QString& text = _history->state();
-    return QString(text.constData(), text.size());
-}
-
 qsizetype Tarneditor::wordCount() const
 {
     return _history->wordCount();

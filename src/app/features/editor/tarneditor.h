@@ -40,9 +40,6 @@ class Tarneditor : public QObject {
     // editor changes it in place, and a copy held then costs a copy of the
     // page.
     const QString& lastText() const;
-    // A copy of that text, which is the field's (the history follows every
-    // change): what a save stores, without reading the whole document.
-    QString textCopy() const;
     // Its word count, kept change by change.
     qsizetype wordCount() const;
 

@@ -158,7 +158,7 @@ int main(int argc, char** argv)
     }
     std::printf("CPU per key, ms: ours min/median/max | bare QTextEdit min/median/max | ratio of "
                 "medians\n");
-    double bytesPerKey = -1;
+    Spread bytesPerKey{-1, -1, -1};
     qsizetype pageBytes = 0;
     for (const qsizetype size : {10'000, 100'000, 1'000'000, 5'000'000}) {
         const QString text = pageOf(size);
@@ -199,12 +199,13 @@ int main(int argc, char** argv)
             std::vector<double> bytes;
             for (int r = 0; r < repeats; ++r)
                 bytes.push_back(type(ours, Where::end, 10, 40, &lib.writing).bytesPerKey);
-            bytesPerKey = spreadOf(bytes).median;
+            bytesPerKey = spreadOf(bytes);
             pageBytes = text.size() * 2;
         }
     }
-    std::printf("bytes written per key, 1 MB page at 10 keys/s for 4 s: median %.0f, the page "
-                "stored %lld bytes, ratio %.3f (aim: 0.05)\n",
-                bytesPerKey, (long long)pageBytes, bytesPerKey / double(pageBytes));
+    std::printf("bytes written per key, 1 MB page at 10 keys/s for 4 s: min/median/max %.0f / "
+                "%.0f / %.0f, the page stored %lld bytes, ratio of the median %.3f (aim: 0.05)\n",
+                bytesPerKey.min, bytesPerKey.median, bytesPerKey.max, (long long)pageBytes,
+                bytesPerKey.median / double(pageBytes));
     return 0;
 }

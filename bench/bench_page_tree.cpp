@@ -10,9 +10,11 @@
 // and "one notebook", where every page is in the notebook on show, so that
 // its tree has as many nodes as the library has pages. Beside each, the same
 // start with the tree read the way it was before (one list per story, one
-// per page for its sub-pages, every page with its text). Also the cost of
-// quick_check alone, which every open runs over the whole file, and the
-// start without it ("unchecked": the start less that cost).
+// per page for its sub-pages, every page with its text). The open checks the
+// whole file (quick_check) only when it is not just as the last clean close
+// left it: the start is measured both ways, after a clean close (the normal
+// start) and after a run that ended without closing. Also the cost of
+// quick_check alone.
 
 #include "writing_library.h"
 
@@ -113,9 +115,13 @@ struct Start {
 };
 
 // The database opened, the first page loaded, the tree built; the teardown
-// is not counted.
-template <typename Pages> Start startScreen(const QString& folder)
+// (a clean close) is not counted. `unclean`: as after a run that ended
+// without closing, which leaves no stamp of a clean close beside the file.
+template <typename Pages> Start startScreen(const QString& folder, bool unclean = false)
 {
+    if (unclean)
+        QFile::remove(
+            QDir(folder).filePath(QString::fromLatin1(LocalDatabase::kFileName) + "-closed"));
     const double begin = cpuMs();
     auto db = LocalDatabase::open(folder);
     auto screen = std::make_unique<benchsupport::WritingHolders<Pages>>(*db);
@@ -153,11 +159,21 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
+double minOf(const std::vector<double>& v)
+{
+    return *std::min_element(v.begin(), v.end());
+}
+
+double maxOf(const std::vector<double>& v)
+{
+    return *std::max_element(v.begin(), v.end());
+}
+
 struct Library {
     const char* shape;
     int pages;
     QString folder;
-    std::vector<double> now, before, check;
+    std::vector<double> now, unclean, before, check;
     Start last;
 };
 
@@ -193,29 +209,37 @@ int main(int argc, char** argv)
         for (Library& lib : libraries) {
             lib.last = startScreen<PageReposityImpl>(lib.folder);
             lib.now.push_back(lib.last.ms);
+            lib.unclean.push_back(startScreen<PageReposityImpl>(lib.folder, true).ms);
             lib.before.push_back(startScreen<ListedPages>(lib.folder).ms);
-            lib.check.push_back(quickCheckMs(lib.folder));
         }
     }
+    // Apart from the starts: a read-only connection leaves the log beside the
+    // file, and the next start would check in full.
+    for (Library& lib : libraries)
+        for (int round = 0; round < rounds; ++round)
+            lib.check.push_back(quickCheckMs(lib.folder));
     const Library& first = libraries.front();
     const double base = median(first.now);
+    const double baseUnclean = median(first.unclean);
     const double baseBefore = median(first.before);
-    const double baseUnchecked = base - median(first.check);
-    std::printf("start to the first page and its tree, CPU ms, median of %d; baseline: the "
-                "1,000-page start, %.1f ms (%.1f ms without quick_check; %.1f ms with the tree "
-                "read as before)\n",
-                rounds, base, baseUnchecked, baseBefore);
-    std::printf("%-13s %6s %6s %9s %7s %11s %7s %10s %7s %12s\n", "library", "pages", "nodes",
-                "start", "ratio", "unchecked", "ratio", "before", "ratio", "quick_check");
+    std::printf("start to the first page and its tree, CPU ms, min/median/max of %d; baseline: "
+                "the 1,000-page start, median %.1f ms (%.1f ms after an unclean end; %.1f ms with "
+                "the tree read as before)\n",
+                rounds, base, baseUnclean, baseBefore);
+    std::printf("%-13s %6s %6s %20s %7s %20s %7s %8s %7s %12s\n", "library", "pages", "nodes",
+                "start", "ratio", "after unclean end", "ratio", "before", "ratio", "quick_check");
     for (const Library& lib : libraries) {
         if (lib.last.contentSize == 0)
             std::fprintf(stderr, "the first page came without its text\n");
         const double now = median(lib.now);
-        const double check = median(lib.check);
+        const double unclean = median(lib.unclean);
         const double before = median(lib.before);
-        std::printf("%-13s %6d %6lld %9.1f %6.2fx %11.1f %6.2fx %10.1f %6.2fx %12.1f\n", lib.shape,
-                    lib.pages, static_cast<long long>(lib.last.nodes), now, now / base,
-                    now - check, (now - check) / baseUnchecked, before, before / baseBefore, check);
+        std::printf("%-13s %6d %6lld %6.1f %6.1f %6.1f %6.2fx %6.1f %6.1f %6.1f %6.2fx %8.1f "
+                    "%6.2fx %12.1f\n",
+                    lib.shape, lib.pages, static_cast<long long>(lib.last.nodes), minOf(lib.now),
+                    now, maxOf(lib.now), now / base, minOf(lib.unclean), unclean,
+                    maxOf(lib.unclean), unclean / baseUnclean, before, before / baseBefore,
+                    median(lib.check));
     }
     return 0;
 }

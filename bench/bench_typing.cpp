@@ -141,9 +141,24 @@ int main(int argc, char** argv)
     window.show();
     benchsupport::settle(lib.writing);
 
+    // "--profile <KB> <keys/s> <keys>": the screen alone, typing at the end of
+    // one page, for a profiler.
+    if (argc >= 5 && qstrcmp(argv[1], "--profile") == 0) {
+        std::optional<PageModel> big = lib.db->pages().getById("big");
+        big->content = pageOf(qsizetype(atoi(argv[2])) * 1000);
+        lib.db->write([&] { lib.db->pages().put(*big); });
+        lib.writing.add(PageFetched{"big"});
+        benchsupport::settle(lib.writing);
+        QApplication::processEvents();
+        const Run run =
+            type(screen->editor()->editor(), Where::end, atoi(argv[3]), atoi(argv[4]), &lib.writing);
+        std::printf("%.2f ms CPU and %.0f bytes written per key\n", run.cpuPerKeyMs,
+                    run.bytesPerKey);
+        return 0;
+    }
     std::printf("CPU per key, ms: ours min/median/max | bare QTextEdit min/median/max | ratio of "
                 "medians\n");
-    double bytesPerKey = -1;
+    Spread bytesPerKey{-1, -1, -1};
     qsizetype pageBytes = 0;
     for (const qsizetype size : {10'000, 100'000, 1'000'000, 5'000'000}) {
         const QString text = pageOf(size);
@@ -184,12 +199,13 @@ int main(int argc, char** argv)
             std::vector<double> bytes;
             for (int r = 0; r < repeats; ++r)
                 bytes.push_back(type(ours, Where::end, 10, 40, &lib.writing).bytesPerKey);
-            bytesPerKey = spreadOf(bytes).median;
+            bytesPerKey = spreadOf(bytes);
             pageBytes = text.size() * 2;
         }
     }
-    std::printf("bytes written per key, 1 MB page at 10 keys/s for 4 s: median %.0f, the page "
-                "stored %lld bytes, ratio %.3f (aim: 0.05)\n",
-                bytesPerKey, (long long)pageBytes, bytesPerKey / double(pageBytes));
+    std::printf("bytes written per key, 1 MB page at 10 keys/s for 4 s: min/median/max %.0f / "
+                "%.0f / %.0f, the page stored %lld bytes, ratio of the median %.3f (aim: 0.05)\n",
+                bytesPerKey.min, bytesPerKey.median, bytesPerKey.max, (long long)pageBytes,
+                bytesPerKey.median / double(pageBytes));
     return 0;
 }

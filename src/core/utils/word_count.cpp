@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include <QString>
+
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define PENMOOR_WORD_COUNT_AVX2 1
 #include <immintrin.h>
@@ -177,6 +179,28 @@ qsizetype countVectorized(QStringView text)
 qsizetype count(QStringView text)
 {
     return hasVectorized() ? countVectorized(text) : countPortable(text);
+}
+
+qsizetype countChange(QStringView text, qsizetype position, qsizetype removed,
+                      QStringView inserted)
+{
+    // The pieces around the change reach from the unit after the last
+    // separator before it to the first separator after it.
+    qsizetype from = position;
+    while (from > 0 && classify(text[from - 1].unicode()) != None)
+        --from;
+    qsizetype to = position + removed;
+    while (to < text.size() && classify(text[to].unicode()) != None)
+        ++to;
+    const QStringView head = text.sliced(from, position - from);
+    const QStringView tail = text.sliced(position + removed, to - position - removed);
+    const qsizetype before = count(text.sliced(from, to - from));
+    if (inserted.isEmpty() && (head.isEmpty() || tail.isEmpty()))
+        return count(head.isEmpty() ? tail : head) - before;
+    QString after;
+    after.reserve(head.size() + inserted.size() + tail.size());
+    after.append(head).append(inserted).append(tail);
+    return count(after) - before;
 }
 
 } // namespace wordcount

@@ -16,6 +16,14 @@ namespace wordcount {
 // Picks the vectorised pass when the processor has it.
 qsizetype count(QStringView text);
 
+// How the count of `text` changes when `removed` units at `position` give
+// way to `inserted`; `text` is the text before the change. Only the runs the
+// change touches are counted again: a unit of neither set ends every run,
+// so the count of a text is the sum of the counts of its pieces between
+// such units.
+qsizetype countChange(QStringView text, qsizetype position, qsizetype removed,
+                      QStringView inserted);
+
 // Both passes are exposed so that tests hold each to the same results.
 qsizetype countPortable(QStringView text);
 bool hasVectorized();

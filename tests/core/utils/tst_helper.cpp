@@ -128,6 +128,25 @@ class TestHelper : public QObject {
         }
     }
 
+    // The count kept change by change: replacing any stretch of a text by any
+    // other changes the count by what counting both texts whole gives.
+    void wordCountChangeAgreesWithCountingAgain()
+    {
+        QRandomGenerator random(20251216);
+        for (int i = 0; i < 4000; ++i) {
+            const QString text = randomText(random);
+            const qsizetype position = random.bounded(int(text.size()) + 1);
+            const qsizetype removed =
+                random.bounded(int(std::min<qsizetype>(text.size() - position, 40)) + 1);
+            const QString inserted =
+                random.bounded(3) == 0 ? QString() : randomText(random).left(random.bounded(1, 12));
+            QString after = text;
+            after.replace(position, removed, inserted);
+            QCOMPARE(wordcount::countChange(text, position, removed, inserted),
+                     wordcount::count(after) - wordcount::count(text));
+        }
+    }
+
     void filterFileName_data()
     {
         QTest::addColumn<QString>("name");

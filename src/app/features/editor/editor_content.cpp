@@ -4,6 +4,8 @@
 
 void EditorContent::_apply(const TextDifference& change)
 {
+    _words += wordcount::countChange(_state, change.position, change.removed.size(),
+                                     change.inserted);
     _state.replace(change.position, change.removed.size(), change.inserted);
 }
 

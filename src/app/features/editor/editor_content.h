@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/features/editor/text_difference.h"
+#include "core/utils/word_count.h"
 
 #include <QList>
 #include <QString>
@@ -23,10 +24,13 @@ class EditorContent {
         // Changed in place from here on: its own copy from the start, with
         // room to grow, so that no key pays for a copy of the page.
         _state.reserve(_state.size() + _state.size() / 8 + 1024);
+        _words = wordcount::count(_state);
     }
 
     // The field's text, every change applied.
     const QString& state() const { return _state; }
+    // Its word count, kept change by change.
+    qsizetype wordCount() const { return _words; }
 
     // Records a change to `text`; a text equal to the current one records
     // nothing. Every recorded change drops the redo steps.
@@ -55,6 +59,7 @@ class EditorContent {
     void _commitFollowed();
 
     QString _state;
+    qsizetype _words = 0;
     QList<TextDifference> _undo;
     QList<TextDifference> _redo;
     // The editor's own changes since the last step, as one.

@@ -62,6 +62,11 @@ const QString& Tarneditor::lastText() const
     return _history->state();
 }
 
+qsizetype Tarneditor::wordCount() const
+{
+    return _history->wordCount();
+}
+
 QTextDocument* Tarneditor::controller() const
 {
     return _editor ? _editor->document() : nullptr;

@@ -40,6 +40,8 @@ class Tarneditor : public QObject {
     // editor changes it in place, and a copy held then costs a copy of the
     // page.
     const QString& lastText() const;
+    // Its word count, kept change by change.
+    qsizetype wordCount() const;
 
     void focus();
     void toggleFlowMode();

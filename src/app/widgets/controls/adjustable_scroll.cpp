@@ -52,7 +52,14 @@ WordCountText::WordCountText(qsizetype initialCount, QWidget* parent)
 
 void WordCountText::updateWordCount(const QString& text)
 {
-    _count = Helper::wordCount(text);
+    setWordCount(Helper::wordCount(text));
+}
+
+void WordCountText::setWordCount(qsizetype count)
+{
+    if (count == _count)
+        return;
+    _count = count;
     setAccessibleName(spokenName());
     updateGeometry();
     update();

@@ -32,6 +32,8 @@ class WordCountText : public QWidget {
 
     qsizetype count() const { return _count; }
     void updateWordCount(const QString& text);
+    // A count already known (an editor keeps its own).
+    void setWordCount(qsizetype count);
     QSize sizeHint() const override;
 
   protected:

@@ -95,7 +95,7 @@ template <typename Model> qint64 Collection<Model>::put(Model& model)
     sql::exec(q);
     if (!model.localKey)
         model.localKey = q.lastInsertId().toLongLong();
-    q.finish();
+    sql::release(q);
     return *model.localKey;
 }
 

@@ -5,10 +5,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <QSqlError>
 #include <QtEndian>
 
 #include <set>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -143,6 +149,78 @@ void checkSize(const QString& path)
     }
 }
 
+// The full check reads every page of the file, which at 50,000 pages is most
+// of a start. It runs whenever the file may differ from what this program
+// last left whole: a clean close leaves a stamp beside the file with the
+// file's size, times and identity as the close left them (its log
+// checkpointed and gone), and the next open takes the stamp away before
+// anything is written. An open that finds no stamp (the last run ended
+// without closing, or the stamp could not be written), a log beside the
+// file, or the file changed in any way since (written, copied over, cut,
+// its time set back: the status-change time moves with every one) checks
+// the file in full.
+QString closedStampPath(const QString& path)
+{
+    return path + QStringLiteral("-closed");
+}
+
+// The file's size, times and identity; empty when it cannot be read.
+QByteArray fileStamp(const QString& path)
+{
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return QByteArrayLiteral("penmoor closed 1 ") +
+           QByteArray::number(qlonglong(st.st_size)) + ' ' +
+           QByteArray::number(qulonglong(st.st_dev)) + ' ' +
+           QByteArray::number(qulonglong(st.st_ino)) + ' ' +
+           QByteArray::number(qlonglong(st.st_mtim.tv_sec)) + '.' +
+           QByteArray::number(qlonglong(st.st_mtim.tv_nsec)) + ' ' +
+           QByteArray::number(qlonglong(st.st_ctim.tv_sec)) + '.' +
+           QByteArray::number(qlonglong(st.st_ctim.tv_nsec));
+#else
+    const QFileInfo info(path);
+    if (!info.exists())
+        return {};
+    return QByteArrayLiteral("penmoor closed 1 ") + QByteArray::number(info.size()) + ' ' +
+           QByteArray::number(info.lastModified().toMSecsSinceEpoch()) + ' ' +
+           QByteArray::number(
+               info.fileTime(QFileDevice::FileMetadataChangeTime).toMSecsSinceEpoch());
+#endif
+}
+
+// Whether the file is the one the last clean close left. The stamp goes
+// either way: whatever this run does to the file, the next open checks it in
+// full unless this run too closes cleanly.
+bool takeClosedStamp(const QString& path)
+{
+    const QString stampPath = closedStampPath(path);
+    QFile stamp(stampPath);
+    if (!stamp.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray stored = stamp.read(512).trimmed();
+    stamp.close();
+    if (!QFile::remove(stampPath))
+        return false; // a stamp that stays would vouch for a file it no longer knows
+    return !stored.isEmpty() && !QFileInfo::exists(path + QStringLiteral("-wal")) &&
+           stored == fileStamp(path);
+}
+
+// After the last connection closed: the log checkpointed into the file and
+// removed, so the file alone holds the database.
+void leaveClosedStamp(const QString& path)
+{
+    if (QFileInfo::exists(path + QStringLiteral("-wal")))
+        return;
+    const QByteArray stamp = fileStamp(path);
+    if (stamp.isEmpty())
+        return;
+    QSaveFile out(closedStampPath(path));
+    if (out.open(QIODevice::WriteOnly) && out.write(stamp + '\n') == stamp.size() + 1)
+        out.commit();
+}
+
 QVariant pragmaValue(const QSqlDatabase& db, const QString& pragma)
 {
     QSqlQuery q(db);
@@ -155,22 +233,26 @@ QVariant pragmaValue(const QSqlDatabase& db, const QString& pragma)
 // Refuses a file this program must not touch, before anything is written to
 // it: a damaged file (writing could spread the damage, and the file is what a
 // recovery would start from) and one of a newer schema than this program's.
-void checkBeforeUse(const QSqlDatabase& db, const QString& path)
+void checkBeforeUse(const QSqlDatabase& db, const QString& path, bool inFull)
 {
     const auto damaged = [&](const QString& finding) { return damagedError(path, finding); };
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("PRAGMA quick_check"))) {
+    // Short of the full check, the schema is read: SQLite parses the first
+    // page and every table's definition.
+    if (!q.exec(inFull ? QStringLiteral("PRAGMA quick_check")
+                       : QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
         // A file another program holds locked is in use, not damaged.
         const QString code = q.lastError().nativeErrorCode();
         if (code == u"5" || code == u"6")
             throw unwritable(path, q.lastError().text());
         throw damaged(q.lastError().text());
     }
-    while (q.next()) {
+    while (inFull && q.next()) {
         const QString finding = q.value(0).toString();
         if (finding != u"ok")
             throw damaged(finding);
     }
+    q.finish();
     // A check that broke off half-way (an unreadable page) found damage too.
     if (q.lastError().isValid())
         throw damaged(q.lastError().text());
@@ -225,9 +307,9 @@ void createSchema(const QSqlDatabase& db)
     }
 }
 
-void prepareFile(const QSqlDatabase& db, const QString& path)
+void prepareFile(const QSqlDatabase& db, const QString& path, bool checkInFull)
 {
-    checkBeforeUse(db, path);
+    checkBeforeUse(db, path, checkInFull);
     if (isEmpty(db)) {
         // Texts are QStrings, UTF-16: stored as such, they are read and
         // written without transcoding (and CJK text takes two bytes a
@@ -242,6 +324,12 @@ void prepareFile(const QSqlDatabase& db, const QString& path)
     sql::execDirect(db, QStringLiteral("PRAGMA journal_mode = WAL"));
     sql::execDirect(db, QStringLiteral("PRAGMA synchronous = FULL"));
     sql::execDirect(db, QStringLiteral("PRAGMA busy_timeout = 5000"));
+    // Debian's SQLite zeroes every freed page, which for a page's text (its
+    // old overflow pages freed on every save) writes the text a second time
+    // into the log. FAST still clears what is deleted inside the pages it
+    // writes anyway, and a freed page's old text is overwritten when the
+    // page is used again (the next save takes it).
+    sql::execDirect(db, QStringLiteral("PRAGMA secure_delete = FAST"));
     sql::execDirect(db, QStringLiteral("PRAGMA cache_size = -%1").arg(kCacheKiB));
     // An older schema is upgraded here: its tables gain the columns they lack.
     createSchema(db);
@@ -257,6 +345,7 @@ std::unique_ptr<LocalDatabase> LocalDatabase::open(const QString& folder)
                                  QStringLiteral("cannot create the data folder %1").arg(folder));
     // Before SQLite reads (or, closing, checkpoints into) the file.
     checkSize(path);
+    const bool checkInFull = !takeClosedStamp(path);
     const QString connection = QStringLiteral("penmoor-") + ObjectId::generate();
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
     db.setDatabaseName(path);
@@ -271,9 +360,11 @@ std::unique_ptr<LocalDatabase> LocalDatabase::open(const QString& folder)
         throw unwritable(path, error);
     }
     try {
-        prepareFile(db, path);
+        prepareFile(db, path, checkInFull);
         sqlite3* raw = sql::handleOf(db, path);
-        return std::unique_ptr<LocalDatabase>(new LocalDatabase(db, raw, path));
+        auto opened = std::unique_ptr<LocalDatabase>(new LocalDatabase(db, raw, path));
+        opened->_checkedInFull = checkInFull;
+        return opened;
     } catch (const LocalDatabaseError&) {
         drop();
         throw;
@@ -308,6 +399,7 @@ LocalDatabase::~LocalDatabase()
     _db.close();
     _db = QSqlDatabase();
     QSqlDatabase::removeDatabase(_connection);
+    leaveClosedStamp(_path);
 }
 
 LocalDatabase::Transaction::Transaction(LocalDatabase& db) : _db(db), _outer(db._depth == 0)

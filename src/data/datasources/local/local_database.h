@@ -50,6 +50,9 @@ class LocalDatabase {
     LocalDatabase& operator=(const LocalDatabase&) = delete;
 
     QString path() const { return _path; }
+    // Whether the open read the whole file for damage: always, unless the
+    // file is just as the last clean close left it.
+    bool wasCheckedInFull() const { return _checkedInFull; }
 
     UserCollection& users() { return _users; }
     NotebookCollection& notebooks() { return _notebooks; }
@@ -94,6 +97,7 @@ class LocalDatabase {
     QString _path;
     QString _connection;
     int _depth = 0;
+    bool _checkedInFull = true;
     UserCollection _users;
     NotebookCollection _notebooks;
     StoryCollection _stories;

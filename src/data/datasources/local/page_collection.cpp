@@ -208,6 +208,6 @@ bool PageCollection::storeEdit(const PageModel& edit)
     sql::bind(q, edit.localKey.value_or(0));
     sql::exec(q);
     const bool stored = q.numRowsAffected() > 0;
-    q.finish();
+    sql::release(q);
     return stored;
 }

@@ -40,6 +40,14 @@ void exec(QSqlQuery& query)
         fail(query.lastError());
 }
 
+void release(QSqlQuery& q)
+{
+    q.finish();
+    const qsizetype bound = q.boundValues().size();
+    for (qsizetype i = 0; i < bound; ++i)
+        q.bindValue(int(i), QVariant());
+}
+
 void execDirect(const QSqlDatabase& db, const QString& statement)
 {
     QSqlQuery q(db);

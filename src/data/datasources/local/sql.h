@@ -119,6 +119,12 @@ inline void bind(QSqlQuery& q, int value)
     q.addBindValue(value);
 }
 
+// Ends a write and lets go of the values bound to it: a cached statement
+// would otherwise keep the last text it wrote (a page's whole text) until
+// its next use. SQLite holds the bound texts without a copy, so this comes
+// after the statement ran; its next run binds every value again.
+void release(QSqlQuery& q);
+
 // "?, ?, ?" for n values, for IN lists built from a count, never from values.
 QString placeholders(qsizetype count);
 

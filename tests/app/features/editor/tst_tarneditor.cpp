@@ -2,6 +2,7 @@
 #include "app/features/editor/tarneditor_body.h"
 #include "editor_test_support.h"
 #include "fake_editor_services.h"
+#include "core/utils/word_count.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -309,8 +310,9 @@ void TestTarneditor::undoAndRedoVisitEveryText()
                 break;
             }
         }
-        // The text kept change by change is the field's.
+        // The text kept change by change is the field's, and so is its count.
         QCOMPARE(f.editor->lastText(), f.editor->getContent());
+        QCOMPARE(f.editor->wordCount(), wordcount::count(f.editor->getContent()));
         // The editor's edits in a row are one step.
         const bool own = choice == 8;
         if (own && ownBefore)

@@ -26,6 +26,19 @@ class TestLocalDatabase : public QObject {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
+    // Pages `from` to `to` of 3,000 characters each, in one write.
+    void putPages(int from, int to)
+    {
+        _db->write([&] {
+            for (int i = from; i < to; ++i) {
+                PageModel p;
+                p.id = QStringLiteral("p%1").arg(i);
+                p.content = pageText(i);
+                _db->pages().put(p);
+            }
+        });
+    }
+    static QString pageText(int i) { return QString(3000, QChar(u'a' + i % 26)); }
     QString connection() const
     {
         for (const QString& name : QSqlDatabase::connectionNames())
@@ -314,14 +327,7 @@ class TestLocalDatabase : public QObject {
         QFETCH(QString, error);
         const QString path = _db->path();
         // 200 pages of 3,000 characters: a file of several database pages.
-        _db->write([&] {
-            for (int i = 0; i < 200; ++i) {
-                PageModel p;
-                p.id = QStringLiteral("p%1").arg(i);
-                p.content = QString(3000, QChar(u'a' + i % 26));
-                _db->pages().put(p);
-            }
-        });
+        putPages(0, 200);
         if (damage == u"newer")
             rawExec(
                 QStringLiteral("PRAGMA user_version = %1").arg(LocalDatabase::kSchemaVersion + 1));
@@ -364,17 +370,7 @@ class TestLocalDatabase : public QObject {
     {
         QFETCH(bool, cut);
         const QString path = _db->path();
-        const auto put = [&](int from, int to) {
-            _db->write([&] {
-                for (int i = from; i < to; ++i) {
-                    PageModel p;
-                    p.id = QStringLiteral("p%1").arg(i);
-                    p.content = QString(3000, QChar(u'a' + i % 26));
-                    _db->pages().put(p);
-                }
-            });
-        };
-        put(0, 200);
+        putPages(0, 200);
         if (cut) {
             // Checkpointed into the file on close; then one row changes, so
             // the log holds only that row's page.
@@ -382,7 +378,7 @@ class TestLocalDatabase : public QObject {
             _db = LocalDatabase::open(_dir->path());
             rawExec(u"UPDATE \"Page\" SET \"title\" = 'changed' WHERE \"id\" = 'p0'"_qs);
         } else {
-            put(200, 260);
+            putPages(200, 260);
         }
         QSqlQuery pages(QSqlDatabase::database(connection()));
         QVERIFY(pages.exec(u"PRAGMA page_count"_qs) && pages.next());
@@ -409,7 +405,7 @@ class TestLocalDatabase : public QObject {
             QCOMPARE(reopened->pages().count(), 260);
             for (int i = 0; i < 260; ++i)
                 QCOMPARE(reopened->pages().getById(QStringLiteral("p%1").arg(i))->content,
-                         QString(3000, QChar(u'a' + i % 26)));
+                         pageText(i));
         } catch (const DatabaseError& e) {
             QVERIFY2(cut, e.what());
             QVERIFY2(QString::fromUtf8(e.what()).contains(u"damaged"), e.what());
@@ -419,6 +415,75 @@ class TestLocalDatabase : public QObject {
     }
 
     // A file of the first schema: 4 KiB pages, tables lacking later columns.
+    // The open reads the whole file for damage unless the file is just as
+    // the last clean close left it: after a run that ended without closing,
+    // a write by another program, or bytes changed with the file's size
+    // kept and its time set back, where the damage lies inside a page that
+    // only the full check reads.
+    void theFullCheckRunsUnlessTheFileIsAsLastClosed_data()
+    {
+        QTest::addColumn<QString>("since");
+        QTest::newRow("closed cleanly") << u"nothing"_qs;
+        QTest::newRow("ended without closing") << u"crash"_qs;
+        QTest::newRow("written by another program") << u"written"_qs;
+        QTest::newRow("pages overwritten, size and time kept") << u"damaged"_qs;
+    }
+    void theFullCheckRunsUnlessTheFileIsAsLastClosed()
+    {
+        QFETCH(QString, since);
+        const QString path = _db->path();
+        putPages(0, 200);
+        _db.reset();
+        _db = LocalDatabase::open(_dir->path());
+        QVERIFY(!_db->wasCheckedInFull());
+        QString folder = _dir->path();
+        QTemporaryDir copy;
+        if (since == u"crash") {
+            // What the open run leaves when it ends now: its file and log.
+            rawExec(u"UPDATE \"Page\" SET \"title\" = 'changed' WHERE \"id\" = 'p0'"_qs);
+            const QString target = copy.filePath(QString::fromLatin1(LocalDatabase::kFileName));
+            QVERIFY(QFile::copy(path, target));
+            QVERIFY(QFile::copy(path + u"-wal"_qs, target + u"-wal"_qs));
+            folder = copy.path();
+        }
+        _db.reset();
+        if (since == u"written") {
+            QSqlDatabase raw = QSqlDatabase::addDatabase(u"QSQLITE"_qs, u"other"_qs);
+            raw.setDatabaseName(path);
+            QVERIFY(raw.open());
+            QVERIFY(QSqlQuery(raw).exec(u"UPDATE \"Page\" SET \"title\" = 'x' WHERE \"id\" = 'p1'"_qs));
+            raw.close();
+            raw = QSqlDatabase();
+            QSqlDatabase::removeDatabase(u"other"_qs);
+        } else if (since == u"damaged") {
+            QFile file(path);
+            const QDateTime modified = QFileInfo(path).lastModified();
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            const qint64 size = file.size();
+            // The headers of the pages past the schema's: not a b-tree page.
+            for (qint64 page = 2; (page + 1) * 65536 <= size; ++page) {
+                QVERIFY(file.seek(page * 65536));
+                file.write(QByteArray(16, '\xff'));
+            }
+            QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
+            file.close();
+            QCOMPARE(QFileInfo(path).size(), size);
+            const QByteArray before = readAll(path);
+            try {
+                _db = LocalDatabase::open(folder);
+                QFAIL("the damaged file was opened");
+            } catch (const DatabaseError& e) {
+                QVERIFY2(QString::fromUtf8(e.what()).contains(u"damaged"), e.what());
+            }
+            QCOMPARE(readAll(path), before);
+            return;
+        }
+        _db = LocalDatabase::open(folder);
+        QCOMPARE(_db->wasCheckedInFull(), since != u"nothing");
+        QCOMPARE(_db->pages().count(), 200);
+        QCOMPARE(_db->pages().getById(u"p7"_qs)->content, pageText(7));
+    }
+
     void olderSchemaIsUpgradedKeepingEveryRow()
     {
         _db.reset();

@@ -416,7 +416,7 @@ void WritingScreen::_buildEditor(const Page& page)
     _editor->editor()->setParent(_panel);
     static_cast<QVBoxLayout*>(_panel->layout())->addWidget(_editor->editor(), 1);
     connect(_editor, &Tarneditor::changed, this, &WritingScreen::_onUpdate);
-    _wordCount->updateWordCount(page.content);
+    _wordCount->setWordCount(_editor->wordCount());
 
     _lastTitle = page.title;
     {
@@ -547,8 +547,8 @@ std::optional<PageUpdated> WritingScreen::_currentEdit()
 {
     if (!_editor || _editorPageId.isEmpty())
         return std::nullopt;
-    const QString content = _editor->getContent();
-    _wordCount->updateWordCount(content);
+    const QString content = _copyForSave();
+    _wordCount->setWordCount(_editor->wordCount());
     const QString trimmed = _title->text().trimmed();
     const QString title = trimmed.isEmpty() ? UxLocalizations().untitledPage() : trimmed;
     return PageUpdated{.title = title,
@@ -556,6 +556,24 @@ std::optional<PageUpdated> WritingScreen::_currentEdit()
                        .pageId = _editorPageId,
                        .refetch = false,
                        .snapshotInterval = _context.setting().snapshotInterval};
+}
+
+QString WritingScreen::_copyForSave()
+{
+    const auto isFree = [](const QString& b) { return b.isNull() || b.isDetached(); };
+    QString* buffer = &_saveBuffers[0];
+    if (!isFree(*buffer))
+        buffer = &_saveBuffers[1];
+    if (!isFree(*buffer))
+        *buffer = QString(); // both still held (a failed save keeps its text): a new one
+    // The editor's history follows the field change by change: its text is
+    // the field's, without reading the document.
+    const QString& text = _editor->lastText();
+    if (buffer->capacity() < text.size())
+        buffer->reserve(text.size() + text.size() / 8 + 1024);
+    buffer->resize(0);
+    buffer->append(text.constData(), text.size());
+    return *buffer;
 }
 
 QCoro::Task<void> WritingScreen::_openHistory()

@@ -119,6 +119,8 @@ class WritingScreen : public QWidget {
     void _onUpdate();
     // The editor's edit as it stands, for the pending save.
     std::optional<PageUpdated> _currentEdit();
+    // A copy of the editor's text in a save buffer nothing else holds.
+    QString _copyForSave();
     QCoro::Task<void> _openHistory();
     void _focusEditor();
     void _titleChanged();
@@ -149,6 +151,11 @@ class WritingScreen : public QWidget {
     // The zen panel opened over a page, and how to hand it that page's text.
     QString _zenPageId;
     std::function<void(const QString&)> _zenFollow;
+    // The texts handed to saves, used in turns: the writing state keeps the
+    // last saved text, and the other buffer is free again by the next save,
+    // which copies into memory already there instead of a fresh page-sized
+    // buffer (and the page faults behind it) every time.
+    QString _saveBuffers[2];
 
     QStackedWidget* _body;
     QWidget* _shimmer;

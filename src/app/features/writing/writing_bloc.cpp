@@ -106,15 +106,17 @@ QCoro::Task<std::optional<WritingState>> WritingBloc::_withContainers(Page page,
     QPointer<WritingBloc> self(this);
     Story story;
     Notebook notebook;
-    const std::optional<Story> foundStory =
-        co_await findWritingItem<Story>(_getWritingItem, WritingItemType::story, storyIdOf(page));
+    auto findingStory =
+        findWritingItem<Story>(_getWritingItem, WritingItemType::story, storyIdOf(page));
+    const std::optional<Story> foundStory = co_await std::move(findingStory);
     if (!self)
         co_return std::nullopt;
     if (foundStory)
         story = *foundStory;
     if (story.notebook && !story.notebook->id.isEmpty()) {
-        const std::optional<Notebook> foundNotebook = co_await findWritingItem<Notebook>(
+        auto findingNotebook = findWritingItem<Notebook>(
             _getWritingItem, WritingItemType::notebook, story.notebook->id);
+        const std::optional<Notebook> foundNotebook = co_await std::move(findingNotebook);
         if (!self)
             co_return std::nullopt;
         if (foundNotebook)
@@ -179,8 +181,8 @@ QCoro::Task<void> WritingBloc::handle(PageLoaded event)
         co_return;
     }
     QPointer<WritingBloc> self(this);
-    const std::optional<WritingState> next =
-        co_await _withContainers(std::move(event.page), WritingStatus::loaded);
+    auto loading = _withContainers(std::move(event.page), WritingStatus::loaded);
+    const std::optional<WritingState> next = co_await std::move(loading);
     if (self && next)
         emitState(*next);
 }
@@ -208,8 +210,8 @@ QCoro::Task<void> WritingBloc::handle(PageOnDemandFetched event)
     // The store holds the downloaded text now, with the page's own place
     // (story, parent) that the account's copy may lack.
     Page page = *fetched.data;
-    const std::optional<Page> stored =
-        co_await findWritingItem<Page>(_getWritingItem, WritingItemType::page, page.id);
+    auto finding = findWritingItem<Page>(_getWritingItem, WritingItemType::page, page.id);
+    const std::optional<Page> stored = co_await std::move(finding);
     if (!self)
         co_return;
     if (stored)
@@ -217,8 +219,8 @@ QCoro::Task<void> WritingBloc::handle(PageOnDemandFetched event)
     page.syncStatus = SyncItemStatus::synced;
     // The downloaded page may belong to another story than the page open
     // before it.
-    const std::optional<WritingState> next =
-        co_await _withContainers(page, WritingStatus::pageUpdated);
+    auto updating = _withContainers(page, WritingStatus::pageUpdated);
+    const std::optional<WritingState> next = co_await std::move(updating);
     if (!self || !next)
         co_return;
     emitState(*next);

@@ -295,7 +295,8 @@ QCoro::Task<void> WritingScreen::_load()
     const QString userId = _context.currentUserId();
     Page page;
     try {
-        page = co_await _writing.getRecentPage(userId, l10n.untitledPage(), l10n.untitledStory());
+        auto recent = _writing.getRecentPage(userId, l10n.untitledPage(), l10n.untitledStory());
+        page = co_await std::move(recent);
     } catch (...) {
         Logger::error(QStringLiteral("WritingScreen: the first load failed"),
                       std::current_exception());
@@ -608,8 +609,8 @@ QCoro::Task<void> WritingScreen::_createPage()
     const Page current = _currentPage;
     const QString storyId = current.story ? current.story->id : QString();
     const QString authorId = current.author ? current.author->id : _context.currentUserId();
-    const DataResponse<Page> made =
-        co_await _tree.createPage(storyId, UxLocalizations().untitledPage(), authorId);
+    auto creating = _tree.createPage(storyId, UxLocalizations().untitledPage(), authorId);
+    const DataResponse<Page> made = co_await std::move(creating);
     if (!self || !made.success || !made.data)
         co_return;
     _tree.add(PageTreeFetched{.pageId = made.data->id});

@@ -246,8 +246,10 @@ QCoro::Task<void> FirstSyncUseCase::_onPulled(std::shared_ptr<Attempt> attempt,
             if (_socket)
                 std::exchange(_socket, nullptr)->dispose();
         }
-        if (!pages.isEmpty())
+        if (!pages.isEmpty()) {
             _appliedPages.add(pages.value());
+            _appliedItems.add(pages.value());
+        }
         // The stream stays open: a later first sync of the run (another
         // account) reports on it too.
         _emit(SyncStatus::firstSyncFinished);

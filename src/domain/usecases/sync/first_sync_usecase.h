@@ -28,6 +28,7 @@ class FirstSyncUseCase : public UseCase<NoData, SyncParams> {
 
     EventStream<SyncEvent>& status() { return _status; }
     EventStream<SyncAppliedPages>& appliedPages() { return _appliedPages; }
+    EventStream<SyncAppliedPages>& appliedItems() { return _appliedItems; }
     void setBeforeSyncStep(std::function<QCoro::Task<void>()> flush)
     {
         _beforeSyncStep = std::move(flush);
@@ -60,6 +61,7 @@ class FirstSyncUseCase : public UseCase<NoData, SyncParams> {
     ProfileReposity& _profiles;
     EventStream<SyncEvent> _status{SyncEvent{SyncStatus::readyToPull, std::nullopt}};
     EventStream<SyncAppliedPages> _appliedPages;
+    EventStream<SyncAppliedPages> _appliedItems;
     std::function<QCoro::Task<void>()> _beforeSyncStep;
     std::shared_ptr<SyncSocket> _socket;
     std::shared_ptr<Attempt> _attempt;

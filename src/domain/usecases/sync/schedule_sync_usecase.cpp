@@ -326,8 +326,10 @@ QCoro::Task<void> ScheduleSyncUseCase::_onPulled(std::shared_ptr<Run> run,
         pulled.timestamp = payload.timestamp;
         pulled.status = SyncStatus::readyToPush;
         co_await _syncs.update(pulled);
-        if (!pages.isEmpty())
+        if (!pages.isEmpty()) {
             _appliedPages.add(pages.value());
+            _appliedItems.add(pages.value());
+        }
         _emit(SyncStatus::readyToPush);
         _stuckTicks = 0;
         co_await _wait(kStepWaitMs);
@@ -430,8 +432,10 @@ QCoro::Task<void> ScheduleSyncUseCase::_onPushed(std::shared_ptr<Run> run,
         finished.status = SyncStatus::finished;
         finished.timestamp = timestamp;
         co_await _syncs.update(finished);
-        if (!pages.isEmpty())
+        if (!pages.isEmpty()) {
             _appliedPages.add(pages.value());
+            _appliedItems.add(pages.value());
+        }
         co_await _wait(kStepWaitMs);
         _emit(SyncStatus::finished);
         _stuckTicks = 0;

@@ -41,6 +41,9 @@ class ScheduleSyncUseCase : public UseCase<SyncTask, SyncParams> {
     EventStream<SyncEvent>& status() { return _status; }
     // After every applied reply that changed stored pages.
     EventStream<SyncAppliedPages>& appliedPages() { return _appliedPages; }
+    // After every applied reply that changed stored items, all it changed:
+    // for the views that list items.
+    EventStream<SyncAppliedPages>& appliedItems() { return _appliedItems; }
     // Awaited before the local changes are read for a push and before a reply
     // is applied, so that a pending save of the open page reaches the store
     // first.
@@ -79,6 +82,7 @@ class ScheduleSyncUseCase : public UseCase<SyncTask, SyncParams> {
     ConnectivityCheck _isConnected;
     EventStream<SyncEvent> _status{SyncEvent{SyncStatus::readyToPull, std::nullopt}};
     EventStream<SyncAppliedPages> _appliedPages;
+    EventStream<SyncAppliedPages> _appliedItems;
     std::function<QCoro::Task<void>()> _beforeSyncStep;
     Wait _wait;
     std::shared_ptr<Run> _run;

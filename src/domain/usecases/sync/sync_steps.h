@@ -32,30 +32,57 @@ QCoro::Task<void> beforeStep(std::function<QCoro::Task<void>()> hook);
 // The failure of an error event for a step that threw.
 Failure stepFailure(std::exception_ptr error);
 
-// What the applied reply changed among the stored pages, gathered over its
+// Ids in the order they came, each once.
+class OrderedIds {
+  public:
+    void add(const QString& id)
+    {
+        if (!_seen.contains(id)) {
+            _seen.insert(id);
+            _list.append(id);
+        }
+    }
+    void add(const QStringList& ids)
+    {
+        for (const QString& id : ids)
+            add(id);
+    }
+    const QStringList& list() const { return _list; }
+    bool isEmpty() const { return _list.isEmpty(); }
+
+  private:
+    QSet<QString> _seen;
+    QStringList _list;
+};
+
+// What the applied reply changed among the stored items, gathered over its
 // steps.
 struct AppliedPages {
-    QSet<QString> changed;
-    QSet<QString> keptAsVersion;
-    QStringList changedInOrder;
-    QStringList keptInOrder;
+    OrderedIds changed;
+    OrderedIds keptAsVersion;
+    OrderedIds stories;
+    OrderedIds notebooks;
 
-    void changedPage(const QString& id)
+    void changedPage(const QString& id) { changed.add(id); }
+    void keptPage(const QString& id) { keptAsVersion.add(id); }
+    void changedStory(const QString& id)
     {
-        if (!changed.contains(id)) {
-            changed.insert(id);
-            changedInOrder.append(id);
-        }
+        if (!id.isEmpty())
+            stories.add(id);
     }
-    void keptPage(const QString& id)
+    void changedNotebook(const QString& id) { notebooks.add(id); }
+    void add(const SyncAppliedPages& other)
     {
-        if (!keptAsVersion.contains(id)) {
-            keptAsVersion.insert(id);
-            keptInOrder.append(id);
-        }
+        changed.add(other.pageIds);
+        keptAsVersion.add(other.keptAsVersion);
+        stories.add(other.storyIds);
+        notebooks.add(other.notebookIds);
     }
-    bool isEmpty() const { return changedInOrder.isEmpty(); }
-    SyncAppliedPages value() const { return {changedInOrder, keptInOrder}; }
+    bool isEmpty() const { return changed.isEmpty() && stories.isEmpty() && notebooks.isEmpty(); }
+    SyncAppliedPages value() const
+    {
+        return {changed.list(), keptAsVersion.list(), stories.list(), notebooks.list()};
+    }
 };
 
 inline bool isUnsent(SyncItemStatus status)
@@ -91,30 +118,83 @@ QList<T> readItems(WritingReposity<T>& repository, const QList<QByteArray>& obje
     return items;
 }
 
-// Notes a page whose unsent local text the incoming one replaces: the page
-// repository keeps that text as a version before it writes the new one.
-template <typename T> void noteIncoming(const T& stored, const T& incoming, AppliedPages& pages)
+inline QString storyOf(const Page& page)
 {
-    if constexpr (std::is_same_v<T, Page>) {
-        pages.changedPage(incoming.id);
-        if (isUnsent(stored.syncStatus) && !stored.content.isEmpty() &&
-            stored.content != incoming.content)
-            pages.keptPage(incoming.id);
-    } else {
-        (void)stored;
-        (void)incoming;
-        (void)pages;
-    }
+    return page.story ? page.story->id : QString();
+}
+inline QString parentOf(const Page& page)
+{
+    return page.parent ? page.parent->id : QString();
+}
+inline QString notebookOf(const Story& story)
+{
+    return story.notebook ? story.notebook->id : QString();
 }
 
-template <typename T> void noteNew(const T& item, AppliedPages& pages)
+// Notes what an incoming item changes: the page's text for the screen that
+// shows it (a page whose unsent local text the incoming one replaces is kept
+// as a version by the page repository first), and the stories and notebooks
+// whose rows look otherwise now.
+inline void noteIncoming(const Page& stored, const Page& incoming, AppliedPages& pages)
 {
-    if constexpr (std::is_same_v<T, Page>)
-        pages.changedPage(item.id);
-    else {
-        (void)item;
-        (void)pages;
+    pages.changedPage(incoming.id);
+    if (isUnsent(stored.syncStatus) && !stored.content.isEmpty() &&
+        stored.content != incoming.content)
+        pages.keptPage(incoming.id);
+    if (stored.title != incoming.title.trimmed() || stored.status != incoming.status ||
+        stored.syncStatus != incoming.syncStatus || storyOf(stored) != storyOf(incoming) ||
+        parentOf(stored) != parentOf(incoming)) {
+        pages.changedStory(storyOf(stored));
+        pages.changedStory(storyOf(incoming));
     }
+}
+inline void noteIncoming(const Story& stored, const Story& incoming, AppliedPages& pages)
+{
+    if (stored.title != incoming.title.trimmed() || stored.status != incoming.status ||
+        (incoming.emojiIcon && stored.emojiIcon != incoming.emojiIcon) ||
+        notebookOf(stored) != notebookOf(incoming)) {
+        pages.changedStory(incoming.id);
+        pages.changedNotebook(notebookOf(stored));
+        pages.changedNotebook(notebookOf(incoming));
+    }
+}
+inline void noteIncoming(const Notebook& stored, const Notebook& incoming, AppliedPages& pages)
+{
+    if (!(stored.title == incoming.title.trimmed() && stored.status == incoming.status &&
+          (!incoming.emojiIcon || stored.emojiIcon == incoming.emojiIcon) &&
+          stored.style == incoming.style))
+        pages.changedNotebook(incoming.id);
+}
+
+inline void noteNew(const Page& page, AppliedPages& pages)
+{
+    pages.changedPage(page.id);
+    pages.changedStory(storyOf(page));
+}
+inline void noteNew(const Story& story, AppliedPages& pages)
+{
+    pages.changedStory(story.id);
+    pages.changedNotebook(notebookOf(story));
+}
+inline void noteNew(const Notebook& notebook, AppliedPages& pages)
+{
+    pages.changedNotebook(notebook.id);
+}
+
+// A stored item that a deletion takes out of its tree or list.
+inline void noteDeleted(const Page& stored, AppliedPages& pages)
+{
+    pages.changedPage(stored.id);
+    pages.changedStory(storyOf(stored));
+}
+inline void noteDeleted(const Story& stored, AppliedPages& pages)
+{
+    pages.changedStory(stored.id);
+    pages.changedNotebook(notebookOf(stored));
+}
+inline void noteDeleted(const Notebook& stored, AppliedPages& pages)
+{
+    pages.changedNotebook(stored.id);
 }
 
 // The account's changes of one collection, as the scheduled sync applies
@@ -147,12 +227,10 @@ QCoro::Task<void> applyChanges(SyncChangeSet changes, WritingReposity<T>& reposi
     co_await repository.updateMany(toUpdate);
     if (changes.deleted.isEmpty())
         co_return;
-    if constexpr (std::is_same_v<T, Page>) {
-        for (const QString& id : changes.deleted) {
-            const DataResponse<T> stored = co_await repository.get(id);
-            if (stored.data)
-                pages.changedPage(id);
-        }
+    for (const QString& id : changes.deleted) {
+        const DataResponse<T> stored = co_await repository.get(id);
+        if (stored.data)
+            noteDeleted(*stored.data, pages);
     }
     co_await repository.deleteMany(changes.deleted);
 }

@@ -326,6 +326,8 @@ struct SyncFixture {
     QList<SyncEvent> scheduleEvents;
     QList<SyncEvent> firstSyncEvents;
     QList<SyncAppliedPages> applied;
+    // What each applied reply changed in all.
+    QList<SyncAppliedPages> appliedItems;
 
     SyncFixture()
     {
@@ -340,6 +342,12 @@ struct SyncFixture {
         };
         schedule.appliedPages().listen(onApplied);
         firstSync.appliedPages().listen(onApplied);
+        auto onItems = [this](const SyncAppliedPages& p) {
+            if (!p.isEmpty())
+                appliedItems << p;
+        };
+        schedule.appliedItems().listen(onItems);
+        firstSync.appliedItems().listen(onItems);
     }
 
     static QList<SyncStatus> statuses(const QList<SyncEvent>& events)

@@ -262,6 +262,57 @@ class TestSyncUseCases : public QObject {
         QCOMPARE(s.channel.pushes.at(0).pages.deletedIds, QStringList{"q"});
     }
 
+    // The trees and lists hear where they show something else: the stories
+    // whose rows came, went or were renamed, and the notebooks that changed
+    // or whose stories did. A page whose text alone changed moves no row.
+    void repliesNameTheStoriesAndNotebooksTheyChange()
+    {
+        SyncFixture s;
+        s.channel.seedCurrent(ann, 100);
+        s.f.seed(NotebookSeed{.id = "n", .title = "Notebook"});
+        s.f.seed(NotebookSeed{.id = "quiet", .title = "Quiet"});
+        s.f.seed(StorySeed{.id = "s", .notebook = "n", .title = "Story"});
+        s.f.seed(StorySeed{.id = "t", .notebook = "quiet", .title = "Other"});
+        s.f.seed(StorySeed{.id = "u", .notebook = "quiet", .title = "Untouched"});
+        s.f.seed(PageSeed{.id = "renamed", .story = "s", .title = "Old", .content = "a"});
+        s.f.seed(PageSeed{.id = "text", .story = "u", .title = "Title text", .content = "b"});
+        s.f.seed(PageSeed{.id = "gone", .story = "t", .title = "Gone", .content = "c"});
+        s.start(ann);
+
+        SyncChangeMap changes;
+        changes.notebooks.created = {jsonOf(Notebook{
+            .author = User{.id = ann}, .title = "New notebook", .id = "fresh"})};
+        changes.stories.updated = {jsonOf(Story{.title = "Story",
+                                                .id = "s",
+                                                .author = User{.id = ann},
+                                                .notebook = Notebook{.id = "n"}})};
+        Page renamed = serverPage("renamed", "a");
+        renamed.title = QStringLiteral("New");
+        Page text = serverPage("text", "new text");
+        text.story = Story{.id = QStringLiteral("u")};
+        Page added = serverPage("added", "d");
+        added.story = Story{.id = QStringLiteral("t")};
+        changes.pages.created = {jsonOf(added)};
+        changes.pages.updated = {jsonOf(renamed), jsonOf(text)};
+        changes.pages.deleted = {QStringLiteral("gone")};
+        s.channel.pulled(pulledReply(200, changes));
+
+        QCOMPARE(s.f.page("renamed")->title, QStringLiteral("New"));
+        QCOMPARE(s.appliedItems.size(), 1);
+        const SyncAppliedPages items = s.appliedItems.at(0);
+        QCOMPARE(items.pageIds, (QStringList{"added", "renamed", "text", "gone"}));
+        // "s" itself is unchanged, and "u" only holds a page with new text.
+        QCOMPARE(items.storyIds, (QStringList{"t", "s"}));
+        QCOMPARE(items.notebookIds, QStringList{"fresh"});
+        // The screen heard the same pages.
+        QCOMPARE(s.applied.size(), 1);
+        QCOMPARE(s.applied.at(0).pageIds, items.pageIds);
+
+        // An acknowledgement that changes nothing announces nothing.
+        s.channel.pushed(pushedReply(300, SyncChangeMap{}, SyncChangeMap{}));
+        QCOMPARE(s.appliedItems.size(), 1);
+    }
+
     // A refused push finishes the cycle on its own time stamp; the same
     // changes go with the next push.
     void refusedPushIsPushedAgain()

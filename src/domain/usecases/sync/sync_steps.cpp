@@ -28,4 +28,49 @@ Failure stepFailure(std::exception_ptr error)
                    .errorType = ErrorType::common};
 }
 
+QCoro::Task<void> StatusReport::storeFailed(SyncLog log, QString message,
+                                            std::exception_ptr error)
+{
+    log.status = SyncStatus::error;
+    log.message = message;
+    co_await _syncs.update(log);
+    publish(SyncStatus::error, stepFailure(error));
+}
+
+void Slices::finish()
+{
+    if (_slice.isEmpty())
+        return;
+    const SyncAppliedPages slice = _slice.value();
+    _reply.add(slice);
+    _slice = {};
+    if (_hooks.announce)
+        _hooks.announce(slice);
+}
+
+QCoro::Task<void> Slices::next()
+{
+    if (!spent())
+        co_return;
+    finish();
+    if (_hooks.wait) {
+        QCoro::Task<void> waiting = _hooks.wait(0);
+        co_await std::move(waiting);
+    }
+    if (_hooks.isCurrent && !_hooks.isCurrent())
+        throw ApplyAbandoned();
+    QCoro::Task<void> flushed = beforeStep(_hooks.beforeSlice);
+    co_await std::move(flushed);
+    if (_hooks.isCurrent && !_hooks.isCurrent())
+        throw ApplyAbandoned();
+    _started.restart();
+}
+
+SyncAppliedPages Slices::all() const
+{
+    AppliedPages all = _reply;
+    all.add(_slice.value());
+    return all.value();
+}
+
 } // namespace syncsteps

@@ -8,9 +8,13 @@
 #include "domain/entities/sync_applied_pages.h"
 #include "domain/entities/sync_change.h"
 #include "domain/entities/sync_payload.h"
+#include "domain/core/event_stream.h"
+#include "domain/entities/sync_event.h"
+#include "domain/reposities/sync_reposity.h"
 #include "domain/reposities/writing_reposity.h"
 
 #include <QCoro/QCoroTask>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
 
@@ -31,6 +35,26 @@ QCoro::Task<void> beforeStep(std::function<QCoro::Task<void>()> hook);
 
 // The failure of an error event for a step that threw.
 Failure stepFailure(std::exception_ptr error);
+
+// How an engine reports on its status stream, alike for both engines.
+class StatusReport {
+  public:
+    StatusReport(SyncReposity& syncs, EventStream<SyncEvent>& status)
+        : _syncs(syncs), _status(status)
+    {
+    }
+    void publish(SyncStatus status, std::optional<Failure> failure = std::nullopt)
+    {
+        _status.add(SyncEvent{status, std::move(failure)});
+    }
+    // A step threw: its log is stored as error with the step's message, and
+    // the error event carries the failure.
+    QCoro::Task<void> storeFailed(SyncLog log, QString message, std::exception_ptr error);
+
+  private:
+    SyncReposity& _syncs;
+    EventStream<SyncEvent>& _status;
+};
 
 // Ids in the order they came, each once.
 class OrderedIds {
@@ -83,6 +107,65 @@ struct AppliedPages {
     {
         return {changed.list(), keptAsVersion.list(), stories.list(), notebooks.list()};
     }
+};
+
+// The run that a reply was applied for ended while the apply handed the
+// event loop back: the rest of the reply is left alone.
+class ApplyAbandoned : public std::exception {
+  public:
+    const char* what() const noexcept override { return "the sync that applied a reply ended"; }
+};
+
+// Applies a long reply in slices of a few milliseconds each, handing the
+// event loop back between them, so that a writer's keys never wait for a
+// whole large reply. Each slice starts with the open page's pending edit
+// stored, and reads and writes its items within one turn of the loop; what
+// it changed is announced before the loop is handed back, so that the open
+// page is reloaded in the same turn. An edit typed between two slices therefore either reaches the
+// store before its page is applied (the incoming step keeps it as a version)
+// or is typed over the already reloaded page: it is never overwritten or
+// lost. The reply's log moves on only after the last slice.
+class Slices {
+  public:
+    // The time of one slice; the first slice runs right after the turn that
+    // read the reply.
+    static constexpr int kSliceMs = 8;
+
+    struct Hooks {
+        // The engine's waits: a wait of 0 hands the event loop back.
+        Wait wait;
+        // Stores the open page's pending edit (may be empty).
+        std::function<QCoro::Task<void>()> beforeSlice;
+        // Whether the apply is still wanted after a wait.
+        std::function<bool()> isCurrent;
+        // What one slice changed.
+        std::function<void(const SyncAppliedPages&)> announce;
+    };
+
+    explicit Slices(Hooks hooks, int sliceMs = kSliceMs) : _hooks(std::move(hooks)), _sliceMs(sliceMs)
+    {
+        _started.start();
+    }
+
+    // What the slice under way changed.
+    AppliedPages& pages() { return _slice; }
+    // Whether the slice under way has had its time.
+    bool spent() const { return _started.elapsed() >= _sliceMs; }
+    // After a slice's writes: when the slice has had its time, announces what
+    // it changed, hands the event loop back and starts the next one. Throws
+    // ApplyAbandoned when the run ended meanwhile.
+    QCoro::Task<void> next();
+    // After the reply's last writes: announces what the last slice changed.
+    void finish();
+    // Everything the reply changed so far, the slice under way included.
+    SyncAppliedPages all() const;
+
+  private:
+    Hooks _hooks;
+    int _sliceMs;
+    QElapsedTimer _started;
+    AppliedPages _slice;
+    AppliedPages _reply;
 };
 
 inline bool isUnsent(SyncItemStatus status)
@@ -197,42 +280,78 @@ inline void noteDeleted(const Notebook& stored, AppliedPages& pages)
     pages.changedNotebook(stored.id);
 }
 
+// One item of a reply's list, read by its repository: an object the
+// repository cannot read is logged and skipped, so that it does not hold
+// back the rest.
+template <typename T>
+std::optional<T> readItem(WritingReposity<T>& repository, const QByteArray& object)
+{
+    try {
+        const QList<T> items = repository.getListFromJson(QList<QByteArray>{object});
+        if (!items.isEmpty())
+            return items.first();
+    } catch (const std::exception& e) {
+        Logger::info(QStringLiteral("sync: a %1 of the reply was skipped: %2")
+                         .arg(QString::fromLatin1(kindOf<T>()), QString::fromUtf8(e.what())));
+    }
+    return std::nullopt;
+}
+
 // The account's changes of one collection, as the scheduled sync applies
 // them: new items stored synced, changes of stored items written over them
 // (the account's version wins; the items keep their sync status), and
-// deletions made soft.
+// deletions made soft. Each slice decides on its items from the store as it
+// stands in that turn and writes them in the same turn.
 template <typename T>
 QCoro::Task<void> applyChanges(SyncChangeSet changes, WritingReposity<T>& repository,
-                               AppliedPages& pages)
+                               Slices& slices)
 {
-    QList<T> toCreate;
-    for (T item : readItems(repository, changes.created)) {
-        item.syncStatus = SyncItemStatus::synced;
-        const DataResponse<T> stored = co_await repository.get(item.id);
-        if (stored.data)
-            continue;
-        noteNew(item, pages);
-        toCreate.append(item);
+    for (qsizetype i = 0; i < changes.created.size();) {
+        QList<T> toCreate;
+        do {
+            std::optional<T> item = readItem(repository, changes.created.at(i++));
+            if (!item)
+                continue;
+            item->syncStatus = SyncItemStatus::synced;
+            const DataResponse<T> stored = co_await repository.get(item->id);
+            if (stored.data)
+                continue;
+            noteNew(*item, slices.pages());
+            toCreate.append(std::move(*item));
+        } while (i < changes.created.size() && !slices.spent());
+        if (!toCreate.isEmpty())
+            co_await repository.createMany(toCreate);
+        co_await slices.next();
     }
-    QList<T> toUpdate;
-    for (T item : readItems(repository, changes.updated)) {
-        const DataResponse<T> stored = co_await repository.get(item.id);
-        if (!stored.data)
-            continue;
-        item.syncStatus = stored.data->syncStatus;
-        noteIncoming(*stored.data, item, pages);
-        toUpdate.append(item);
+    for (qsizetype i = 0; i < changes.updated.size();) {
+        QList<T> toUpdate;
+        do {
+            std::optional<T> item = readItem(repository, changes.updated.at(i++));
+            if (!item)
+                continue;
+            const DataResponse<T> stored = co_await repository.get(item->id);
+            if (!stored.data)
+                continue;
+            item->syncStatus = stored.data->syncStatus;
+            noteIncoming(*stored.data, *item, slices.pages());
+            toUpdate.append(std::move(*item));
+        } while (i < changes.updated.size() && !slices.spent());
+        if (!toUpdate.isEmpty())
+            co_await repository.updateMany(toUpdate);
+        co_await slices.next();
     }
-    co_await repository.createMany(toCreate);
-    co_await repository.updateMany(toUpdate);
-    if (changes.deleted.isEmpty())
-        co_return;
-    for (const QString& id : changes.deleted) {
-        const DataResponse<T> stored = co_await repository.get(id);
-        if (stored.data)
-            noteDeleted(*stored.data, pages);
+    for (qsizetype i = 0; i < changes.deleted.size();) {
+        QStringList toDelete;
+        do {
+            const QString& id = changes.deleted.at(i++);
+            const DataResponse<T> stored = co_await repository.get(id);
+            if (stored.data)
+                noteDeleted(*stored.data, slices.pages());
+            toDelete.append(id);
+        } while (i < changes.deleted.size() && !slices.spent());
+        co_await repository.deleteMany(toDelete);
+        co_await slices.next();
     }
-    co_await repository.deleteMany(changes.deleted);
 }
 
 // Whether the account's echo of an item holds what the push carried.

@@ -19,6 +19,7 @@
 #include "support/fake_scheduler.h"
 
 #include <coroutine>
+#include <limits>
 #include <stdexcept>
 #include <vector>
 
@@ -333,6 +334,10 @@ struct SyncFixture {
     {
         auto noWait = [](int) -> QCoro::Task<void> { co_return; };
         schedule.setWait(noWait);
+        firstSync.setWait(noWait);
+        // A reply in one slice, unless a case slices it itself.
+        schedule.setSliceTime(std::numeric_limits<int>::max());
+        firstSync.setSliceTime(std::numeric_limits<int>::max());
         schedule.status().listen([this](const SyncEvent& e) { scheduleEvents << e; });
         firstSync.status().listen([this](const SyncEvent& e) { firstSyncEvents << e; });
         // Each stream first yields its empty initial value.

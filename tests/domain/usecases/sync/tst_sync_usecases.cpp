@@ -8,6 +8,7 @@
 using testsupport::echoOf;
 using testsupport::jsonOf;
 using testsupport::malformed;
+using testsupport::Gate;
 using testsupport::NotebookSeed;
 using testsupport::PageSeed;
 using testsupport::pulledReply;
@@ -311,6 +312,109 @@ class TestSyncUseCases : public QObject {
         // An acknowledgement that changes nothing announces nothing.
         s.channel.pushed(pushedReply(300, SyncChangeMap{}, SyncChangeMap{}));
         QCOMPARE(s.appliedItems.size(), 1);
+    }
+
+    // A reply applied in slices, one item each, the loop handed back between
+    // them: an edit typed meanwhile is stored before the next slice (so a
+    // page that comes later keeps it as a version), an edit typed over a page
+    // already applied stays, and busy ticks meanwhile leave the log alone.
+    void anEditTypedBetweenSlicesIsNeverLost()
+    {
+        SyncFixture s;
+        s.schedule.setSliceTime(0);
+        Gate gate;
+        s.schedule.setWait([&gate](int ms) -> QCoro::Task<void> {
+            if (ms == 0)
+                co_await gate.pass();
+        });
+        // The editor's pending edit, stored by the flush before each slice.
+        std::optional<std::pair<QString, QString>> typed;
+        s.schedule.setBeforeSyncStep([&]() -> QCoro::Task<void> {
+            if (const auto edit = std::exchange(typed, std::nullopt))
+                ::edit(s, edit->first, edit->second);
+            co_return;
+        });
+        s.channel.seedCurrent(ann, 100);
+        s.f.seed(PageSeed{.id = "p1", .story = "s", .content = "one"});
+        s.f.seed(PageSeed{.id = "p2", .story = "s", .content = "two"});
+        s.start(ann);
+        SyncChangeMap changes;
+        changes.pages.updated = {jsonOf(serverPage("p1", "server one")),
+                                 jsonOf(serverPage("p2", "server two"))};
+        gate.closed = true;
+        s.channel.pulled(pulledReply(200, changes));
+
+        // The first slice is stored and announced; the second waits.
+        QCOMPARE(gate.waiting(), size_t(1));
+        QCOMPARE(s.f.page("p1")->content, QStringLiteral("server one"));
+        QCOMPARE(s.f.page("p2")->content, QStringLiteral("two"));
+        QCOMPARE(s.applied.size(), 1);
+        QCOMPARE(s.applied[0].pageIds, QStringList{"p1"});
+        QCOMPARE(s.channel.current(ann)->status, SyncStatus::pulling);
+        s.scheduler.tick(ScheduleSyncUseCase::kBusyTickLimit + 1);
+        QCOMPARE(s.channel.current(ann)->status, SyncStatus::pulling);
+        QCOMPARE(s.channel.pulls.size(), 1);
+
+        typed = {QStringLiteral("p2"), QStringLiteral("typed on two")};
+        gate.open();
+        QCOMPARE(s.f.page("p2")->content, QStringLiteral("server two"));
+        QCOMPARE(s.f.page("p2")->syncStatus, SyncItemStatus::updated);
+        QVERIFY(versionTexts(s, "p2").contains(QStringLiteral("typed on two")));
+        QCOMPARE(s.applied.size(), 2);
+        QCOMPARE(s.applied[1].keptAsVersion, QStringList{"p2"});
+        QCOMPARE(s.appliedItems.size(), 1);
+        QCOMPARE(s.appliedItems[0].pageIds, (QStringList{"p1", "p2"}));
+
+        // The reply is applied whole before the log moves on; the push
+        // carries the unsent page.
+        QCOMPARE(s.channel.pushes.size(), 1);
+        QCOMPARE(idsOf(s.channel.pushes[0].pages.updated), QStringList{"p2"});
+
+        // Typed over the already reloaded page between two slices of the
+        // acknowledgement's changes from elsewhere: stored, and pushed next.
+        SyncChangeMap delta;
+        delta.pages.updated = {jsonOf(serverPage("p1", "server one again")),
+                               jsonOf(serverPage("p3", "unknown"))};
+        gate.closed = true;
+        s.channel.pushed(pushedReply(300, SyncChangeMap{}, delta));
+        QCOMPARE(s.f.page("p1")->content, QStringLiteral("server one again"));
+        typed = {QStringLiteral("p1"), QStringLiteral("server one again, and more")};
+        gate.open();
+        QCOMPARE(s.channel.current(ann)->status, SyncStatus::finished);
+        QCOMPARE(s.f.page("p1")->content, QStringLiteral("server one again, and more"));
+        QCOMPARE(s.f.page("p1")->syncStatus, SyncItemStatus::updated);
+    }
+
+    // A stop while a reply is being applied: the rest of it is left alone
+    // (the next schedule pulls it again), and no error is stored.
+    void aStopDuringTheApplyLeavesTheRest()
+    {
+        SyncFixture s;
+        s.schedule.setSliceTime(0);
+        Gate gate;
+        s.schedule.setWait([&gate](int ms) -> QCoro::Task<void> {
+            if (ms == 0)
+                co_await gate.pass();
+        });
+        s.channel.seedCurrent(ann, 100);
+        s.f.seed(PageSeed{.id = "p1", .story = "s", .content = "one"});
+        s.f.seed(PageSeed{.id = "p2", .story = "s", .content = "two"});
+        const SyncTask task = s.start(ann);
+        SyncChangeMap changes;
+        changes.pages.updated = {jsonOf(serverPage("p1", "server one")),
+                                 jsonOf(serverPage("p2", "server two"))};
+        gate.closed = true;
+        s.channel.pulled(pulledReply(200, changes));
+        QCOMPARE(gate.waiting(), size_t(1));
+        QVERIFY(
+            testsupport::waitFor(s.stop.call({.task = task.task, .socket = task.socket})).success);
+        gate.open();
+        QCOMPARE(s.f.page("p1")->content, QStringLiteral("server one"));
+        QCOMPARE(s.f.page("p2")->content, QStringLiteral("two"));
+        QCOMPARE(s.channel.current(ann)->status, SyncStatus::pulling);
+        QVERIFY(!s.scheduleStatuses().contains(SyncStatus::error));
+        QVERIFY(!s.scheduleStatuses().contains(SyncStatus::readyToPush));
+        QCOMPARE(s.channel.pushes.size(), 0);
     }
 
     // A refused push finishes the cycle on its own time stamp; the same

@@ -183,21 +183,47 @@ template <typename T> const char* kindOf()
         return "notebook";
 }
 
-// The items of a reply's list, read one at a time: an object the repository
-// cannot read is logged and skipped, so that it does not hold back the rest.
+template <typename T> void skipped(const QString& why)
+{
+    Logger::info(QStringLiteral("sync: a %1 of the reply was skipped: %2")
+                     .arg(QString::fromLatin1(kindOf<T>()), why));
+}
+
+// One item of a reply's list: as the channel read it, or read now by its
+// repository from its text. An item that could not be read is logged and
+// skipped, so that it does not hold back the rest.
 template <typename T>
-QList<T> readItems(WritingReposity<T>& repository, const QList<QByteArray>& objects)
+std::optional<T> readItem(WritingReposity<T>& repository, const SyncItem& item)
+{
+    if (const T* read = std::get_if<T>(&item))
+        return *read;
+    if (const SyncItemError* error = std::get_if<SyncItemError>(&item)) {
+        skipped<T>(error->reason);
+        return std::nullopt;
+    }
+    const QByteArray* text = std::get_if<QByteArray>(&item);
+    if (!text) {
+        skipped<T>(QStringLiteral("an item of another collection"));
+        return std::nullopt;
+    }
+    try {
+        const QList<T> items = repository.getListFromJson(QList<QByteArray>{*text});
+        if (!items.isEmpty())
+            return items.first();
+    } catch (const std::exception& e) {
+        skipped<T>(QString::fromUtf8(e.what()));
+    }
+    return std::nullopt;
+}
+
+template <typename T>
+QList<T> readItems(WritingReposity<T>& repository, const QList<SyncItem>& objects)
 {
     QList<T> items;
     items.reserve(objects.size());
-    for (const QByteArray& object : objects) {
-        try {
-            items.append(repository.getListFromJson(QList<QByteArray>{object}));
-        } catch (const std::exception& e) {
-            Logger::info(QStringLiteral("sync: a %1 of the reply was skipped: %2")
-                             .arg(QString::fromLatin1(kindOf<T>()), QString::fromUtf8(e.what())));
-        }
-    }
+    for (const SyncItem& object : objects)
+        if (std::optional<T> item = readItem(repository, object))
+            items.append(std::move(*item));
     return items;
 }
 
@@ -280,23 +306,6 @@ inline void noteDeleted(const Notebook& stored, AppliedPages& pages)
     pages.changedNotebook(stored.id);
 }
 
-// One item of a reply's list, read by its repository: an object the
-// repository cannot read is logged and skipped, so that it does not hold
-// back the rest.
-template <typename T>
-std::optional<T> readItem(WritingReposity<T>& repository, const QByteArray& object)
-{
-    try {
-        const QList<T> items = repository.getListFromJson(QList<QByteArray>{object});
-        if (!items.isEmpty())
-            return items.first();
-    } catch (const std::exception& e) {
-        Logger::info(QStringLiteral("sync: a %1 of the reply was skipped: %2")
-                         .arg(QString::fromLatin1(kindOf<T>()), QString::fromUtf8(e.what())));
-    }
-    return std::nullopt;
-}
-
 // The account's changes of one collection, as the scheduled sync applies
 // them: new items stored synced, changes of stored items written over them
 // (the account's version wins; the items keep their sync status), and
@@ -375,7 +384,7 @@ QCoro::Task<void> markAcknowledged(SyncChangeSet echo, SyncChange<T> pushed,
                                    WritingReposity<T>& repository)
 {
     QHash<QString, T> echoed;
-    const QList<QByteArray> objects = echo.created + echo.updated;
+    const QList<SyncItem> objects = echo.created + echo.updated;
     for (const T& item : readItems(repository, objects))
         echoed.insert(item.id, item);
     QList<T> acknowledged;

@@ -259,9 +259,9 @@ inline QByteArray jsonOf(const Notebook& notebook)
     return json::dump(NotebookModel::fromEntity(notebook).toJson());
 }
 
-template <typename T> QList<QByteArray> jsonOf(const QList<T>& items)
+template <typename T> QList<SyncItem> jsonOf(const QList<T>& items)
 {
-    QList<QByteArray> out;
+    QList<SyncItem> out;
     for (const T& item : items)
         out << jsonOf(item);
     return out;

@@ -51,7 +51,7 @@ QCoro::Task<void> applyDownload(SyncChangeSet download, WritingReposity<T>& repo
                 syncsteps::noteNew(*item, slices.pages());
                 toCreate.append(std::move(*item));
             }
-        } while (i < download.created.size() && !slices.spent());
+        } while (i < download.created.size() && slices.takeAnother());
         if (!toCreate.isEmpty())
             co_await repository.createMany(toCreate);
         if (!toUpdate.isEmpty())

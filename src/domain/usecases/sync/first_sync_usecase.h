@@ -21,6 +21,10 @@
 // the status stream tells the rest, for every first sync of the run.
 class FirstSyncUseCase : public UseCase<NoData, SyncParams> {
   public:
+    // The download is applied in longer slices than a scheduled pull: no one
+    // types while it runs, and each slice's commit costs the same.
+    static constexpr int kDownloadSliceMs = 100;
+
     FirstSyncUseCase(NotebookReposity& notebooks, StoryReposity& stories, PageReposity& pages,
                      SyncReposity& syncs, ProfileReposity& profiles);
     ~FirstSyncUseCase() override;
@@ -68,7 +72,7 @@ class FirstSyncUseCase : public UseCase<NoData, SyncParams> {
     EventStream<SyncAppliedPages> _appliedItems;
     std::function<QCoro::Task<void>()> _beforeSyncStep;
     syncsteps::Wait _wait = syncsteps::timerWait();
-    int _sliceMs = syncsteps::Slices::kSliceMs;
+    int _sliceMs = kDownloadSliceMs;
     std::shared_ptr<SyncSocket> _socket;
     std::shared_ptr<Attempt> _attempt;
 };

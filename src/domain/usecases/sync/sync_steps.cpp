@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroTimer>
 
+#include <algorithm>
 #include <chrono>
 
 namespace syncsteps {
@@ -48,10 +49,22 @@ void Slices::finish()
         _hooks.announce(slice);
 }
 
+bool Slices::full() const
+{
+    if (_sliceMs == kWhole)
+        return false;
+    return _taken >= _batch || _started.elapsed() >= _sliceMs;
+}
+
 QCoro::Task<void> Slices::next()
 {
-    if (!spent())
+    if (!full())
         co_return;
+    // The next slice takes as many items as fit its time at this slice's pace.
+    const qint64 elapsed = std::max<qint64>(_started.nsecsElapsed(), 1);
+    _batch = int(std::clamp<qint64>(qint64(_taken) * _sliceMs * 1'000'000 / elapsed,
+                                    std::min(kFewestItems, _sliceMs), 1 << 16));
+    _taken = 0;
     finish();
     if (_hooks.wait) {
         QCoro::Task<void> waiting = _hooks.wait(0);

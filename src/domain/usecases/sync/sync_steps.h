@@ -20,6 +20,7 @@
 
 #include <exception>
 #include <functional>
+#include <limits>
 #include <type_traits>
 
 // The steps that the first sync and the scheduled sync take alike on the
@@ -121,15 +122,27 @@ class ApplyAbandoned : public std::exception {
 // whole large reply. Each slice starts with the open page's pending edit
 // stored, and reads and writes its items within one turn of the loop; what
 // it changed is announced before the loop is handed back, so that the open
-// page is reloaded in the same turn. An edit typed between two slices therefore either reaches the
-// store before its page is applied (the incoming step keeps it as a version)
-// or is typed over the already reloaded page: it is never overwritten or
-// lost. The reply's log moves on only after the last slice.
+// page is reloaded in the same turn. An edit typed between two slices
+// therefore either reaches the store before its page is applied (the
+// incoming step keeps it as a version) or is typed over the already reloaded
+// page: it is never overwritten or lost. The reply's log moves on only after
+// the last slice.
+//
+// A slice's writes come after its reads, and cost more than they do (a page
+// write may keep a version, a commit waits for the disk): the number of
+// items a slice takes follows what the slices before it took and how long
+// they lasted, writes included.
 class Slices {
   public:
     // The time of one slice; the first slice runs right after the turn that
     // read the reply.
     static constexpr int kSliceMs = 8;
+    // A slice time that applies every reply in one slice.
+    static constexpr int kWhole = std::numeric_limits<int>::max();
+    // The fewest items a slice takes (unless its time is 0): each slice is a
+    // write transaction of its own, whose commit costs alike for one item
+    // and for many.
+    static constexpr int kFewestItems = 32;
 
     struct Hooks {
         // The engine's waits: a wait of 0 hands the event loop back.
@@ -149,8 +162,13 @@ class Slices {
 
     // What the slice under way changed.
     AppliedPages& pages() { return _slice; }
-    // Whether the slice under way has had its time.
-    bool spent() const { return _started.elapsed() >= _sliceMs; }
+    // Counts an item the slice under way took; whether it has room for one
+    // more.
+    bool takeAnother()
+    {
+        ++_taken;
+        return !full();
+    }
     // After a slice's writes: when the slice has had its time, announces what
     // it changed, hands the event loop back and starts the next one. Throws
     // ApplyAbandoned when the run ended meanwhile.
@@ -161,9 +179,14 @@ class Slices {
     SyncAppliedPages all() const;
 
   private:
+    bool full() const;
+
     Hooks _hooks;
     int _sliceMs;
     QElapsedTimer _started;
+    // Items taken by the slice under way, and the most it takes.
+    int _taken = 0;
+    int _batch = kFewestItems;
     AppliedPages _slice;
     AppliedPages _reply;
 };
@@ -327,7 +350,7 @@ QCoro::Task<void> applyChanges(SyncChangeSet changes, WritingReposity<T>& reposi
                 continue;
             noteNew(*item, slices.pages());
             toCreate.append(std::move(*item));
-        } while (i < changes.created.size() && !slices.spent());
+        } while (i < changes.created.size() && slices.takeAnother());
         if (!toCreate.isEmpty())
             co_await repository.createMany(toCreate);
         co_await slices.next();
@@ -344,7 +367,7 @@ QCoro::Task<void> applyChanges(SyncChangeSet changes, WritingReposity<T>& reposi
             item->syncStatus = stored.data->syncStatus;
             noteIncoming(*stored.data, *item, slices.pages());
             toUpdate.append(std::move(*item));
-        } while (i < changes.updated.size() && !slices.spent());
+        } while (i < changes.updated.size() && slices.takeAnother());
         if (!toUpdate.isEmpty())
             co_await repository.updateMany(toUpdate);
         co_await slices.next();
@@ -357,7 +380,7 @@ QCoro::Task<void> applyChanges(SyncChangeSet changes, WritingReposity<T>& reposi
             if (stored.data)
                 noteDeleted(*stored.data, slices.pages());
             toDelete.append(id);
-        } while (i < changes.deleted.size() && !slices.spent());
+        } while (i < changes.deleted.size() && slices.takeAnother());
         co_await repository.deleteMany(toDelete);
         co_await slices.next();
     }

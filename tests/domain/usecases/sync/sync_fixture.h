@@ -19,7 +19,6 @@
 #include "support/fake_scheduler.h"
 
 #include <coroutine>
-#include <limits>
 #include <stdexcept>
 #include <vector>
 
@@ -336,8 +335,8 @@ struct SyncFixture {
         schedule.setWait(noWait);
         firstSync.setWait(noWait);
         // A reply in one slice, unless a case slices it itself.
-        schedule.setSliceTime(std::numeric_limits<int>::max());
-        firstSync.setSliceTime(std::numeric_limits<int>::max());
+        schedule.setSliceTime(syncsteps::Slices::kWhole);
+        firstSync.setSliceTime(syncsteps::Slices::kWhole);
         schedule.status().listen([this](const SyncEvent& e) { scheduleEvents << e; });
         firstSync.status().listen([this](const SyncEvent& e) { firstSyncEvents << e; });
         // Each stream first yields its empty initial value.

@@ -542,10 +542,11 @@ class TestWritingRoute : public QObject {
         view->setExpanded(group, !wasOpen);
         QTRY_COMPARE(view->tree()->isExpanded(groupRow()), !wasOpen);
 
-        QVERIFY(!_service
-                     .editAsOtherDevice(QStringLiteral("pages"), QStringLiteral("update"),
-                                        {{"_id", "5f0c2a1b3d4e5f6a7b8c9d32"}, {"title", "The Gale"}})
-                     .isEmpty());
+        QVERIFY(
+            !_service
+                 .editAsOtherDevice(QStringLiteral("pages"), QStringLiteral("update"),
+                                    {{"_id", "5f0c2a1b3d4e5f6a7b8c9d32"}, {"title", "The Gale"}})
+                 .isEmpty());
         QVERIFY(!_service
                      .editAsOtherDevice(QStringLiteral("pages"), QStringLiteral("delete"),
                                         {{"_id", "5f0c2a1b3d4e5f6a7b8c9d33"}})

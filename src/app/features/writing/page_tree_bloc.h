@@ -79,8 +79,8 @@ class PageTreeBloc : public Bloc<PageTreeEvent, PageTreeState> {
     // The stories of a notebook with their pages and one level of sub-pages,
     // as the tree shows them; `isLatest` says whether the build still counts.
     // A build that throws leaves in `built` the stories built so far.
-    QCoro::Task<bool> _buildTree(QString notebookId, QString userId,
-                                 std::function<bool()> isLatest, PageTreeNodes* built);
+    QCoro::Task<bool> _buildTree(QString notebookId, QString userId, std::function<bool()> isLatest,
+                                 PageTreeNodes* built);
     bool _showsAnyOf(const SyncAppliedPages& applied) const;
 
     template <typename T> QCoro::Task<DataResponse<T>> _create(WritingItemType type, T item);

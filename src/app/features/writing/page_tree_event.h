@@ -52,5 +52,5 @@ struct PageTreeSynced {
     SyncAppliedPages applied;
 };
 
-using PageTreeEvent = std::variant<PageTreeFetched, PageSelected, PageTreeRefresh,
-                                   PageTreeReloaded, NotebookUpdated, PageTreeSynced>;
+using PageTreeEvent = std::variant<PageTreeFetched, PageSelected, PageTreeRefresh, PageTreeReloaded,
+                                   NotebookUpdated, PageTreeSynced>;

@@ -3,7 +3,6 @@
 #include "data/datasources/local/sql.h"
 #include "domain/core/enums.h"
 
-
 #include <optional>
 
 // One stored property of a model: its column, and how its value is bound to
@@ -36,8 +35,7 @@ template <auto M> constexpr Field<ClassOf<M>> text(const char* name)
 template <auto M> constexpr Field<ClassOf<M>> optionalText(const char* name)
 {
     using C = ClassOf<M>;
-    return {name, "TEXT",
-            [](sql::Binder& q, const C& m) { q.optionalText(m.*M); },
+    return {name, "TEXT", [](sql::Binder& q, const C& m) { q.optionalText(m.*M); },
             [](const sql::Row& r, int c, C& m) { m.*M = sql::optionalText(r, c); }};
 }
 
@@ -59,8 +57,7 @@ template <auto M> constexpr Field<ClassOf<M>> integer(const char* name)
 template <auto M> constexpr Field<ClassOf<M>> optionalInteger(const char* name)
 {
     using C = ClassOf<M>;
-    return {name, "INTEGER",
-            [](sql::Binder& q, const C& m) { q.optionalInteger(m.*M); },
+    return {name, "INTEGER", [](sql::Binder& q, const C& m) { q.optionalInteger(m.*M); },
             [](const sql::Row& r, int c, C& m) { m.*M = sql::optionalInteger(r, c); }};
 }
 
@@ -96,7 +93,8 @@ template <auto M> constexpr Field<ClassOf<M>> enumeration(const char* name)
 template <auto M, typename Converter> constexpr Field<ClassOf<M>> reference(const char* name)
 {
     using C = ClassOf<M>;
-    return {name, "TEXT", [](sql::Binder& q, const C& m) { sql::bind(q, Converter::toStored(m.*M)); },
+    return {name, "TEXT",
+            [](sql::Binder& q, const C& m) { sql::bind(q, Converter::toStored(m.*M)); },
             [](const sql::Row& r, int c, C& m) { m.*M = Converter::fromStored(sql::text(r, c)); }};
 }
 

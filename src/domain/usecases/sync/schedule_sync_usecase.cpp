@@ -430,8 +430,7 @@ QCoro::Task<void> ScheduleSyncUseCase::_onPushed(std::shared_ptr<Run> run,
             if (payload.deltaChanges) {
                 co_await syncsteps::applyChanges(payload.deltaChanges->notebooks, _notebooks,
                                                  slices);
-                co_await syncsteps::applyChanges(payload.deltaChanges->stories, _stories,
-                                                 slices);
+                co_await syncsteps::applyChanges(payload.deltaChanges->stories, _stories, slices);
                 co_await syncsteps::applyChanges(payload.deltaChanges->pages, _pages, slices);
             }
         }

@@ -29,8 +29,7 @@ Failure stepFailure(std::exception_ptr error)
                    .errorType = ErrorType::common};
 }
 
-QCoro::Task<void> StatusReport::storeFailed(SyncLog log, QString message,
-                                            std::exception_ptr error)
+QCoro::Task<void> StatusReport::storeFailed(SyncLog log, QString message, std::exception_ptr error)
 {
     log.status = SyncStatus::error;
     log.message = message;

@@ -1,15 +1,15 @@
 #pragma once
 
 #include "core/utils/logger.h"
+#include "domain/core/event_stream.h"
 #include "domain/core/failure.h"
 #include "domain/entities/notebook.h"
 #include "domain/entities/page.h"
 #include "domain/entities/story.h"
 #include "domain/entities/sync_applied_pages.h"
 #include "domain/entities/sync_change.h"
-#include "domain/entities/sync_payload.h"
-#include "domain/core/event_stream.h"
 #include "domain/entities/sync_event.h"
+#include "domain/entities/sync_payload.h"
 #include "domain/reposities/sync_reposity.h"
 #include "domain/reposities/writing_reposity.h"
 
@@ -155,7 +155,8 @@ class Slices {
         std::function<void(const SyncAppliedPages&)> announce;
     };
 
-    explicit Slices(Hooks hooks, int sliceMs = kSliceMs) : _hooks(std::move(hooks)), _sliceMs(sliceMs)
+    explicit Slices(Hooks hooks, int sliceMs = kSliceMs)
+        : _hooks(std::move(hooks)), _sliceMs(sliceMs)
     {
         _started.start();
     }

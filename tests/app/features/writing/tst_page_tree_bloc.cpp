@@ -341,7 +341,8 @@ class TestPageTreeBloc : public QObject {
         t->bloc.followSync(SyncAppliedPages{.pageIds = {"N"}, .storyIds = {"s0"}});
         QCOMPARE(synced.size(), 1);
         QVERIFY(t->settle());
-        QCOMPARE(render(t->bloc.state().treeList), QString("s0=Zero(N) s1=One(B A G#(G1) P(K1 K2))"));
+        QCOMPARE(render(t->bloc.state().treeList),
+                 QString("s0=Zero(N) s1=One(B A G#(G1) P(K1 K2))"));
         QCOMPARE(t->bloc.state().status, PageTreeStatus::loaded);
     }
 

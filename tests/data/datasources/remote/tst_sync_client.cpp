@@ -253,7 +253,8 @@ class TestSyncClient : public QObject {
         QCOMPARE(std::get<Page>(created[0]).id, QStringLiteral("p1"));
         QCOMPARE(std::get<Page>(created[0]).title, QStringLiteral("One"));
         for (int i = 1; i < 5; ++i) {
-            QVERIFY2(std::holds_alternative<SyncItemError>(created[i]), qPrintable(QString::number(i)));
+            QVERIFY2(std::holds_alternative<SyncItemError>(created[i]),
+                     qPrintable(QString::number(i)));
             QVERIFY(!std::get<SyncItemError>(created[i]).reason.isEmpty());
         }
         QCOMPARE(pulled.changes.pages.updated.size(), 1);

@@ -6,9 +6,9 @@
 #include <QTest>
 
 using testsupport::echoOf;
+using testsupport::Gate;
 using testsupport::jsonOf;
 using testsupport::malformed;
-using testsupport::Gate;
 using testsupport::NotebookSeed;
 using testsupport::PageSeed;
 using testsupport::pulledReply;
@@ -281,8 +281,8 @@ class TestSyncUseCases : public QObject {
         s.start(ann);
 
         SyncChangeMap changes;
-        changes.notebooks.created = {jsonOf(Notebook{
-            .author = User{.id = ann}, .title = "New notebook", .id = "fresh"})};
+        changes.notebooks.created = {
+            jsonOf(Notebook{.author = User{.id = ann}, .title = "New notebook", .id = "fresh"})};
         changes.stories.updated = {jsonOf(Story{.title = "Story",
                                                 .id = "s",
                                                 .author = User{.id = ann},

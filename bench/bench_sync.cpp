@@ -2,7 +2,7 @@
 // channel is a stand-in that records what is sent and hands back replies.
 //
 // - A first sync of 10,000 pages: FirstSyncUseCase's handling of one
-//   "pulled" that creates them, beside inserting the same rows through the
+//   "pulled" that creates them (from its text on), beside inserting the same rows through the
 //   sqlite3 C API in one transaction on a fresh database of the same schema.
 // - The encoding of a push of 1,000 changed pages (the change map and its
 //   JSON text, as SyncReposityImpl::push hands it to the channel), beside a
@@ -228,7 +228,30 @@ const QList<QByteArray>& firstSyncObjects()
     return objects;
 }
 
-// Milliseconds from the reply's arrival to the first sync's end.
+// The text of the first sync's "pulled", as the socket receives it.
+const QByteArray& firstSyncText()
+{
+    static const QByteArray text = [] {
+        Json created = Json::array();
+        for (const QByteArray& object : firstSyncObjects())
+            created.push_back(json::parse(object));
+        Json set = Json::object();
+        set["created"] = std::move(created);
+        set["updated"] = Json::array();
+        set["deleted"] = Json::array();
+        Json changes = Json::object();
+        changes["pages"] = std::move(set);
+        Json payload = Json::object();
+        payload["timestamp"] = 42;
+        payload["changes"] = std::move(changes);
+        payload["schemaVersion"] = json::fromQString(kSchema);
+        return json::dump(payload);
+    }();
+    return text;
+}
+
+// Milliseconds from the reply's arrival (its text, which the socket parses
+// and reads) to the first sync's end.
 double firstSyncApplyMs()
 {
     Machine m;
@@ -244,12 +267,10 @@ double firstSyncApplyMs()
     QCoro::waitFor(std::move(started));
     runUntil([&] { return m.channel.pulls > 0; });
 
-    SyncChangeMap changes;
-    changes.pages.created = firstSyncObjects();
-    auto reply = SyncReply<SyncPulledPayload>::of(
-        SyncPulledPayload{.timestamp = 42, .changes = changes, .schemaVersion = kSchema});
+    const QByteArray& text = firstSyncText();
     const auto start = Steady::now();
-    m.channel.onPulled(std::move(reply));
+    const Json value = json::parse(text);
+    m.channel.onPulled(syncpayload::pulledReply(value));
     runUntil([&] { return finished; });
     const double ms = msSince(start);
     if (m.db->pages().count() != kFirstSyncPages)

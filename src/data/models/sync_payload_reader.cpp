@@ -1,5 +1,8 @@
 #include "data/models/sync_payload_reader.h"
 
+#include "data/models/notebook_model.h"
+#include "data/models/page_model.h"
+#include "data/models/story_model.h"
 #include "domain/core/errors.h"
 
 #include <QRegularExpression>
@@ -13,7 +16,20 @@ QString name(const char* key)
     return QString::fromLatin1(key);
 }
 
-SyncChangeSet readChangeSet(const Json& value, const char* collection)
+// An item read where it lies in the parsed reply: the reply is parsed once.
+// An item of the wrong shape keeps why, for the engine to skip it alone.
+template <typename Model> SyncItem readItem(const Json& item, const char* record)
+{
+    try {
+        json::requireObject(item, record);
+        return Model::fromJson(item).toEntity();
+    } catch (const std::exception& e) {
+        return SyncItemError{QString::fromUtf8(e.what())};
+    }
+}
+
+template <typename Model>
+SyncChangeSet readChangeSet(const Json& value, const char* collection, const char* record)
 {
     if (!value.is_object())
         throw TypeError(
@@ -26,10 +42,14 @@ SyncChangeSet readChangeSet(const Json& value, const char* collection)
         return *it;
     };
     SyncChangeSet set;
-    for (const Json& item : array("created"))
-        set.created.append(json::dump(item));
-    for (const Json& item : array("updated"))
-        set.updated.append(json::dump(item));
+    const Json& created = array("created");
+    const Json& updated = array("updated");
+    set.created.reserve(qsizetype(created.size()));
+    set.updated.reserve(qsizetype(updated.size()));
+    for (const Json& item : created)
+        set.created.append(readItem<Model>(item, record));
+    for (const Json& item : updated)
+        set.updated.append(readItem<Model>(item, record));
     for (const Json& id : array("deleted"))
         set.deleted.append(id.is_string() ? json::toQString(id.get_ref<const std::string&>())
                                           : QString::fromUtf8(json::dump(id)));
@@ -71,13 +91,13 @@ SyncChangeMap readChangeMap(const Json& value)
         throw TypeError(QStringLiteral("type '%1' is not a change map")
                             .arg(QString::fromLatin1(value.type_name())));
     SyncChangeMap map;
-    const auto read = [&value](const char* collection, SyncChangeSet& set) {
-        if (const Json* found = json::member(value, collection))
-            set = readChangeSet(*found, collection);
-    };
-    read("notebooks", map.notebooks);
-    read("stories", map.stories);
-    read("pages", map.pages);
+    if (const Json* found = json::member(value, "notebooks"))
+        map.notebooks =
+            readChangeSet<NotebookModel>(*found, "notebooks", "a notebook of the sync list");
+    if (const Json* found = json::member(value, "stories"))
+        map.stories = readChangeSet<StoryModel>(*found, "stories", "a story of the sync list");
+    if (const Json* found = json::member(value, "pages"))
+        map.pages = readChangeSet<PageModel>(*found, "pages", "a page of the sync list");
     return map;
 }
 

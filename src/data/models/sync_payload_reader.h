@@ -5,8 +5,9 @@
 
 // Readers of what the sync channel receives. They check every member before
 // they take it: a value of the wrong kind is a TypeError, a time stamp text
-// that is no decimal integer a FormatError. Items stay the JSON texts of
-// their objects, for the repositories to read one at a time.
+// that is no decimal integer a FormatError. Each item is read where it lies
+// in the parsed reply, into the entity of its collection; one of the wrong
+// shape keeps why it could not be read, and it alone is skipped.
 namespace syncpayload {
 
 // A time stamp is the server's integer, or the text of one ("42"); 1.5,
@@ -14,9 +15,8 @@ namespace syncpayload {
 qint64 readTimestamp(const Json& object, const char* key);
 
 // A collection the map leaves out is empty; a present one must hold the
-// arrays "created", "updated" and "deleted". An item that is no object is
-// kept as its JSON text all the same, so that its repository refuses that one
-// item and no other; the entries of "deleted" become texts.
+// arrays "created", "updated" and "deleted". The entries of "deleted"
+// become texts.
 SyncChangeMap readChangeMap(const Json& value);
 
 // "pulled": {timestamp, changes (required), schemaVersion}.

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "domain/entities/notebook.h"
+#include "domain/entities/page.h"
+#include "domain/entities/story.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -9,13 +13,26 @@
 #include <optional>
 #include <stdexcept>
 #include <utility>
+#include <variant>
 
-// The items of one collection that a reply of the sync channel carries. Each
-// item is kept as the JSON text of its object and read by its repository one
-// at a time, so that one malformed item does not spoil the others.
+// An item of a reply that could not be read, and why: it alone is skipped.
+struct SyncItemError {
+    QString reason;
+
+    bool operator==(const SyncItemError&) const = default;
+};
+
+// One item of a reply. The channel reads each item once, with the rest of
+// the reply, into the entity of its collection (or keeps why it could not);
+// an item may also come as the JSON text of its object, which its
+// repository reads when the item is applied.
+using SyncItem = std::variant<QByteArray, Notebook, Story, Page, SyncItemError>;
+
+// The items of one collection that a reply of the sync channel carries; one
+// malformed item does not spoil the others.
 struct SyncChangeSet {
-    QList<QByteArray> created;
-    QList<QByteArray> updated;
+    QList<SyncItem> created;
+    QList<SyncItem> updated;
     QStringList deleted;
 };
 

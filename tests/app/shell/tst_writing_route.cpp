@@ -704,6 +704,65 @@ class TestWritingRoute : public QObject {
         QTRY_COMPARE(shell.app.get<PageTreeBloc>().runningHandlers(), 0);
     }
 
+    // Another device renames, adds and deletes pages of the open story and
+    // adds a story to the notebook: after a cycle of the sync the tree shows
+    // it, the open page still selected and the group the writer closed still
+    // closed.
+    void theTreeFollowsWhatASyncBrings()
+    {
+        const QString group = QStringLiteral("5f0c2a1b3d4e5f6a7b8c9d31");
+        const QString story = QStringLiteral("5f0c2a1b3d4e5f6a7b8c9d20");
+        Machine machine;
+        QVERIFY(machine.open());
+        QVERIFY(machine.signInAndFirstSync());
+        QVERIFY(machine.openPage(kArrival));
+        PageTreeView* view = machine.tree();
+        QVERIFY(view);
+        QTRY_COMPARE(machine.shell.app.get<PageTreeBloc>().runningHandlers(), 0);
+        auto groupRow = [&] { return findRow(*view->model(), QModelIndex(), group); };
+        const bool wasOpen = view->tree()->isExpanded(groupRow());
+        view->setExpanded(group, !wasOpen);
+        QTRY_COMPARE(view->tree()->isExpanded(groupRow()), !wasOpen);
+
+        QVERIFY(
+            !_service
+                 .editAsOtherDevice(QStringLiteral("pages"), QStringLiteral("update"),
+                                    {{"_id", "5f0c2a1b3d4e5f6a7b8c9d32"}, {"title", "The Gale"}})
+                 .isEmpty());
+        QVERIFY(!_service
+                     .editAsOtherDevice(QStringLiteral("pages"), QStringLiteral("delete"),
+                                        {{"_id", "5f0c2a1b3d4e5f6a7b8c9d33"}})
+                     .isEmpty());
+        QVERIFY(!_service
+                     .editAsOtherDevice(QStringLiteral("pages"), QStringLiteral("create"),
+                                        {{"title", "Spring"},
+                                         {"story", story},
+                                         {"order", 3},
+                                         {"type", 0},
+                                         {"content", "Thaw."}})
+                     .isEmpty());
+        QVERIFY(!_service
+                     .editAsOtherDevice(QStringLiteral("stories"), QStringLiteral("create"),
+                                        {{"title", "The Keeper's Daughter"},
+                                         {"notebook", "5f0c2a1b3d4e5f6a7b8c9d10"},
+                                         {"order", 1}})
+                     .isEmpty());
+        const QStringList followed{
+            u"The Lighthouse Keeper"_qs, u"  Arrival"_qs,  u"  The First Winter"_qs,
+            u"    The Gale"_qs,          u"  写作笔记"_qs, u"  Spring"_qs,
+            u"The Keeper's Daughter"_qs,
+        };
+        const bool followedAll = machine.syncUntil([&] { return machine.rows() == followed; });
+        QCOMPARE(machine.rows(), followed);
+        QVERIFY(followedAll);
+        QCOMPARE(view->model()->selectedKey(), kArrival);
+        QCOMPARE(view->tree()->isExpanded(groupRow()), !wasOpen);
+        QVERIFY(!view->isShowingPlaceholder());
+        QCOMPARE(machine.writing()->bodyState(), u"editor");
+        QTRY_COMPARE(machine.shell.app.get<WritingBloc>().runningHandlers(), 0);
+        QTRY_COMPARE(machine.shell.app.get<PageTreeBloc>().runningHandlers(), 0);
+    }
+
     // Two machines of one account: what is typed on one shows on the other,
     // in its open editor, after a cycle of the sync there. One program runs
     // at a time, each on its own folder.

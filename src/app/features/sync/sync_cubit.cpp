@@ -28,6 +28,12 @@ SyncCubit::SyncCubit(ScheduleSyncUseCase& schedule, StopScheduleSyncUseCase& sto
     };
     _schedulePages = _schedule.appliedPages().listen(onPages);
     _firstSyncPages = _firstSync.appliedPages().listen(onPages);
+    auto onItems = [this](const SyncAppliedPages& items) {
+        if (!items.isEmpty())
+            Q_EMIT itemsApplied(items);
+    };
+    _scheduleItems = _schedule.appliedItems().listen(onItems);
+    _firstSyncItems = _firstSync.appliedItems().listen(onItems);
 }
 
 SyncCubit::~SyncCubit()
@@ -36,6 +42,8 @@ SyncCubit::~SyncCubit()
     _firstSync.status().unlisten(_firstSyncListener);
     _schedule.appliedPages().unlisten(_schedulePages);
     _firstSync.appliedPages().unlisten(_firstSyncPages);
+    _schedule.appliedItems().unlisten(_scheduleItems);
+    _firstSync.appliedItems().unlisten(_firstSyncItems);
 }
 
 QCoro::Task<void> SyncCubit::scheduleSync(SyncType type, QString userId)

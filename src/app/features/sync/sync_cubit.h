@@ -56,6 +56,9 @@ class SyncCubit : public Cubit<SyncState> {
     // A pull or an acknowledgement changed stored pages; the screen that shows
     // one of them reloads it.
     void pagesApplied(const SyncAppliedPages& pages);
+    // A reply changed stored items: all it changed, for the trees and lists
+    // that show them.
+    void itemsApplied(const SyncAppliedPages& items);
     // Every error event of either engine; `published` is false for one that
     // came while the status was error already, which publishes no state.
     void errorReported(bool published);
@@ -84,4 +87,6 @@ class SyncCubit : public Cubit<SyncState> {
     int _firstSyncListener = 0;
     int _schedulePages = 0;
     int _firstSyncPages = 0;
+    int _scheduleItems = 0;
+    int _firstSyncItems = 0;
 };

@@ -4,7 +4,11 @@
 #include "app/features/writing/writing_item_lookup.h"
 #include "core/utils/logger.h"
 
+#include <QHash>
 #include <QPointer>
+#include <QScopeGuard>
+
+#include <utility>
 
 namespace {
 
@@ -65,6 +69,31 @@ PageTreeValue::Node storyNode(const Story& story, PageTreeNodes children)
                                                     .isOnDemand = false}};
 }
 
+void collectOpen(const PageTreeNodes& nodes, QHash<QString, bool>& open)
+{
+    for (const PageTreeValue::Node& node : nodes) {
+        open.insert(node.key, node.expanded);
+        collectOpen(node.children, open);
+    }
+}
+
+void reopen(PageTreeNodes& nodes, const QHash<QString, bool>& open)
+{
+    for (PageTreeValue::Node& node : nodes) {
+        node.expanded = open.value(node.key, node.expanded);
+        reopen(node.children, open);
+    }
+}
+
+// A tree read again, with the rows that were open still open.
+PageTreeNodes withOpenRowsOf(const PageTreeNodes& shown, PageTreeNodes read)
+{
+    QHash<QString, bool> open;
+    collectOpen(shown, open);
+    reopen(read, open);
+    return read;
+}
+
 } // namespace
 
 PageTreeBloc::PageTreeBloc(GetPageListByParentUseCase& getPageListByParent,
@@ -90,6 +119,7 @@ PageTreeBloc::PageTreeBloc(GetPageListByParentUseCase& getPageListByParent,
 
 QCoro::Task<void> PageTreeBloc::onEvent(PageTreeEvent event)
 {
+
     QCoro::Task<void> handler = std::visit([this](auto& e) { return handle(std::move(e)); }, event);
     co_await std::move(handler);
 }
@@ -99,6 +129,12 @@ QCoro::Task<void> PageTreeBloc::handle(PageTreeFetched event)
     QPointer<PageTreeBloc> self(this);
     const quint64 fetch = ++_fetches;
     const auto isLatest = [&] { return self && fetch == _fetches; };
+    _buildUnderWay = fetch;
+    // However it ends, a build that is still the latest is no longer under way.
+    const auto ended = qScopeGuard([&] {
+        if (self && _buildUnderWay == fetch)
+            _buildUnderWay = 0;
+    });
 
     emitState(PageTreeState{});
     Notebook notebook{.id = event.notebookId};
@@ -128,30 +164,10 @@ QCoro::Task<void> PageTreeBloc::handle(PageTreeFetched event)
             if (found)
                 notebook = *found;
         }
-        const StoryListParams storyParams{.userId = userId, .notebookId = notebook.id};
-        const DataResponse<QList<Story>> stories =
-            co_await _getStoryListByNotebook.call(storyParams);
-        if (!isLatest())
+        QCoro::Task<bool> building = _buildTree(notebook.id, userId, isLatest, &built);
+        const bool current = co_await std::move(building);
+        if (!current)
             co_return;
-        const QList<Story> storyList =
-            stories.success && stories.data ? *stories.data : QList<Story>{};
-        for (const Story& story : storyList) {
-            // The story's pages and their sub-pages in one read, with only
-            // what the tree shows of them.
-            const PageListParams pageParams{.offset = 0, .limit = 10, .storyId = story.id};
-            const DataResponse<QList<PageBranch>> branches =
-                co_await _getPageListByStory.tree(pageParams);
-            if (!isLatest())
-                co_return;
-            PageTreeNodes pageNodes;
-            for (const PageBranch& branch : branches.data.value_or(QList<PageBranch>{})) {
-                PageTreeNodes childNodes;
-                for (const Page& child : branch.children)
-                    childNodes.append(subPageNode(child, branch.page.id));
-                pageNodes.append(pageNode(branch.page, story.id, std::move(childNodes)));
-            }
-            built.append(storyNode(story, std::move(pageNodes)));
-        }
         co_await Delays::wait(Delays::pageTreeLoadMs);
     } catch (...) {
         // The stories built so far show, rather than a placeholder that
@@ -165,6 +181,105 @@ QCoro::Task<void> PageTreeBloc::handle(PageTreeFetched event)
     next.selectedPageId = event.pageId;
     next.treeList = std::move(built);
     next.notebook = notebook;
+    emitState(std::move(next));
+    _buildUnderWay = 0;
+    if (!_missedSync.isEmpty())
+        add(PageTreeSynced{std::exchange(_missedSync, {})});
+}
+
+QCoro::Task<bool> PageTreeBloc::_buildTree(QString notebookId, QString userId,
+                                           std::function<bool()> isLatest, PageTreeNodes* built)
+{
+    const StoryListParams storyParams{.userId = userId, .notebookId = notebookId};
+    const DataResponse<QList<Story>> stories = co_await _getStoryListByNotebook.call(storyParams);
+    if (!isLatest())
+        co_return false;
+    const QList<Story> storyList = stories.success && stories.data ? *stories.data : QList<Story>{};
+    for (const Story& story : storyList) {
+        // The story's pages and their sub-pages in one read, with only
+        // what the tree shows of them.
+        const PageListParams pageParams{.offset = 0, .limit = 10, .storyId = story.id};
+        const DataResponse<QList<PageBranch>> branches =
+            co_await _getPageListByStory.tree(pageParams);
+        if (!isLatest())
+            co_return false;
+        PageTreeNodes pageNodes;
+        for (const PageBranch& branch : branches.data.value_or(QList<PageBranch>{})) {
+            PageTreeNodes childNodes;
+            for (const Page& child : branch.children)
+                childNodes.append(subPageNode(child, branch.page.id));
+            pageNodes.append(pageNode(branch.page, story.id, std::move(childNodes)));
+        }
+        built->append(storyNode(story, std::move(pageNodes)));
+    }
+    co_return true;
+}
+
+void PageTreeBloc::followSync(const SyncAppliedPages& applied)
+{
+    Q_EMIT itemsSynced(applied);
+    add(PageTreeSynced{applied});
+}
+
+bool PageTreeBloc::_showsAnyOf(const SyncAppliedPages& applied) const
+{
+    if (applied.notebookIds.contains(state().notebook.id))
+        return true;
+    for (const PageTreeValue::Node& story : state().treeList)
+        if (applied.storyIds.contains(story.key))
+            return true;
+    return false;
+}
+
+QCoro::Task<void> PageTreeBloc::handle(PageTreeSynced event)
+{
+    if (_buildUnderWay != 0 || state().status == PageTreeStatus::loading) {
+        SyncAppliedPages& missed = _missedSync;
+        missed.pageIds += event.applied.pageIds;
+        missed.storyIds += event.applied.storyIds;
+        missed.notebookIds += event.applied.notebookIds;
+        co_return;
+    }
+    if (!_showsAnyOf(event.applied))
+        co_return;
+    QPointer<PageTreeBloc> self(this);
+    const quint64 fetch = ++_fetches;
+    const auto isLatest = [&] { return self && fetch == _fetches; };
+    const PageTreeState before = state();
+    Notebook notebook = before.notebook;
+    PageTreeNodes built;
+    try {
+        if (!notebook.id.isEmpty()) {
+            const std::optional<Notebook> found = co_await findWritingItem<Notebook>(
+                _getWritingItem, WritingItemType::notebook, notebook.id);
+            if (!isLatest())
+                co_return;
+            if (found)
+                notebook = *found;
+        }
+        const QString userId = _currentUserId ? _currentUserId() : QString();
+        QCoro::Task<bool> building = _buildTree(notebook.id, userId, isLatest, &built);
+        const bool current = co_await std::move(building);
+        if (!current)
+            co_return;
+    } catch (...) {
+        // The tree on show stays: it is what the store held before.
+        Logger::error(QStringLiteral("page tree: the tree could not follow a sync"),
+                      std::current_exception());
+        co_return;
+    }
+    if (state() != before) {
+        // The writer changed the tree meanwhile: build it again over theirs.
+        add(std::move(event));
+        co_return;
+    }
+    built = withOpenRowsOf(before.treeList, std::move(built));
+    if (built == before.treeList && notebook == before.notebook)
+        co_return;
+    PageTreeState next = before.withStatus(PageTreeStatus::loaded);
+    next.treeList = std::move(built);
+    next.notebook = notebook;
+    next.updated = _nextUpdateTime();
     emitState(std::move(next));
 }
 

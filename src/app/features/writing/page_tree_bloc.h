@@ -27,6 +27,7 @@ using CurrentUserId = std::function<QString()>;
 // sub-pages), keeps the selected page, and publishes the trees the view
 // edited itself. Of overlapping builds, the one requested last is shown.
 class PageTreeBloc : public Bloc<PageTreeEvent, PageTreeState> {
+    Q_OBJECT
   public:
     PageTreeBloc(GetPageListByParentUseCase& getPageListByParent,
                  GetStoryListByNotebookUseCase& getStoryListByNotebook,
@@ -57,6 +58,13 @@ class PageTreeBloc : public Bloc<PageTreeEvent, PageTreeState> {
     QCoro::Task<DataResponse<bool>> exportStory(QString storyId);
     QCoro::Task<DataResponse<bool>> exportNotbook(QString notebookId, QString userId);
 
+    // A sync changed stored items: the tree follows (PageTreeSynced), and so
+    // does every list of items that listens to `itemsSynced`.
+    void followSync(const SyncAppliedPages& applied);
+
+  signals:
+    void itemsSynced(const SyncAppliedPages& applied);
+
   protected:
     QCoro::Task<void> onEvent(PageTreeEvent event) override;
 
@@ -66,6 +74,14 @@ class PageTreeBloc : public Bloc<PageTreeEvent, PageTreeState> {
     QCoro::Task<void> handle(PageTreeRefresh event);
     QCoro::Task<void> handle(PageTreeReloaded event);
     QCoro::Task<void> handle(NotebookUpdated event);
+    QCoro::Task<void> handle(PageTreeSynced event);
+
+    // The stories of a notebook with their pages and one level of sub-pages,
+    // as the tree shows them; `isLatest` says whether the build still counts.
+    // A build that throws leaves in `built` the stories built so far.
+    QCoro::Task<bool> _buildTree(QString notebookId, QString userId, std::function<bool()> isLatest,
+                                 PageTreeNodes* built);
+    bool _showsAnyOf(const SyncAppliedPages& applied) const;
 
     template <typename T> QCoro::Task<DataResponse<T>> _create(WritingItemType type, T item);
     DateTime _nextUpdateTime();
@@ -87,4 +103,9 @@ class PageTreeBloc : public Bloc<PageTreeEvent, PageTreeState> {
     // Counts the builds started; a build that is not the last started
     // publishes nothing.
     quint64 _fetches = 0;
+    // What syncs changed while a build was under way (which may have read
+    // the store before they wrote it): the tree follows them after.
+    SyncAppliedPages _missedSync;
+    // The build from the store under way, if any (0: none).
+    quint64 _buildUnderWay = 0;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/features/writing/page_tree_state.h"
+#include "domain/entities/sync_applied_pages.h"
 
 #include <variant>
 
@@ -44,5 +45,12 @@ struct NotebookUpdated {
     Notebook notebook;
 };
 
-using PageTreeEvent =
-    std::variant<PageTreeFetched, PageSelected, PageTreeRefresh, PageTreeReloaded, NotebookUpdated>;
+// A sync changed stored items: when any of them shows in the tree (or
+// belongs in it), the tree is read again quietly, with its selection and its
+// open rows kept.
+struct PageTreeSynced {
+    SyncAppliedPages applied;
+};
+
+using PageTreeEvent = std::variant<PageTreeFetched, PageSelected, PageTreeRefresh, PageTreeReloaded,
+                                   NotebookUpdated, PageTreeSynced>;

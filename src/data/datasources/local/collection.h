@@ -49,6 +49,7 @@ template <typename Model> class Collection {
     {
         _statements.clear();
         _readers.clear();
+        _put.reset();
         _db = QSqlDatabase();
         _raw = nullptr;
     }
@@ -76,6 +77,7 @@ template <typename Model> class Collection {
     sqlite3* _raw;
     mutable QHash<QString, QSqlQuery> _statements;
     mutable QHash<QString, std::shared_ptr<sql::Reader>> _readers;
+    std::unique_ptr<sql::Writer> _put;
 };
 
 // A collection of the records that sync with the account (notebooks, stories,

@@ -88,14 +88,15 @@ template <typename Model> qint64 Collection<Model>::put(Model& model)
             .arg(table(), names,
                  sql::placeholders(static_cast<qsizetype>(Schema::fields.size()) + 1), updates);
     }();
-    QSqlQuery& q = query(statement);
-    sql::bind(q, sql::optionalIntegerValue(model.localKey));
+    if (!_put)
+        _put = std::make_unique<sql::Writer>(_raw, statement);
+    sql::Binder values = _put->start();
+    values.optionalInteger(model.localKey);
     for (const Field<Model>& f : Schema::fields)
-        f.bind(q, model);
-    sql::exec(q);
+        f.bind(values, model);
+    _put->run();
     if (!model.localKey)
-        model.localKey = q.lastInsertId().toLongLong();
-    sql::release(q);
+        model.localKey = _put->lastInsertId();
     return *model.localKey;
 }
 

@@ -3,8 +3,6 @@
 #include "data/datasources/local/sql.h"
 #include "domain/core/enums.h"
 
-#include <QSqlQuery>
-
 #include <optional>
 
 // One stored property of a model: its column, and how its value is bound to
@@ -14,7 +12,7 @@
 template <typename Model> struct Field {
     const char* name;
     const char* type; // TEXT or INTEGER
-    void (*bind)(QSqlQuery& q, const Model& m);
+    void (*bind)(sql::Binder& q, const Model& m);
     void (*read)(const sql::Row& row, int column, Model& m);
 };
 
@@ -30,15 +28,14 @@ template <auto M> using ClassOf = typename MemberTraits<decltype(M)>::Class;
 template <auto M> constexpr Field<ClassOf<M>> text(const char* name)
 {
     using C = ClassOf<M>;
-    return {name, "TEXT", [](QSqlQuery& q, const C& m) { sql::bind(q, m.*M); },
+    return {name, "TEXT", [](sql::Binder& q, const C& m) { sql::bind(q, m.*M); },
             [](const sql::Row& r, int c, C& m) { m.*M = sql::text(r, c); }};
 }
 
 template <auto M> constexpr Field<ClassOf<M>> optionalText(const char* name)
 {
     using C = ClassOf<M>;
-    return {name, "TEXT",
-            [](QSqlQuery& q, const C& m) { sql::bind(q, sql::optionalTextValue(m.*M)); },
+    return {name, "TEXT", [](sql::Binder& q, const C& m) { q.optionalText(m.*M); },
             [](const sql::Row& r, int c, C& m) { m.*M = sql::optionalText(r, c); }};
 }
 
@@ -46,36 +43,35 @@ template <auto M> constexpr Field<ClassOf<M>> optionalText(const char* name)
 template <auto M> constexpr Field<ClassOf<M>> integer32(const char* name)
 {
     using C = ClassOf<M>;
-    return {name, "INTEGER", [](QSqlQuery& q, const C& m) { sql::bind(q, m.*M); },
+    return {name, "INTEGER", [](sql::Binder& q, const C& m) { sql::bind(q, m.*M); },
             [](const sql::Row& r, int c, C& m) { m.*M = sql::integer32(r, c); }};
 }
 
 template <auto M> constexpr Field<ClassOf<M>> integer(const char* name)
 {
     using C = ClassOf<M>;
-    return {name, "INTEGER", [](QSqlQuery& q, const C& m) { sql::bind(q, qint64(m.*M)); },
+    return {name, "INTEGER", [](sql::Binder& q, const C& m) { sql::bind(q, qint64(m.*M)); },
             [](const sql::Row& r, int c, C& m) { m.*M = sql::integer(r, c); }};
 }
 
 template <auto M> constexpr Field<ClassOf<M>> optionalInteger(const char* name)
 {
     using C = ClassOf<M>;
-    return {name, "INTEGER",
-            [](QSqlQuery& q, const C& m) { sql::bind(q, sql::optionalIntegerValue(m.*M)); },
+    return {name, "INTEGER", [](sql::Binder& q, const C& m) { q.optionalInteger(m.*M); },
             [](const sql::Row& r, int c, C& m) { m.*M = sql::optionalInteger(r, c); }};
 }
 
 template <auto M> constexpr Field<ClassOf<M>> boolean(const char* name)
 {
     using C = ClassOf<M>;
-    return {name, "INTEGER", [](QSqlQuery& q, const C& m) { sql::bind(q, m.*M ? 1 : 0); },
+    return {name, "INTEGER", [](sql::Binder& q, const C& m) { sql::bind(q, m.*M ? 1 : 0); },
             [](const sql::Row& r, int c, C& m) { m.*M = sql::boolean(r, c); }};
 }
 
 template <auto M> constexpr Field<ClassOf<M>> date(const char* name)
 {
     using C = ClassOf<M>;
-    return {name, "INTEGER", [](QSqlQuery& q, const C& m) { sql::bind(q, sql::dateValue(m.*M)); },
+    return {name, "INTEGER", [](sql::Binder& q, const C& m) { q.date(m.*M); },
             [](const sql::Row& r, int c, C& m) { m.*M = sql::date(r, c); }};
 }
 
@@ -85,7 +81,7 @@ template <auto M> constexpr Field<ClassOf<M>> date(const char* name)
 template <auto M> constexpr Field<ClassOf<M>> enumeration(const char* name)
 {
     using C = ClassOf<M>;
-    return {name, "INTEGER", [](QSqlQuery& q, const C& m) { sql::bind(q, enumIndex(m.*M)); },
+    return {name, "INTEGER", [](sql::Binder& q, const C& m) { sql::bind(q, enumIndex(m.*M)); },
             [](const sql::Row& r, int c, C& m) {
                 using E = std::remove_cvref_t<decltype(m.*M)>;
                 m.*M = sql::isNull(r, c) ? C{}.*M : enumFromIndex<E>(sql::integer(r, c));
@@ -97,7 +93,8 @@ template <auto M> constexpr Field<ClassOf<M>> enumeration(const char* name)
 template <auto M, typename Converter> constexpr Field<ClassOf<M>> reference(const char* name)
 {
     using C = ClassOf<M>;
-    return {name, "TEXT", [](QSqlQuery& q, const C& m) { sql::bind(q, Converter::toStored(m.*M)); },
+    return {name, "TEXT",
+            [](sql::Binder& q, const C& m) { sql::bind(q, Converter::toStored(m.*M)); },
             [](const sql::Row& r, int c, C& m) { m.*M = Converter::fromStored(sql::text(r, c)); }};
 }
 

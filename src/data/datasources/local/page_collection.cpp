@@ -16,8 +16,8 @@ using M = PageModel;
 constexpr Field<M> kFields[] = {
     field::reference<&M::author, UserModelConverter>("author"),
     {"children", "TEXT",
-     [](QSqlQuery& q, const M& m) {
-         sql::bind(q, sql::textListValue(PageModelListConverter::toStored(m.children)));
+     [](sql::Binder& q, const M& m) {
+         q.text(sql::textListValue(PageModelListConverter::toStored(m.children)).toString());
      },
      [](const sql::Row& r, int c, M& m) {
          m.children = PageModelListConverter::fromStored(sql::textList(r, c));

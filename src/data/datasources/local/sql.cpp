@@ -180,6 +180,93 @@ void Reader::reset()
     sqlite3_reset(_statement);
 }
 
+void Binder::check(int rc)
+{
+    if (rc != SQLITE_OK)
+        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(_db)));
+}
+
+void Binder::text(const QString& text)
+{
+    // An empty or null text is bound as "", never as NULL.
+    static const char16_t empty[] = u"";
+    const void* data = text.isEmpty() ? static_cast<const void*>(empty) : text.utf16();
+    check(sqlite3_bind_text16(_statement, _next++, data, static_cast<int>(text.size() * 2),
+                              SQLITE_TRANSIENT));
+}
+
+void Binder::integer(qint64 value)
+{
+    check(sqlite3_bind_int64(_statement, _next++, value));
+}
+
+void Binder::null()
+{
+    check(sqlite3_bind_null(_statement, _next++));
+}
+
+void Binder::date(const std::optional<DateTime>& date)
+{
+    if (date)
+        integer(date->microsecondsSinceEpoch());
+    else
+        null();
+}
+
+void Binder::optionalText(const std::optional<QString>& text)
+{
+    if (text)
+        this->text(*text);
+    else
+        null();
+}
+
+void Binder::optionalInteger(const std::optional<qint64>& value)
+{
+    if (value)
+        integer(*value);
+    else
+        null();
+}
+
+Writer::Writer(sqlite3* db, const QString& statement) : _db(db)
+{
+    const QByteArray utf8 = statement.toUtf8();
+    if (sqlite3_prepare_v3(_db, utf8.constData(), static_cast<int>(utf8.size()),
+                           SQLITE_PREPARE_PERSISTENT, &_statement, nullptr) != SQLITE_OK)
+        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(_db)));
+}
+
+Writer::~Writer()
+{
+    sqlite3_finalize(_statement);
+}
+
+Binder Writer::start()
+{
+    sqlite3_reset(_statement);
+    sqlite3_clear_bindings(_statement);
+    return Binder(_db, _statement);
+}
+
+void Writer::run()
+{
+    const int rc = sqlite3_step(_statement);
+    const bool failed = rc != SQLITE_DONE && rc != SQLITE_ROW;
+    const QString error = failed ? QString::fromUtf8(sqlite3_errmsg(_db)) : QString();
+    // Lets go of the bound copies at once: a page's text would otherwise stay
+    // in memory until the next run.
+    sqlite3_reset(_statement);
+    sqlite3_clear_bindings(_statement);
+    if (failed)
+        throw DatabaseError(error);
+}
+
+qint64 Writer::lastInsertId() const
+{
+    return sqlite3_last_insert_rowid(_db);
+}
+
 sqlite3* handleOf(const QSqlDatabase& db, const QString& path)
 {
     const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();

@@ -51,8 +51,10 @@ std::optional<DateTime> date(const Row& row, int column);
 QStringList textList(const Row& row, int column);
 
 // A prepared read statement on the connection's own handle. Reads go past Qt
-// SQL, which builds a record of every column's field on each run; writes stay
-// with Qt SQL. Both use one connection, so reads see the open transaction.
+// SQL, which builds a record of every column's field on each run; so do the
+// puts of whole records (Writer below), while the transactions and the other
+// writes stay with Qt SQL. All use one connection, so they see the open
+// transaction.
 class Reader {
   public:
     Reader(sqlite3* db, const QString& statement);
@@ -81,6 +83,60 @@ class Reader {
       private:
         Reader& _reader;
     };
+
+  private:
+    sqlite3* _db;
+    sqlite3_stmt* _statement = nullptr;
+};
+
+// Binds the values of one run of a write statement, in order. An empty text
+// is bound as the empty text, never as SQL null (see bind below).
+class Binder {
+  public:
+    explicit Binder(sqlite3* db, sqlite3_stmt* statement) : _db(db), _statement(statement) {}
+
+    void text(const QString& text);
+    void integer(qint64 value);
+    void null();
+    void date(const std::optional<DateTime>& date);
+    void optionalText(const std::optional<QString>& text);
+    void optionalInteger(const std::optional<qint64>& value);
+
+  private:
+    void check(int rc);
+
+    sqlite3* _db;
+    sqlite3_stmt* _statement;
+    int _next = 1;
+};
+
+inline void bind(Binder& b, const QString& text)
+{
+    b.text(text);
+}
+inline void bind(Binder& b, qint64 value)
+{
+    b.integer(value);
+}
+inline void bind(Binder& b, int value)
+{
+    b.integer(value);
+}
+
+// A prepared write statement on the connection's own handle, reused for
+// every run: the values go straight to SQLite, without a QVariant each.
+class Writer {
+  public:
+    Writer(sqlite3* db, const QString& statement);
+    ~Writer();
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+
+    // Resets the statement for a new run.
+    Binder start();
+    // Runs it to its end; a DatabaseError on failure.
+    void run();
+    qint64 lastInsertId() const;
 
   private:
     sqlite3* _db;

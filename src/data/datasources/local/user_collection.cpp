@@ -13,7 +13,7 @@ constexpr Field<M> kFields[] = {
     field::text<&M::inviteCode>("inviteCode"),
     field::text<&M::regisetrPlatform>("regisetrPlatform"),
     // The token lives only in memory and the credential store.
-    {"token", "TEXT", [](QSqlQuery& q, const M&) { sql::bind(q, QString()); },
+    {"token", "TEXT", [](sql::Binder& q, const M&) { q.text(QString()); },
      [](const sql::Row& r, int c, M& m) { m.token = sql::text(r, c); }},
     field::date<&M::updated>("updated"),
     field::text<&M::username>("username"),

@@ -29,27 +29,35 @@ Failure callFailure(const char* message)
 // version first.
 template <typename T>
 QCoro::Task<void> applyDownload(SyncChangeSet download, WritingReposity<T>& repository,
-                                syncsteps::AppliedPages& pages)
+                                syncsteps::Slices& slices)
 {
-    QList<T> toCreate;
-    QList<T> toUpdate;
-    for (T item : syncsteps::readItems(repository, download.created)) {
-        item.syncStatus = SyncItemStatus::synced;
-        if constexpr (std::is_same_v<T, Page>) {
-            if (item.type == PageType::page)
-                item.syncStatus = SyncItemStatus::onDemand;
-        }
-        const DataResponse<T> stored = co_await repository.get(item.id);
-        if (stored.data) {
-            syncsteps::noteIncoming(*stored.data, item, pages);
-            toUpdate.append(item);
-        } else {
-            syncsteps::noteNew(item, pages);
-            toCreate.append(item);
-        }
+    for (qsizetype i = 0; i < download.created.size();) {
+        QList<T> toCreate;
+        QList<T> toUpdate;
+        do {
+            std::optional<T> item = syncsteps::readItem(repository, download.created.at(i++));
+            if (!item)
+                continue;
+            item->syncStatus = SyncItemStatus::synced;
+            if constexpr (std::is_same_v<T, Page>) {
+                if (item->type == PageType::page)
+                    item->syncStatus = SyncItemStatus::onDemand;
+            }
+            const DataResponse<T> stored = co_await repository.get(item->id);
+            if (stored.data) {
+                syncsteps::noteIncoming(*stored.data, *item, slices.pages());
+                toUpdate.append(std::move(*item));
+            } else {
+                syncsteps::noteNew(*item, slices.pages());
+                toCreate.append(std::move(*item));
+            }
+        } while (i < download.created.size() && slices.takeAnother());
+        if (!toCreate.isEmpty())
+            co_await repository.createMany(toCreate);
+        if (!toUpdate.isEmpty())
+            co_await repository.updateMany(toUpdate);
+        co_await slices.next();
     }
-    co_await repository.createMany(toCreate);
-    co_await repository.updateMany(toUpdate);
 }
 
 } // namespace
@@ -70,20 +78,6 @@ FirstSyncUseCase::~FirstSyncUseCase()
 bool FirstSyncUseCase::_isCurrent(const std::shared_ptr<Attempt>& attempt) const
 {
     return attempt && attempt == _attempt;
-}
-
-void FirstSyncUseCase::_emit(SyncStatus status, std::optional<Failure> failure)
-{
-    _status.add(SyncEvent{status, std::move(failure)});
-}
-
-QCoro::Task<void> FirstSyncUseCase::_storeFailed(SyncLog log, QString message,
-                                                 std::exception_ptr error)
-{
-    log.status = SyncStatus::error;
-    log.message = message;
-    co_await _syncs.update(log);
-    _emit(SyncStatus::error, syncsteps::stepFailure(error));
 }
 
 QCoro::Task<DataResponse<NoData>> FirstSyncUseCase::call(SyncParams params)
@@ -115,7 +109,7 @@ QCoro::Task<DataResponse<NoData>> FirstSyncUseCase::call(SyncParams params)
     first.timestamp = 0;
     const DataResponse<SyncLog> created = co_await _syncs.create(first);
     if (!created.success || !created.data) {
-        _emit(SyncStatus::error);
+        _report.publish(SyncStatus::error);
         co_return DataResponse<NoData>{.success = false, .failure = callFailure("创建日志失败")};
     }
 
@@ -136,7 +130,7 @@ QCoro::Task<DataResponse<NoData>> FirstSyncUseCase::call(SyncParams params)
         co_return DataResponse<NoData>{.success = false, .failure = callFailure("connect fail")};
     }
     if (!connected.success || !connected.data || !*connected.data) {
-        _emit(SyncStatus::error);
+        _report.publish(SyncStatus::error);
         co_return DataResponse<NoData>{.success = false, .failure = callFailure("connect fail")};
     }
     _socket = *connected.data;
@@ -144,7 +138,7 @@ QCoro::Task<DataResponse<NoData>> FirstSyncUseCase::call(SyncParams params)
         if (!_isCurrent(weak.lock()))
             return;
         Logger::info(QStringLiteral("sync: connect error: %1").arg(message));
-        _emit(SyncStatus::error);
+        _report.publish(SyncStatus::error);
     });
     _socket->onDisconnect([this, weak](QString) {
         Logger::info(QStringLiteral("diconnect"));
@@ -156,14 +150,14 @@ QCoro::Task<DataResponse<NoData>> FirstSyncUseCase::call(SyncParams params)
             current->log.status != SyncStatus::pulling)
             return;
         current->pulledTaken = true;
-        fireAndForget(_storeFailed(current->log, QStringLiteral("disconnect"), nullptr),
+        fireAndForget(_report.storeFailed(current->log, QStringLiteral("disconnect"), nullptr),
                       QStringLiteral("sync error"));
     });
     _socket->onConnectTimeout([this, weak] {
         if (!_isCurrent(weak.lock()))
             return;
         Logger::info(QStringLiteral("sync: connect timeout"));
-        _emit(SyncStatus::error);
+        _report.publish(SyncStatus::error);
     });
 
     fireAndForget(_pull(attempt), QStringLiteral("sync error"));
@@ -183,12 +177,12 @@ QCoro::Task<void> FirstSyncUseCase::_pull(std::shared_ptr<Attempt> attempt)
         co_await _syncs.update(pulling);
         attempt->log = pulling;
         _syncs.pull(read.lastPulledAt, read.currentSchemaVersion, read.user->id);
-        _emit(SyncStatus::pulling);
+        _report.publish(SyncStatus::pulling);
     } catch (...) {
         failed = std::current_exception();
     }
     if (failed)
-        co_await _storeFailed(read, QStringLiteral("pull error"), failed);
+        co_await _report.storeFailed(read, QStringLiteral("pull error"), failed);
 }
 
 QCoro::Task<void> FirstSyncUseCase::_onPulled(std::shared_ptr<Attempt> attempt,
@@ -212,10 +206,17 @@ QCoro::Task<void> FirstSyncUseCase::_onPulled(std::shared_ptr<Attempt> attempt,
             Logger::info(QStringLiteral("sync: a \"pulled\" of an earlier first sync was dropped"));
             co_return;
         }
-        syncsteps::AppliedPages pages;
-        co_await applyDownload(payload.changes.notebooks, _notebooks, pages);
-        co_await applyDownload(payload.changes.stories, _stories, pages);
-        co_await applyDownload(payload.changes.pages, _pages, pages);
+        const std::weak_ptr<Attempt> weak = attempt;
+        syncsteps::Slices slices(
+            {.wait = _wait,
+             .beforeSlice = _beforeSyncStep,
+             .isCurrent = [this, weak] { return _isCurrent(weak.lock()); },
+             .announce = [this](const SyncAppliedPages& pages) { _appliedPages.add(pages); }},
+            _sliceMs);
+        co_await applyDownload(payload.changes.notebooks, _notebooks, slices);
+        co_await applyDownload(payload.changes.stories, _stories, slices);
+        co_await applyDownload(payload.changes.pages, _pages, slices);
+        slices.finish();
 
         SyncLog finished = read;
         finished.status = SyncStatus::finished;
@@ -246,14 +247,17 @@ QCoro::Task<void> FirstSyncUseCase::_onPulled(std::shared_ptr<Attempt> attempt,
             if (_socket)
                 std::exchange(_socket, nullptr)->dispose();
         }
-        if (!pages.isEmpty())
-            _appliedPages.add(pages.value());
+        if (const SyncAppliedPages all = slices.all(); !all.isEmpty())
+            _appliedItems.add(all);
         // The stream stays open: a later first sync of the run (another
         // account) reports on it too.
-        _emit(SyncStatus::firstSyncFinished);
+        _report.publish(SyncStatus::firstSyncFinished);
+    } catch (const syncsteps::ApplyAbandoned&) {
+        Logger::info(QStringLiteral("sync: the rest of a first sync that ended was dropped"));
+        co_return;
     } catch (...) {
         failed = std::current_exception();
     }
     if (failed)
-        co_await _storeFailed(read, QStringLiteral("onPulled error"), failed);
+        co_await _report.storeFailed(read, QStringLiteral("onPulled error"), failed);
 }

@@ -10,6 +10,7 @@
 #include "domain/reposities/profile_reposity.h"
 #include "domain/reposities/story_reposity.h"
 #include "domain/reposities/sync_reposity.h"
+#include "domain/usecases/sync/sync_steps.h"
 
 #include <functional>
 #include <memory>
@@ -20,6 +21,10 @@
 // the status stream tells the rest, for every first sync of the run.
 class FirstSyncUseCase : public UseCase<NoData, SyncParams> {
   public:
+    // The download is applied in longer slices than a scheduled pull: no one
+    // types while it runs, and each slice's commit costs the same.
+    static constexpr int kDownloadSliceMs = 100;
+
     FirstSyncUseCase(NotebookReposity& notebooks, StoryReposity& stories, PageReposity& pages,
                      SyncReposity& syncs, ProfileReposity& profiles);
     ~FirstSyncUseCase() override;
@@ -28,10 +33,15 @@ class FirstSyncUseCase : public UseCase<NoData, SyncParams> {
 
     EventStream<SyncEvent>& status() { return _status; }
     EventStream<SyncAppliedPages>& appliedPages() { return _appliedPages; }
+    EventStream<SyncAppliedPages>& appliedItems() { return _appliedItems; }
     void setBeforeSyncStep(std::function<QCoro::Task<void>()> flush)
     {
         _beforeSyncStep = std::move(flush);
     }
+    // The wait that hands the event loop back between the slices of the
+    // download's apply; a timer unless set (tests wait not at all).
+    void setWait(syncsteps::Wait wait) { _wait = std::move(wait); }
+    void setSliceTime(int milliseconds) { _sliceMs = milliseconds; }
     // Ends a first sync under way (a sign-out, the window's teardown): its
     // socket is disposed, so none of its replies is applied any more.
     void cancel()
@@ -47,8 +57,6 @@ class FirstSyncUseCase : public UseCase<NoData, SyncParams> {
     struct Attempt;
 
     bool _isCurrent(const std::shared_ptr<Attempt>& attempt) const;
-    void _emit(SyncStatus status, std::optional<Failure> failure = std::nullopt);
-    QCoro::Task<void> _storeFailed(SyncLog log, QString message, std::exception_ptr error);
     QCoro::Task<void> _pull(std::shared_ptr<Attempt> attempt);
     QCoro::Task<void> _onPulled(std::shared_ptr<Attempt> attempt,
                                 SyncReply<SyncPulledPayload> reply);
@@ -59,8 +67,12 @@ class FirstSyncUseCase : public UseCase<NoData, SyncParams> {
     SyncReposity& _syncs;
     ProfileReposity& _profiles;
     EventStream<SyncEvent> _status{SyncEvent{SyncStatus::readyToPull, std::nullopt}};
+    syncsteps::StatusReport _report{_syncs, _status};
     EventStream<SyncAppliedPages> _appliedPages;
+    EventStream<SyncAppliedPages> _appliedItems;
     std::function<QCoro::Task<void>()> _beforeSyncStep;
+    syncsteps::Wait _wait = syncsteps::timerWait();
+    int _sliceMs = kDownloadSliceMs;
     std::shared_ptr<SyncSocket> _socket;
     std::shared_ptr<Attempt> _attempt;
 };

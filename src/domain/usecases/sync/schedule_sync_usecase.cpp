@@ -4,6 +4,8 @@
 #include "core/utils/logger.h"
 #include "domain/usecases/sync/sync_steps.h"
 
+#include <QScopeGuard>
+
 #include <stdexcept>
 #include <utility>
 
@@ -12,6 +14,9 @@ struct ScheduleSyncUseCase::Run {
     std::shared_ptr<SyncSocket> socket;
     std::shared_ptr<ScheduledJob> job;
     bool alive = true;
+    // A reply is being applied, slice by slice: the log waits for it, and
+    // the ticks meanwhile are not busy ticks.
+    bool applying = false;
     // Counted per request sent; a reply is taken when its request is the
     // newest one and no reply was taken for it yet.
     qint64 pullsSent = 0;
@@ -85,6 +90,17 @@ ScheduleSyncUseCase::~ScheduleSyncUseCase()
     }
 }
 
+syncsteps::Slices ScheduleSyncUseCase::_slicesFor(const std::shared_ptr<Run>& run)
+{
+    const std::weak_ptr<Run> weak = run;
+    return syncsteps::Slices(
+        {.wait = _wait,
+         .beforeSlice = _beforeSyncStep,
+         .isCurrent = [this, weak] { return _isCurrent(weak.lock()); },
+         .announce = [this](const SyncAppliedPages& pages) { _appliedPages.add(pages); }},
+        _sliceMs);
+}
+
 bool ScheduleSyncUseCase::_isCurrent(const std::shared_ptr<Run>& run) const
 {
     return run && run == _run && run->alive;
@@ -95,20 +111,6 @@ void ScheduleSyncUseCase::_end(const std::shared_ptr<Run>& run)
     run->alive = false;
     if (run->job)
         run->job->cancel();
-}
-
-void ScheduleSyncUseCase::_emit(SyncStatus status, std::optional<Failure> failure)
-{
-    _status.add(SyncEvent{status, std::move(failure)});
-}
-
-QCoro::Task<void> ScheduleSyncUseCase::_storeFailed(SyncLog log, QString message,
-                                                    std::exception_ptr error)
-{
-    log.status = SyncStatus::error;
-    log.message = message;
-    co_await _syncs.update(log);
-    _emit(SyncStatus::error, syncsteps::stepFailure(error));
 }
 
 QCoro::Task<DataResponse<SyncTask>> ScheduleSyncUseCase::call(SyncParams params)
@@ -124,7 +126,7 @@ QCoro::Task<DataResponse<SyncTask>> ScheduleSyncUseCase::call(SyncParams params)
             unsynced.hasFirstSynced = false;
             co_await _profiles.saveProfile(unsynced);
         }
-        _emit(SyncStatus::firstSyncRequired);
+        _report.publish(SyncStatus::firstSyncRequired);
         co_return DataResponse<SyncTask>{.success = false, .failure = callFailure("未完成初始化")};
     }
 
@@ -154,7 +156,7 @@ QCoro::Task<DataResponse<SyncTask>> ScheduleSyncUseCase::call(SyncParams params)
         co_return DataResponse<SyncTask>{.success = false, .failure = callFailure("connect fail")};
     }
     if (!connected.success || !connected.data || !*connected.data) {
-        _emit(SyncStatus::error);
+        _report.publish(SyncStatus::error);
         co_return DataResponse<SyncTask>{.success = false, .failure = callFailure("connect fail")};
     }
     run->socket = *connected.data;
@@ -168,14 +170,14 @@ QCoro::Task<DataResponse<SyncTask>> ScheduleSyncUseCase::call(SyncParams params)
         if (!_isCurrent(weak.lock()))
             return;
         Logger::info(QStringLiteral("sync: connect error: %1").arg(message));
-        _emit(SyncStatus::error);
+        _report.publish(SyncStatus::error);
     });
     run->socket->onDisconnect([](QString) { Logger::info(QStringLiteral("diconnect")); });
     run->socket->onConnectTimeout([this, weak] {
         if (!_isCurrent(weak.lock()))
             return;
         Logger::info(QStringLiteral("sync: connect timeout"));
-        _emit(SyncStatus::error);
+        _report.publish(SyncStatus::error);
     });
 
     // The replies that a busy log waits for went with the replaced socket.
@@ -218,13 +220,13 @@ QCoro::Task<void> ScheduleSyncUseCase::_scheduledJob(std::shared_ptr<Run> run)
     if (!_isCurrent(run))
         co_return;
     if (!online) {
-        _emit(SyncStatus::disconnected);
+        _report.publish(SyncStatus::disconnected);
         co_return;
     }
     const QString userId = run->params.userId;
     const DataResponse<SyncLog> last = co_await _syncs.getLastByUser(userId);
     if (!last.data) {
-        _emit(SyncStatus::error);
+        _report.publish(SyncStatus::error);
         _end(run);
         co_return;
     }
@@ -242,7 +244,7 @@ QCoro::Task<void> ScheduleSyncUseCase::_scheduledJob(std::shared_ptr<Run> run)
         next.timestamp = 0;
         const DataResponse<SyncLog> created = co_await _syncs.create(next);
         if (!created.success) {
-            _emit(SyncStatus::error);
+            _report.publish(SyncStatus::error);
             _end(run);
             co_return;
         }
@@ -252,6 +254,8 @@ QCoro::Task<void> ScheduleSyncUseCase::_scheduledJob(std::shared_ptr<Run> run)
     case SyncStatus::pulling:
     case SyncStatus::readyToPush:
     case SyncStatus::pushing:
+        if (run->applying)
+            co_return;
         if (++_stuckTicks < kBusyTickLimit)
             co_return;
         _stuckTicks = 0;
@@ -286,12 +290,12 @@ QCoro::Task<void> ScheduleSyncUseCase::_pull(std::shared_ptr<Run> run)
         co_await _syncs.update(pulling);
         ++run->pullsSent;
         _syncs.pull(read.lastPulledAt, read.currentSchemaVersion, read.user->id);
-        _emit(SyncStatus::pulling);
+        _report.publish(SyncStatus::pulling);
     } catch (...) {
         failed = std::current_exception();
     }
     if (failed)
-        co_await _storeFailed(read, QStringLiteral("pull error"), failed);
+        co_await _report.storeFailed(read, QStringLiteral("pull error"), failed);
 }
 
 QCoro::Task<void> ScheduleSyncUseCase::_onPulled(std::shared_ptr<Run> run,
@@ -318,25 +322,32 @@ QCoro::Task<void> ScheduleSyncUseCase::_onPulled(std::shared_ptr<Run> run,
             dropped("a \"pulled\" of a schedule that ended while it waited");
             co_return;
         }
-        syncsteps::AppliedPages pages;
-        co_await syncsteps::applyChanges(payload.changes.notebooks, _notebooks, pages);
-        co_await syncsteps::applyChanges(payload.changes.stories, _stories, pages);
-        co_await syncsteps::applyChanges(payload.changes.pages, _pages, pages);
+        syncsteps::Slices slices = _slicesFor(run);
+        const auto applied = qScopeGuard([&run] { run->applying = false; });
+        run->applying = true;
+        co_await syncsteps::applyChanges(payload.changes.notebooks, _notebooks, slices);
+        co_await syncsteps::applyChanges(payload.changes.stories, _stories, slices);
+        co_await syncsteps::applyChanges(payload.changes.pages, _pages, slices);
+        slices.finish();
+        run->applying = false;
         SyncLog pulled = read;
         pulled.timestamp = payload.timestamp;
         pulled.status = SyncStatus::readyToPush;
         co_await _syncs.update(pulled);
-        if (!pages.isEmpty())
-            _appliedPages.add(pages.value());
-        _emit(SyncStatus::readyToPush);
+        if (const SyncAppliedPages all = slices.all(); !all.isEmpty())
+            _appliedItems.add(all);
+        _report.publish(SyncStatus::readyToPush);
         _stuckTicks = 0;
         co_await _wait(kStepWaitMs);
         fireAndForget(_push(run), QStringLiteral("sync error"));
+    } catch (const syncsteps::ApplyAbandoned&) {
+        dropped("the rest of a \"pulled\" of a schedule that ended while it was applied");
+        co_return;
     } catch (...) {
         failed = std::current_exception();
     }
     if (failed)
-        co_await _storeFailed(read, QStringLiteral("onPulled error"), failed);
+        co_await _report.storeFailed(read, QStringLiteral("onPulled error"), failed);
 }
 
 QCoro::Task<void> ScheduleSyncUseCase::_push(std::shared_ptr<Run> run)
@@ -366,12 +377,12 @@ QCoro::Task<void> ScheduleSyncUseCase::_push(std::shared_ptr<Run> run)
         run->pushedPages = pages;
         ++run->pushesSent;
         _syncs.push(read.timestamp.value_or(read.lastPulledAt), notebooks, pages, stories, userId);
-        _emit(SyncStatus::pushing);
+        _report.publish(SyncStatus::pushing);
     } catch (...) {
         failed = std::current_exception();
     }
     if (failed)
-        co_await _storeFailed(read, QStringLiteral("push error"), failed);
+        co_await _report.storeFailed(read, QStringLiteral("push error"), failed);
 }
 
 QCoro::Task<void> ScheduleSyncUseCase::_onPushed(std::shared_ptr<Run> run,
@@ -400,7 +411,9 @@ QCoro::Task<void> ScheduleSyncUseCase::_onPushed(std::shared_ptr<Run> run,
             dropped("a \"pushed\" of a schedule that ended while it waited");
             co_return;
         }
-        syncsteps::AppliedPages pages;
+        syncsteps::Slices slices = _slicesFor(run);
+        const auto applied = qScopeGuard([&run] { run->applying = false; });
+        run->applying = true;
         if (payload.changesApplied) {
             if (payload.timestamp)
                 timestamp = *payload.timestamp;
@@ -416,11 +429,13 @@ QCoro::Task<void> ScheduleSyncUseCase::_onPushed(std::shared_ptr<Run> run,
             }
             if (payload.deltaChanges) {
                 co_await syncsteps::applyChanges(payload.deltaChanges->notebooks, _notebooks,
-                                                 pages);
-                co_await syncsteps::applyChanges(payload.deltaChanges->stories, _stories, pages);
-                co_await syncsteps::applyChanges(payload.deltaChanges->pages, _pages, pages);
+                                                 slices);
+                co_await syncsteps::applyChanges(payload.deltaChanges->stories, _stories, slices);
+                co_await syncsteps::applyChanges(payload.deltaChanges->pages, _pages, slices);
             }
         }
+        slices.finish();
+        run->applying = false;
         run->pushedNotebooks = {};
         run->pushedStories = {};
         run->pushedPages = {};
@@ -430,14 +445,17 @@ QCoro::Task<void> ScheduleSyncUseCase::_onPushed(std::shared_ptr<Run> run,
         finished.status = SyncStatus::finished;
         finished.timestamp = timestamp;
         co_await _syncs.update(finished);
-        if (!pages.isEmpty())
-            _appliedPages.add(pages.value());
+        if (const SyncAppliedPages all = slices.all(); !all.isEmpty())
+            _appliedItems.add(all);
         co_await _wait(kStepWaitMs);
-        _emit(SyncStatus::finished);
+        _report.publish(SyncStatus::finished);
         _stuckTicks = 0;
+    } catch (const syncsteps::ApplyAbandoned&) {
+        dropped("the rest of a \"pushed\" of a schedule that ended while it was applied");
+        co_return;
     } catch (...) {
         failed = std::current_exception();
     }
     if (failed)
-        co_await _storeFailed(read, QStringLiteral("onPushed error"), failed);
+        co_await _report.storeFailed(read, QStringLiteral("onPushed error"), failed);
 }

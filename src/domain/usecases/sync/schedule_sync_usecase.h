@@ -13,6 +13,7 @@
 #include "domain/reposities/profile_reposity.h"
 #include "domain/reposities/story_reposity.h"
 #include "domain/reposities/sync_reposity.h"
+#include "domain/usecases/sync/sync_steps.h"
 
 #include <functional>
 #include <memory>
@@ -41,6 +42,9 @@ class ScheduleSyncUseCase : public UseCase<SyncTask, SyncParams> {
     EventStream<SyncEvent>& status() { return _status; }
     // After every applied reply that changed stored pages.
     EventStream<SyncAppliedPages>& appliedPages() { return _appliedPages; }
+    // After every applied reply that changed stored items, all it changed:
+    // for the views that list items.
+    EventStream<SyncAppliedPages>& appliedItems() { return _appliedItems; }
     // Awaited before the local changes are read for a push and before a reply
     // is applied, so that a pending save of the open page reaches the store
     // first.
@@ -51,6 +55,9 @@ class ScheduleSyncUseCase : public UseCase<SyncTask, SyncParams> {
     // The engine's fixed waits; a timer unless set (the app scales them with
     // its table of delays, tests wait not at all).
     void setWait(Wait wait) { _wait = std::move(wait); }
+    // The time of one slice of a reply's apply (tests take one slice per
+    // reply, or one item per slice).
+    void setSliceTime(int milliseconds) { _sliceMs = milliseconds; }
 
   private:
     // One schedule, from a successful call to the next call or a stop: its
@@ -61,8 +68,8 @@ class ScheduleSyncUseCase : public UseCase<SyncTask, SyncParams> {
 
     bool _isCurrent(const std::shared_ptr<Run>& run) const;
     void _end(const std::shared_ptr<Run>& run);
-    void _emit(SyncStatus status, std::optional<Failure> failure = std::nullopt);
-    QCoro::Task<void> _storeFailed(SyncLog log, QString message, std::exception_ptr error);
+    // The slices of one reply's apply for this run.
+    syncsteps::Slices _slicesFor(const std::shared_ptr<Run>& run);
     QCoro::Task<void> _resume(QString userId);
     QCoro::Task<void> _scheduledJob(std::shared_ptr<Run> run);
     QCoro::Task<void> _pull(std::shared_ptr<Run> run);
@@ -78,9 +85,12 @@ class ScheduleSyncUseCase : public UseCase<SyncTask, SyncParams> {
     Scheduler& _scheduler;
     ConnectivityCheck _isConnected;
     EventStream<SyncEvent> _status{SyncEvent{SyncStatus::readyToPull, std::nullopt}};
+    syncsteps::StatusReport _report{_syncs, _status};
     EventStream<SyncAppliedPages> _appliedPages;
+    EventStream<SyncAppliedPages> _appliedItems;
     std::function<QCoro::Task<void>()> _beforeSyncStep;
     Wait _wait;
+    int _sliceMs = syncsteps::Slices::kSliceMs;
     std::shared_ptr<Run> _run;
     // Shared by every cycle of the run.
     int _stuckTicks = 0;

@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroTimer>
 
+#include <algorithm>
 #include <chrono>
 
 namespace syncsteps {
@@ -26,6 +27,62 @@ Failure stepFailure(std::exception_ptr error)
                    .errorCode = 0,
                    .error = std::move(error),
                    .errorType = ErrorType::common};
+}
+
+QCoro::Task<void> StatusReport::storeFailed(SyncLog log, QString message, std::exception_ptr error)
+{
+    log.status = SyncStatus::error;
+    log.message = message;
+    co_await _syncs.update(log);
+    publish(SyncStatus::error, stepFailure(error));
+}
+
+void Slices::finish()
+{
+    if (_slice.isEmpty())
+        return;
+    const SyncAppliedPages slice = _slice.value();
+    _reply.add(slice);
+    _slice = {};
+    if (_hooks.announce)
+        _hooks.announce(slice);
+}
+
+bool Slices::full() const
+{
+    if (_sliceMs == kWhole)
+        return false;
+    return _taken >= _batch || _started.elapsed() >= _sliceMs;
+}
+
+QCoro::Task<void> Slices::next()
+{
+    if (!full())
+        co_return;
+    // The next slice takes as many items as fit its time at this slice's pace.
+    const qint64 elapsed = std::max<qint64>(_started.nsecsElapsed(), 1);
+    _batch = int(std::clamp<qint64>(qint64(_taken) * _sliceMs * 1'000'000 / elapsed,
+                                    std::min(kFewestItems, _sliceMs), 1 << 16));
+    _taken = 0;
+    finish();
+    if (_hooks.wait) {
+        QCoro::Task<void> waiting = _hooks.wait(0);
+        co_await std::move(waiting);
+    }
+    if (_hooks.isCurrent && !_hooks.isCurrent())
+        throw ApplyAbandoned();
+    QCoro::Task<void> flushed = beforeStep(_hooks.beforeSlice);
+    co_await std::move(flushed);
+    if (_hooks.isCurrent && !_hooks.isCurrent())
+        throw ApplyAbandoned();
+    _started.restart();
+}
+
+SyncAppliedPages Slices::all() const
+{
+    AppliedPages all = _reply;
+    all.add(_slice.value());
+    return all.value();
 }
 
 } // namespace syncsteps

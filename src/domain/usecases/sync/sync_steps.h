@@ -1,21 +1,26 @@
 #pragma once
 
 #include "core/utils/logger.h"
+#include "domain/core/event_stream.h"
 #include "domain/core/failure.h"
 #include "domain/entities/notebook.h"
 #include "domain/entities/page.h"
 #include "domain/entities/story.h"
 #include "domain/entities/sync_applied_pages.h"
 #include "domain/entities/sync_change.h"
+#include "domain/entities/sync_event.h"
 #include "domain/entities/sync_payload.h"
+#include "domain/reposities/sync_reposity.h"
 #include "domain/reposities/writing_reposity.h"
 
 #include <QCoro/QCoroTask>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
 
 #include <exception>
 #include <functional>
+#include <limits>
 #include <type_traits>
 
 // The steps that the first sync and the scheduled sync take alike on the
@@ -32,30 +37,159 @@ QCoro::Task<void> beforeStep(std::function<QCoro::Task<void>()> hook);
 // The failure of an error event for a step that threw.
 Failure stepFailure(std::exception_ptr error);
 
-// What the applied reply changed among the stored pages, gathered over its
+// How an engine reports on its status stream, alike for both engines.
+class StatusReport {
+  public:
+    StatusReport(SyncReposity& syncs, EventStream<SyncEvent>& status)
+        : _syncs(syncs), _status(status)
+    {
+    }
+    void publish(SyncStatus status, std::optional<Failure> failure = std::nullopt)
+    {
+        _status.add(SyncEvent{status, std::move(failure)});
+    }
+    // A step threw: its log is stored as error with the step's message, and
+    // the error event carries the failure.
+    QCoro::Task<void> storeFailed(SyncLog log, QString message, std::exception_ptr error);
+
+  private:
+    SyncReposity& _syncs;
+    EventStream<SyncEvent>& _status;
+};
+
+// Ids in the order they came, each once.
+class OrderedIds {
+  public:
+    void add(const QString& id)
+    {
+        if (!_seen.contains(id)) {
+            _seen.insert(id);
+            _list.append(id);
+        }
+    }
+    void add(const QStringList& ids)
+    {
+        for (const QString& id : ids)
+            add(id);
+    }
+    const QStringList& list() const { return _list; }
+    bool isEmpty() const { return _list.isEmpty(); }
+
+  private:
+    QSet<QString> _seen;
+    QStringList _list;
+};
+
+// What the applied reply changed among the stored items, gathered over its
 // steps.
 struct AppliedPages {
-    QSet<QString> changed;
-    QSet<QString> keptAsVersion;
-    QStringList changedInOrder;
-    QStringList keptInOrder;
+    OrderedIds changed;
+    OrderedIds keptAsVersion;
+    OrderedIds stories;
+    OrderedIds notebooks;
 
-    void changedPage(const QString& id)
+    void changedPage(const QString& id) { changed.add(id); }
+    void keptPage(const QString& id) { keptAsVersion.add(id); }
+    void changedStory(const QString& id)
     {
-        if (!changed.contains(id)) {
-            changed.insert(id);
-            changedInOrder.append(id);
-        }
+        if (!id.isEmpty())
+            stories.add(id);
     }
-    void keptPage(const QString& id)
+    void changedNotebook(const QString& id) { notebooks.add(id); }
+    void add(const SyncAppliedPages& other)
     {
-        if (!keptAsVersion.contains(id)) {
-            keptAsVersion.insert(id);
-            keptInOrder.append(id);
-        }
+        changed.add(other.pageIds);
+        keptAsVersion.add(other.keptAsVersion);
+        stories.add(other.storyIds);
+        notebooks.add(other.notebookIds);
     }
-    bool isEmpty() const { return changedInOrder.isEmpty(); }
-    SyncAppliedPages value() const { return {changedInOrder, keptInOrder}; }
+    bool isEmpty() const { return changed.isEmpty() && stories.isEmpty() && notebooks.isEmpty(); }
+    SyncAppliedPages value() const
+    {
+        return {changed.list(), keptAsVersion.list(), stories.list(), notebooks.list()};
+    }
+};
+
+// The run that a reply was applied for ended while the apply handed the
+// event loop back: the rest of the reply is left alone.
+class ApplyAbandoned : public std::exception {
+  public:
+    const char* what() const noexcept override { return "the sync that applied a reply ended"; }
+};
+
+// Applies a long reply in slices of a few milliseconds each, handing the
+// event loop back between them, so that a writer's keys never wait for a
+// whole large reply. Each slice starts with the open page's pending edit
+// stored, and reads and writes its items within one turn of the loop; what
+// it changed is announced before the loop is handed back, so that the open
+// page is reloaded in the same turn. An edit typed between two slices
+// therefore either reaches the store before its page is applied (the
+// incoming step keeps it as a version) or is typed over the already reloaded
+// page: it is never overwritten or lost. The reply's log moves on only after
+// the last slice.
+//
+// A slice's writes come after its reads, and cost more than they do (a page
+// write may keep a version, a commit waits for the disk): the number of
+// items a slice takes follows what the slices before it took and how long
+// they lasted, writes included.
+class Slices {
+  public:
+    // The time of one slice; the first slice runs right after the turn that
+    // read the reply.
+    static constexpr int kSliceMs = 8;
+    // A slice time that applies every reply in one slice.
+    static constexpr int kWhole = std::numeric_limits<int>::max();
+    // The fewest items a slice takes (unless its time is 0): each slice is a
+    // write transaction of its own, whose commit costs alike for one item
+    // and for many.
+    static constexpr int kFewestItems = 32;
+
+    struct Hooks {
+        // The engine's waits: a wait of 0 hands the event loop back.
+        Wait wait;
+        // Stores the open page's pending edit (may be empty).
+        std::function<QCoro::Task<void>()> beforeSlice;
+        // Whether the apply is still wanted after a wait.
+        std::function<bool()> isCurrent;
+        // What one slice changed.
+        std::function<void(const SyncAppliedPages&)> announce;
+    };
+
+    explicit Slices(Hooks hooks, int sliceMs = kSliceMs)
+        : _hooks(std::move(hooks)), _sliceMs(sliceMs)
+    {
+        _started.start();
+    }
+
+    // What the slice under way changed.
+    AppliedPages& pages() { return _slice; }
+    // Counts an item the slice under way took; whether it has room for one
+    // more.
+    bool takeAnother()
+    {
+        ++_taken;
+        return !full();
+    }
+    // After a slice's writes: when the slice has had its time, announces what
+    // it changed, hands the event loop back and starts the next one. Throws
+    // ApplyAbandoned when the run ended meanwhile.
+    QCoro::Task<void> next();
+    // After the reply's last writes: announces what the last slice changed.
+    void finish();
+    // Everything the reply changed so far, the slice under way included.
+    SyncAppliedPages all() const;
+
+  private:
+    bool full() const;
+
+    Hooks _hooks;
+    int _sliceMs;
+    QElapsedTimer _started;
+    // Items taken by the slice under way, and the most it takes.
+    int _taken = 0;
+    int _batch = kFewestItems;
+    AppliedPages _slice;
+    AppliedPages _reply;
 };
 
 inline bool isUnsent(SyncItemStatus status)
@@ -73,88 +207,184 @@ template <typename T> const char* kindOf()
         return "notebook";
 }
 
-// The items of a reply's list, read one at a time: an object the repository
-// cannot read is logged and skipped, so that it does not hold back the rest.
+template <typename T> void skipped(const QString& why)
+{
+    Logger::info(QStringLiteral("sync: a %1 of the reply was skipped: %2")
+                     .arg(QString::fromLatin1(kindOf<T>()), why));
+}
+
+// One item of a reply's list: as the channel read it, or read now by its
+// repository from its text. An item that could not be read is logged and
+// skipped, so that it does not hold back the rest.
 template <typename T>
-QList<T> readItems(WritingReposity<T>& repository, const QList<QByteArray>& objects)
+std::optional<T> readItem(WritingReposity<T>& repository, const SyncItem& item)
+{
+    if (const T* read = std::get_if<T>(&item))
+        return *read;
+    if (const SyncItemError* error = std::get_if<SyncItemError>(&item)) {
+        skipped<T>(error->reason);
+        return std::nullopt;
+    }
+    const QByteArray* text = std::get_if<QByteArray>(&item);
+    if (!text) {
+        skipped<T>(QStringLiteral("an item of another collection"));
+        return std::nullopt;
+    }
+    try {
+        const QList<T> items = repository.getListFromJson(QList<QByteArray>{*text});
+        if (!items.isEmpty())
+            return items.first();
+    } catch (const std::exception& e) {
+        skipped<T>(QString::fromUtf8(e.what()));
+    }
+    return std::nullopt;
+}
+
+template <typename T>
+QList<T> readItems(WritingReposity<T>& repository, const QList<SyncItem>& objects)
 {
     QList<T> items;
     items.reserve(objects.size());
-    for (const QByteArray& object : objects) {
-        try {
-            items.append(repository.getListFromJson(QList<QByteArray>{object}));
-        } catch (const std::exception& e) {
-            Logger::info(QStringLiteral("sync: a %1 of the reply was skipped: %2")
-                             .arg(QString::fromLatin1(kindOf<T>()), QString::fromUtf8(e.what())));
-        }
-    }
+    for (const SyncItem& object : objects)
+        if (std::optional<T> item = readItem(repository, object))
+            items.append(std::move(*item));
     return items;
 }
 
-// Notes a page whose unsent local text the incoming one replaces: the page
-// repository keeps that text as a version before it writes the new one.
-template <typename T> void noteIncoming(const T& stored, const T& incoming, AppliedPages& pages)
+inline QString storyOf(const Page& page)
 {
-    if constexpr (std::is_same_v<T, Page>) {
-        pages.changedPage(incoming.id);
-        if (isUnsent(stored.syncStatus) && !stored.content.isEmpty() &&
-            stored.content != incoming.content)
-            pages.keptPage(incoming.id);
-    } else {
-        (void)stored;
-        (void)incoming;
-        (void)pages;
-    }
+    return page.story ? page.story->id : QString();
+}
+inline QString parentOf(const Page& page)
+{
+    return page.parent ? page.parent->id : QString();
+}
+inline QString notebookOf(const Story& story)
+{
+    return story.notebook ? story.notebook->id : QString();
 }
 
-template <typename T> void noteNew(const T& item, AppliedPages& pages)
+// Notes what an incoming item changes: the page's text for the screen that
+// shows it (a page whose unsent local text the incoming one replaces is kept
+// as a version by the page repository first), and the stories and notebooks
+// whose rows look otherwise now.
+inline void noteIncoming(const Page& stored, const Page& incoming, AppliedPages& pages)
 {
-    if constexpr (std::is_same_v<T, Page>)
-        pages.changedPage(item.id);
-    else {
-        (void)item;
-        (void)pages;
+    pages.changedPage(incoming.id);
+    if (isUnsent(stored.syncStatus) && !stored.content.isEmpty() &&
+        stored.content != incoming.content)
+        pages.keptPage(incoming.id);
+    if (stored.title != incoming.title.trimmed() || stored.status != incoming.status ||
+        stored.syncStatus != incoming.syncStatus || storyOf(stored) != storyOf(incoming) ||
+        parentOf(stored) != parentOf(incoming)) {
+        pages.changedStory(storyOf(stored));
+        pages.changedStory(storyOf(incoming));
     }
+}
+inline void noteIncoming(const Story& stored, const Story& incoming, AppliedPages& pages)
+{
+    if (stored.title != incoming.title.trimmed() || stored.status != incoming.status ||
+        (incoming.emojiIcon && stored.emojiIcon != incoming.emojiIcon) ||
+        notebookOf(stored) != notebookOf(incoming)) {
+        pages.changedStory(incoming.id);
+        pages.changedNotebook(notebookOf(stored));
+        pages.changedNotebook(notebookOf(incoming));
+    }
+}
+inline void noteIncoming(const Notebook& stored, const Notebook& incoming, AppliedPages& pages)
+{
+    if (!(stored.title == incoming.title.trimmed() && stored.status == incoming.status &&
+          (!incoming.emojiIcon || stored.emojiIcon == incoming.emojiIcon) &&
+          stored.style == incoming.style))
+        pages.changedNotebook(incoming.id);
+}
+
+inline void noteNew(const Page& page, AppliedPages& pages)
+{
+    pages.changedPage(page.id);
+    pages.changedStory(storyOf(page));
+}
+inline void noteNew(const Story& story, AppliedPages& pages)
+{
+    pages.changedStory(story.id);
+    pages.changedNotebook(notebookOf(story));
+}
+inline void noteNew(const Notebook& notebook, AppliedPages& pages)
+{
+    pages.changedNotebook(notebook.id);
+}
+
+// A stored item that a deletion takes out of its tree or list.
+inline void noteDeleted(const Page& stored, AppliedPages& pages)
+{
+    pages.changedPage(stored.id);
+    pages.changedStory(storyOf(stored));
+}
+inline void noteDeleted(const Story& stored, AppliedPages& pages)
+{
+    pages.changedStory(stored.id);
+    pages.changedNotebook(notebookOf(stored));
+}
+inline void noteDeleted(const Notebook& stored, AppliedPages& pages)
+{
+    pages.changedNotebook(stored.id);
 }
 
 // The account's changes of one collection, as the scheduled sync applies
 // them: new items stored synced, changes of stored items written over them
 // (the account's version wins; the items keep their sync status), and
-// deletions made soft.
+// deletions made soft. Each slice decides on its items from the store as it
+// stands in that turn and writes them in the same turn.
 template <typename T>
 QCoro::Task<void> applyChanges(SyncChangeSet changes, WritingReposity<T>& repository,
-                               AppliedPages& pages)
+                               Slices& slices)
 {
-    QList<T> toCreate;
-    for (T item : readItems(repository, changes.created)) {
-        item.syncStatus = SyncItemStatus::synced;
-        const DataResponse<T> stored = co_await repository.get(item.id);
-        if (stored.data)
-            continue;
-        noteNew(item, pages);
-        toCreate.append(item);
+    for (qsizetype i = 0; i < changes.created.size();) {
+        QList<T> toCreate;
+        do {
+            std::optional<T> item = readItem(repository, changes.created.at(i++));
+            if (!item)
+                continue;
+            item->syncStatus = SyncItemStatus::synced;
+            const DataResponse<T> stored = co_await repository.get(item->id);
+            if (stored.data)
+                continue;
+            noteNew(*item, slices.pages());
+            toCreate.append(std::move(*item));
+        } while (i < changes.created.size() && slices.takeAnother());
+        if (!toCreate.isEmpty())
+            co_await repository.createMany(toCreate);
+        co_await slices.next();
     }
-    QList<T> toUpdate;
-    for (T item : readItems(repository, changes.updated)) {
-        const DataResponse<T> stored = co_await repository.get(item.id);
-        if (!stored.data)
-            continue;
-        item.syncStatus = stored.data->syncStatus;
-        noteIncoming(*stored.data, item, pages);
-        toUpdate.append(item);
+    for (qsizetype i = 0; i < changes.updated.size();) {
+        QList<T> toUpdate;
+        do {
+            std::optional<T> item = readItem(repository, changes.updated.at(i++));
+            if (!item)
+                continue;
+            const DataResponse<T> stored = co_await repository.get(item->id);
+            if (!stored.data)
+                continue;
+            item->syncStatus = stored.data->syncStatus;
+            noteIncoming(*stored.data, *item, slices.pages());
+            toUpdate.append(std::move(*item));
+        } while (i < changes.updated.size() && slices.takeAnother());
+        if (!toUpdate.isEmpty())
+            co_await repository.updateMany(toUpdate);
+        co_await slices.next();
     }
-    co_await repository.createMany(toCreate);
-    co_await repository.updateMany(toUpdate);
-    if (changes.deleted.isEmpty())
-        co_return;
-    if constexpr (std::is_same_v<T, Page>) {
-        for (const QString& id : changes.deleted) {
+    for (qsizetype i = 0; i < changes.deleted.size();) {
+        QStringList toDelete;
+        do {
+            const QString& id = changes.deleted.at(i++);
             const DataResponse<T> stored = co_await repository.get(id);
             if (stored.data)
-                pages.changedPage(id);
-        }
+                noteDeleted(*stored.data, slices.pages());
+            toDelete.append(id);
+        } while (i < changes.deleted.size() && slices.takeAnother());
+        co_await repository.deleteMany(toDelete);
+        co_await slices.next();
     }
-    co_await repository.deleteMany(changes.deleted);
 }
 
 // Whether the account's echo of an item holds what the push carried.
@@ -178,7 +408,7 @@ QCoro::Task<void> markAcknowledged(SyncChangeSet echo, SyncChange<T> pushed,
                                    WritingReposity<T>& repository)
 {
     QHash<QString, T> echoed;
-    const QList<QByteArray> objects = echo.created + echo.updated;
+    const QList<SyncItem> objects = echo.created + echo.updated;
     for (const T& item : readItems(repository, objects))
         echoed.insert(item.id, item);
     QList<T> acknowledged;

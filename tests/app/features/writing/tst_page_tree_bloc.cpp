@@ -2,6 +2,7 @@
 #include "app/features/writing/writing_fixture.h"
 #include "support/tree_text.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 using testsupport::NotebookSeed;
@@ -283,6 +284,66 @@ class TestPageTreeBloc : public QObject {
         QCOMPARE(t->seen[5].status, PageTreeStatus::notebookUpdated);
         QCOMPARE(t->seen[5].notebook.title, QString("Renamed"));
         QCOMPARE(t->seen[5].treeList, t->seen[4].treeList);
+    }
+
+    // A sync that changed the shown tree: it is read again without the
+    // placeholder, the selection and the open rows kept; a sync of other
+    // stories and notebooks publishes nothing.
+    void followsASyncQuietly()
+    {
+        QVERIFY(t->fetch("", "nb", "ann"));
+        const PageTreeValue tree{t->bloc.state().treeList, {}};
+        t->bloc.add(PageSelected{.pageId = "K2", .treeList = tree.expandedTo("K2")});
+        QVERIFY(t->settle());
+        Page renamed = t->f.page("A")->toEntity();
+        renamed.title = QStringLiteral("A2");
+        QVERIFY(testsupport::waitFor(t->f.pages.updateMany({renamed})).success);
+        testsupport::waitFor(t->f.pages.deleteMany({QStringLiteral("B")}));
+        t->f.seed(PageSeed{.id = "N", .story = "s1", .order = 5, .title = "N"});
+        t->seen.clear();
+
+        t->bloc.followSync(SyncAppliedPages{.storyIds = {"d1"}, .notebookIds = {"other"}});
+        QVERIFY(t->settle());
+        QCOMPARE(t->seen.size(), 0);
+
+        t->bloc.followSync(SyncAppliedPages{.pageIds = {"A", "B", "N"}, .storyIds = {"s1"}});
+        QVERIFY(t->settle());
+        QCOMPARE(t->seen.size(), 1);
+        QCOMPARE(t->seen[0].status, PageTreeStatus::loaded);
+        QCOMPARE(render(t->seen[0].treeList), QString("s0=Zero s1=One+(A=A2 G#(G1) P+(K1 K2+) N)"));
+        QCOMPARE(t->seen[0].selectedPageId, QString("K2"));
+        QCOMPARE(t->seen[0].notebook.title, QString("Novels"));
+
+        // The same sync again changes nothing on show.
+        t->bloc.followSync(SyncAppliedPages{.storyIds = {"s1"}});
+        QVERIFY(t->settle());
+        QCOMPARE(t->seen.size(), 1);
+
+        // The shown notebook renamed elsewhere.
+        Notebook notebook = t->f.notebook("nb")->toEntity();
+        notebook.title = QStringLiteral("Poems");
+        QVERIFY(testsupport::waitFor(t->f.notebooks.updateMany({notebook})).success);
+        t->bloc.followSync(SyncAppliedPages{.notebookIds = {"nb"}});
+        QVERIFY(t->settle());
+        QCOMPARE(t->seen.size(), 2);
+        QCOMPARE(t->seen[1].notebook.title, QString("Poems"));
+        QCOMPARE(t->seen[1].treeList, t->seen[0].treeList);
+    }
+
+    // A sync during a build, which may have read the store before the sync
+    // wrote it: the tree follows it once the build is shown.
+    void aSyncDuringABuildIsFollowedAfterIt()
+    {
+        QSignalSpy synced(&t->bloc, &PageTreeBloc::itemsSynced);
+        t->bloc.add(PageTreeFetched{.notebookId = "nb", .userId = "ann"});
+        QCOMPARE(t->bloc.state().status, PageTreeStatus::loading);
+        t->f.seed(PageSeed{.id = "N", .story = "s0", .title = "N"});
+        t->bloc.followSync(SyncAppliedPages{.pageIds = {"N"}, .storyIds = {"s0"}});
+        QCOMPARE(synced.size(), 1);
+        QVERIFY(t->settle());
+        QCOMPARE(render(t->bloc.state().treeList),
+                 QString("s0=Zero(N) s1=One(B A G#(G1) P(K1 K2))"));
+        QCOMPARE(t->bloc.state().status, PageTreeStatus::loaded);
     }
 
     void createdItemsAppearInTheNextBuild()

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QTest>
 
+using testsupport::NotebookSeed;
 using testsupport::PageSeed;
 using testsupport::StorySeed;
 using testsupport::Workspace;
@@ -303,6 +304,21 @@ void TestWritingDialogs::notebookGrid()
     QTRY_COMPARE(list->cards().size(), 3);
     QCOMPARE(list->cards().at(2)->notebook().title, QStringLiteral("Poems"));
     QTRY_VERIFY(w.toasts.contains(UxLocalizations().addSuccess()));
+
+    // A notebook that a sync brought shows without the placeholder; a sync
+    // of no notebook leaves the grid as it is.
+    QPointer<NotebookCard> kept = list->cards().at(2);
+    w.tree.followSync(SyncAppliedPages{.storyIds = {"loose"}});
+    QVERIFY(w.settle());
+    QCOMPARE(list->cards().at(2), kept.data());
+    w.f.seed(NotebookSeed{.id = "synced", .title = "Synced"});
+    w.tree.followSync(SyncAppliedPages{.notebookIds = {"synced"}});
+    QVERIFY(!list->isLoading());
+    QTRY_COMPARE(list->cards().size(), 4);
+    QStringList titles;
+    for (NotebookCard* card : list->cards())
+        titles << card->notebook().title;
+    QVERIFY(titles.contains(QStringLiteral("Synced")));
 
     // The default notebook's card: its stories, and an empty writing screen.
     w.writing.add(PageFetched{.pageId = "lp"});

@@ -235,20 +235,31 @@ class TestSyncClient : public QObject {
     void readsChangeMaps()
     {
         const Json value = Json::parse(R"({"timestamp":5,"schemaVersion":"2.0.0","changes":{
-            "pages":{"created":[{"z":1,"id":"p1","a":{"y":2,"b":3}},5,"x",null],
-                     "updated":[{"id":"p2"}],"deleted":["d1",7]},
+            "pages":{"created":[{"_id":"p1","title":"One","z":1},5,"x",null,{"_id":"p3","title":7}],
+                     "updated":[{"_id":"p2","content":"Two"}],"deleted":["d1",7]},
+            "stories":{"created":[{"_id":"s1","title":"Story"}],"updated":[],"deleted":[]},
             "notebooks":null}})");
         const SyncPulledPayload pulled = syncpayload::readPulled(value);
         QCOMPARE(pulled.schemaVersion, QStringLiteral("2.0.0"));
         // A missing or null collection is empty.
         QVERIFY(pulled.changes.notebooks.created.isEmpty());
         QVERIFY(pulled.changes.stories.updated.isEmpty());
-        // Items keep their members in order; an item that is no object stays
-        // as its text, for its repository to refuse alone.
-        QCOMPARE(
-            pulled.changes.pages.created,
-            (QList<QByteArray>{R"({"z":1,"id":"p1","a":{"y":2,"b":3}})", "5", R"("x")", "null"}));
-        QCOMPARE(pulled.changes.pages.updated, QList<QByteArray>{R"({"id":"p2"})"});
+        // Each item is read once, into the entity of its collection; one that
+        // is no object, or holds a member of the wrong kind, keeps why it
+        // could not be read, for the engine to skip it alone.
+        const QList<SyncItem>& created = pulled.changes.pages.created;
+        QCOMPARE(created.size(), 5);
+        QVERIFY(std::holds_alternative<Page>(created[0]));
+        QCOMPARE(std::get<Page>(created[0]).id, QStringLiteral("p1"));
+        QCOMPARE(std::get<Page>(created[0]).title, QStringLiteral("One"));
+        for (int i = 1; i < 5; ++i) {
+            QVERIFY2(std::holds_alternative<SyncItemError>(created[i]),
+                     qPrintable(QString::number(i)));
+            QVERIFY(!std::get<SyncItemError>(created[i]).reason.isEmpty());
+        }
+        QCOMPARE(pulled.changes.pages.updated.size(), 1);
+        QCOMPARE(std::get<Page>(pulled.changes.pages.updated[0]).content, QStringLiteral("Two"));
+        QCOMPARE(std::get<Story>(pulled.changes.stories.created[0]).title, QStringLiteral("Story"));
         QCOMPARE(pulled.changes.pages.deleted,
                  (QStringList{QStringLiteral("d1"), QStringLiteral("7")}));
     }
@@ -376,12 +387,14 @@ class TestSyncClient : public QObject {
         QVERIFY(channel.server.emitEvent(
             QStringLiteral("pulled"),
             QStringLiteral(
-                R"({"timestamp":"77","changes":{"pages":{"created":[{"id":"x"}],"updated":[],"deleted":[]}}})")));
+                R"({"timestamp":"77","changes":{"pages":{"created":[{"_id":"x"}],"updated":[],"deleted":[]}}})")));
         QVERIFY(waitUntil([&] { return replies.pulled.size() == 2; }));
         QVERIFY(!replies.pulled[0].isValid());
         QVERIFY(throwsA<TypeError>([&] { replies.pulled[0].get(); }));
         QCOMPARE(replies.pulled[1].get().timestamp, qint64(77));
-        QCOMPARE(replies.pulled[1].get().changes.pages.created, QList<QByteArray>{R"({"id":"x"})"});
+        QCOMPARE(replies.pulled[1].get().changes.pages.created.size(), 1);
+        QCOMPARE(std::get<Page>(replies.pulled[1].get().changes.pages.created[0]).id,
+                 QStringLiteral("x"));
     }
 
     void carriesTheAccessTokenInTheQuery()

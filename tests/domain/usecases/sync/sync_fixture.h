@@ -258,9 +258,9 @@ inline QByteArray jsonOf(const Notebook& notebook)
     return json::dump(NotebookModel::fromEntity(notebook).toJson());
 }
 
-template <typename T> QList<QByteArray> jsonOf(const QList<T>& items)
+template <typename T> QList<SyncItem> jsonOf(const QList<T>& items)
 {
-    QList<QByteArray> out;
+    QList<SyncItem> out;
     for (const T& item : items)
         out << jsonOf(item);
     return out;
@@ -326,11 +326,17 @@ struct SyncFixture {
     QList<SyncEvent> scheduleEvents;
     QList<SyncEvent> firstSyncEvents;
     QList<SyncAppliedPages> applied;
+    // What each applied reply changed in all.
+    QList<SyncAppliedPages> appliedItems;
 
     SyncFixture()
     {
         auto noWait = [](int) -> QCoro::Task<void> { co_return; };
         schedule.setWait(noWait);
+        firstSync.setWait(noWait);
+        // A reply in one slice, unless a case slices it itself.
+        schedule.setSliceTime(syncsteps::Slices::kWhole);
+        firstSync.setSliceTime(syncsteps::Slices::kWhole);
         schedule.status().listen([this](const SyncEvent& e) { scheduleEvents << e; });
         firstSync.status().listen([this](const SyncEvent& e) { firstSyncEvents << e; });
         // Each stream first yields its empty initial value.
@@ -340,6 +346,12 @@ struct SyncFixture {
         };
         schedule.appliedPages().listen(onApplied);
         firstSync.appliedPages().listen(onApplied);
+        auto onItems = [this](const SyncAppliedPages& p) {
+            if (!p.isEmpty())
+                appliedItems << p;
+        };
+        schedule.appliedItems().listen(onItems);
+        firstSync.appliedItems().listen(onItems);
     }
 
     static QList<SyncStatus> statuses(const QList<SyncEvent>& events)

@@ -6,6 +6,7 @@
 #include <QTest>
 
 using testsupport::echoOf;
+using testsupport::Gate;
 using testsupport::jsonOf;
 using testsupport::malformed;
 using testsupport::NotebookSeed;
@@ -260,6 +261,160 @@ class TestSyncUseCases : public QObject {
         QCOMPARE(idsOf(s.channel.pushes.at(0).pages.updated), QStringList{"p"});
         QCOMPARE(s.channel.pushes.at(0).pages.updated[0].content, QStringLiteral("server words"));
         QCOMPARE(s.channel.pushes.at(0).pages.deletedIds, QStringList{"q"});
+    }
+
+    // The trees and lists hear where they show something else: the stories
+    // whose rows came, went or were renamed, and the notebooks that changed
+    // or whose stories did. A page whose text alone changed moves no row.
+    void repliesNameTheStoriesAndNotebooksTheyChange()
+    {
+        SyncFixture s;
+        s.channel.seedCurrent(ann, 100);
+        s.f.seed(NotebookSeed{.id = "n", .title = "Notebook"});
+        s.f.seed(NotebookSeed{.id = "quiet", .title = "Quiet"});
+        s.f.seed(StorySeed{.id = "s", .notebook = "n", .title = "Story"});
+        s.f.seed(StorySeed{.id = "t", .notebook = "quiet", .title = "Other"});
+        s.f.seed(StorySeed{.id = "u", .notebook = "quiet", .title = "Untouched"});
+        s.f.seed(PageSeed{.id = "renamed", .story = "s", .title = "Old", .content = "a"});
+        s.f.seed(PageSeed{.id = "text", .story = "u", .title = "Title text", .content = "b"});
+        s.f.seed(PageSeed{.id = "gone", .story = "t", .title = "Gone", .content = "c"});
+        s.start(ann);
+
+        SyncChangeMap changes;
+        changes.notebooks.created = {
+            jsonOf(Notebook{.author = User{.id = ann}, .title = "New notebook", .id = "fresh"})};
+        changes.stories.updated = {jsonOf(Story{.title = "Story",
+                                                .id = "s",
+                                                .author = User{.id = ann},
+                                                .notebook = Notebook{.id = "n"}})};
+        Page renamed = serverPage("renamed", "a");
+        renamed.title = QStringLiteral("New");
+        Page text = serverPage("text", "new text");
+        text.story = Story{.id = QStringLiteral("u")};
+        Page added = serverPage("added", "d");
+        added.story = Story{.id = QStringLiteral("t")};
+        changes.pages.created = {jsonOf(added)};
+        changes.pages.updated = {jsonOf(renamed), jsonOf(text)};
+        changes.pages.deleted = {QStringLiteral("gone")};
+        s.channel.pulled(pulledReply(200, changes));
+
+        QCOMPARE(s.f.page("renamed")->title, QStringLiteral("New"));
+        QCOMPARE(s.appliedItems.size(), 1);
+        const SyncAppliedPages items = s.appliedItems.at(0);
+        QCOMPARE(items.pageIds, (QStringList{"added", "renamed", "text", "gone"}));
+        // "s" itself is unchanged, and "u" only holds a page with new text.
+        QCOMPARE(items.storyIds, (QStringList{"t", "s"}));
+        QCOMPARE(items.notebookIds, QStringList{"fresh"});
+        // The screen heard the same pages.
+        QCOMPARE(s.applied.size(), 1);
+        QCOMPARE(s.applied.at(0).pageIds, items.pageIds);
+
+        // An acknowledgement that changes nothing announces nothing.
+        s.channel.pushed(pushedReply(300, SyncChangeMap{}, SyncChangeMap{}));
+        QCOMPARE(s.appliedItems.size(), 1);
+    }
+
+    // A reply applied in slices, one item each, the loop handed back between
+    // them: an edit typed meanwhile is stored before the next slice (so a
+    // page that comes later keeps it as a version), an edit typed over a page
+    // already applied stays, and busy ticks meanwhile leave the log alone.
+    void anEditTypedBetweenSlicesIsNeverLost()
+    {
+        SyncFixture s;
+        s.schedule.setSliceTime(0);
+        Gate gate;
+        s.schedule.setWait([&gate](int ms) -> QCoro::Task<void> {
+            if (ms == 0)
+                co_await gate.pass();
+        });
+        // The editor's pending edit, stored by the flush before each slice.
+        std::optional<std::pair<QString, QString>> typed;
+        s.schedule.setBeforeSyncStep([&]() -> QCoro::Task<void> {
+            if (const auto edit = std::exchange(typed, std::nullopt))
+                ::edit(s, edit->first, edit->second);
+            co_return;
+        });
+        s.channel.seedCurrent(ann, 100);
+        s.f.seed(PageSeed{.id = "p1", .story = "s", .content = "one"});
+        s.f.seed(PageSeed{.id = "p2", .story = "s", .content = "two"});
+        s.start(ann);
+        SyncChangeMap changes;
+        changes.pages.updated = {jsonOf(serverPage("p1", "server one")),
+                                 jsonOf(serverPage("p2", "server two"))};
+        gate.closed = true;
+        s.channel.pulled(pulledReply(200, changes));
+
+        // The first slice is stored and announced; the second waits.
+        QCOMPARE(gate.waiting(), size_t(1));
+        QCOMPARE(s.f.page("p1")->content, QStringLiteral("server one"));
+        QCOMPARE(s.f.page("p2")->content, QStringLiteral("two"));
+        QCOMPARE(s.applied.size(), 1);
+        QCOMPARE(s.applied[0].pageIds, QStringList{"p1"});
+        QCOMPARE(s.channel.current(ann)->status, SyncStatus::pulling);
+        s.scheduler.tick(ScheduleSyncUseCase::kBusyTickLimit + 1);
+        QCOMPARE(s.channel.current(ann)->status, SyncStatus::pulling);
+        QCOMPARE(s.channel.pulls.size(), 1);
+
+        typed = {QStringLiteral("p2"), QStringLiteral("typed on two")};
+        gate.open();
+        QCOMPARE(s.f.page("p2")->content, QStringLiteral("server two"));
+        QCOMPARE(s.f.page("p2")->syncStatus, SyncItemStatus::updated);
+        QVERIFY(versionTexts(s, "p2").contains(QStringLiteral("typed on two")));
+        QCOMPARE(s.applied.size(), 2);
+        QCOMPARE(s.applied[1].keptAsVersion, QStringList{"p2"});
+        QCOMPARE(s.appliedItems.size(), 1);
+        QCOMPARE(s.appliedItems[0].pageIds, (QStringList{"p1", "p2"}));
+
+        // The reply is applied whole before the log moves on; the push
+        // carries the unsent page.
+        QCOMPARE(s.channel.pushes.size(), 1);
+        QCOMPARE(idsOf(s.channel.pushes[0].pages.updated), QStringList{"p2"});
+
+        // Typed over the already reloaded page between two slices of the
+        // acknowledgement's changes from elsewhere: stored, and pushed next.
+        SyncChangeMap delta;
+        delta.pages.updated = {jsonOf(serverPage("p1", "server one again")),
+                               jsonOf(serverPage("p3", "unknown"))};
+        gate.closed = true;
+        s.channel.pushed(pushedReply(300, SyncChangeMap{}, delta));
+        QCOMPARE(s.f.page("p1")->content, QStringLiteral("server one again"));
+        typed = {QStringLiteral("p1"), QStringLiteral("server one again, and more")};
+        gate.open();
+        QCOMPARE(s.channel.current(ann)->status, SyncStatus::finished);
+        QCOMPARE(s.f.page("p1")->content, QStringLiteral("server one again, and more"));
+        QCOMPARE(s.f.page("p1")->syncStatus, SyncItemStatus::updated);
+    }
+
+    // A stop while a reply is being applied: the rest of it is left alone
+    // (the next schedule pulls it again), and no error is stored.
+    void aStopDuringTheApplyLeavesTheRest()
+    {
+        SyncFixture s;
+        s.schedule.setSliceTime(0);
+        Gate gate;
+        s.schedule.setWait([&gate](int ms) -> QCoro::Task<void> {
+            if (ms == 0)
+                co_await gate.pass();
+        });
+        s.channel.seedCurrent(ann, 100);
+        s.f.seed(PageSeed{.id = "p1", .story = "s", .content = "one"});
+        s.f.seed(PageSeed{.id = "p2", .story = "s", .content = "two"});
+        const SyncTask task = s.start(ann);
+        SyncChangeMap changes;
+        changes.pages.updated = {jsonOf(serverPage("p1", "server one")),
+                                 jsonOf(serverPage("p2", "server two"))};
+        gate.closed = true;
+        s.channel.pulled(pulledReply(200, changes));
+        QCOMPARE(gate.waiting(), size_t(1));
+        QVERIFY(
+            testsupport::waitFor(s.stop.call({.task = task.task, .socket = task.socket})).success);
+        gate.open();
+        QCOMPARE(s.f.page("p1")->content, QStringLiteral("server one"));
+        QCOMPARE(s.f.page("p2")->content, QStringLiteral("two"));
+        QCOMPARE(s.channel.current(ann)->status, SyncStatus::pulling);
+        QVERIFY(!s.scheduleStatuses().contains(SyncStatus::error));
+        QVERIFY(!s.scheduleStatuses().contains(SyncStatus::readyToPush));
+        QCOMPARE(s.channel.pushes.size(), 0);
     }
 
     // A refused push finishes the cycle on its own time stamp; the same

@@ -154,6 +154,10 @@ void installWritingWorkspace()
         auto* body = new WritingScreen(locator.get<WritingBloc>(), locator.get<PageTreeBloc>(),
                                        profileContext(), withZenMode(screenHooks()));
         QObject::connect(&sync, &SyncCubit::pagesApplied, body, &WritingScreen::reloadFromSync);
+        QObject::connect(&sync, &SyncCubit::itemsApplied, body,
+                         [&locator](const SyncAppliedPages& items) {
+                             locator.get<PageTreeBloc>().followSync(items);
+                         });
         const auto titleBar = writingTitleBarActions(
             {.sideMenu = locator.get<SideMenuCubit>(),
              .sync = sync,

@@ -143,6 +143,11 @@ NotebookListDialog::NotebookListDialog(PageTreeBloc& tree, WritingBloc& writing,
     _stack->addWidget(scroll);
     column->addWidget(body);
     setMinimumSize(3 * cardWidth + 2 * gap + 32, cardHeight * 2 + gap + 16);
+    // A sync that brought, renamed or removed notebooks shows here too.
+    connect(&_tree, &PageTreeBloc::itemsSynced, this, [this](const SyncAppliedPages& applied) {
+        if (!applied.notebookIds.isEmpty() && !_loading)
+            fireAndForget(_init(true), QStringLiteral("NotebookListDialog.followSync"));
+    });
     reload();
 }
 
@@ -172,7 +177,7 @@ void NotebookListDialog::reload()
     fireAndForget(_init(), QStringLiteral("NotebookListDialog.load"));
 }
 
-QCoro::Task<void> NotebookListDialog::_init()
+QCoro::Task<void> NotebookListDialog::_init(bool quiet)
 {
     QPointer<NotebookListDialog> self(this);
     const quint64 load = ++_loads;
@@ -187,8 +192,9 @@ QCoro::Task<void> NotebookListDialog::_init()
         Logger::error(QStringLiteral("NotebookListDialog: the notebooks did not load"),
                       std::current_exception());
     }
-    co_await Delays::wait(Delays::notebookListLoadMs);
-    if (!self || load != _loads)
+    if (!quiet)
+        co_await Delays::wait(Delays::notebookListLoadMs);
+    if (!self || load != _loads || (quiet && notebooks == _shown))
         co_return;
     _buildList(notebooks);
 }
@@ -214,6 +220,7 @@ void NotebookListDialog::_buildList(const QList<Notebook>& notebooks)
         _grid->layout()->addWidget(card);
     }
     scroll->setWidget(_grid); // deletes the grid shown before
+    _shown = notebooks;
     _loading = false;
     _stack->setCurrentIndex(1);
 }

@@ -50,7 +50,9 @@ class NotebookListDialog : public QWidget {
     void reload();
 
   private:
-    QCoro::Task<void> _init();
+    // `quiet`: for a sync, without the placeholder and its wait, and the
+    // grid rebuilt only when the notebooks differ from those shown.
+    QCoro::Task<void> _init(bool quiet = false);
     void _buildList(const QList<Notebook>& notebooks);
     void _open(const Notebook& notebook);
     void _create();
@@ -62,5 +64,6 @@ class NotebookListDialog : public QWidget {
     QWidget* _shimmer;
     QWidget* _grid = nullptr;
     bool _loading = false;
+    QList<Notebook> _shown;
     quint64 _loads = 0;
 };

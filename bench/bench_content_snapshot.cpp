@@ -18,8 +18,10 @@
 #include "writing_library.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -110,7 +112,10 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    // A number first sets the runs; scripts/bench's Google Benchmark flags are ignored.
+    const int runs = argc > 1 && std::isdigit(static_cast<unsigned char>(argv[1][0]))
+                         ? std::max(1, std::atoi(argv[1]))
+                         : 7;
 
     benchsupport::LibraryFiles files;
     seed(*files.db);
@@ -129,8 +134,8 @@ int main(int argc, char** argv)
     std::vector<double> ours, baseline, store;
     for (int i = 0; i < runs; ++i) {
         double start = nowMicros();
-        auto* dialog = new ContentSnapshotDialog(lib.writing, kPage, ContentSnapshotType::page,
-                                                 context);
+        auto* dialog =
+            new ContentSnapshotDialog(lib.writing, kPage, ContentSnapshotType::page, context);
         StyledDialog::show(dialog, {.maskColor = QColor(0, 0, 0, 222)});
         while (dialog->isLoading())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);

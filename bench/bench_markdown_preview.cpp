@@ -22,10 +22,11 @@
 #include "editor_pages.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cstdio>
 #include <vector>
 
 namespace {
@@ -71,7 +72,10 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     cmark_gfm_core_extensions_ensure_registered();
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    // A number first sets the runs; scripts/bench's Google Benchmark flags are ignored.
+    const int runs = argc > 1 && std::isdigit(static_cast<unsigned char>(argv[1][0]))
+                         ? std::max(1, std::atoi(argv[1]))
+                         : 3;
 
     QWidget window;
     window.resize(1022, 640);
@@ -117,8 +121,9 @@ int main(int argc, char** argv)
         std::printf("%s\n", page.name);
         benchsupport::printSpread("  open the preview (cmark-gfm)", ours, baseline);
         benchsupport::printSpread("  its Markdown to HTML (cmark-gfm)", html, baseline);
-        std::printf("  cmark-gfm alone                min %10.1f us, median %10.1f us, max %10.1f us\n",
-                    baseline.front(), baseline[baseline.size() / 2], baseline.back());
+        std::printf(
+            "  cmark-gfm alone                min %10.1f us, median %10.1f us, max %10.1f us\n",
+            baseline.front(), baseline[baseline.size() / 2], baseline.back());
     }
     return 0;
 }

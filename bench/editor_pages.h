@@ -34,7 +34,8 @@ inline QString generatePage(const QStringList& pieces, const QString& start)
 inline const QString& mixedPage()
 {
     static const QString text = generatePage(
-        {u"他走进房间，看见桌上放着一封信。"_qs, u"The quick brown fox jumps over the lazy dog. "_qs,
+        {u"他走进房间，看见桌上放着一封信。"_qs,
+         u"The quick brown fox jumps over the lazy dog. "_qs,
          u"窗外下着雨，**城市的灯光**在水面上闪烁。"_qs, u"#chapter one and ~~two~~ "_qs,
          u"![cat](https://img.example.com/cat.png) "_qs, u"她说：“我们明天再见。” "_qs},
         QString());

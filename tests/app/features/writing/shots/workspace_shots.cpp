@@ -157,9 +157,8 @@ int main(int argc, char** argv)
         s.settle();
 
         // The Markdown preview of a page, in the theme's Markdown style.
-        const MarkdownStyleSheet style =
-            dark ? DefaultTheme().darkMarkdownStyleSheet("system")
-                 : DefaultTheme().lightMarkdownStyleSheet("system");
+        const MarkdownStyleSheet style = dark ? DefaultTheme().darkMarkdownStyleSheet("system")
+                                              : DefaultTheme().lightMarkdownStyleSheet("system");
         MarkdownPreviewDialog::open("The lighthouse", kPreviewText, style, "system", {});
         s.settle();
         s.save(folder, "markdown-preview" + suffix);

@@ -1,8 +1,6 @@
-// The page editor on two generated 1 MB pages (1,000,000 UTF-16 units in
-// 5,000 paragraphs): mixed Chinese and English with marks, and Chinese with
-// no ASCII space and a "#" near the start, whose hashtag stays open to the
-// end. Each figure stands beside a bare QTextEdit (same font and line
-// height, no highlighter, its own undo) doing the same in the same run.
+// The page editor on the two generated 1 MB pages of editor_pages.h. Each
+// figure stands beside a bare QTextEdit (same font and line height, no
+// highlighter, its own undo) doing the same in the same run.
 
 #include "app/features/editor/editor_services.h"
 #include "app/features/editor/tarn_special_text_span_builder.h"
@@ -19,6 +17,7 @@
 #include <QTextEdit>
 
 #include "bench_support.h"
+#include "editor_pages.h"
 
 #include <benchmark/benchmark.h>
 
@@ -31,8 +30,8 @@
 
 namespace {
 
-constexpr int kParagraphs = 5000;
-constexpr int kUnits = 1'000'000;
+using benchsupport::chinesePage;
+using benchsupport::mixedPage;
 
 class QuietServices : public EditorServices {
   public:
@@ -42,44 +41,6 @@ class QuietServices : public EditorServices {
     void showLoading(const QString&) override {}
     void dismissLoading() override {}
 };
-
-QString generate(const QStringList& pieces, const QString& start)
-{
-    QString out = start;
-    out.reserve(kUnits + 256);
-    const int perParagraph = kUnits / kParagraphs - 1;
-    int piece = 0;
-    for (int p = 0; p < kParagraphs; ++p) {
-        QString paragraph;
-        while (paragraph.size() < perParagraph)
-            paragraph += pieces[piece++ % pieces.size()];
-        paragraph.truncate(perParagraph);
-        out += paragraph;
-        if (p + 1 < kParagraphs)
-            out += u'\n';
-    }
-    return out;
-}
-
-const QString& mixedPage()
-{
-    static const QString text =
-        generate({u"他走进房间，看见桌上放着一封信。"_qs,
-                  u"The quick brown fox jumps over the lazy dog. "_qs,
-                  u"窗外下着雨，**城市的灯光**在水面上闪烁。"_qs, u"#chapter one and ~~two~~ "_qs,
-                  u"![cat](https://img.example.com/cat.png) "_qs, u"她说：“我们明天再见。” "_qs},
-                 QString());
-    return text;
-}
-
-const QString& chinesePage()
-{
-    static const QString text =
-        generate({u"他走进房间，看见桌上放着一封信。"_qs,
-                  u"窗外下着雨，城市的灯光在水面上闪烁。"_qs, u"她说：“我们明天再见。”"_qs},
-                 u"#开头"_qs);
-    return text;
-}
 
 double nowMicros()
 {

@@ -98,6 +98,15 @@ QSize MarkdownPreviewDialog::sizeHint() const
     return {boxWidth, QWIDGETSIZE_MAX / 2};
 }
 
+void MarkdownPreviewDialog::showEvent(QShowEvent* event)
+{
+    // Put into its layer the dialog is polished again under the layer's
+    // style, which hands back the palettes its grounds had before they were
+    // filled: fill them again once shown.
+    _fillBody();
+    QWidget::showEvent(event);
+}
+
 void MarkdownPreviewDialog::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

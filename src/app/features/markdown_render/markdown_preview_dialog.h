@@ -32,6 +32,7 @@ class MarkdownPreviewDialog : public QWidget {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     void _fillBody();

@@ -4,10 +4,13 @@
 #include "app/features/markdown_render/markdown_render.h"
 #include "app/widgets/dialog/dialog_host.h"
 #include "app/widgets/dialog/dialog_layer.h"
+#include "app/widgets/theme/current_theme.h"
 
 #include <QBuffer>
 #include <QLabel>
 #include <QNetworkAccessManager>
+#include <QScopeGuard>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -369,6 +372,9 @@ void TestMarkdownRender::previewDialogThroughTheHost()
     DialogHost host(&window);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // Dark, where the box and the window differ in colour.
+    CurrentTheme::set(ThemeTokens::dark());
+    const auto light = qScopeGuard([] { CurrentTheme::set(ThemeTokens::light()); });
     QList<QUrl> opened;
     MarkdownPreviewDialog::open(u"My page"_qs, u"# Head\n\nbody #tag"_qs, lightStyle(),
                                 u"system"_qs, [&opened](const QUrl& url) {
@@ -382,6 +388,12 @@ void TestMarkdownRender::previewDialogThroughTheHost()
     QCOMPARE(dialog->titleLabel()->font().weight(), QFont::Bold);
     QTRY_COMPARE(dialog->geometry().size(), QSize(MarkdownPreviewDialog::boxWidth, 640));
     QCOMPARE(plainText(*dialog->render()->document()).trimmed(), u"Head\nbody #tag"_qs);
+    // The scrolled text lies on the box's colour once the dialog is in its layer.
+    for (const QString& ground : {u"markdownPreviewBody"_qs, u"qt_scrollarea_viewport"_qs}) {
+        auto* widget = dialog->findChild<QScrollArea*>()->findChild<QWidget*>(ground);
+        QVERIFY2(widget, qPrintable(ground));
+        QCOMPARE(widget->palette().color(QPalette::Window), CurrentTheme::tokens().primary);
+    }
     QTest::keyClick(dialog->render(), Qt::Key_Escape);
     QTRY_COMPARE(host.layers().size(), 0);
 }

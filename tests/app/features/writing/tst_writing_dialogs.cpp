@@ -15,6 +15,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTest>
 
 using testsupport::NotebookSeed;
@@ -63,8 +64,8 @@ ContentSnapshotDialog* openVersions(Workspace& w, const QString& pageId)
 QString cardContent(VersionCarousel* carousel, int index)
 {
     QWidget* card = carousel->card(index);
-    auto* content = card ? card->findChild<QLabel*>("versionContent") : nullptr;
-    return content ? content->text() : QString();
+    auto* content = card ? card->findChild<QPlainTextEdit*>("versionContent") : nullptr;
+    return content ? content->toPlainText() : QString();
 }
 
 QString column(const QList<QStringList>& rows, int c)

@@ -21,8 +21,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPointer>
-#include <QScrollArea>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -180,13 +180,6 @@ QWidget* VersionCarousel::_makeCard(const PageVersion& version)
     const QString date = Helper::formatDate(version.created);
     card->setAccessibleName(cardName(version, date));
 
-    auto* column = new QWidget;
-    column->setAutoFillBackground(false);
-    auto* lines = new QVBoxLayout(column);
-    lines->setContentsMargins(16, 16, 16, 16);
-    lines->setSpacing(0);
-    lines->setAlignment(Qt::AlignTop);
-
     auto* dateLabel = new QLabel(date);
     dateLabel->setObjectName(QStringLiteral("versionDate"));
     QFont dateFont = dateLabel->font();
@@ -204,34 +197,35 @@ QWidget* VersionCarousel::_makeCard(const PageVersion& version)
         titleFont.setFamily(_fontFamily);
     title->setFont(titleFont);
 
-    // Plain text: what a version holds is shown, never interpreted.
-    auto* content = new QLabel(version.content);
-    content->setObjectName(QStringLiteral("versionContent"));
-    content->setTextFormat(Qt::PlainText);
-    content->setWordWrap(true);
-    content->setTextInteractionFlags(Qt::TextSelectableByMouse);
     const QString textColor = PaintUtil::css(t.text);
-    for (QLabel* label : {dateLabel, title, content})
+    for (QLabel* label : {dateLabel, title})
         label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(textColor));
 
-    lines->addWidget(dateLabel);
-    lines->addSpacing(16);
-    lines->addWidget(title);
-    lines->addSpacing(8);
-    lines->addWidget(content);
+    // Plain text: what a version holds is shown, never interpreted. A plain
+    // text view lays out only the lines in sight; a word-wrapped label lays
+    // out the whole megabyte for every height it is asked, seconds a card.
+    auto* content = new QPlainTextEdit;
+    content->setObjectName(QStringLiteral("versionContent"));
+    content->setAccessibleName(cardName(version, date));
+    content->setFrameShape(QFrame::NoFrame);
+    content->setReadOnly(true);
+    content->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    content->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    content->document()->setDocumentMargin(0);
+    content->setStyleSheet(
+        QStringLiteral("QPlainTextEdit { color: %1; background: transparent; }").arg(textColor));
+    content->viewport()->setAutoFillBackground(false);
+    content->setPlainText(version.content);
+    new AdjustableScrollController(content);
 
-    auto* scroll = new QScrollArea(card);
-    scroll->setObjectName(QStringLiteral("versionScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setWidget(column);
-    new AdjustableScrollController(scroll);
     auto* inside = new QVBoxLayout(card);
-    inside->setContentsMargins(0, 0, 0, 0);
-    inside->addWidget(scroll);
+    inside->setContentsMargins(16, 16, 16, 16);
+    inside->setSpacing(0);
+    inside->addWidget(dateLabel);
+    inside->addSpacing(16);
+    inside->addWidget(title);
+    inside->addSpacing(8);
+    inside->addWidget(content, 1);
     card->show();
     return card;
 }

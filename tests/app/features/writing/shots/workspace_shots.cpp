@@ -1,14 +1,19 @@
 // Pictures of the writing workspace in the light and the dark theme, written
 // to the folder given: the screen beside its tree, the download offer, the
-// empty screen, the dialogs of the tree and the zen panel. Built with the
-// tests, never run by CTest.
+// empty screen, the dialogs of the tree, the zen panel, the Markdown
+// preview, the shortcut sheet and the page's versions. Built with the tests,
+// never run by CTest.
 
 #include "../workspace_fixture.h"
+#include "app/core/theme/penmoor_theme.h"
+#include "app/features/editor/keymap_dialog.h"
 #include "app/features/editor/tarneditor.h"
 #include "app/features/editor/tarneditor_body.h"
 #include "app/features/editor/zen_mode_panel.h"
+#include "app/features/markdown_render/markdown_preview_dialog.h"
 #include "app/features/writing/page_tree_model.h"
 #include "app/features/writing/pages/writing_screen.h"
+#include "app/features/writing/widgets/content_snapshot_dialog.h"
 #include "app/features/writing/widgets/notebook_list_dialog.h"
 #include "app/features/writing/widgets/page_restore_dialog.h"
 #include "app/features/writing/widgets/page_tree_view.h"
@@ -59,7 +64,43 @@ struct Shot : testsupport::Workspace {
         }
         picture.save(QDir(folder).filePath(name));
     }
+
+    // Page A as it was kept three times while its chapter grew.
+    void keepVersionsOfA()
+    {
+        const QStringList texts = {
+            "The storm came on the ninth day.",
+            "The storm came on the ninth day.\n\nBy nightfall the wind had a voice.",
+            "The storm came on the ninth day.\n\nBy nightfall the wind had a voice. It leaned "
+            "on the tower until the windows hummed.\n\n灯塔守护人每天日落时点灯，无论天气如何。"};
+        Page page = f.page("A")->toEntity();
+        page.title = "The lighthouse";
+        for (const QString& text : texts) {
+            f.clock.advanceMs(90 * 60 * 1000);
+            page.content = text;
+            testsupport::waitFor(f.pages.update(page, 0));
+        }
+    }
 };
+
+const char* const kPreviewText = R"(# The lighthouse
+
+The storm came on the **ninth day**. By nightfall the wind had a voice, and
+the keeper wrote it all down. #storm #chapter-one
+
+> 灯塔守护人每天日落时点灯，无论天气如何。
+
+- the lamp, trimmed at dusk :smile:
+- the log, ~~ink~~ pencil in the damp
+- the bell at www.example.org
+
+| night | wind | ships |
+|---|---|---|
+| ninth | north-east | one |
+| tenth | south | none |
+
+`tide_table_1894` stays as it is written.
+)";
 
 } // namespace
 
@@ -112,6 +153,32 @@ int main(int argc, char** argv)
         caret.setPosition(40);
         zen->editor()->editor()->setTextCursor(caret);
         s.save(folder, "zen-mode" + suffix);
+        StyledDialog::dismiss();
+        s.settle();
+
+        // The Markdown preview of a page, in the theme's Markdown style.
+        const MarkdownStyleSheet style = dark ? DefaultTheme().darkMarkdownStyleSheet("system")
+                                              : DefaultTheme().lightMarkdownStyleSheet("system");
+        MarkdownPreviewDialog::open("The lighthouse", kPreviewText, style, "system", {});
+        s.settle();
+        s.save(folder, "markdown-preview" + suffix);
+        StyledDialog::dismiss();
+        s.settle();
+
+        showKeymapDialog();
+        s.settle();
+        s.save(folder, "keyboard-shortcuts" + suffix);
+        StyledDialog::dismiss();
+        s.settle();
+
+        // The versions of a page, the newest in front.
+        s.keepVersionsOfA();
+        ContentSnapshotDialog::open(s.writing, "A", s.context);
+        auto* versions = s.top<ContentSnapshotDialog>();
+        while (versions && versions->isLoading())
+            QTest::qWait(10);
+        s.settle();
+        s.save(folder, "page-versions" + suffix);
         StyledDialog::dismiss();
         s.settle();
 

@@ -56,6 +56,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
 #include <QTextEdit>
@@ -270,6 +271,33 @@ class TestWritingRoute : public QObject {
         // Nothing may still write into the store when the run ends.
         QTRY_COMPARE(shell.app.get<WritingBloc>().runningHandlers(), 0);
         QTRY_COMPARE(shell.app.get<PageTreeBloc>().runningHandlers(), 0);
+    }
+
+    // A window opened signed in starts the scheduled sync, whose first cycle
+    // runs at once: it reaches the account and reports no failure, and the
+    // next start still finds the first sync done.
+    void aSignedInWindowSyncsWithoutAFailure()
+    {
+        ShellFixture shell;
+        QVERIFY(shell.openSignedIn(_service));
+        QTRY_COMPARE(shell.location(), Routes::writing);
+        auto& sync = shell.app.get<SyncCubit>();
+        QSignalSpy toasts(shell.dialogs(), &DialogHost::toastShown);
+        QTRY_COMPARE(sync.state().status, SyncStatus::finished);
+        QVERIFY(!_service.requests(QStringLiteral("sync"), QStringLiteral("pull")).isEmpty());
+        QVERIFY(toasts.isEmpty());
+        const auto failed = [&] {
+            for (const QJsonValue report : _service.crashReports())
+                if (QJsonDocument(report.toObject()).toJson().contains("sync error"))
+                    return true;
+            return false;
+        };
+        QVERIFY(!failed());
+        QVERIFY(shell.app.storedProfile().hasFirstSynced);
+        QVERIFY(shell.restart());
+        QTRY_COMPARE(shell.location(), Routes::writing);
+        QTRY_COMPARE(shell.app.get<SyncCubit>().state().status, SyncStatus::finished);
+        QVERIFY(!failed());
     }
 
     // Ctrl+Alt+F, over another dialog, and the title row's search button

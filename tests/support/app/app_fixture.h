@@ -25,6 +25,7 @@
 
 #include <QCoroTimer>
 #include <QDir>
+#include <QDateTime>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -250,17 +251,34 @@ class AppFixture {
         ProfileReposityImpl profiles(preferences, *secrets);
         testsupport::waitFor(profiles.saveProfile(profile));
     }
-    // The record of a finished first sync of the user on this machine.
+    // What a finished first sync of the user leaves on this machine: its own
+    // record and the current log that the scheduled sync carries on from.
+    // Without the current log the schedule takes the user for one still to
+    // be synced first, and reports a failed sync as soon as a window opens.
     void storeFirstSync(const QString& userId)
     {
         auto db = LocalDatabase::open(dataFolder());
-        SyncLogModel log;
-        log.id = QStringLiteral("5f0000000000000000000001");
-        log.status = enumIndex(SyncStatus::finished);
-        log.user = UserModel{};
-        log.user->id = userId;
-        log.lastPulledAt = 0;
-        db->write([&] { db->syncLogs().put(log); });
+        // Pulls from now on: what the account held before counts as synced.
+        const qint64 syncedAt = QDateTime::currentMSecsSinceEpoch();
+        SyncLogModel first;
+        first.id = QStringLiteral("5f0000000000000000000001");
+        first.status = enumIndex(SyncStatus::finished);
+        first.user = UserModel{};
+        first.user->id = userId;
+        first.lastPulledAt = 0;
+        first.timestamp = syncedAt;
+        first.currentSchemaVersion = QStringLiteral("1.0.0");
+        first.lastSyncedSchemaVersion = first.currentSchemaVersion;
+        first.enableSchemaVersion = QStringLiteral("0.0.0");
+        SyncLogModel current = first;
+        current.id = QStringLiteral("5f0000000000000000000002");
+        current.status = enumIndex(SyncStatus::readyToPull);
+        current.lastPulledAt = syncedAt;
+        current.timestamp = 0;
+        db->write([&] {
+            db->syncLogs().put(first);
+            db->syncLogs().put(current);
+        });
     }
     // A profile that start-up takes as signed in.
     Profile storeSignedIn(const QString& userId, Profile profile = {})

@@ -373,7 +373,14 @@ class TestSettings : public QObject {
         const int before = screen->editorPanel()->width();
         QTest::mouseClick(widths, Qt::LeftButton, {}, widths->optionCentre(2));
         QTRY_COMPARE(storedProfile(*shell).desktopSetting->editorWidth, u"full");
-        QTRY_COMPARE(screen->editorPanel()->width(), shell->window()->width() - 80);
+        // The window less 80, or the room beside the tool column where the
+        // side menu leaves less: no text runs under the column.
+        QCOMPARE(screen->editorWidthFor(shell->window()->width()), shell->window()->width() - 80);
+        const QWidget* tools = screen->findChild<QWidget*>(QStringLiteral("toolColumn"));
+        QVERIFY(tools);
+        QTRY_COMPARE(screen->editorPanel()->width(),
+                     std::min(shell->window()->width() - 80,
+                              screen->width() - tools->sizeHint().width()));
         QVERIFY(screen->editorPanel()->width() != before);
 
         click(dialog->autoIndentField()->control());

@@ -253,24 +253,67 @@ void TestWritingScreen::editorWidths_data()
 {
     QTest::addColumn<QString>("mode");
     QTest::addColumn<int>("window");
+    // The writing screen's own width: the window's, or less the side menu.
+    QTest::addColumn<int>("screenWidth");
+    // The width the setting asks for, taken from the window.
     QTest::addColumn<int>("width");
-    QTest::newRow("default") << "default" << 1022 << 636;
-    QTest::newRow("wide") << "wide" << 1022 << 681;
-    QTest::newRow("full") << "full" << 1022 << 942;
-    QTest::newRow("default in a narrow window") << "default" << 500 << 500;
+    // Whether that width fits beside the tool column.
+    QTest::addColumn<bool>("fits");
+    QTest::newRow("default") << "default" << 1022 << 1022 << 636 << true;
+    QTest::newRow("wide") << "wide" << 1022 << 1022 << 681 << true;
+    QTest::newRow("full") << "full" << 1022 << 1022 << 942 << true;
+    QTest::newRow("default in a narrow window") << "default" << 500 << 500 << 500 << false;
+    QTest::newRow("wide beside the side menu") << "wide" << 1022 << 742 << 681 << true;
+    QTest::newRow("full beside the side menu") << "full" << 1022 << 742 << 942 << false;
+    QTest::newRow("wide beside the side menu, narrow window")
+        << "wide" << 900 << 620 << 600 << false;
+    QTest::newRow("full beside the side menu, wide window")
+        << "full" << 1920 << 1640 << 1840 << false;
 }
 
 void TestWritingScreen::editorWidths()
 {
     QFETCH(QString, mode);
     QFETCH(int, window);
+    QFETCH(int, screenWidth);
     QFETCH(int, width);
+    QFETCH(bool, fits);
     Screen s(DesktopSetting{.editorWidth = mode});
     QCOMPARE(s.screen->editorWidthFor(window), width);
     s.host.window->resize(window, 640);
-    s.screen->resize(window, 640);
+    s.screen->resize(screenWidth, 640);
     QCoreApplication::processEvents();
-    QCOMPARE(s.screen->editorPanel()->width(), width);
+    const QWidget* panel = s.screen->editorPanel();
+    const auto* tools = s.screen->findChild<QWidget*>(QStringLiteral("toolColumn"));
+    QVERIFY(tools);
+    if (fits) {
+        QCOMPARE(panel->width(), width);
+    } else {
+        // As wide as the room beside the tool column allows, and no wider.
+        QVERIFY(panel->width() < width);
+        QCOMPARE(panel->width() + tools->width(), screenWidth);
+    }
+    // No text under the tool column, and every tool in sight.
+    const auto nothingHidden = [&] {
+        const int panelRight = panel->mapTo(s.screen, QPoint(panel->width(), 0)).x();
+        if (panelRight > tools->mapTo(s.screen, QPoint(0, 0)).x())
+            return false;
+        if (tools->width() < tools->sizeHint().width())
+            return false;
+        for (const QWidget* tool : tools->findChildren<QWidget*>()) {
+            const QRect inScreen(tool->mapTo(s.screen, QPoint(0, 0)), tool->size());
+            if (!QRect(0, 0, screenWidth, 640).contains(inScreen))
+                return false;
+        }
+        return true;
+    };
+    QVERIFY(nothingHidden());
+    // A word count that grows wider in the tight column makes its own room.
+    auto* count = tools->findChild<WordCountText*>(QStringLiteral("wordCount"));
+    QVERIFY(count);
+    count->updateWordCount(QString(1234567, QChar(0x4E00)));
+    QCOMPARE(count->count(), 1234567);
+    QTRY_VERIFY(nothingHidden());
 }
 
 void TestWritingScreen::editorPanelStaysCentredInAWideWindow()

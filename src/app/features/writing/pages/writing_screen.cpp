@@ -164,11 +164,14 @@ WritingScreen::WritingScreen(WritingBloc& writing, PageTreeBloc& tree, WritingCo
     row->addWidget(_panel);
 
     auto* tools = new QWidget(_editorView);
+    _tools = tools;
     tools->setObjectName(QStringLiteral("toolColumn"));
+    // A longer word count widens the column; the panel makes room for it.
+    tools->installEventFilter(this);
     // The column shares the free width equally with the leading space, so
     // the panel stays centred in a wide window; its buttons keep to the
-    // right edge.
-    tools->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // right edge. It is never squeezed below what its tools need.
+    tools->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Preferred);
     auto* toolColumn = new QVBoxLayout(tools);
     toolColumn->setContentsMargins(0, 0, 8, 16);
     toolColumn->setSpacing(4);
@@ -505,13 +508,25 @@ int WritingScreen::editorWidthFor(int windowWidth) const
 void WritingScreen::_layoutEditorWidth()
 {
     const QWidget* top = window();
-    _panel->setFixedWidth(std::max(0, editorWidthFor(top ? top->width() : width())));
+    const int wanted = editorWidthFor(top ? top->width() : width());
+    // The widths are taken from the window, but the panel stands beside the
+    // side menu and the tool column: it never grows under the column, where
+    // its text would be cut off.
+    const int room = width() - _tools->sizeHint().width();
+    _panel->setFixedWidth(std::max(0, std::min(wanted, room)));
 }
 
 void WritingScreen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     _layoutEditorWidth();
+}
+
+bool WritingScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == _tools && event->type() == QEvent::LayoutRequest)
+        _layoutEditorWidth();
+    return QWidget::eventFilter(watched, event);
 }
 
 bool WritingScreen::event(QEvent* event)

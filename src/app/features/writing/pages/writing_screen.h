@@ -105,6 +105,7 @@ class WritingScreen : public QWidget {
     void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     QCoro::Task<void> _load();
@@ -167,6 +168,7 @@ class WritingScreen : public QWidget {
     QWidget* _nothing;
     QWidget* _editorView;
     QWidget* _panel;
+    QWidget* _tools = nullptr;
     QLineEdit* _title;
     HoverIconButton* _soundButton;
     WordCountText* _wordCount;

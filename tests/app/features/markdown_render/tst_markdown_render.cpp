@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QLabel>
 #include <QNetworkAccessManager>
+#include <QPainter>
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -289,10 +290,21 @@ void TestMarkdownRender::paragraphLinesAreTightBlocks()
     joined.setDefaultFont(document.defaultFont());
     joined.setTextWidth(document.textWidth());
     joined.setHtml(u"<p>"_qs + first.join(u"<br />"_qs) + u"</p><p>"_qs +
-                   second.join(u"<br />"_qs).replace(u"**bold**"_qs, u"<strong>bold</strong>"_qs) +
+                   second.join(u"<br />"_qs)
+                       .replace(u"**bold**"_qs, u"<strong>bold</strong>"_qs)
+                       .replace(u"#tag"_qs, u"<a href=\"$$tag\">#tag</a>"_qs) +
                    u"</p>"_qs);
     QCOMPARE(joined.blockCount(), 2);
     QCOMPARE(document.size().height(), joined.size().height());
+    // And drawn the same, pixel for pixel.
+    const auto drawn = [](QTextDocument& shown) {
+        QImage image(shown.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        shown.drawContents(&painter);
+        return image;
+    };
+    QCOMPARE(drawn(document), drawn(joined));
 }
 
 void TestMarkdownRender::styleFromTheTheme_data()

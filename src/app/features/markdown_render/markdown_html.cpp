@@ -106,7 +106,8 @@ void htmlAsText(const std::vector<cmark_node*>& nodes)
             for (qsizetype i = 0; i < lines.size(); ++i) {
                 if (i > 0)
                     cmark_node_append_child(paragraph, cmark_node_new(CMARK_NODE_LINEBREAK));
-                cmark_node_append_child(paragraph, textNode(lines[i]));
+                if (!lines[i].isEmpty())
+                    cmark_node_append_child(paragraph, textNode(lines[i]));
             }
             cmark_node_insert_before(node, paragraph);
             cmark_node_free(node);
@@ -156,6 +157,70 @@ void ownInlineSyntaxes(const std::vector<cmark_node*>& nodes)
             cmark_node_free(node);
         else
             setLiteral(node, plain);
+    }
+}
+
+// With hard breaks every line of a paragraph would end in a line break, so a
+// page of single-newline lines would reach QTextDocument as one huge block,
+// which it lays out again at each inline element of that block: quadratic.
+// Each line of a page-level paragraph becomes a block of its own instead,
+// with no spacing under it, and the paragraph's own spacing stays under its
+// last line; the page looks the same. Only line breaks directly in the
+// paragraph split it: one inside emphasis or a link stays a break, and so do
+// those in lists, quotes, tables and headings, whose blocks are small.
+bool isBreak(cmark_node* node)
+{
+    // Hard breaks on: a soft break is shown as a line break too.
+    const auto type = cmark_node_get_type(node);
+    return type == CMARK_NODE_SOFTBREAK || type == CMARK_NODE_LINEBREAK;
+}
+
+void linesAsBlocks(cmark_node* document)
+{
+    std::vector<cmark_node*> paragraphs;
+    for (cmark_node* node = cmark_node_first_child(document); node; node = cmark_node_next(node))
+        if (cmark_node_get_type(node) == CMARK_NODE_PARAGRAPH)
+            paragraphs.push_back(node);
+    for (cmark_node* paragraph : paragraphs) {
+        cmark_node* lastBreak = nullptr;
+        for (cmark_node* child = cmark_node_first_child(paragraph); child;
+             child = cmark_node_next(child))
+            if (isBreak(child))
+                lastBreak = child;
+        if (!lastBreak)
+            continue;
+        // The lines before the last break move out; the last stays in the paragraph.
+        cmark_node* line = nullptr;
+        for (bool done = false; !done;) {
+            cmark_node* child = cmark_node_first_child(paragraph);
+            if (!line) {
+                line = cmark_node_new(CMARK_NODE_CUSTOM_BLOCK);
+                cmark_node_set_on_enter(line, "<p style=\"margin-top:0px; margin-bottom:0px;\">");
+                cmark_node_insert_before(paragraph, line);
+            }
+            if (isBreak(child)) {
+                done = child == lastBreak;
+                // An empty block would vanish: an empty line (raw HTML can
+                // hold one) stays a break at the start of the next line.
+                if (!cmark_node_first_child(line)) {
+                    if (!done) {
+                        cmark_node_append_child(line, child);
+                        continue;
+                    }
+                    cmark_node_free(line); // the break leads the last line
+                    break;
+                }
+                // The closing tag as an inline: the renderer puts a line
+                // break before a block's own, which Qt shows as a space.
+                cmark_node* end = cmark_node_new(CMARK_NODE_CUSTOM_INLINE);
+                cmark_node_set_on_enter(end, "</p>");
+                cmark_node_append_child(line, end);
+                cmark_node_free(child);
+                line = nullptr;
+            } else {
+                cmark_node_append_child(line, child);
+            }
+        }
     }
 }
 
@@ -230,6 +295,7 @@ QString toHtml(const QString& markdown)
     cmark_consolidate_text_nodes(document);
     ownInlineSyntaxes(nodesOf(document));
     placeholderImages(nodesOf(document));
+    linesAsBlocks(document);
 
     char* html = cmark_render_html(document, options, cmark_parser_get_syntax_extensions(parser));
     QString result = QString::fromUtf8(html);

@@ -6,9 +6,11 @@
 #include "app/widgets/dialog/dialog_layer.h"
 #include "app/widgets/theme/current_theme.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QLabel>
 #include <QNetworkAccessManager>
+#include <QPainter>
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -108,6 +110,7 @@ class TestMarkdownRender : public QObject {
     void rendering_data();
     void rendering();
     void rawHtmlBlockStaysText();
+    void paragraphLinesAreTightBlocks();
     void styleFromTheTheme_data();
     void styleFromTheTheme();
     void underscoresKeptInCodeAndLinks();
@@ -162,6 +165,18 @@ void TestMarkdownRender::rendering_data()
     QTest::newRow("www autolink") << u"go to www.example.com now"_qs
                                   << u"go to www.example.com now"_qs << u"www.example"_qs
                                   << u"href"_qs << u"http://www.example.com"_qs;
+    QTest::newRow("line break in a list") << u"- a1\n  a2\n- b"_qs << u"a1\na2\nb"_qs
+                                          << QString() << u"none"_qs << QString();
+    QTest::newRow("line break in a quote") << u"> q1\n> q2"_qs << u"q1\nq2"_qs << QString()
+                                           << u"none"_qs << QString();
+    QTest::newRow("line break in emphasis") << u"x *ab\ncd* y"_qs << u"x ab\ncd y"_qs << u"cd"_qs
+                                            << u"italic"_qs << QString();
+    QTest::newRow("raw html with a blank line") << u"<pre>\na\n\nb\n</pre>"_qs
+                                                << u"<pre>\na\n\nb\n</pre>"_qs << QString()
+                                                << u"none"_qs << QString();
+    QTest::newRow("raw html with blank lines") << u"<pre>\na\n\n\nb\n\nc\n</pre>"_qs
+                                               << u"<pre>\na\n\n\nb\n\nc\n</pre>"_qs << QString()
+                                               << u"none"_qs << QString();
     QTest::newRow("javascript link") << u"[x](javascript:alert(1))"_qs << u"x"_qs << u"x"_qs
                                      << u"href"_qs << QString();
 }
@@ -204,12 +219,14 @@ void TestMarkdownRender::rendering()
         QCOMPARE(table->cellAt(1, 1).firstCursorPosition().block().text(), u"2"_qs);
     }
     if (markdown == u"l1\nl2") {
-        // Two lines of one paragraph.
-        QCOMPARE(document.blockCount(), 1);
+        // Two lines of one paragraph: a block each, with nothing between them.
+        QCOMPARE(document.blockCount(), 2);
         render.resize(300, render.height());
         render.show();
         QVERIFY(QTest::qWaitForWindowExposed(&render));
-        QCOMPARE(document.firstBlock().layout()->lineCount(), 2);
+        QCOMPARE(document.firstBlock().layout()->lineCount(), 1);
+        QCOMPARE(document.lastBlock().layout()->lineCount(), 1);
+        QCOMPARE(document.firstBlock().blockFormat().bottomMargin(), 0.0);
     }
 }
 
@@ -218,6 +235,76 @@ void TestMarkdownRender::rawHtmlBlockStaysText()
     Opened opened;
     MarkdownRender render(u"<div onclick=\"x\">\nhi\n</div>"_qs, lightStyle(), opened.services());
     QCOMPARE(plainText(*render.document()).trimmed(), u"<div onclick=\"x\">\nhi\n</div>"_qs);
+}
+
+void TestMarkdownRender::paragraphLinesAreTightBlocks()
+{
+    // Two paragraphs of many lines each, one line with markup of its own.
+    constexpr int kLines = 40;
+    QStringList first, second;
+    for (int i = 0; i < kLines; ++i) {
+        first << u"line %1 of the first"_qs.arg(i);
+        second << (i == 7 ? u"**bold** and #tag"_qs : u"line %1 of the second"_qs.arg(i));
+    }
+    const QString markdown = first.join(u'\n') + u"\n\n"_qs + second.join(u'\n');
+    const MarkdownStyleSheet style = lightStyle();
+    Opened opened;
+    MarkdownRender render(markdown, style, opened.services());
+    render.resize(600, render.height());
+    render.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&render));
+    QTextDocument& document = *render.document();
+    QCOMPARE(document.blockCount(), 2 * kLines);
+    QStringList shown = first;
+    shown << second;
+    shown[kLines + 7] = u"bold and #tag"_qs;
+    QCOMPARE(plainText(document).trimmed().split(u'\n'), shown);
+    QCOMPARE(formatAt(document, u"#tag"_qs).anchorHref(), u"$$tag"_qs);
+    QVERIFY(formatAt(document, u"bold"_qs).fontWeight() >= QFont::Bold);
+
+    // Lines lie one under the other; only the last line of a paragraph has
+    // the paragraph's spacing under it.
+    const qreal spacing = style.blockSpacing / 2;
+    QVERIFY(spacing > 0);
+    QAbstractTextDocumentLayout* layout = document.documentLayout();
+    const qreal pitch = layout->blockBoundingRect(document.firstBlock().next()).top() -
+                        layout->blockBoundingRect(document.firstBlock()).top();
+    QVERIFY(pitch > 0);
+    int index = 0;
+    for (QTextBlock block = document.begin(); block.next().isValid();
+         block = block.next(), ++index) {
+        const bool lastOfParagraph = index == kLines - 1;
+        QCOMPARE(block.layout()->lineCount(), 1);
+        QCOMPARE(block.blockFormat().topMargin(), 0.0);
+        QCOMPARE(block.blockFormat().bottomMargin(), lastOfParagraph ? spacing : 0.0);
+        const QRectF here = layout->blockBoundingRect(block);
+        const QRectF below = layout->blockBoundingRect(block.next());
+        QCOMPARE(below.top() - here.top(), pitch + (lastOfParagraph ? spacing : 0.0));
+    }
+    QCOMPARE(document.lastBlock().blockFormat().bottomMargin(), spacing);
+
+    // As tall as the same lines kept in one block by line breaks.
+    QTextDocument joined;
+    joined.setDocumentMargin(0);
+    joined.setDefaultStyleSheet(MarkdownHtml::css(style));
+    joined.setDefaultFont(document.defaultFont());
+    joined.setTextWidth(document.textWidth());
+    joined.setHtml(u"<p>"_qs + first.join(u"<br />"_qs) + u"</p><p>"_qs +
+                   second.join(u"<br />"_qs)
+                       .replace(u"**bold**"_qs, u"<strong>bold</strong>"_qs)
+                       .replace(u"#tag"_qs, u"<a href=\"$$tag\">#tag</a>"_qs) +
+                   u"</p>"_qs);
+    QCOMPARE(joined.blockCount(), 2);
+    QCOMPARE(document.size().height(), joined.size().height());
+    // And drawn the same, pixel for pixel.
+    const auto drawn = [](QTextDocument& shown) {
+        QImage image(shown.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        shown.drawContents(&painter);
+        return image;
+    };
+    QCOMPARE(drawn(document), drawn(joined));
 }
 
 void TestMarkdownRender::styleFromTheTheme_data()

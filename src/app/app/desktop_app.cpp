@@ -11,9 +11,8 @@
 #include "app/core/shortcuts/shortcut_registry.h"
 #include "app/core/theme/theme_cubit.h"
 #include "app/core/window/window_effect.h"
-#include "app/features/audio/audio_cubit.h"
-#include "app/l10n/message_text.h"
 #include "app/core/window/window_manager.h"
+#include "app/features/audio/audio_cubit.h"
 #include "app/features/auth/pages/login_screen.h"
 #include "app/features/editor/keymap_dialog.h"
 #include "app/features/search/widgets/search_dialog.h"
@@ -22,6 +21,7 @@
 #include "app/features/side_menu/widgets/desktop_main_scaffold.h"
 #include "app/features/sync/pages/first_sync_screen.h"
 #include "app/features/sync/sync_cubit.h"
+#include "app/l10n/message_text.h"
 #include "app/l10n/localization_scope.h"
 #include "app/l10n/ux_localizations.h"
 #include "app/widgets/dialog/dialog_host.h"
@@ -53,7 +53,6 @@ QHash<QString, DesktopApp::ScreenBuilder>& screenBuilders()
     static QHash<QString, DesktopApp::ScreenBuilder> builders;
     return builders;
 }
-
 
 PendingSaveFlusher& pendingSaveFlusher()
 {

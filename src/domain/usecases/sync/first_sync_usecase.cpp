@@ -166,23 +166,9 @@ QCoro::Task<DataResponse<NoData>> FirstSyncUseCase::call(SyncParams params)
 
 QCoro::Task<void> FirstSyncUseCase::_pull(std::shared_ptr<Attempt> attempt)
 {
-    const SyncLog read = attempt->log;
-    std::exception_ptr failed;
-    try {
-        if (!read.user)
-            throw std::logic_error("a sync log without its user");
-        // Stored first: the reply may come before anything after the send.
-        SyncLog pulling = read;
-        pulling.status = SyncStatus::pulling;
-        co_await _syncs.update(pulling);
-        attempt->log = pulling;
-        _syncs.pull(read.lastPulledAt, read.currentSchemaVersion, read.user->id);
-        _report.publish(SyncStatus::pulling);
-    } catch (...) {
-        failed = std::current_exception();
-    }
-    if (failed)
-        co_await _report.storeFailed(read, QStringLiteral("pull error"), failed);
+    auto sending = syncsteps::sendPull(_syncs, _report, attempt->log,
+                                       [attempt](const SyncLog& pulling) { attempt->log = pulling; });
+    co_await std::move(sending);
 }
 
 QCoro::Task<void> FirstSyncUseCase::_onPulled(std::shared_ptr<Attempt> attempt,

@@ -279,23 +279,9 @@ QCoro::Task<void> ScheduleSyncUseCase::_pull(std::shared_ptr<Run> run)
     const DataResponse<SyncLog> last = co_await _syncs.getLastByUser(run->params.userId);
     if (!last.data || last.data->status != SyncStatus::readyToPull || !_isCurrent(run))
         co_return;
-    const SyncLog read = *last.data;
-    std::exception_ptr failed;
-    try {
-        if (!read.user)
-            throw std::logic_error("a sync log without its user");
-        // Stored first: the reply may come before anything after the send.
-        SyncLog pulling = read;
-        pulling.status = SyncStatus::pulling;
-        co_await _syncs.update(pulling);
-        ++run->pullsSent;
-        _syncs.pull(read.lastPulledAt, read.currentSchemaVersion, read.user->id);
-        _report.publish(SyncStatus::pulling);
-    } catch (...) {
-        failed = std::current_exception();
-    }
-    if (failed)
-        co_await _report.storeFailed(read, QStringLiteral("pull error"), failed);
+    auto sending = syncsteps::sendPull(_syncs, _report, *last.data,
+                                       [run](const SyncLog&) { ++run->pullsSent; });
+    co_await std::move(sending);
 }
 
 QCoro::Task<void> ScheduleSyncUseCase::_onPulled(std::shared_ptr<Run> run,

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <stdexcept>
 
 namespace syncsteps {
 
@@ -35,6 +36,29 @@ QCoro::Task<void> StatusReport::storeFailed(SyncLog log, QString message, std::e
     log.message = message;
     co_await _syncs.update(log);
     publish(SyncStatus::error, stepFailure(error));
+}
+
+QCoro::Task<void> sendPull(SyncReposity& syncs, StatusReport& report, SyncLog read,
+                           std::function<void(const SyncLog& pulling)> stored)
+{
+    std::exception_ptr failed;
+    try {
+        if (!read.user)
+            throw std::logic_error("a sync log without its user");
+        SyncLog pulling = read;
+        pulling.status = SyncStatus::pulling;
+        auto storing = syncs.update(pulling);
+        co_await std::move(storing);
+        stored(pulling);
+        syncs.pull(read.lastPulledAt, read.currentSchemaVersion, read.user->id);
+        report.publish(SyncStatus::pulling);
+    } catch (...) {
+        failed = std::current_exception();
+    }
+    if (failed) {
+        auto storingFailure = report.storeFailed(read, QStringLiteral("pull error"), failed);
+        co_await std::move(storingFailure);
+    }
 }
 
 void Slices::finish()

@@ -57,6 +57,13 @@ class StatusReport {
     EventStream<SyncEvent>& _status;
 };
 
+// Asks for what the account holds since the log's last pull. The log is
+// stored as pulling before the request goes, since the reply may come before
+// anything after the send; `stored` sees it then. A step that throws stores
+// the log as error.
+QCoro::Task<void> sendPull(SyncReposity& syncs, StatusReport& report, SyncLog read,
+                           std::function<void(const SyncLog& pulling)> stored);
+
 // Ids in the order they came, each once.
 class OrderedIds {
   public:

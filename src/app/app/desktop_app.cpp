@@ -24,6 +24,7 @@
 #include "app/l10n/localization_scope.h"
 #include "app/l10n/message_text.h"
 #include "app/l10n/ux_localizations.h"
+#include "app/widgets/dialog/confirm_dialog.h"
 #include "app/widgets/dialog/dialog_host.h"
 #include "app/widgets/dialog/styled_dialog.h"
 #include "app/widgets/theme/current_theme.h"
@@ -60,6 +61,12 @@ PendingSaveFlusher& pendingSaveFlusher()
     return flusher;
 }
 
+UnstoredCheck& unstoredCheck()
+{
+    static UnstoredCheck check;
+    return check;
+}
+
 QCoro::Task<void> flushThenSignal(std::shared_ptr<bool> done, QPointer<QEventLoop> loop)
 {
     try {
@@ -78,6 +85,11 @@ QCoro::Task<void> flushThenQuit()
 {
     QCoro::Task<void> flushed = DesktopApp::flushPendingSave();
     co_await std::move(flushed);
+    // Nobody is there to be asked: the log keeps what the run ends without.
+    if (const std::optional<UnstoredText> unstored = DesktopApp::unstoredText())
+        Logger::error(QStringLiteral("asked to end, the store did not take %1")
+                          .arg(unstored->summary),
+                      unstored->reasonKey);
     QCoreApplication::quit();
 }
 
@@ -109,6 +121,17 @@ void DesktopApp::maximizeOrRestore()
 void DesktopApp::setPendingSaveFlusher(PendingSaveFlusher flusher)
 {
     pendingSaveFlusher() = std::move(flusher);
+}
+
+void DesktopApp::setUnstoredCheck(UnstoredCheck check)
+{
+    unstoredCheck() = std::move(check);
+}
+
+std::optional<UnstoredText> DesktopApp::unstoredText()
+{
+    const UnstoredCheck check = unstoredCheck();
+    return check ? check() : std::nullopt;
 }
 
 QCoro::Task<void> DesktopApp::flushPendingSave()
@@ -234,9 +257,48 @@ DesktopApp::~DesktopApp()
 
 bool DesktopApp::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == _window.get() && event->type() == QEvent::Close)
-        fireAndForget(flushPendingSave(), QStringLiteral("the last edit could not be stored"));
+    if (watched == _window.get() && event->type() == QEvent::Close) {
+        // Closed with everything stored (or agreed to lose the rest): the
+        // end of the run stores whatever came since.
+        if (_closeAgreed || !unstoredText()) {
+            fireAndForget(flushPendingSave(), QStringLiteral("the last edit could not be stored"));
+            return QObject::eventFilter(watched, event);
+        }
+        event->ignore();
+        if (!_closeAsking)
+            fireAndForget(_closeWhenStored(), QStringLiteral("the window could not close"));
+        return true;
+    }
     return QObject::eventFilter(watched, event);
+}
+
+QCoro::Task<void> DesktopApp::_closeWhenStored()
+{
+    QPointer<DesktopApp> self(this);
+    _closeAsking = true;
+    QCoro::Task<void> flushed = flushPendingSave();
+    co_await std::move(flushed);
+    if (!self)
+        co_return;
+    const std::optional<UnstoredText> unstored = unstoredText();
+    if (!unstored) {
+        _closeAsking = false;
+        _closeAgreed = true;
+        _window->close();
+        co_return;
+    }
+    // The writer may copy the text out of the editor before it goes.
+    const QString question = messageText(unstored->reasonKey) + QStringLiteral("\n\n") +
+                             UxLocalizations().unstoredCloseConfirm();
+    auto* dialog = new ConfirmDialog(question, [self] {
+        if (!self)
+            return;
+        self->_closeAgreed = true;
+        self->_window->close();
+    });
+    dialog->setObjectName(QStringLiteral("unstoredCloseDialog"));
+    connect(dialog, &QObject::destroyed, this, [this] { _closeAsking = false; });
+    StyledDialog::show(dialog);
 }
 
 void DesktopApp::showLocation(const QString& location)

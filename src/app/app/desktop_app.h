@@ -57,8 +57,12 @@ class DesktopApp : public QObject {
     // passed; false on the time-out. For the end of the run.
     static bool flushPendingSaveNow(int timeoutMs = 10000);
     // Stores the writer's last edit, then quits (the system asked the
-    // program to end).
+    // program to end); what could still not be stored is logged.
     static void flushAndQuit();
+    // Says what the store lacks of the writer's text; a later feature sets
+    // it. The window's close button asks before it loses any of it.
+    static void setUnstoredCheck(UnstoredCheck check);
+    static std::optional<UnstoredText> unstoredText();
 
   signals:
     // The application was paused (hidden or suspended by the system); the
@@ -73,8 +77,14 @@ class DesktopApp : public QObject {
     void showLocation(const QString& location);
     void bindShortcuts();
     void _setWindowEffect(bool dark);
+    // Closes the window once the last edit is stored, or once the writer
+    // agrees to lose what the store refused.
+    QCoro::Task<void> _closeWhenStored();
 
     Options _options;
+    // The writer chose to close the window although the store lacks text.
+    bool _closeAgreed = false;
+    bool _closeAsking = false;
     std::unique_ptr<MainWindow> _window;
     LocalizationScope* _scope;
     DialogHost* _dialogs;

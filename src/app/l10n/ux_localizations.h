@@ -201,6 +201,11 @@ class UxLocalizations {
     Q_PROPERTY(QString train READ train)
     Q_PROPERTY(QString underwater READ underwater)
     Q_PROPERTY(QString unsentTextKeptAsVersion READ unsentTextKeptAsVersion)
+    Q_PROPERTY(QString pageNotStored READ pageNotStored)
+    Q_PROPERTY(QString pageNotStoredDiskFull READ pageNotStoredDiskFull)
+    Q_PROPERTY(QString pageNotStoredNotWritable READ pageNotStoredNotWritable)
+    Q_PROPERTY(QString unstoredCloseConfirm READ unstoredCloseConfirm)
+    Q_PROPERTY(QString unstoredSignOutConfirm READ unstoredSignOutConfirm)
     Q_PROPERTY(QString untitledPage READ untitledPage)
     Q_PROPERTY(QString untitledStory READ untitledStory)
     Q_PROPERTY(QString updateFail READ updateFail)
@@ -408,6 +413,11 @@ class UxLocalizations {
     QString train() const { return text(u"train"); }
     QString underwater() const { return text(u"underwater"); }
     QString unsentTextKeptAsVersion() const { return text(u"unsentTextKeptAsVersion"); }
+    QString pageNotStored() const { return text(u"pageNotStored"); }
+    QString pageNotStoredDiskFull() const { return text(u"pageNotStoredDiskFull"); }
+    QString pageNotStoredNotWritable() const { return text(u"pageNotStoredNotWritable"); }
+    QString unstoredCloseConfirm() const { return text(u"unstoredCloseConfirm"); }
+    QString unstoredSignOutConfirm() const { return text(u"unstoredSignOutConfirm"); }
     QString untitledPage() const { return text(u"untitledPage"); }
     QString untitledStory() const { return text(u"untitledStory"); }
     QString updateFail() const { return text(u"updateFail"); }

@@ -38,6 +38,8 @@
 #include "app/features/writing/pending_page_save.h"
 #include "app/l10n/ux_localizations.h"
 #include "data/datasources/local/local_database.h"
+#include "app/widgets/dialog/confirm_dialog.h"
+#include "support/refusing_vfs.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -228,6 +230,22 @@ struct Machine {
 };
 
 
+// Signs the demo account in and waits until the writing screen's editor has
+// the keys; none when it never does.
+WritingScreen* signedInEditor(ShellFixture& shell, StandInService& service)
+{
+    if (!shell.openSignedIn(service) ||
+        !QTest::qWaitFor([&] { return shell.location() == Routes::writing; }))
+        return nullptr;
+    auto* screen = shell.find<WritingScreen>(QStringLiteral("writingScreen"));
+    if (!screen || !QTest::qWaitFor([&] {
+            return screen->bodyState() == u"editor" && screen->editor() &&
+                   QApplication::focusWidget() == screen->editor()->editor();
+        }))
+        return nullptr;
+    return screen;
+}
+
 } // namespace
 
 
@@ -242,9 +260,15 @@ class TestWritingRoute : public QObject {
         QVERIFY2(_service.start(), qPrintable(_service.errorString()));
         _service.applyToAppSettings();
         installWritingWorkspace();
+        // Every database opens on a file system that refuses writes on demand.
+        testsupport::RefusingVfs::install();
     }
 
     void init() { QVERIFY(_service.reset()); }
+    void cleanup()
+    {
+        testsupport::RefusingVfs::install().setMode(testsupport::RefusingVfs::Mode::pass);
+    }
 
     void signedInShowsTheWorkspace()
     {
@@ -593,16 +617,12 @@ class TestWritingRoute : public QObject {
     {
         QFETCH(bool, signOut);
         ShellFixture shell;
-        QVERIFY(shell.openSignedIn(_service));
-        QTRY_COMPARE(shell.location(), Routes::writing);
-        auto* screen = shell.find<WritingScreen>(QStringLiteral("writingScreen"));
+        // The page editor has the keys without a click.
+        WritingScreen* screen = signedInEditor(shell, _service);
         QVERIFY(screen);
-        QTRY_COMPARE(screen->bodyState(), QStringLiteral("editor"));
         auto& writing = shell.app.get<WritingBloc>();
         const QString open = writing.state().currentPage.id;
         const QString before = screen->editor()->getContent();
-        // The page editor has the keys without a click.
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(screen->editor()->editor()));
         // Only leaving stores the typing: the waits would not.
         writing.pendingSave().setWaits(3'600'000, 3'600'000);
         for (char key : {'h', 'i'})
@@ -619,6 +639,60 @@ class TestWritingRoute : public QObject {
         const auto stored = shell.app.get<LocalDatabase>().pages().getById(open);
         QVERIFY(stored);
         QCOMPARE(stored->content, before + QStringLiteral("hi"));
+    }
+
+    // The window's close button, with text the store refuses, asks first: the
+    // writer keeps the window (and the text) or agrees to lose it.
+    void closingOnAFullDiskAsksFirst()
+    {
+        using testsupport::RefusingVfs;
+        RefusingVfs& disk = RefusingVfs::install();
+        ShellFixture shell;
+        WritingScreen* screen = signedInEditor(shell, _service);
+        QVERIFY(screen);
+        auto& writing = shell.app.get<WritingBloc>();
+        writing.pendingSave().setRetryWait(20);
+        const QString open = writing.state().currentPage.id;
+        const QString before = screen->editor()->getContent();
+        auto stored = [&] {
+            const auto page = shell.app.get<LocalDatabase>().pages().getById(open);
+            return page ? page->content : QString();
+        };
+        auto closeDialog = [&] {
+            return shell.window()->findChild<ConfirmDialog*>(QStringLiteral("unstoredCloseDialog"));
+        };
+
+        disk.setMode(RefusingVfs::Mode::full);
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("could not be saved")));
+        for (char key : {'h', 'i'})
+            QTest::keyClick(shell.window()->windowHandle(), key);
+        shell.window()->close();
+        QTRY_VERIFY(closeDialog());
+        QVERIFY(shell.window()->isVisible());
+        QVERIFY(closeDialog()->accessibleName().contains(UxLocalizations().unstoredCloseConfirm()));
+        QVERIFY(closeDialog()->accessibleName().contains(UxLocalizations().pageNotStoredDiskFull()));
+        // Kept open: the text is still there to copy.
+        QTest::mouseClick(closeDialog()->findChild<QWidget*>(QStringLiteral("cancelButton")),
+                          Qt::LeftButton);
+        QTRY_VERIFY(!closeDialog());
+        QVERIFY(shell.window()->isVisible());
+        QCOMPARE(screen->editor()->getContent(), before + QStringLiteral("hi"));
+        QCOMPARE(stored(), before);
+
+        // Room again: stored without a key, and the window closes at once.
+        disk.setMode(RefusingVfs::Mode::pass);
+        QTRY_COMPARE(stored(), before + QStringLiteral("hi"));
+        QTRY_VERIFY(writing.unstored() == std::nullopt);
+
+        // Full again: closing anyway, as agreed, closes the window.
+        disk.setMode(RefusingVfs::Mode::full);
+        QTest::keyClick(shell.window()->windowHandle(), '!');
+        shell.window()->close();
+        QTRY_VERIFY(closeDialog());
+        QTest::mouseClick(closeDialog()->findChild<QWidget*>(QStringLiteral("confirmButton")),
+                          Qt::LeftButton);
+        QTRY_VERIFY(!shell.window()->isVisible());
+        disk.setMode(RefusingVfs::Mode::pass);
     }
 
     // A screen reader finds the workspace by name: the navigation entry is a

@@ -40,6 +40,10 @@ inline constexpr int pageSavePauseMs = 150;
 // ...and, while typing goes on, at the latest this long after the first change
 // the store does not hold: with the save itself, under a second.
 inline constexpr int pageSaveLongestMs = 900;
+// A save the store refused (a full disk) is tried again this long after.
+inline constexpr int pageSaveRetryMs = 2000;
+// ...and never sooner than this, with the waits off too.
+inline constexpr int pageSaveLeastRetryMs = 50;
 // The search bar's pause in typing before it searches, and the least time a
 // search shows its loading state after the store answered.
 inline constexpr int searchDebounceMs = 300;

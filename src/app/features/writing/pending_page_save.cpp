@@ -6,14 +6,46 @@
 #include <algorithm>
 #include <utility>
 
+QString unstoredMessageKey(SaveOutcome outcome)
+{
+    switch (outcome) {
+    case SaveOutcome::stored:
+        return QString();
+    case SaveOutcome::diskFull:
+        return QStringLiteral("pageNotStoredDiskFull");
+    case SaveOutcome::notWritable:
+        return QStringLiteral("pageNotStoredNotWritable");
+    case SaveOutcome::failed:
+        break;
+    }
+    return QStringLiteral("pageNotStored");
+}
+
 PendingPageSave::PendingPageSave(Saver save, Runner run, QObject* parent)
     : QObject(parent), _save(std::move(save)), _run(std::move(run))
 {
     _pause.setSingleShot(true);
     _longest.setSingleShot(true);
+    // A coarse timer may fire 5 % late; the deadline has no room for that.
+    _longest.setTimerType(Qt::PreciseTimer);
+    _retry.setSingleShot(true);
     setWaits(Delays::scaled(Delays::pageSavePauseMs), Delays::scaled(Delays::pageSaveLongestMs));
+    // Even with the waits off, a store that keeps refusing is not asked
+    // again in a busy loop.
+    setRetryWait(std::max(Delays::scaled(Delays::pageSaveRetryMs), Delays::pageSaveLeastRetryMs));
     connect(&_pause, &QTimer::timeout, this, &PendingPageSave::_due);
     connect(&_longest, &QTimer::timeout, this, &PendingPageSave::_due);
+    connect(&_retry, &QTimer::timeout, this, &PendingPageSave::_startDrain);
+}
+
+void PendingPageSave::setRetryWait(int ms)
+{
+    _retry.setInterval(ms);
+}
+
+bool PendingPageSave::holdsEverything() const
+{
+    return !_dirty && !_draining && _queue.isEmpty() && _failed.isEmpty();
 }
 
 void PendingPageSave::setWaits(int pauseMs, int longestMs)
@@ -41,12 +73,36 @@ void PendingPageSave::detach(QObject* owner)
 
 void PendingPageSave::changed()
 {
-    _dirty = true;
+    if (!_dirty) {
+        _dirty = true;
+        _firstUnheldMs = _clock->now().microsecondsSinceEpoch() / 1000;
+    }
     _pause.start();
     if (!_longest.isActive())
         _longest.start();
-    if (!_draining)
+    // On a busy machine the timer fires late, after the keys queued before
+    // it: a key past the deadline starts the save itself.
+    if (!_isDue && _pastDeadline())
+        _isDue = true;
+    if (!_draining || _isDue)
         _startDrain();
+}
+
+bool PendingPageSave::_pastDeadline() const
+{
+    // With the waits off the timer is due at the next turn of the loop.
+    const int longest = _longest.interval();
+    if (!_dirty || longest <= 0)
+        return false;
+    return _clock->now().microsecondsSinceEpoch() / 1000 - _firstUnheldMs >= longest;
+}
+
+void PendingPageSave::_setTrouble(SaveOutcome trouble)
+{
+    if (_trouble == trouble)
+        return;
+    _trouble = trouble;
+    Q_EMIT troubleChanged(trouble);
 }
 
 void PendingPageSave::capture()
@@ -138,10 +194,10 @@ QCoro::Task<void> PendingPageSave::_drain()
             continue;
         ++_savesStarted;
         Q_EMIT saving(*next);
-        bool saved = false;
+        SaveOutcome outcome = SaveOutcome::failed;
         try {
-            QCoro::Task<bool> stored = _save(*next);
-            saved = co_await std::move(stored);
+            QCoro::Task<SaveOutcome> stored = _save(*next);
+            outcome = co_await std::move(stored);
         } catch (...) {
             // Whatever broke, the saves go on: a flush waiting for them
             // would otherwise wait for ever.
@@ -149,11 +205,17 @@ QCoro::Task<void> PendingPageSave::_drain()
         }
         if (!self)
             co_return;
-        // The text is kept for the next save (the next change, flush or
-        // capture), before any newer text of its page.
-        if (!saved)
+        // The text is kept for the next save (the retry, the next change,
+        // flush or capture), before any newer text of its page.
+        if (outcome != SaveOutcome::stored) {
             _failed.append(std::move(*next));
+            _setTrouble(outcome);
+        } else if (_failed.isEmpty()) {
+            _setTrouble(SaveOutcome::stored);
+        }
     }
     _draining = false;
+    if (!_failed.isEmpty() && !_retry.isActive())
+        _retry.start();
     _drained.resumeAll();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/features/writing/writing_event.h"
+#include "core/clock.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -13,20 +14,38 @@
 #include <optional>
 #include <vector>
 
+// What became of an edit handed to the store.
+enum class SaveOutcome {
+    stored,
+    // Refused, for a reason the store did not say.
+    failed,
+    // The disk holding the data folder is full.
+    diskFull,
+    // The data folder or the database file may not be written.
+    notWritable,
+};
+
+// The message key of the notice that tells the writer a save was refused
+// and why; empty for `stored`.
+QString unstoredMessageKey(SaveOutcome outcome);
+
 // The edits of the open page on their way to the store. A change only marks
 // the page as changed; its text is read (once) when the save starts: when
 // typing pauses, and at the latest a little under a second after the first
-// change the store does not hold. One save runs at a time, each with the
-// newest text, in the order of the changes. Whatever is about to read or
-// leave the page captures or flushes it first.
+// change the store does not hold. That deadline holds on a loaded machine
+// too, where the timer fires late: a change that comes after it starts the
+// save itself. One save runs at a time, each with the newest text, in the
+// order of the changes. Whatever is about to read or leave the page captures
+// or flushes it first. A save the store refused is tried again on its own,
+// and `trouble()` says why it failed until a save succeeds.
 class PendingPageSave : public QObject {
     Q_OBJECT
 
   public:
     // The open editor's edit as it stands now; none when no page is open.
     using Reader = std::function<std::optional<PageUpdated>()>;
-    // Stores an edit; false when it was not stored.
-    using Saver = std::function<QCoro::Task<bool>(PageUpdated)>;
+    // Stores an edit, and says whether it was stored.
+    using Saver = std::function<QCoro::Task<SaveOutcome>(PageUpdated)>;
     // Runs the task that drains the saves, so that its owner counts it.
     using Runner = std::function<void(QCoro::Task<void>)>;
 
@@ -34,6 +53,10 @@ class PendingPageSave : public QObject {
 
     // The waits, unscaled by default from the delays table.
     void setWaits(int pauseMs, int longestMs);
+    // The wait before a refused save is tried again.
+    void setRetryWait(int ms);
+    // Where the deadline's time comes from; the system's by default.
+    void setClock(const Clock& clock) { _clock = &clock; }
 
     // The editor whose edits are saved; its owner's going detaches it.
     void attach(QObject* owner, Reader reader);
@@ -51,10 +74,19 @@ class PendingPageSave : public QObject {
     // Whether an edit waits or is being saved.
     bool isBusy() const { return _draining; }
     int savesStarted() const { return _savesStarted; }
+    // Whether the store holds every change made so far.
+    bool holdsEverything() const;
+    // Why the last save failed, while an edit it refused is not stored yet;
+    // `stored` otherwise.
+    SaveOutcome trouble() const { return _trouble; }
+    // The edits the store refused and has not taken since, oldest first.
+    QList<PageUpdated> refused() const { return _failed; }
 
   signals:
     // A save starts, with the edit it stores.
     void saving(const PageUpdated& edit);
+    // `trouble()` changed.
+    void troubleChanged(SaveOutcome trouble);
 
   private:
     // Coroutines waiting for something to happen here, resumed at once when
@@ -87,6 +119,8 @@ class PendingPageSave : public QObject {
     void _due();
     void _enqueue(PageUpdated edit);
     std::optional<PageUpdated> _read();
+    bool _pastDeadline() const;
+    void _setTrouble(SaveOutcome trouble);
 
     Saver _save;
     Runner _run;
@@ -94,6 +128,11 @@ class PendingPageSave : public QObject {
     Reader _reader;
     QTimer _pause;
     QTimer _longest;
+    QTimer _retry;
+    const Clock* _clock = &Clock::system();
+    // When the first change the store does not hold was made (ms).
+    qint64 _firstUnheldMs = 0;
+    SaveOutcome _trouble = SaveOutcome::stored;
     bool _dirty = false;
     bool _isDue = false;
     bool _draining = false;

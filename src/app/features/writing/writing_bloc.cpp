@@ -3,6 +3,7 @@
 #include "app/core/timing/delays.h"
 #include "app/features/writing/writing_item_lookup.h"
 #include "core/utils/logger.h"
+#include "domain/core/store_refusal.h"
 
 #include <QPointer>
 
@@ -36,6 +37,25 @@ QString parentIdOf(const Page& page)
 
 // Whether the state shows `pageId` in its editor: after a deletion or a
 // notebook switch the state still names the page, but shows none.
+// Why the store refused a save, as far as its error says.
+SaveOutcome outcomeOf(const std::exception_ptr& error)
+{
+    if (!error)
+        return SaveOutcome::failed;
+    try {
+        std::rethrow_exception(error);
+    } catch (const StoreRefusalError& e) {
+        switch (e.reason()) {
+        case StoreRefusalError::Reason::diskFull:
+            return SaveOutcome::diskFull;
+        case StoreRefusalError::Reason::notWritable:
+            return SaveOutcome::notWritable;
+        }
+    } catch (...) {
+    }
+    return SaveOutcome::failed;
+}
+
 bool showsPage(const WritingState& state, const QString& pageId)
 {
     return state.currentPage.id == pageId && state.status != WritingStatus::deleted &&
@@ -77,6 +97,21 @@ PendingSaveFlusher WritingBloc::pendingSaveFlusher()
             co_await std::move(flushed);
         }
     };
+}
+
+std::optional<UnstoredText> WritingBloc::unstored() const
+{
+    if (_pendingSave.holdsEverything())
+        return std::nullopt;
+    UnstoredText unstored{.reasonKey = unstoredMessageKey(_pendingSave.trouble())};
+    if (unstored.reasonKey.isEmpty())
+        unstored.reasonKey = unstoredMessageKey(SaveOutcome::failed);
+    QStringList pages;
+    for (const PageUpdated& edit : _pendingSave.refused())
+        pages << QStringLiteral("page %1 (%2 characters)").arg(edit.pageId).arg(edit.content.size());
+    unstored.summary = pages.isEmpty() ? QStringLiteral("the last typing of the open page")
+                                       : pages.join(QStringLiteral(", "));
+    return unstored;
 }
 
 QCoro::Task<void> WritingBloc::onEvent(WritingEvent event)
@@ -237,16 +272,16 @@ QCoro::Task<void> WritingBloc::handle(PageUpdated event)
     co_await std::move(flushed);
     if (!self)
         co_return;
-    QCoro::Task<bool> saving = _saveEdit(event);
-    const bool saved = co_await std::move(saving);
+    QCoro::Task<SaveOutcome> saving = _saveEdit(event);
+    const bool saved = co_await std::move(saving) == SaveOutcome::stored;
     if (self && event.refetch && saved)
         add(PageFetched{event.pageId});
 }
 
-QCoro::Task<bool> WritingBloc::_saveEdit(PageUpdated event)
+QCoro::Task<SaveOutcome> WritingBloc::_saveEdit(PageUpdated event)
 {
     if (event.pageId.isEmpty())
-        co_return false;
+        co_return SaveOutcome::failed;
     QPointer<WritingBloc> self(this);
     bool saved = false;
     std::exception_ptr error;
@@ -261,7 +296,7 @@ QCoro::Task<bool> WritingBloc::_saveEdit(PageUpdated event)
             page = co_await findWritingItem<Page>(_getWritingItem, WritingItemType::page,
                                                   event.pageId);
             if (!self)
-                co_return false;
+                co_return SaveOutcome::failed;
         }
         if (page) {
             page->title = event.title;
@@ -277,7 +312,7 @@ QCoro::Task<bool> WritingBloc::_saveEdit(PageUpdated event)
         error = std::current_exception();
     }
     if (!self)
-        co_return false;
+        co_return SaveOutcome::failed;
     _noteSave(event.pageId, saved, error);
 
     // The open page follows the edit only when it is the edited page.
@@ -287,7 +322,7 @@ QCoro::Task<bool> WritingBloc::_saveEdit(PageUpdated event)
         next.currentPage.content = event.content;
         emitState(next);
     }
-    co_return saved;
+    co_return saved ? SaveOutcome::stored : outcomeOf(error);
 }
 
 void WritingBloc::_noteSave(const QString& pageId, bool saved, std::exception_ptr error)

@@ -71,6 +71,8 @@ class WritingBloc : public Bloc<WritingEvent, WritingState> {
     // The same, as a function to hand to whoever reads or sends the stored
     // pages; it does nothing once this holder is gone.
     PendingSaveFlusher pendingSaveFlusher();
+    // What the store lacks of the typing; none when it holds it all.
+    std::optional<UnstoredText> unstored() const;
 
   protected:
     QCoro::Task<void> onEvent(WritingEvent event) override;
@@ -79,8 +81,8 @@ class WritingBloc : public Bloc<WritingEvent, WritingState> {
     QCoro::Task<void> handle(PageFetched event);
     QCoro::Task<void> handle(PageOnDemandFetched event);
     QCoro::Task<void> handle(PageUpdated event);
-    // The save of an edit; true when the store took it.
-    QCoro::Task<bool> _saveEdit(PageUpdated event);
+    // The save of an edit, and whether the store took it.
+    QCoro::Task<SaveOutcome> _saveEdit(PageUpdated event);
     QCoro::Task<void> handle(PageLoaded event);
     QCoro::Task<void> handle(PageRefreshed event);
     QCoro::Task<void> handle(WritingItemDeleted event);

@@ -1,6 +1,7 @@
 #include "data/datasources/local/sql.h"
 
 #include "domain/core/errors.h"
+#include "domain/core/store_refusal.h"
 
 #include <QJsonArray>
 
@@ -16,11 +17,35 @@ namespace sql {
 
 namespace {
 
+// The error of a failed statement, by SQLite's result code.
+[[noreturn]] void throwFor(int code, const QString& message)
+{
+    switch (code & 0xff) {
+    case SQLITE_FULL:
+        throw StoreRefusalError(StoreRefusalError::Reason::diskFull, message);
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_CANTOPEN:
+    case SQLITE_AUTH:
+        throw StoreRefusalError(StoreRefusalError::Reason::notWritable, message);
+    default:
+        throw DatabaseError(message);
+    }
+}
+
 [[noreturn]] void fail(const QSqlError& error)
 {
     // The driver's text names the statement's failure (e.g. a unique index);
     // bound values are not part of it.
-    throw DatabaseError(error.text());
+    bool isCode = false;
+    const int code = error.nativeErrorCode().toInt(&isCode);
+    throwFor(isCode ? code : SQLITE_ERROR, error.text());
+}
+
+// The connection's last failure.
+[[noreturn]] void fail(sqlite3* db)
+{
+    throwFor(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
 }
 
 } // namespace
@@ -133,7 +158,7 @@ Reader::Reader(sqlite3* db, const QString& statement) : _db(db)
     const QByteArray utf8 = statement.toUtf8();
     if (sqlite3_prepare_v2(_db, utf8.constData(), static_cast<int>(utf8.size()), &_statement,
                            nullptr) != SQLITE_OK)
-        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(_db)));
+        fail(_db);
 }
 
 Reader::~Reader()
@@ -158,7 +183,7 @@ void Reader::bind(const QVariantList& values)
             rc = sqlite3_bind_int64(_statement, index, v.toLongLong());
         }
         if (rc != SQLITE_OK)
-            throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(_db)));
+            fail(_db);
         ++index;
     }
 }
@@ -172,7 +197,7 @@ bool Reader::next()
         return false;
     const QString error = QString::fromUtf8(sqlite3_errmsg(_db));
     sqlite3_reset(_statement);
-    throw DatabaseError(error);
+    throwFor(rc, error);
 }
 
 void Reader::reset()
@@ -183,7 +208,7 @@ void Reader::reset()
 void Binder::check(int rc)
 {
     if (rc != SQLITE_OK)
-        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(_db)));
+        fail(_db);
 }
 
 void Binder::text(const QString& text)
@@ -234,7 +259,7 @@ Writer::Writer(sqlite3* db, const QString& statement) : _db(db)
     const QByteArray utf8 = statement.toUtf8();
     if (sqlite3_prepare_v3(_db, utf8.constData(), static_cast<int>(utf8.size()),
                            SQLITE_PREPARE_PERSISTENT, &_statement, nullptr) != SQLITE_OK)
-        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(_db)));
+        fail(_db);
 }
 
 Writer::~Writer()
@@ -259,7 +284,7 @@ void Writer::run()
     sqlite3_reset(_statement);
     sqlite3_clear_bindings(_statement);
     if (failed)
-        throw DatabaseError(error);
+        throwFor(rc, error);
 }
 
 qint64 Writer::lastInsertId() const

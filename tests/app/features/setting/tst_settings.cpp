@@ -36,7 +36,9 @@
 #include "app/widgets/fields/styled_switch_field.h"
 #include "app/widgets/fields/styled_text_field.h"
 #include "app/widgets/fields/styled_toggle_field.h"
+#include "app/widgets/dialog/confirm_dialog.h"
 #include "support/fake_scheduler.h"
+#include "support/refusing_vfs.h"
 
 #include <QAccessible>
 #include <QBuffer>
@@ -193,9 +195,15 @@ class TestSettings : public QObject {
         QVERIFY2(_service.start(), qPrintable(_service.errorString()));
         _service.applyToAppSettings();
         installWritingWorkspace();
+        // Every database opens on a file system that refuses writes on demand.
+        testsupport::RefusingVfs::install();
     }
 
     void init() { QVERIFY(_service.reset()); }
+    void cleanup()
+    {
+        testsupport::RefusingVfs::install().setMode(testsupport::RefusingVfs::Mode::pass);
+    }
 
     // The stored interval in whole minutes, at least one.
     void snapshotIntervalShows_data()
@@ -568,6 +576,40 @@ class TestSettings : public QObject {
         QCOMPARE(shell->dialogs()->layers().size(), 0);
         QVERIFY(!shell->app.get<AuthenticationBloc>().isAuthenticated());
         QVERIFY(!storedProfile(*shell).authenticated);
+    }
+
+    // While the store refuses the open page, logging out asks first: the
+    // writer stays with the text, or agrees to lose it.
+    void signingOutWithTextTheStoreRefusedAsksFirst()
+    {
+        using testsupport::RefusingVfs;
+        auto shell = openWriting();
+        QVERIFY(shell);
+        WritingScreen* screen = writingScreen(*shell);
+        screen->editor()->editor()->setFocus();
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("could not be saved")));
+        RefusingVfs::install().setMode(RefusingVfs::Mode::full);
+        QTest::keyClicks(screen->editor()->editor(), QStringLiteral("kept"));
+        auto ask = [&] {
+            return shell->window()->findChild<ConfirmDialog*>(
+                QStringLiteral("unstoredSignOutDialog"));
+        };
+        SettingDialog* dialog = openDialog(*shell);
+        QVERIFY(dialog);
+        dialog->tabs()->setCurrentIndex(2);
+        click(dialog->logoutButton());
+        QTRY_VERIFY(ask());
+        QVERIFY(ask()->accessibleName().contains(UxLocalizations().unstoredSignOutConfirm()));
+        click(ask()->findChild<QWidget*>(QStringLiteral("cancelButton")));
+        QTRY_VERIFY(!ask());
+        QVERIFY(shell->app.get<AuthenticationBloc>().isAuthenticated());
+        QCOMPARE(shell->location(), Routes::writing);
+        QVERIFY(screen->editor()->getContent().endsWith(QStringLiteral("kept")));
+
+        click(dialog->logoutButton());
+        QTRY_VERIFY(ask());
+        click(ask()->findChild<QWidget*>(QStringLiteral("confirmButton")));
+        QTRY_COMPARE(shell->location(), Routes::login);
     }
 
     // The title bar's button slides the panel in; its entry opens the

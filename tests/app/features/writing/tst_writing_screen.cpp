@@ -19,8 +19,11 @@
 #include "app/widgets/dialog/styled_dialog.h"
 #include "core/utils/helper.h"
 #include "data/datasources/local/local_database.h"
+#include "app/l10n/message_text.h"
+#include "support/refusing_vfs.h"
 #include "support/task_wait.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QSignalSpy>
@@ -134,6 +137,9 @@ class TestWritingScreen : public QObject {
     Q_OBJECT
 
   private slots:
+    // Every connection runs on a file system that refuses writes on demand.
+    void initTestCase() { testsupport::RefusingVfs::install(); }
+    void cleanup() { testsupport::RefusingVfs::install().setMode(testsupport::RefusingVfs::Mode::pass); }
     void firstLoadOpensTheMostRecentPage();
     void titleRules_data();
     void titleRules();
@@ -160,6 +166,8 @@ class TestWritingScreen : public QObject {
     void whatReadsOrLeavesThePageStoresItFirst_data();
     void whatReadsOrLeavesThePageStoresItFirst();
     void aFailedSaveIsShownOnceAndItsTextKept();
+    void aRefusingStoreIsShownUntilASaveSucceeds_data();
+    void aRefusingStoreIsShownUntilASaveSucceeds();
     void quickSwitchesWhileASaveRunsKeepEachTextInItsPage();
     void typingReachesTheStoreWithinTheBoundWithRealWaits();
     void theEditorTakesTheFocusWhenAPageShows();
@@ -661,6 +669,53 @@ void TestWritingScreen::aFailedSaveIsShownOnceAndItsTextKept()
     QCOMPARE(s.notices, QStringList{"updateFail"});
 }
 
+void TestWritingScreen::aRefusingStoreIsShownUntilASaveSucceeds_data()
+{
+    QTest::addColumn<int>("refusal");
+    QTest::addColumn<QString>("messageKey");
+    QTest::newRow("a full disk") << int(testsupport::RefusingVfs::Mode::full)
+                                 << "pageNotStoredDiskFull";
+    QTest::newRow("a file that may not be written")
+        << int(testsupport::RefusingVfs::Mode::readOnly) << "pageNotStoredNotWritable";
+}
+
+void TestWritingScreen::aRefusingStoreIsShownUntilASaveSucceeds()
+{
+    using testsupport::RefusingVfs;
+    QFETCH(int, refusal);
+    QFETCH(QString, messageKey);
+    RefusingVfs& disk = RefusingVfs::install();
+    Screen s;
+    s.open("A");
+    s.writing.pendingSave().setRetryWait(20);
+    auto* notice = s.screen->findChild<QLabel*>(QStringLiteral("unstoredPageNotice"));
+    QVERIFY(notice);
+    QVERIFY(notice->isHidden());
+
+    disk.setMode(RefusingVfs::Mode(refusal));
+    QTest::ignoreMessage(QtCriticalMsg,
+                         QRegularExpression(QStringLiteral("page A could not be saved")));
+    s.typeInEditor("1");
+    QTRY_VERIFY(!notice->isHidden());
+    QCOMPARE(notice->text(), messageText(messageKey));
+    QCOMPARE(notice->accessibleName(), notice->text());
+    QCOMPARE(s.editor()->toPlainText(), QStringLiteral("a01"));
+    QCOMPARE(s.stored("A"), QStringLiteral("a0"));
+    // The save is tried again without a key, and the notice stays, also
+    // once the passing toast has gone.
+    const int refused = disk.refusedWrites();
+    QTRY_VERIFY(disk.refusedWrites() >= refused + 2);
+    QVERIFY(!notice->isHidden());
+    QCOMPARE(s.stored("A"), QStringLiteral("a0"));
+    QVERIFY(!s.writing.unstored()->reasonKey.isEmpty());
+
+    // Room again: stored with no key, and the notice goes.
+    disk.setMode(RefusingVfs::Mode::pass);
+    QTRY_COMPARE(s.stored("A"), QStringLiteral("a01"));
+    QTRY_VERIFY(notice->isHidden());
+    QVERIFY(!s.writing.unstored());
+}
+
 void TestWritingScreen::quickSwitchesWhileASaveRunsKeepEachTextInItsPage()
 {
     Screen s;
@@ -781,6 +836,8 @@ void TestWritingScreen::theTextSurvivesTheProcessBeingEnded_data()
     QTest::newRow("SIGTERM") << "held" << int(SIGTERM);
     // Real waits: the pause has stored it when the process is killed.
     QTest::newRow("SIGKILL 300 ms after the last key") << "real" << int(SIGKILL);
+    // The disk refuses: the last try fails, and the log says what is lost.
+    QTest::newRow("SIGTERM on a full disk") << "full" << int(SIGTERM);
 }
 
 void TestWritingScreen::theTextSurvivesTheProcessBeingEnded()
@@ -788,7 +845,7 @@ void TestWritingScreen::theTextSurvivesTheProcessBeingEnded()
     QFETCH(QString, mode);
     QFETCH(int, signalNumber);
     QProcess host;
-    host.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    host.setProcessChannelMode(QProcess::SeparateChannels);
     host.start(QStringLiteral(WRITING_HOST), {mode, QStringLiteral("typed on")});
     QVERIFY(host.waitForStarted());
     QByteArray line;
@@ -801,6 +858,7 @@ void TestWritingScreen::theTextSurvivesTheProcessBeingEnded()
         QTest::qWait(300); // the writer's hand off the keys, not a bound
     ::kill(pid_t(host.processId()), signalNumber);
     QVERIFY(host.waitForFinished(60000));
+    const QString log = QString::fromUtf8(host.readAllStandardError());
     if (signalNumber == SIGTERM) {
         QCOMPARE(host.exitStatus(), QProcess::NormalExit);
         QCOMPARE(host.exitCode(), 0);
@@ -810,7 +868,14 @@ void TestWritingScreen::theTextSurvivesTheProcessBeingEnded()
         auto db = LocalDatabase::open(folder);
         const auto page = db->pages().getById(QStringLiteral("A"));
         QVERIFY(page);
-        QCOMPARE(page->content, QStringLiteral("a0typed on"));
+        if (mode == u"full") {
+            QCOMPARE(page->content, QStringLiteral("a0"));
+            QVERIFY2(log.contains(QStringLiteral("asked to end, the store did not take page A "
+                                                 "(10 characters)")),
+                     qPrintable(log));
+        } else {
+            QCOMPARE(page->content, QStringLiteral("a0typed on"));
+        }
     }
     QDir(folder).removeRecursively();
 }

@@ -3,11 +3,14 @@
 // text it is given into the editor, prints "typed <data folder>" and runs
 // until it is ended. The end of the run is wired as the program's entry
 // point wires it. "held" keeps the typing from being saved by its waits, so
-// only the way the process ends can store it; "real" uses the real waits.
+// only the way the process ends can store it; "real" uses the real waits;
+// "full" holds them too, and the disk refuses every write once the page is
+// open.
 #include "app/app/desktop_app.h"
 #include "app/core/timing/delays.h"
 #include "app/features/writing/pages/writing_screen.h"
 #include "platform/process/quit_signals.h"
+#include "support/refusing_vfs.h"
 #include "workspace_fixture.h"
 
 #include <QTest>
@@ -21,8 +24,11 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     if (args.size() < 3)
         return 2;
-    const bool held = args.at(1) == QLatin1String("held");
+    const bool full = args.at(1) == QLatin1String("full");
+    const bool held = full || args.at(1) == QLatin1String("held");
     const QString text = args.at(2);
+    if (full)
+        testsupport::RefusingVfs::install();
 
     testsupport::Workspace w;
     w.f.dir.setAutoRemove(false);
@@ -36,7 +42,11 @@ int main(int argc, char** argv)
     else
         w.writing.pendingSave().setWaits(Delays::pageSavePauseMs, Delays::pageSaveLongestMs);
 
+    if (full)
+        testsupport::RefusingVfs::install().setMode(testsupport::RefusingVfs::Mode::full);
+
     DesktopApp::setPendingSaveFlusher(w.writing.pendingSaveFlusher());
+    DesktopApp::setUnstoredCheck([&w] { return w.writing.unstored(); });
     QObject::connect(QuitSignals::install(), &QuitSignals::received, &app,
                      [] { DesktopApp::flushAndQuit(); });
 

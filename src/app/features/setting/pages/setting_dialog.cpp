@@ -9,11 +9,14 @@
 #include "app/features/setting/widgets/styled_editor_background_field.h"
 #include "app/features/sync/sync_cubit.h"
 #include "app/features/writing/writing_bloc.h"
+#include "app/l10n/message_text.h"
 #include "app/l10n/ux_localizations.h"
 #include "app/widgets/buttons/editor_background.h"
 #include "app/widgets/buttons/loading_elevated_button.h"
 #include "app/widgets/controls/side_tab_view.h"
+#include "app/widgets/dialog/confirm_dialog.h"
 #include "app/widgets/dialog/dialog_host.h"
+#include "app/widgets/dialog/styled_dialog.h"
 #include "app/widgets/dialog/legal_dialogs.h"
 #include "app/widgets/dialog/styled_toast.h"
 #include "app/widgets/fields/styled_switch_field.h"
@@ -332,7 +335,7 @@ void SettingDialog::_submitSnapshotInterval()
         [&](DesktopSetting& s) { s.snapshotInterval = *milliseconds; }, true);
 }
 
-QCoro::Task<void> SettingDialog::_signOut()
+QCoro::Task<void> SettingDialog::_signOut(bool lossAgreed)
 {
     QPointer<SettingDialog> self(this);
     _logout->start();
@@ -340,6 +343,28 @@ QCoro::Task<void> SettingDialog::_signOut()
         _logout->stop();
         StyledToast::info(UxLocalizations().deviceOffline());
         co_return;
+    }
+    if (!lossAgreed && ServiceLocator::instance().isRegistered<WritingBloc>()) {
+        auto& writing = get<WritingBloc>();
+        QCoro::Task<void> flushed = writing.flushPendingSave();
+        co_await std::move(flushed);
+        if (!self)
+            co_return;
+        if (const std::optional<UnstoredText> unstored = writing.unstored()) {
+            // The writer may copy the text out of the editor first.
+            _logout->stop();
+            auto* ask = new ConfirmDialog(messageText(unstored->reasonKey) +
+                                              QStringLiteral("\n\n") +
+                                              UxLocalizations().unstoredSignOutConfirm(),
+                                          [self] {
+                                              if (self)
+                                                  fireAndForget(self->_signOut(true),
+                                                                QStringLiteral("sign-out failed"));
+                                          });
+            ask->setObjectName(QStringLiteral("unstoredSignOutDialog"));
+            StyledDialog::show(ask);
+            co_return;
+        }
     }
     DataResponse<bool> result;
     try {

@@ -56,7 +56,9 @@ class SettingDialog : public StyledDialog {
     QWidget* _accountTab();
     QWidget* _aboutTab();
     void _submitSnapshotInterval();
-    QCoro::Task<void> _signOut();
+    // Signs out; while the store lacks some of the open page's text, only
+    // once the writer agreed to lose it.
+    QCoro::Task<void> _signOut(bool lossAgreed = false);
     QCoro::Task<void> _importBackground();
     void _translate();
 

@@ -148,6 +148,12 @@ void installWritingWorkspace()
         QCoro::Task<void> flushed = locator.get<WritingBloc>().flushPendingSave();
         co_await std::move(flushed);
     });
+    DesktopApp::setUnstoredCheck([]() -> std::optional<UnstoredText> {
+        auto& locator = ServiceLocator::instance();
+        if (!locator.isRegistered<WritingBloc>())
+            return std::nullopt;
+        return locator.get<WritingBloc>().unstored();
+    });
     DesktopApp::setScreen(Routes::writing, [](const Clock& clock) -> QWidget* {
         auto& locator = ServiceLocator::instance();
         auto& sync = locator.get<SyncCubit>();

@@ -5,6 +5,7 @@
 #include "app/features/editor/tarneditor_body.h"
 #include "app/features/writing/page_tree_bloc.h"
 #include "app/features/writing/pages/writing_editor_services.h"
+#include "app/features/writing/widgets/unstored_page_notice.h"
 #include "app/features/writing/writing_bloc.h"
 #include "app/l10n/ux_localizations.h"
 #include "app/widgets/buttons/editor_background.h"
@@ -110,6 +111,8 @@ WritingScreen::WritingScreen(WritingBloc& writing, PageTreeBloc& tree, WritingCo
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
+    // While the store refuses the page, the writer sees it above the text.
+    column->addWidget(new UnstoredPageNotice(_writing.pendingSave(), this));
     _body = new QStackedWidget(this);
     column->addWidget(_body);
 

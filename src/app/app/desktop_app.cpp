@@ -67,6 +67,14 @@ UnstoredCheck& unstoredCheck()
     return check;
 }
 
+// The system asked the program to end: the quit closes the window without
+// asking (nobody may be there to answer).
+bool& endingOnRequest()
+{
+    static bool ending = false;
+    return ending;
+}
+
 QCoro::Task<void> flushThenSignal(std::shared_ptr<bool> done, QPointer<QEventLoop> loop)
 {
     try {
@@ -90,6 +98,7 @@ QCoro::Task<void> flushThenQuit()
         Logger::error(QStringLiteral("asked to end, the store did not take %1")
                           .arg(unstored->summary),
                       unstored->reasonKey);
+    endingOnRequest() = true;
     QCoreApplication::quit();
 }
 
@@ -162,6 +171,7 @@ void DesktopApp::flushAndQuit()
     // still waits for it, within its bound.
     static bool asked = false;
     if (std::exchange(asked, true)) {
+        endingOnRequest() = true;
         QCoreApplication::quit();
         return;
     }
@@ -260,7 +270,7 @@ bool DesktopApp::eventFilter(QObject* watched, QEvent* event)
     if (watched == _window.get() && event->type() == QEvent::Close) {
         // Closed with everything stored (or agreed to lose the rest): the
         // end of the run stores whatever came since.
-        if (_closeAgreed || !unstoredText()) {
+        if (_closeAgreed || endingOnRequest() || !unstoredText()) {
             fireAndForget(flushPendingSave(), QStringLiteral("the last edit could not be stored"));
             return QObject::eventFilter(watched, event);
         }

@@ -8,6 +8,7 @@
 #include "app/core/routes/beamer_delegates.h"
 #include "app/core/routes/routes.h"
 #include "app/core/theme/theme_cubit.h"
+#include "app/features/audio/audio_cubit.h"
 #include "app/features/auth/authentication_bloc.h"
 #include "app/features/font/font_cubit.h"
 #include "app/features/profile/profile_cubit.h"
@@ -37,6 +38,11 @@ DesktopAppReactions::DesktopAppReactions(QObject* parent) : QObject(parent)
                 // socket end, the first sync's too.
                 fireAndForget(get<SyncCubit>().stopScheduleSync(),
                               QStringLiteral("sync not stopped at sign-out"));
+                // The ambience was the writer's: the sign-in screen is quiet.
+                if (ServiceLocator::instance().isRegistered<AudioCubit>()) {
+                    get<AudioCubit>().stop();
+                    get<AudioCubit>().toggleSoundEffect(false);
+                }
                 get<AppNotices>().dismissTopmost();
                 get<BeamerDelegates>().beamToNamed(Routes::login, true);
             } else if (next.status == AuthenticationStatus::authenticated) {

@@ -94,6 +94,7 @@ class UxLocalizations {
     Q_PROPERTY(QString fontFamilyDownloadConfirm READ fontFamilyDownloadConfirm)
     Q_PROPERTY(QString fontFamilyDownloadHelp READ fontFamilyDownloadHelp)
     Q_PROPERTY(QString fontSize READ fontSize)
+    Q_PROPERTY(QString fonts READ fonts)
     Q_PROPERTY(QString forgotPassword READ forgotPassword)
     Q_PROPERTY(QString fullWidth READ fullWidth)
     Q_PROPERTY(QString group READ group)
@@ -101,6 +102,7 @@ class UxLocalizations {
     Q_PROPERTY(QString history READ history)
     Q_PROPERTY(QString icon READ icon)
     Q_PROPERTY(QString imageTooLarge READ imageTooLarge)
+    Q_PROPERTY(QString images READ images)
     Q_PROPERTY(QString import READ import)
     Q_PROPERTY(QString importFail READ importFail)
     Q_PROPERTY(QString importSuccess READ importSuccess)
@@ -217,6 +219,7 @@ class UxLocalizations {
     Q_PROPERTY(QString welcomeString READ welcomeString)
     Q_PROPERTY(QString whiteNoise READ whiteNoise)
     Q_PROPERTY(QString whiteNoiseDownloadConfirm READ whiteNoiseDownloadConfirm)
+    Q_PROPERTY(QString whiteNoiseNotDownloaded READ whiteNoiseNotDownloaded)
     Q_PROPERTY(QString wide READ wide)
     Q_PROPERTY(QString wordCountName READ wordCountName)
     Q_PROPERTY(QString writeSomething READ writeSomething)
@@ -306,6 +309,8 @@ class UxLocalizations {
     QString fontFamilyDownloadConfirm() const { return text(u"fontFamilyDownloadConfirm"); }
     QString fontFamilyDownloadHelp() const { return text(u"fontFamilyDownloadHelp"); }
     QString fontSize() const { return text(u"fontSize"); }
+    // The label of the font files' group in the open-file dialog.
+    QString fonts() const { return text(u"fonts"); }
     QString forgotPassword() const { return text(u"forgotPassword"); }
     QString fullWidth() const { return text(u"fullWidth"); }
     QString group() const { return text(u"group"); }
@@ -313,6 +318,8 @@ class UxLocalizations {
     QString history() const { return text(u"history"); }
     QString icon() const { return text(u"icon"); }
     QString imageTooLarge() const { return text(u"imageTooLarge"); }
+    // The label of the pictures' group in the open-file dialog.
+    QString images() const { return text(u"images"); }
     QString import() const { return text(u"import"); }
     QString importFail() const { return text(u"importFail"); }
     QString importSuccess() const { return text(u"importSuccess"); }
@@ -429,6 +436,8 @@ class UxLocalizations {
     QString welcomeString() const { return text(u"welcomeString"); }
     QString whiteNoise() const { return text(u"whiteNoise"); }
     QString whiteNoiseDownloadConfirm() const { return text(u"whiteNoiseDownloadConfirm"); }
+    // The question of the white-noise switch when the current recording is not here.
+    QString whiteNoiseNotDownloaded() const { return text(u"whiteNoiseNotDownloaded"); }
     QString wide() const { return text(u"wide"); }
     QString wordCountName() const { return text(u"wordCountName"); }
     QString writeSomething() const { return text(u"writeSomething"); }

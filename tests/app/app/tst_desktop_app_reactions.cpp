@@ -7,6 +7,7 @@
 #include "app/core/notices/app_notices.h"
 #include "app/core/routes/routes.h"
 #include "app/core/theme/theme_cubit.h"
+#include "app/features/audio/audio_cubit.h"
 #include "app/features/auth/authentication_bloc.h"
 #include "app/features/profile/profile_cubit.h"
 #include "app/features/side_menu/side_menu_cubit.h"
@@ -16,6 +17,9 @@
 #include "support/app/critical_lines.h"
 #include "support/stand_in_service.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
@@ -247,6 +251,34 @@ class TestDesktopAppReactions : public QObject {
             testsupport::waitFor(app.get<ProfileCubit>().getProfile());
         QCOMPARE(critical.seen(), QStringList{});
         QCOMPARE(app.storedProfile().appTheme, 1);
+    }
+
+    // Signing out ends the writer's ambience: the white noise stops and the
+    // typing sounds go off.
+    void signingOutSilencesTheAmbience()
+    {
+        AppFixture app;
+        startSignedIn(app);
+        app.get<BeamerDelegates>().start();
+        DesktopAppReactions reactions;
+        auto& audio = app.get<AudioCubit>();
+        const QString recording = AudioCubit::whiteNoisePath(QStringLiteral("rain"));
+        QVERIFY(QDir().mkpath(QFileInfo(recording).absolutePath()));
+        QFile file(recording);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("ID3 made up");
+        file.close();
+        testsupport::waitFor(audio.playWhiteNoise());
+        audio.toggleSoundEffect(true);
+        QCOMPARE(audio.state().status, AudioStatus::playing);
+        app.audio.log().clear();
+
+        app.get<AuthenticationBloc>().add(AuthenticationLogoutRequested{});
+        QTRY_VERIFY(!app.get<AuthenticationBloc>().isAuthenticated());
+        QTRY_COMPARE(app.get<BeamerDelegates>().currentLocation(), Routes::login);
+        QCOMPARE(audio.state().status, AudioStatus::stopped);
+        QVERIFY(!audio.state().isSoundEffectOn);
+        QTRY_VERIFY(app.audio.log().contains(QStringLiteral("white_noise_player stop")));
     }
 
     void offlineSaveSendsNothing()

@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -140,16 +141,41 @@ class TestAppState : public QObject {
     }
 
     // The page export's dialog never opens in the working folder: first in
-    // the documents folder, then where the user saved last.
+    // the documents folder, or the home folder when there is none, then
+    // where the user saved last.
+    void theSaveDialogStartsInTheDocumentsThenTheLastFolder_data()
+    {
+        QTest::addColumn<bool>("documents"); // whether the documents folder is there
+        QTest::newRow("a documents folder") << true;
+        QTest::newRow("no documents folder") << false;
+    }
     void theSaveDialogStartsInTheDocumentsThenTheLastFolder()
     {
+        QFETCH(bool, documents);
+        // A home of its own, with no folders of the desktop named in it.
+        QTemporaryDir home;
+        const QByteArray oldHome = qgetenv("HOME");
+        const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("HOME", home.path().toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral(".config")).toLocal8Bit());
+        const auto restore = qScopeGuard([&] {
+            qputenv("HOME", oldHome);
+            if (oldConfig.isNull())
+                qunsetenv("XDG_CONFIG_HOME");
+            else
+                qputenv("XDG_CONFIG_HOME", oldConfig);
+        });
+        const QString named = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        QVERIFY(!named.isEmpty());
+        if (documents)
+            QVERIFY(QDir().mkpath(named));
+        QCOMPARE(QFileInfo(named).isDir(), documents);
+        const QString start = documents ? named : home.path();
+
         QTemporaryDir elsewhere;
         DesktopSaveFileDialog dialog;
-        const QString documents =
-            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        QVERIFY(!documents.isEmpty());
         QCOMPARE(dialog.startPath(QStringLiteral("Page.md")),
-                 QDir(documents).filePath(QStringLiteral("Page.md")));
+                 QDir(start).filePath(QStringLiteral("Page.md")));
         dialog.remember(elsewhere.filePath(QStringLiteral("Old.md")));
         QCOMPARE(dialog.startPath(QStringLiteral("Story.zip")),
                  QDir(elsewhere.path()).filePath(QStringLiteral("Story.zip")));
@@ -159,7 +185,7 @@ class TestAppState : public QObject {
                  QFileInfo(elsewhere.path()).absoluteFilePath());
         dialog.remember(elsewhere.filePath(QStringLiteral("gone/x.md")));
         QCOMPARE(dialog.startPath(QStringLiteral("x.md")),
-                 QDir(documents).filePath(QStringLiteral("x.md")));
+                 QDir(start).filePath(QStringLiteral("x.md")));
     }
 
     void routeGuard_data()

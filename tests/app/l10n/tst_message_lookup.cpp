@@ -140,7 +140,7 @@ class TestMessageLookup : public QObject {
     {
         CompositeMessageLookup lookup;
         lookup.addLocale("en", [](const QString&) { return &englishMessages(); });
-        QCOMPARE(lookup.lookupMessage("en_US", u"editorWidth", {}), std::nullopt);
+        QCOMPARE(lookup.lookupMessage("en_US", u"moveToRecycler", {}), std::nullopt);
         QCOMPARE(lookup.lookupMessage("en_US", u"noSuchKey", {}), std::nullopt);
     }
 

@@ -4,6 +4,7 @@
 #include <QSet>
 #include <QTest>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -31,8 +32,8 @@ class TestMessageTables : public QObject {
     {
         QTest::addColumn<QString>("language");
         QTest::addColumn<qsizetype>("keyCount");
-        QTest::newRow("Chinese") << QStringLiteral("zh") << qsizetype(425);
-        QTest::newRow("English") << QStringLiteral("en") << qsizetype(423);
+        QTest::newRow("Chinese") << QStringLiteral("zh") << qsizetype(428);
+        QTest::newRow("English") << QStringLiteral("en") << qsizetype(427);
     }
 
     // Lookups are binary searches, so a key out of order or twice would hide others.
@@ -57,8 +58,8 @@ class TestMessageTables : public QObject {
 
     void tableKeys_data() { tableShape_data(); }
 
-    // Every key the screens read and every key nothing reads, by name; only the two
-    // keys the English table leaves out are missing there.
+    // Every key the screens read and every key nothing reads, by name; only the
+    // key the English table leaves out is missing there.
     void tableKeys()
     {
         QFETCH(QString, language);
@@ -84,6 +85,35 @@ class TestMessageTables : public QObject {
         }
     }
 
+    // What a screen reads is in the table's own language: a Chinese text with no
+    // Chinese in it (an English name left behind) shows English in the Chinese
+    // interface, and an English text in Chinese the other way round.
+    void screenTextsAreInTheirLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("key");
+        for (const UxTextFixture::Text& text : UxTextFixture::instance().read) {
+            if (UxTextFixture::instance().functionKeys.contains(text.key))
+                continue;
+            const QByteArray key = text.key.toLatin1();
+            QTest::addRow("zh %s", key.constData()) << QStringLiteral("zh") << text.key;
+            QTest::addRow("en %s", key.constData()) << QStringLiteral("en") << text.key;
+        }
+    }
+    void screenTextsAreInTheirLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, key);
+        const MessageEntry* entry = tableFor(language).find(QStringView(key));
+        QVERIFY2(entry, qPrintable(key));
+        const QString text = entry->apply({});
+        const bool chinese = std::any_of(text.begin(), text.end(), [](QChar c) {
+            return (c.unicode() >= 0x3000 && c.unicode() <= 0x9fff) ||
+                   (c.unicode() >= 0xff00 && c.unicode() <= 0xffef);
+        });
+        QVERIFY2(chinese == (language == u"zh"), qPrintable(text));
+    }
+
     void messageFunctions_data()
     {
         QTest::addColumn<QString>("language");
@@ -97,12 +127,12 @@ class TestMessageTables : public QObject {
             const char16_t* zh;
             const char16_t* en;
         } oneArgument[] = {
-            {"actionFail", u"X失败，请重试~", u"X fail,please try again~"},
-            {"actionSuccess", u"X成功~", u"X success~"},
+            {"actionFail", u"X失败，请重试~", u"X failed, please try again~"},
+            {"actionSuccess", u"X成功~", u"X succeeded~"},
             {"addItem", u"添加X", u"Add X"},
             {"deleteItem", u"删除X", u"Delete X"},
             {"editItem", u"编辑X", u"Edit X"},
-            {"itemExist", u"X已存在", u"X exist"},
+            {"itemExist", u"X已存在", u"X exists"},
             {"noItem", u"还没有X", u"No X"},
             {"notExist", u"X不存在", u"This X does not exist."},
             {"switchEditorMode", u"已切换到X", u"Switch to X"},
@@ -119,9 +149,9 @@ class TestMessageTables : public QObject {
         QTest::newRow("zh range") << QStringLiteral("zh") << lengthRange << QVariantList{1, 100}
                                   << QStringLiteral("长度为1-100");
         QTest::newRow("en range") << QStringLiteral("en") << lengthRange << QVariantList{1, 100}
-                                  << QStringLiteral("1-100 length");
+                                  << QStringLiteral("Length 1-100");
         QTest::newRow("en range order") << QStringLiteral("en") << lengthRange << QVariantList{7, 3}
-                                        << QStringLiteral("7-3 length");
+                                        << QStringLiteral("Length 7-3");
 
         // Arguments enter the text untouched: no placeholder in them is expanded.
         const QVariantList tricky{QStringLiteral("%1{name}$0\\n"), QStringLiteral("%2")};

@@ -386,9 +386,9 @@ class TestDesktopApp : public QObject {
             const char16_t* description;
         };
         QList<Line> lines{
-            {"L", true, u"Toggle Theme"}, {"H", true, u"Toggle SideMenu"},
-            {"F", true, u"Search"},       {"O", true, u"Recent Open"},
-            {"I", true, u"Insert Image"}, {"K", true, u"Setting"},
+            {"L", true, u"Toggle Theme"}, {"H", true, u"Toggle Side Menu"},
+            {"F", true, u"Search"},       {"O", true, u"Recently Opened"},
+            {"I", true, u"Insert Image"}, {"K", true, u"Settings"},
             {"N", true, u"Add Page"},     {"E", true, u"Export"},
             {"Z", true, u"Zen Mode"},     {"P", true, u"Preview"},
             {"S", true, u"Sound Effect"}, {"Escape", false, u"Close Dialog"},

@@ -129,7 +129,7 @@ class TestLoginScreen : public QObject {
         shell.press(Qt::Key_Return);
         QTRY_COMPARE(toasts.size(), 1);
         QCOMPARE(toasts.at(0).at(0).toString(),
-                 u"Username or password incorrect,please try again.");
+                 u"Username or password incorrect, please try again.");
         QCOMPARE(shell.location(), Routes::login);
         QCOMPARE(shell.find<QLineEdit>(QStringLiteral("usernameInput"))->text(),
                  StandInService::demoUsername());

@@ -188,13 +188,13 @@ class TestSyncViews : public QObject {
         ShellFixture& shell = *onScreen;
         FirstSyncScreen* screen = windowScreen(shell);
         QVERIFY(screen);
-        QTRY_COMPARE(shell.find<QLabel>(QStringLiteral("welcomeText"))->text(), u"welcome,");
+        QTRY_COMPARE(shell.find<QLabel>(QStringLiteral("welcomeText"))->text(), u"Welcome,\u00A0");
         QCOMPARE(shell.find<QLabel>(QStringLiteral("usernameText"))->text(),
                  StandInService::demoUsername());
         QCOMPARE(shell.find<QLabel>(QStringLiteral("firstSyncRequiredText"))->text(),
                  u"First sync required");
         QCOMPARE(shell.find<QLabel>(QStringLiteral("pageOnDemandText"))->text(),
-                 u"(Pages on demanded in firsy sync)");
+                 u"(In the first sync, pages are loaded on demand)");
         QVERIFY(!shell.find<QLabel>(QStringLiteral("firstSyncPicture"))->pixmap().isNull());
         QCOMPARE(screen->startButton()->accessibleName(), u"Start Initialization");
         QCOMPARE(screen->startButton()->sizeHint().width(), 300);
@@ -219,7 +219,7 @@ class TestSyncViews : public QObject {
         shell.app.connectivity->set(ConnectivityResult::none);
         QTRY_VERIFY(!Global::isConnected);
         click(screen.startButton());
-        QTRY_COMPARE(texts(toasts), QStringList{u"Device offline,please try again~"_qs});
+        QTRY_COMPARE(texts(toasts), QStringList{u"Device offline, please try again~"_qs});
         QTRY_VERIFY(!screen.startButton()->isShrunk());
         QVERIFY(!screen.startButton()->isLoading());
         QVERIFY(!screen.isBusy());
@@ -261,7 +261,7 @@ class TestSyncViews : public QObject {
         QTRY_COMPARE(harness->firstSync.starts.size(), 1);
         harness->firstSyncStatus(SyncStatus::pulling);
         harness->firstSyncStatus(SyncStatus::error);
-        QTRY_COMPARE(texts(toasts), QStringList{u"Sync fail,please try again~"_qs});
+        QTRY_COMPARE(texts(toasts), QStringList{u"Sync failed, please try again~"_qs});
         QVERIFY(!screen.startButton()->isLoading());
         QVERIFY(!screen.isBusy());
         // A repeated error publishes nothing and shows no second toast.
@@ -329,10 +329,10 @@ class TestSyncViews : public QObject {
         QTest::addColumn<bool>("requestFails");
         QTest::addColumn<QString>("toast");
         QTest::addColumn<QString>("location");
-        QTest::newRow("offline") << false << false << "Device offline,please try again~"
+        QTest::newRow("offline") << false << false << "Device offline, please try again~"
                                  << Routes::firstSync;
         QTest::newRow("request cut")
-            << true << true << "Logout fail,please try again~" << Routes::firstSync;
+            << true << true << "Logout failed, please try again~" << Routes::firstSync;
         QTest::newRow("signed out") << true << false << QString() << Routes::login;
     }
     void logout()
@@ -392,7 +392,7 @@ class TestSyncViews : public QObject {
             {SyncStatus::pulling, Icons::Glyph::sync, syncing, false},
             {SyncStatus::readyToPush, Icons::Glyph::sync, syncing, false},
             {SyncStatus::pushing, Icons::Glyph::sync, syncing, false},
-            {SyncStatus::error, Icons::Glyph::alert, "Sync fail,please try again~ Click To Sync",
+            {SyncStatus::error, Icons::Glyph::alert, "Sync failed, please try again~ Click To Sync",
              true},
             {SyncStatus::stopped, Icons::Glyph::alert, "Sync Stopped Click To Sync", true},
             {SyncStatus::disconnected, Icons::Glyph::cloudDone, idle, false},
@@ -504,7 +504,7 @@ class TestSyncViews : public QObject {
         QCOMPARE(int(button.offlineButton()->glyph()), int(Icons::Glyph::alert));
         QSignalSpy toasts(shell.dialogs(), &DialogHost::toastShown);
         QTest::mouseClick(button.offlineButton(), Qt::LeftButton);
-        QTRY_COMPARE(texts(toasts), QStringList{u"Sync stopped for offline"_qs});
+        QTRY_COMPARE(texts(toasts), QStringList{u"Sync paused while offline"_qs});
         QCOMPARE(harness->schedule.starts, QStringList());
 
         shell.app.connectivity->set(ConnectivityResult::wifi);
@@ -532,7 +532,7 @@ class TestSyncViews : public QObject {
         QSignalSpy toasts(shell.dialogs(), &DialogHost::toastShown);
         harness->status(SyncStatus::pulling);
         harness->status(SyncStatus::error);
-        QTRY_COMPARE(texts(toasts), QStringList{u"Sync fail,please try again~"_qs});
+        QTRY_COMPARE(texts(toasts), QStringList{u"Sync failed, please try again~"_qs});
         QTRY_VERIFY(!shell.window()->findChild<StyledLoading*>() ||
                     !shell.window()->findChild<StyledLoading*>()->isVisible());
     }
@@ -548,7 +548,7 @@ class TestSyncViews : public QObject {
         auto* sideMenuButton = shell.find<HoverIconButton>(QStringLiteral("sideMenuButton"));
         auto* sync = shell.find<SyncButton>(QStringLiteral("syncButton"));
         QVERIFY(sideMenuButton && sync);
-        QCOMPARE(sideMenuButton->accessibleName(), u"Toggle SideMenu");
+        QCOMPARE(sideMenuButton->accessibleName(), u"Toggle Side Menu");
         QCOMPARE(sideMenuButton->glyphSize(), 18);
         auto& sideMenu = shell.app.get<SideMenuCubit>();
         sideMenu.toggle(true);

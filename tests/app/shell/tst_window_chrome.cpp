@@ -93,7 +93,7 @@ class TestWindowChrome : public QObject {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QStringList>("names");
         QTest::newRow("English") << "en_US" << QStringList{"Minimize", "Maximize", "Close"};
-        QTest::newRow("Chinese") << "zh_CN" << QStringList{"Minimize", "最大化", "关闭"};
+        QTest::newRow("Chinese") << "zh_CN" << QStringList{"最小化", "最大化", "关闭"};
     }
     void captionButtonsShowOutsideMacOS()
     {

@@ -520,6 +520,11 @@ class TestWritingRoute : public QObject {
         QVERIFY(button);
         const QColor accent = CurrentTheme::tokens().accent;
         QVERIFY(button->restingColor() != accent);
+        // A screen reader hears what the tint shows.
+        const UxLocalizations l10n;
+        QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(button);
+        QCOMPARE(spoken->text(QAccessible::Name), l10n.soundEffect());
+        QCOMPARE(spoken->text(QAccessible::Description), l10n.off());
 
         TarneditorBody* editor = screen->editor()->editor();
         editor->setFocus();
@@ -537,6 +542,7 @@ class TestWritingRoute : public QObject {
         click(dialog->soundEffectField()->control());
         QVERIFY(audio.state().isSoundEffectOn);
         QCOMPARE(button->restingColor(), accent);
+        QCOMPARE(spoken->text(QAccessible::Description), l10n.on());
         StyledDialog::dismiss();
         QTRY_COMPARE(shell.dialogs()->layers().size(), 0);
         click(button);
@@ -558,6 +564,7 @@ class TestWritingRoute : public QObject {
         QCOMPARE(players.count("white_noise_player"), 0);
         audio.toggleSoundEffect(false);
         QVERIFY(button->restingColor() != accent);
+        QCOMPARE(spoken->text(QAccessible::Description), l10n.off());
         players.log().clear();
         QTest::keyClicks(editor, QStringLiteral("c "));
         QCOMPARE(players.log(), QStringList());

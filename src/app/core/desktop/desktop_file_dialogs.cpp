@@ -39,7 +39,9 @@ QString DesktopSaveFileDialog::startPath(const QString& suggestedName) const
     QString folder = _lastFolder;
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty())
+    // The documents folder is named whether or not it is there; the dialog
+    // would open a missing one in the working folder.
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
         folder = QDir::homePath();
     return QDir(folder).filePath(suggestedName);
 }

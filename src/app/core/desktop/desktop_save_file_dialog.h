@@ -3,8 +3,8 @@
 #include "platform/dialogs/save_file_dialog.h"
 
 // The desktop's save dialog. It opens in the folder the user saved into last
-// during this run, and before that in the user's documents folder, never in
-// the program's working folder.
+// during this run, and before that in the user's documents folder (the home
+// folder when there is none), never in the program's working folder.
 class DesktopSaveFileDialog final : public SaveFileDialog {
   public:
     QCoro::Task<std::optional<QString>> getSavePath(QList<FileTypeGroup> groups,

@@ -1,6 +1,7 @@
 #include "app/features/editor/editor_services.h"
 
 #include "app/features/editor/image_preview_dialog.h"
+#include "app/l10n/ux_localizations.h"
 #include "app/widgets/dialog/styled_dialog.h"
 #include "app/widgets/dialog/styled_loading.h"
 #include "app/widgets/dialog/styled_toast.h"
@@ -9,10 +10,14 @@
 #include <QFileDialog>
 #include <QNetworkAccessManager>
 
+QString EditorServices::imageFilter()
+{
+    return UxLocalizations().images() + u" (*.jpg *.png *.gif *.jpeg)"_qs;
+}
+
 QString EditorServices::pickImageFile(QWidget* parent)
 {
-    const QString filter = u"images (*.jpg *.png *.gif *.jpeg)"_qs;
-    return QFileDialog::getOpenFileName(parent, QString(), QString(), filter);
+    return QFileDialog::getOpenFileName(parent, QString(), QString(), imageFilter());
 }
 
 void EditorServices::showToast(EditorToastKind kind, const QString& message)

@@ -32,6 +32,8 @@ class EditorServices {
 
     // The open-file dialog with the "images" group; empty when cancelled.
     virtual QString pickImageFile(QWidget* parent);
+    // That group as the dialog's filter, labelled in the current language.
+    static QString imageFilter();
 
     // Typing sounds, while they are on.
     virtual bool isSoundEffectOn() const { return false; }

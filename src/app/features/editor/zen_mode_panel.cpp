@@ -227,6 +227,10 @@ void ZenModePanel::refreshAmbience()
 {
     const bool on = _options.isSoundOn && _options.isSoundOn();
     _ambience->setColor(on ? CurrentTheme::tokens().accent : QColor());
+    _ambience->setDescription([on] {
+        const UxLocalizations l10n;
+        return on ? l10n.on() : l10n.off();
+    });
 }
 
 void ZenModePanel::_onUpdate()

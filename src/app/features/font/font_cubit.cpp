@@ -2,6 +2,7 @@
 
 #include "app/core/global/global.h"
 #include "app/features/font/font_registry.h"
+#include "app/l10n/ux_localizations.h"
 #include "core/app_settings.h"
 #include "core/utils/logger.h"
 #include "platform/dialogs/open_file_dialog.h"
@@ -100,7 +101,7 @@ QCoro::Task<bool> FontCubit::loadFont(QString key)
 QCoro::Task<std::optional<bool>> FontCubit::importFont()
 {
     QPointer<FontCubit> self(this);
-    QList<OpenFileDialog::FileTypeGroup> groups{{QStringLiteral("fonts"), {QStringLiteral("ttf")}}};
+    QList<OpenFileDialog::FileTypeGroup> groups{{UxLocalizations().fonts(), {QStringLiteral("ttf")}}};
     const std::optional<QString> picked = co_await _openDialog.getOpenPath(groups);
     if (!picked || !self)
         co_return std::nullopt;

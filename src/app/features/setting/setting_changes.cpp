@@ -83,7 +83,7 @@ QCoro::Task<bool> SettingChanges::importBackground()
 {
     auto& dialog = ServiceLocator::instance().get<OpenFileDialog>();
     QList<OpenFileDialog::FileTypeGroup> groups{
-        {QStringLiteral("images"),
+        {UxLocalizations().images(),
          {QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg")}}};
     auto picking = dialog.getOpenPath(groups);
     const std::optional<QString> picked = co_await std::move(picking);

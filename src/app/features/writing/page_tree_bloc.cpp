@@ -296,13 +296,12 @@ QCoro::Task<void> PageTreeBloc::handle(PageTreeRefresh event)
 {
     const QString target =
         event.targetPageId.isEmpty() ? state().selectedPageId : event.targetPageId;
-    PageTreeFetched fetch{.pageId = target};
-    // Nothing selected: the notebook on show again, of the signed-in user,
+    // Nothing selected, or a page that is no longer stored (its story was
+    // deleted for good): the notebook on show again, of the signed-in user,
     // instead of a tree of nobody's stories.
-    if (target.isEmpty()) {
-        fetch.notebookId = state().notebook.id;
-        fetch.userId = _currentUserId ? _currentUserId() : QString();
-    }
+    PageTreeFetched fetch{.pageId = target,
+                          .notebookId = state().notebook.id,
+                          .userId = _currentUserId ? _currentUserId() : QString()};
     add(std::move(fetch));
     co_return;
 }

@@ -9,7 +9,8 @@
 // them; each handler reads the fields it names.
 
 // Build the tree around a page (its story's notebook, the page selected),
-// or, with an empty page id, of the notebook `notebookId` of `userId`.
+// or, with an empty page id or one that is not stored, of the notebook
+// `notebookId` of `userId`.
 struct PageTreeFetched {
     QString pageId;
     PageTreeNodes treeList;

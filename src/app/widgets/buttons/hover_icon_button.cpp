@@ -51,6 +51,12 @@ void HoverIconButton::setTip(std::function<QString()> tooltip)
     _tipSource = std::move(tooltip);
 }
 
+void HoverIconButton::setDescription(std::function<QString()> description)
+{
+    _descriptionSource = std::move(description);
+    setAccessibleDescription(_descriptionSource ? _descriptionSource() : QString());
+}
+
 void HoverIconButton::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange && _tipSource) {
@@ -58,6 +64,8 @@ void HoverIconButton::changeEvent(QEvent* event)
         setToolTip(text);
         setAccessibleName(text);
     }
+    if (event->type() == QEvent::LanguageChange && _descriptionSource)
+        setAccessibleDescription(_descriptionSource());
     QAbstractButton::changeEvent(event);
 }
 

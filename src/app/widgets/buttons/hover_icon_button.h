@@ -27,6 +27,9 @@ class HoverIconButton : public QAbstractButton {
     void setTip(const QString& tooltip);
     // A tooltip read again whenever the language changes.
     void setTip(std::function<QString()> tooltip);
+    // What a screen reader says after the name (the state of what the button
+    // opens, say), read again whenever the language changes.
+    void setDescription(std::function<QString()> description);
 
     bool isHovered() const { return _hovered; }
     // The glyph's colour and opacity at rest, as they would be drawn now.
@@ -46,6 +49,7 @@ class HoverIconButton : public QAbstractButton {
     Icons::Glyph _glyph;
     std::function<void()> _onTap;
     std::function<QString()> _tipSource;
+    std::function<QString()> _descriptionSource;
     int _size = 16;
     QColor _color;
     bool _hovered = false;

@@ -6,6 +6,7 @@
 #include "app/widgets/painting/paint_util.h"
 #include "app/widgets/theme/current_theme.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -55,6 +56,15 @@ void SegmentedToggle::setOptions(const QStringList& options)
     _options = options;
     fitCells();
     update();
+    // The chosen option has another caption now (another language, say).
+    announceValue();
+}
+
+void SegmentedToggle::announceValue()
+{
+    // A screen reader keeps what it read last until it hears of a change.
+    QAccessibleValueChangeEvent event(this, _options.value(_index));
+    QAccessible::updateAccessibility(&event);
 }
 
 QPoint SegmentedToggle::optionCentre(int index) const
@@ -66,7 +76,10 @@ void SegmentedToggle::setIndex(int index)
 {
     if (_options.isEmpty())
         return;
+    const int previous = _index;
     _index = std::clamp(index, 0, int(_options.size()) - 1);
+    if (_index != previous)
+        announceValue();
     if (!PaintUtil::tween(_slide, Motion::toggleIndicator, _indicator, qreal(_index),
                           isVisible())) {
         _indicator = _index;

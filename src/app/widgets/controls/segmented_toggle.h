@@ -35,6 +35,7 @@ class SegmentedToggle : public QWidget {
 
   private:
     void choose(int index);
+    void announceValue();
     QFont captionFont() const;
     void fitCells();
 

@@ -135,7 +135,8 @@ class TestAmbience : public QObject {
 
     // A fresh start: "rain" is current, nothing plays, the typing sounds are
     // off; switching the white noise on with nothing downloaded plays
-    // nothing and the switch falls back to "off".
+    // nothing, the switch falls back to "off" and the writer is asked
+    // whether to download the recording (here: not now).
     void aFreshStartPlaysNothingUntilARecordingIsThere()
     {
         QCOMPARE(audio().state(), AudioState{});
@@ -157,9 +158,64 @@ class TestAmbience : public QObject {
         QSignalSpy changes(&audio(), &StateHolder::changed);
         QTest::mouseClick(field->toggle(), Qt::LeftButton);
         QTRY_VERIFY(!field->toggle()->isOn());
+        QTRY_VERIFY(confirmation());
+        QCOMPARE(confirmation()->accessibleName(), UxLocalizations().whiteNoiseNotDownloaded());
+        QTest::mouseClick(buttonIn(confirmation(), "cancelButton"), Qt::LeftButton);
+        QTRY_VERIFY(!confirmation());
         QCOMPARE(changes.count(), 0);
         QCOMPARE(_app->audio.count(kWhiteNoise + " play"), 0);
         QCOMPARE(audio().state().status, AudioStatus::stopped);
+        QVERIFY(!field->toggle()->isOn());
+        QVERIFY(contentRequests().isEmpty());
+    }
+
+    // The switch of a recording not yet downloaded says so and offers its
+    // download, through the steps of a chip's download; once it is there it
+    // plays and the switch stands on "on".
+    void theSwitchOffersTheCurrentRecordingsDownload_data()
+    {
+        QTest::addColumn<bool>("online");
+        QTest::addColumn<bool>("served");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<bool>("plays");
+        QTest::newRow("downloaded") << true << true << "[ ] success:downloadSuccess" << true;
+        QTest::newRow("not on the server") << true << false << "[ ] fail:downloadError" << false;
+        QTest::newRow("offline") << false << true << "info:deviceOffline" << false;
+    }
+    void theSwitchOffersTheCurrentRecordingsDownload()
+    {
+        QFETCH(bool, online);
+        QFETCH(bool, served);
+        QFETCH(QString, expected);
+        QFETCH(bool, plays);
+        Global::isConnected = online;
+        if (!served) {
+            AppSettings settings = AppSettings::current();
+            settings.contentServer += QStringLiteral("/elsewhere");
+            AppSettings::setCurrent(settings);
+        }
+        putRecording("ocean"); // another recording there changes nothing
+        WhiteNoiseField* field = openDialog();
+        QVERIFY(field);
+        QTest::mouseClick(field->toggle(), Qt::LeftButton);
+        QTRY_VERIFY(confirmation());
+        QVERIFY(!field->toggle()->isOn());
+        QStringList texts;
+        for (QLabel* label : confirmation()->findChildren<QLabel*>())
+            texts << label->text();
+        QVERIFY(texts.contains(UxLocalizations().whiteNoiseNotDownloaded()));
+        QTest::mouseClick(buttonIn(confirmation(), "confirmButton"), Qt::LeftButton);
+        QTRY_COMPARE(_seen.join(u' '), expected);
+        QTRY_VERIFY(!_window->host->isLoadingShown());
+        QTRY_VERIFY(!field->isBuilding());
+        QCOMPARE(audio().checkWhiteNoise("rain"), plays);
+        QCOMPARE(audio().state().whiteNoise, QStringLiteral("rain"));
+        QCOMPARE(audio().state().status, plays ? AudioStatus::playing : AudioStatus::stopped);
+        QTRY_COMPARE(field->toggle()->isOn(), plays);
+        QCOMPARE(chip(field, "rain")->isAvailable(), plays);
+        QCOMPARE(_app->audio.count(kWhiteNoise + " play"), plays ? 1 : 0);
+        if (plays)
+            QCOMPARE(log().last(), kWhiteNoise + " play " + AudioCubit::whiteNoisePath("rain"));
     }
 
     // "playing" comes once the player has the recording loaded; a stop or

@@ -79,6 +79,8 @@ class TestEditorImages : public QObject {
     void drop_data();
     void drop();
     void keys();
+    void pickerFilterSpeaksTheInterfaceLanguage_data();
+    void pickerFilterSpeaksTheInterfaceLanguage();
 };
 
 void TestEditorImages::pickedFile_data()
@@ -318,6 +320,29 @@ void TestEditorImages::keys()
     QTRY_COMPARE(f.services->uploadedPaths.size(), 3);
     QCOMPARE(f.services->uploadedPaths.last(), copied);
     QTRY_COMPARE(f.editor->getContent(), u"![copied]("_qs + kAddress + u") "_qs + before);
+}
+
+void TestEditorImages::pickerFilterSpeaksTheInterfaceLanguage_data()
+{
+    QTest::addColumn<UxLocale>("locale");
+    QTest::addColumn<QString>("filter");
+    QTest::newRow("Chinese") << UxLocale{"zh", {}, "CN"} << u"图片 (*.jpg *.png *.gif *.jpeg)"_qs;
+    QTest::newRow("English") << UxLocale{"en", {}, "US"}
+                             << u"images (*.jpg *.png *.gif *.jpeg)"_qs;
+}
+
+// The picker's group is named in the interface's language, as every other
+// text the writer reads.
+void TestEditorImages::pickerFilterSpeaksTheInterfaceLanguage()
+{
+    QFETCH(UxLocale, locale);
+    QFETCH(QString, filter);
+    const QString before = UxLocalizations::currentLocaleName();
+    UxLocalizations::load(locale);
+    const QString shown = EditorServices::imageFilter();
+    UxLocalizations::load(before.startsWith(u"en") ? UxLocale{"en", {}, "US"}
+                                                   : UxLocale{"zh", {}, "CN"});
+    QCOMPARE(shown, filter);
 }
 
 QTEST_MAIN(TestEditorImages)

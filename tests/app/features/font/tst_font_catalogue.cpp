@@ -506,6 +506,7 @@ class TestFontCatalogue : public QObject {
         QTest::mouseClick(dialog->row("Custom"), Qt::LeftButton);
         QVERIFY(f.settle());
         QCOMPARE(f.app.openDialog->groups.size(), 1);
+        QCOMPARE(f.app.openDialog->groups.first().label, l10n.fonts());
         QVERIFY(f.w->toasts.isEmpty());
         QVERIFY(f.chooserOpen());
 

@@ -329,7 +329,12 @@ class TestSettings : public QObject {
         QSignalSpy toasts(shell->dialogs(), &DialogHost::toastShown);
         SegmentedToggle* sizes = dialog->fontSizeField()->control();
         QCOMPARE(sizes->index(), 1); // medium
+        // A screen reader hears the chosen size, by its caption.
+        QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(sizes);
+        QCOMPARE(spoken->text(QAccessible::Name), UxLocalizations().fontSize());
+        QCOMPARE(spoken->text(QAccessible::Value), UxLocalizations().medium());
         QTest::mouseClick(sizes, Qt::LeftButton, {}, sizes->optionCentre(2));
+        QCOMPARE(spoken->text(QAccessible::Value), UxLocalizations().large());
 
         QTRY_VERIFY(texts(toasts).contains(UxLocalizations().updateSuccess()));
         QCOMPARE(storedProfile(*shell).desktopSetting->fontSize, u"large");
@@ -422,6 +427,7 @@ class TestSettings : public QObject {
         QTRY_COMPARE(shell->app.openDialog->groups.size(), 1);
         QCOMPARE(shell->app.openDialog->groups.first().extensions,
                  QStringList({u"png"_qs, u"jpg"_qs, u"jpeg"_qs}));
+        QCOMPARE(shell->app.openDialog->groups.first().label, UxLocalizations().images());
         QTest::qWait(0);
         QVERIFY(!QFile::exists(EditorBackground::customFilePath()));
         QVERIFY(toasts.isEmpty());
@@ -501,7 +507,7 @@ class TestSettings : public QObject {
         QTRY_VERIFY2(caption->width() >= caption->sizeHint().width(),
                      qPrintable(QStringLiteral("%1 < %2").arg(caption->width()).arg(
                          caption->sizeHint().width())));
-        QCOMPARE(dialog->accessibleName(), u"Setting");
+        QCOMPARE(dialog->accessibleName(), u"Settings");
     }
 
     // On follows the system's dark at once; off keeps the theme and only

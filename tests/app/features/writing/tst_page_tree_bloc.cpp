@@ -255,6 +255,41 @@ class TestPageTreeBloc : public QObject {
         QCOMPARE(t->bloc.state().selectedPageId, selected);
     }
 
+    // The open page's story was deleted for good: a later refresh (a page
+    // restored from the bin, say) stays on the notebook on show, every time.
+    void aRefreshAfterTheSelectedPageWentStaysOnTheNotebook_data()
+    {
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<QString>("story"); // deleted with its pages
+        QTest::addColumn<QString>("tree");
+        QTest::addColumn<QString>("notebook");
+        QTest::newRow("a notebook") << "K1"
+                                    << "s1"
+                                    << "s0=Zero"
+                                    << "nb";
+        QTest::newRow("the default notebook") << "D"
+                                              << "d1"
+                                              << "d2=Second"
+                                              << "";
+    }
+    void aRefreshAfterTheSelectedPageWentStaysOnTheNotebook()
+    {
+        QFETCH(QString, selected);
+        QFETCH(QString, story);
+        QFETCH(QString, tree);
+        QFETCH(QString, notebook);
+        t->f.seed(StorySeed{.id = "d2", .order = 1, .title = "Second"});
+        QVERIFY(t->fetch(selected, "", ""));
+        QVERIFY(testsupport::waitFor(t->bloc.deleteItem(story, WritingItemType::story)).success);
+        for (int round = 0; round < 2; ++round) {
+            t->bloc.add(PageTreeRefresh{});
+            QVERIFY(t->settle());
+            QCOMPARE(t->bloc.state().status, PageTreeStatus::loaded);
+            QCOMPARE(t->bloc.state().notebook.id, notebook);
+            QCOMPARE(render(t->bloc.state().treeList), tree);
+        }
+    }
+
     void editedTreesShowWithoutTheStore()
     {
         QVERIFY(t->fetch("", "nb", "ann"));

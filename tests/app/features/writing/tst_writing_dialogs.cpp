@@ -13,6 +13,7 @@
 #include "platform/forms/form_state.h"
 #include "workspace_fixture.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -341,6 +342,14 @@ void TestWritingDialogs::versionsOfAPageWithoutAny()
     QTRY_VERIFY(!dialog->isLoading());
     QVERIFY(!dialog->isLoading());
     QVERIFY(dialog->versions().isEmpty());
+    // A screen reader names the dialog as the button that opened it.
+    QWidget* layer = dialog->parentWidget();
+    while (layer && !layer->inherits("DialogLayer"))
+        layer = layer->parentWidget();
+    QVERIFY(layer);
+    QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(layer);
+    QCOMPARE(spoken->role(), QAccessible::Dialog);
+    QCOMPARE(spoken->text(QAccessible::Name), UxLocalizations().history());
     auto* note = dialog->findChild<QLabel*>("noSnapshot");
     QVERIFY(note && note->isVisible());
     QCOMPARE(note->text(), UxLocalizations().noSnapshot());

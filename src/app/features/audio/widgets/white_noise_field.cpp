@@ -150,6 +150,15 @@ void WhiteNoiseField::_switchTo(bool on)
         _audio.stop();
         return;
     }
+    // A recording that was never downloaded cannot play: the knob goes back
+    // to "off", and the writer learns why and may download it, as its chip
+    // offers. Once it is there it plays, and the knob follows.
+    const QString current = _audio.state().whiteNoise;
+    if (!_audio.checkWhiteNoise(current)) {
+        _toggle->setOn(false);
+        _offerDownload(current, UxLocalizations().whiteNoiseNotDownloaded());
+        return;
+    }
     // The knob stays where the click put it while the recording loads; it
     // goes back to "off" when nothing came to play.
     QPointer<WhiteNoiseField> self(this);
@@ -222,11 +231,16 @@ void WhiteNoiseField::_tap(const QString& name, bool isAvailable)
         fireAndForget(_audio.playWhiteNoise(name), QStringLiteral("WhiteNoiseField.play"));
         return;
     }
+    _offerDownload(name, UxLocalizations().whiteNoiseDownloadConfirm());
+}
+
+void WhiteNoiseField::_offerDownload(const QString& name, const QString& question)
+{
     const UxLocalizations l10n;
     QPointer<WhiteNoiseField> self(this);
     AudioCubit* audio = &_audio;
     DownloadSequence sequence{
-        .confirmMessage = l10n.whiteNoiseDownloadConfirm(),
+        .confirmMessage = question,
         .download = [audio, name]() { return audio->loadWhiteNoise(name); },
         .successMessage = l10n.downloadSuccess(),
         .onDownloaded =

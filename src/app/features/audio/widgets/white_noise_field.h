@@ -41,7 +41,8 @@ class WhiteNoiseChip : public QAbstractButton {
 // The white noise: an on/off switch that follows whether it plays, a note on
 // the volume, and the sixteen recordings as chips. A chip of a downloaded
 // recording plays it (from its start, also when it plays already); any other
-// offers the download first.
+// offers the download first, and so does the switch while the current
+// recording is not downloaded.
 class WhiteNoiseField : public QWidget {
     Q_OBJECT
 
@@ -65,6 +66,8 @@ class WhiteNoiseField : public QWidget {
     void _rebuild();
     QCoro::Task<void> _build(int round);
     void _tap(const QString& name, bool isAvailable);
+    // The download sequence of a recording, asking `question` first.
+    void _offerDownload(const QString& name, const QString& question);
     void _switchTo(bool on);
     void _translate();
 

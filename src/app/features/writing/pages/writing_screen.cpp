@@ -650,6 +650,11 @@ void WritingScreen::_tintSoundButton()
     // An invalid colour is the theme's own, which follows a theme change.
     const bool on = _hooks.isSoundOn && _hooks.isSoundOn();
     _soundButton->setColor(on ? CurrentTheme::tokens().accent : QColor());
+    // The tint says it to the eye; a screen reader hears it.
+    _soundButton->setDescription([on] {
+        const UxLocalizations l10n;
+        return on ? l10n.on() : l10n.off();
+    });
 }
 
 void WritingScreen::_openZen()

@@ -449,6 +449,8 @@ void ContentSnapshotDialog::changeEvent(QEvent* event)
 void ContentSnapshotDialog::_retranslate()
 {
     const UxLocalizations l10n;
+    // The layer takes the dialog's name: a screen reader says what opened.
+    setAccessibleName(l10n.history());
     _emptyText->setText(l10n.noSnapshot());
     _close->setToolTip(l10n.close());
     _close->setAccessibleName(l10n.close());

@@ -224,7 +224,7 @@ template <typename T> void skipped(const QString& why)
 // repository from its text. An item that could not be read is logged and
 // skipped, so that it does not hold back the rest.
 template <typename T>
-std::optional<T> readItem(WritingReposity<T>& repository, const SyncItem& item)
+std::optional<T> readAnyItem(WritingReposity<T>& repository, const SyncItem& item)
 {
     if (const T* read = std::get_if<T>(&item))
         return *read;
@@ -245,6 +245,19 @@ std::optional<T> readItem(WritingReposity<T>& repository, const SyncItem& item)
         skipped<T>(QString::fromUtf8(e.what()));
     }
     return std::nullopt;
+}
+
+// As readAnyItem, and an item without an id is skipped too: it names no item
+// of the account, and storing it would make one up here under a new id.
+template <typename T>
+std::optional<T> readItem(WritingReposity<T>& repository, const SyncItem& item)
+{
+    std::optional<T> read = readAnyItem(repository, item);
+    if (read && read->id.isEmpty()) {
+        skipped<T>(QStringLiteral("an item without an id"));
+        return std::nullopt;
+    }
+    return read;
 }
 
 template <typename T>

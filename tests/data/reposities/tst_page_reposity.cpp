@@ -520,6 +520,8 @@ class TestPageReposity : public QObject {
     }
 
     // The row names the stored status of a page that the account changed. The
+    // replaced text is kept whatever the status: a synced one too, which
+    // another machine's later push may have overwritten on the account. The
     // kept edit is the newest version, so the incoming text, which the page
     // itself holds, waits for the next interval.
     void updateMany_keepsAnUnsentEdit_data()
@@ -530,7 +532,8 @@ class TestPageReposity : public QObject {
             << SyncItemStatus::updated << QStringList{"my unsent edit"};
         QTest::newRow("unsent new page is kept")
             << SyncItemStatus::created << QStringList{"my unsent edit"};
-        QTest::newRow("synced text is not") << SyncItemStatus::synced << QStringList{"server text"};
+        QTest::newRow("synced text is kept too")
+            << SyncItemStatus::synced << QStringList{"my unsent edit"};
     }
     void updateMany_keepsAnUnsentEdit()
     {

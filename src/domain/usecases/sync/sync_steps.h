@@ -285,9 +285,10 @@ inline QString notebookOf(const Story& story)
 }
 
 // Notes what an incoming item changes: the page's text for the screen that
-// shows it (a page whose unsent local text the incoming one replaces is kept
-// as a version by the page repository first), and the stories and notebooks
-// whose rows look otherwise now.
+// shows it, and the stories and notebooks whose rows look otherwise now. The
+// page repository keeps every text an incoming one replaces as a version;
+// the pages whose replaced text was not sent yet are named, for the notice
+// on the open page.
 inline void noteIncoming(const Page& stored, const Page& incoming, AppliedPages& pages)
 {
     pages.changedPage(incoming.id);

@@ -3,6 +3,7 @@
 // back, and that no reply, however late, repeated, broken or cut, loses a
 // word on either of two machines.
 #include "domain/usecases/sync/live_sync_stack.h"
+#include "domain/usecases/sync/sync_fixture.h"
 #include "domain/usecases/sync/sync_steps.h"
 #include "support/stand_in_service.h"
 
@@ -608,6 +609,65 @@ class TestSyncAgainstService : public QObject {
         for (LiveSyncStack* s : {a.get(), b.get()})
             QCOMPARE(s->page(arrivalId)->content, QStringLiteral("arrival by B, over A's"));
     }
+    void lostUpdate_data()
+    {
+        QTest::addColumn<bool>("aLast");
+        QTest::newRow("A's push held back, B's first") << true;
+        QTest::newRow("B's push held back, A's first") << false;
+    }
+
+    // One synced page written on both machines: the late machine pulls, its
+    // push is held back in the network while the early machine's push
+    // reaches the account, then it lands and the account takes it over the
+    // early text. At its next pull the early machine takes the account's
+    // text and keeps its own, which the account no longer holds, as a
+    // version: no text vanishes from every machine.
+    void lostUpdate()
+    {
+        QFETCH(bool, aLast);
+        auto a = running();
+        QVERIFY(a);
+        auto b = running();
+        QVERIFY(b);
+        LiveSyncStack& late = aLast ? *a : *b;
+        LiveSyncStack& early = aLast ? *b : *a;
+        const QString lateText = QStringLiteral("the storm, as the late machine wrote it");
+        const QString earlyText =
+            QStringLiteral("eight words the early machine typed and sent first");
+        QVERIFY(late.edit(stormId, lateText));
+        QVERIFY(early.edit(stormId, earlyText));
+
+        // The late machine's push waits after its pull.
+        testsupport::Gate network;
+        network.closed = true;
+        late.schedule.setWait([&network](int ms) -> QCoro::Task<void> {
+            if (ms == ScheduleSyncUseCase::kStepWaitMs)
+                co_await network.pass();
+        });
+        const int readyToPush = late.seen(SyncStatus::readyToPush);
+        const int lateFinished = late.seen(SyncStatus::finished);
+        late.scheduler.tick(2);
+        QVERIFY(late.waitForStatus(SyncStatus::readyToPush, readyToPush));
+        QVERIFY(QTest::qWaitFor([&] { return network.waiting() == 1; }, 20000));
+
+        QVERIFY(early.cycle());
+        QCOMPARE(early.page(stormId)->content, earlyText);
+        QCOMPARE(early.page(stormId)->syncStatus, SyncItemStatus::synced);
+
+        const qsizetype pushes = sync("push").size();
+        network.open();
+        late.schedule.setWait([](int) -> QCoro::Task<void> { co_return; });
+        QVERIFY(waitForRecords("pushed", pushes + 1));
+        QCOMPARE(pushedContent(sync("push").last(), stormId), lateText);
+        QVERIFY(late.waitForStatus(SyncStatus::finished, lateFinished));
+
+        QVERIFY(early.cycle());
+        QCOMPARE(early.page(stormId)->content, lateText);
+        QVERIFY(early.versionTexts(stormId).contains(earlyText));
+        QVERIFY(late.cycle());
+        QCOMPARE(late.page(stormId)->content, lateText);
+    }
+
     void cutConnection_data()
     {
         QTest::addColumn<QString>("how");

@@ -493,8 +493,9 @@ class TestSyncAgainstService : public QObject {
         QCOMPARE(pageIds(sync("push").last(), "created"), QStringList());
     }
 
-    // A first sync whose reply is broken, or whose connection is closed
-    // before the reply, fails; the next one in the same run stores everything.
+    // A first sync whose reply is broken, whose connection is closed before
+    // the reply, or whose reply never comes, fails; the next one in the same
+    // run stores everything.
     void firstSyncFailsAndIsRetried()
     {
         auto s = stack();
@@ -512,6 +513,17 @@ class TestSyncAgainstService : public QObject {
         QVERIFY(!s->runFirstSync());
         QCOMPARE(s->firstSyncEvents.count(SyncStatus::error), 2);
         QVERIFY(!s->page(arrivalId));
+
+        // The connection kept, its pings answered, the reply never sent: the
+        // pull's time-out fails it.
+        QVERIFY(_service.switchSyncReply("drop", {{"event", "pulled"}}));
+        s->firstSync.setPullTimeout(50);
+        QVERIFY(!s->runFirstSync());
+        QCOMPARE(s->firstSyncEvents.count(SyncStatus::error), 3);
+        QVERIFY(!s->page(arrivalId));
+        QCOMPARE(s->logs().size(), 1);
+        QCOMPARE(s->logs()[0].message, QStringLiteral("pull timeout"));
+        s->firstSync.setPullTimeout(FirstSyncUseCase::kPullTimeoutMs);
 
         QVERIFY(s->runFirstSync());
         QVERIFY(s->page(arrivalId));

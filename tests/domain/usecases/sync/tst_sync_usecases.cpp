@@ -821,6 +821,36 @@ class TestSyncUseCases : public QObject {
         QCOMPARE(s.channel.current(bob)->lastPulledAt, 700);
     }
 
+    // A service that keeps the connection but never answers the pull: the
+    // attempt fails once its time is up (the screen then offers it again), a
+    // reply that still comes is dropped, and the next attempt stores the
+    // download.
+    void firstSyncPullTimesOut()
+    {
+        SyncFixture s;
+        const SyncParams params{.userId = ann, .schemaVersion = QStringLiteral("1.0.0")};
+        s.firstSync.setPullTimeout(0);
+        QVERIFY(testsupport::waitFor(s.firstSync.call(params)).success);
+        QTRY_COMPARE(s.firstSyncStatuses().count(SyncStatus::error), 1);
+        QCOMPARE(s.firstSyncStatuses().last(), SyncStatus::error);
+        QCOMPARE(s.channel.logsOf(ann).size(), 1);
+        QCOMPARE(s.channel.logsOf(ann)[0].status, SyncStatus::error);
+        QCOMPARE(s.channel.logsOf(ann)[0].message, QStringLiteral("pull timeout"));
+        SyncChangeMap download;
+        download.pages.created = {jsonOf(serverPage("p", "text"))};
+        s.channel.pulled(pulledReply(500, download));
+        QVERIFY(!s.f.page("p"));
+        QCOMPARE(s.firstSyncStatuses().count(SyncStatus::firstSyncFinished), 0);
+
+        s.firstSync.setPullTimeout(FirstSyncUseCase::kPullTimeoutMs);
+        QVERIFY(testsupport::waitFor(s.firstSync.call(params)).success);
+        s.channel.pulled(pulledReply(600, download));
+        QCOMPARE(s.firstSyncStatuses().last(), SyncStatus::firstSyncFinished);
+        QVERIFY(s.f.page("p"));
+        QTest::qWait(0);
+        QCOMPARE(s.firstSyncStatuses().count(SyncStatus::error), 1);
+    }
+
     // The connection lost while the first sync waits for its reply: the
     // reply went with it, so the attempt fails (once) and a reply that still
     // comes is dropped; a disconnect after the download changes nothing.

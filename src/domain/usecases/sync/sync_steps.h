@@ -442,18 +442,23 @@ QCoro::Task<void> markAcknowledged(SyncChangeSet echo, SyncChange<T> pushed,
         co_await repository.markSyncedIfUnchanged(acknowledged);
 
     // A deletion stays deleted after its acknowledgement (it is soft); one
-    // that was undone since the push is left alone.
+    // that was undone since the push is left alone. An item removed here for
+    // good is deleted on the account now: its kept id goes.
     const QSet<QString> sent(pushed.deletedIds.cbegin(), pushed.deletedIds.cend());
     QStringList stillDeleted;
+    QStringList deletedThere;
     for (const QString& id : echo.deleted) {
         if (!sent.contains(id))
             continue;
+        deletedThere.append(id);
         const DataResponse<T> stored = co_await repository.get(id);
         if (stored.data && stored.data->syncStatus == SyncItemStatus::deleted)
             stillDeleted.append(id);
     }
     if (!stillDeleted.isEmpty())
         co_await repository.deleteMany(stillDeleted);
+    if (!deletedThere.isEmpty())
+        co_await repository.forgetRemoved(deletedThere);
 }
 
 // The local changes of one collection for a push; a list whose query fails

@@ -680,6 +680,73 @@ class TestSyncAgainstService : public QObject {
         QCOMPARE(late.page(stormId)->content, lateText);
     }
 
+    // A story deleted from the page tree goes for good with its pages, and
+    // pages taken out of the recycle bin go for good before their deletion
+    // was pushed: the next cycle still deletes them all on the account, the
+    // other machine's tree loses them at its next cycle, and the kept ids go
+    // once the account has acknowledged them.
+    void deletedForGoodReachesTheAccount()
+    {
+        auto a = running();
+        QVERIFY(a);
+        auto b = running();
+        QVERIFY(b);
+        const Story story = *testsupport::waitFor(a->stories.create(
+                                                      Story{.title = QStringLiteral("Doomed"),
+                                                            .author = User{.id = a->userId},
+                                                            .notebook = Notebook{.id = notebookId}}))
+                                 .data;
+        Page page;
+        page.title = QStringLiteral("In the doomed story");
+        page.author = User{.id = a->userId};
+        page.story = story;
+        page.content = QStringLiteral("words of a story deleted later");
+        const Page doomed = *testsupport::waitFor(a->pages.create(page)).data;
+        QVERIFY(a->cycle());
+        QVERIFY(b->cycle());
+        QVERIFY(b->page(doomed.id));
+        QVERIFY(testsupport::waitFor(b->stories.get(story.id)).data);
+
+        QVERIFY(testsupport::waitFor(a->stories.delete_(story.id, false)).success);
+        QVERIFY(testsupport::waitFor(a->pages.delete_(morningId, true)).success);
+        QVERIFY(testsupport::waitFor(a->pages.clearRestorePageList(a->userId)).success);
+        QVERIFY(!a->page(morningId));
+        QVERIFY(a->cycle());
+
+        const QJsonObject changes = _service.state()[QStringLiteral("changes")].toObject();
+        for (const QString& key : {QStringLiteral("stories/") + story.id,
+                                   QStringLiteral("pages/") + doomed.id,
+                                   QStringLiteral("pages/") + morningId})
+            QVERIFY2(changes[key].toObject()[QStringLiteral("deletedAt")].toInteger() > 0,
+                     qPrintable(key));
+        QCOMPARE(a->database->removedItems().count(), 0);
+        QVERIFY(a->cycle());
+        for (const char* collection : {"stories", "pages"})
+            QVERIFY(changesOf(sync("push").last())[QString::fromLatin1(collection)]
+                        .toObject()[QStringLiteral("deleted")]
+                        .toArray()
+                        .isEmpty());
+
+        QVERIFY(b->cycle());
+        const auto stories =
+            testsupport::waitFor(b->stories.getListByNotebook(notebookId)).data.value_or(QList<Story>());
+        for (const Story& s : stories)
+            QVERIFY(s.id != story.id);
+        QStringList tree;
+        const QList<PageBranch> branches =
+            *testsupport::waitFor(b->pages.getTreeByStory({.storyId = storyId})).data;
+        for (const PageBranch& branch : branches) {
+            tree << branch.page.id;
+            for (const Page& child : branch.children)
+                tree << child.id;
+        }
+        QVERIFY(!tree.isEmpty());
+        QVERIFY(!tree.contains(morningId));
+        QVERIFY(testsupport::waitFor(
+                    b->pages.getTreeByStory({.storyId = story.id}))
+                    .data->isEmpty());
+    }
+
     void cutConnection_data()
     {
         QTest::addColumn<QString>("how");

@@ -55,7 +55,7 @@ class PageReposityImpl : public WritingReposityImpl<PageReposity, PageModel> {
     // The stored record of a page new here: its id, times, trimmed title and
     // append position.
     PageModel _prepareNew(const Page& page) override;
-    // An incoming change keeps an unsent local edit as a version first.
+    // An incoming change keeps the text it replaces as a version first.
     void _applyIncoming(PageModel& record, const Page& page) override;
     void _afterIncoming(const PageModel& record) override;
 

@@ -2,11 +2,11 @@
 
 void PageReposityImpl::_applyIncoming(PageModel& record, const Page& page)
 {
-    // A local edit the account has not received yet would be lost under the
-    // incoming text: keep it as a version of the page first.
-    const bool unsent = record.syncStatus == SyncItemStatus::created ||
-                        record.syncStatus == SyncItemStatus::updated;
-    if (unsent && record.content != page.content)
+    // The text the incoming one replaces is kept as a version first, whatever
+    // the page's sync status: a local edit the account has not received yet,
+    // and also a synced one that another machine's later push overwrote on
+    // the account (the account then holds it nowhere).
+    if (record.content != page.content)
         _keepAsVersion(record);
 
     record.content = page.content;

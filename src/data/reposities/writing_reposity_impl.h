@@ -30,9 +30,14 @@ template <typename Interface, typename Model> class WritingReposityImpl : public
     QCoro::Task<DataResponse<bool>> createMany(QList<Entity> items) override
     {
         db().write([&] {
+            // An item removed here for good is not brought back while its
+            // deletion is on its way to the account.
+            const QSet<QString> removed = db().removedItems().idsOfKind(_kind());
             // Each record is prepared after those put before it, so that an
             // append position counts them.
             for (const Entity& item : items) {
+                if (removed.contains(item.id))
+                    continue;
                 Model record = _prepareNew(item);
                 _records().put(record);
             }
@@ -80,12 +85,23 @@ template <typename Interface, typename Model> class WritingReposityImpl : public
             .data = toEntities(_records().withSyncStatus(userId, SyncItemStatus::updated))};
     }
 
+    // The ids of the items in the recycle bin and of those removed for good
+    // whose deletion the account has not acknowledged yet.
     QCoro::Task<DataResponse<QStringList>> getDeletedListForSync(QString userId) override
     {
-        co_return DataResponse<QStringList>{
-            .success = true,
-            .data =
-                writingreposity::idsOf(_records().withSyncStatus(userId, SyncItemStatus::deleted))};
+        QStringList ids =
+            writingreposity::idsOf(_records().withSyncStatus(userId, SyncItemStatus::deleted));
+        for (const QString& id : db().removedItems().idsOf(_kind(), userId))
+            if (!ids.contains(id))
+                ids.append(id);
+        co_return DataResponse<QStringList>{.success = true, .data = std::move(ids)};
+    }
+
+    QCoro::Task<DataResponse<bool>> forgetRemoved(QStringList ids) override
+    {
+        if (!ids.isEmpty())
+            db().write([&] { db().removedItems().forget(_kind(), ids); });
+        co_return DataResponse<bool>{.success = true, .data = true};
     }
 
     QCoro::Task<DataResponse<QStringList>> markSyncedIfUnchanged(QList<Entity> pushed) override
@@ -121,12 +137,15 @@ template <typename Interface, typename Model> class WritingReposityImpl : public
     QStringList _deleteStored(const QStringList& ids, bool isSoftDelete)
     {
         return db().write([&] {
-            return writingreposity::deleteStored(_records(), ids, isSoftDelete, _clock.now());
+            return writingreposity::deleteStored(_records(), db().removedItems(), ids,
+                                                 isSoftDelete, _clock.now());
         });
     }
 
     // The kind's collection.
     virtual SyncedCollection<Model>& _records() = 0;
+    // The kind's name among the removed ids: its collection's table.
+    static QString _kind() { return QString::fromLatin1(CollectionSchema<Model>::table); }
     // The record of an item new here, within the caller's write transaction.
     virtual Model _prepareNew(const Entity& item) = 0;
     // Writes what the account changed into the stored record, before it is put.

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "core/date_time.h"
+#include "data/datasources/local/removed_item_collection.h"
 #include "data/models/json_reader.h"
+#include "data/models/user_model.h"
 #include "domain/core/data_response.h"
 #include "domain/core/enums.h"
 
@@ -50,16 +52,22 @@ template <typename Model> QStringList idsOf(const QList<Model>& records)
 }
 
 // Deletes the stored records among `ids`, softly (into the recycle bin, to be
-// pushed as deleted) or for good; answers the ids of those deleted.
+// pushed as deleted) or for good; answers the ids of those deleted. A record
+// deleted for good leaves its id in `removed`, so that the deletion still
+// reaches the account with the next push.
 template <typename Collection>
-QStringList deleteStored(Collection& collection, const QStringList& ids, bool isSoftDelete,
-                         DateTime now)
+QStringList deleteStored(Collection& collection, RemovedItemCollection& removed,
+                         const QStringList& ids, bool isSoftDelete, DateTime now)
 {
     QStringList done;
     if (!isSoftDelete) {
-        for (const QString& id : ids)
-            if (collection.deleteById(id))
-                done.append(id);
+        const QString kind = QString::fromLatin1(Collection::Schema::table);
+        for (const auto& record : collection.getAllById(ids)) {
+            if (!record || !collection.deleteById(record->id))
+                continue;
+            removed.keep(kind, record->id, UserModelConverter::toStored(record->author));
+            done.append(record->id);
+        }
         return done;
     }
     for (auto& record : collection.getAllById(ids)) {

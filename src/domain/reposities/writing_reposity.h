@@ -26,7 +26,12 @@ template <typename T> class WritingReposity {
                                                        bool isSoftDelete = true) = 0;
     virtual QCoro::Task<DataResponse<QList<T>>> getCreatedListForSync(QString userId) = 0;
     virtual QCoro::Task<DataResponse<QList<T>>> getUpdatedListForSync(QString userId) = 0;
+    // The ids of deleted items, those in the recycle bin and those removed
+    // for good (until forgetRemoved).
     virtual QCoro::Task<DataResponse<QStringList>> getDeletedListForSync(QString userId) = 0;
+    // The account acknowledged the deletion of these ids: those removed here
+    // for good are no longer pushed.
+    virtual QCoro::Task<DataResponse<bool>> forgetRemoved(QStringList ids) = 0;
     // The account acknowledged a push: marks synced each pushed item whose
     // stored record is still exactly what the push carried, compared and
     // written in one write transaction, so that an edit made since the push

@@ -520,6 +520,8 @@ class TestPageReposity : public QObject {
     }
 
     // The row names the stored status of a page that the account changed. The
+    // replaced text is kept whatever the status: a synced one too, which
+    // another machine's later push may have overwritten on the account. The
     // kept edit is the newest version, so the incoming text, which the page
     // itself holds, waits for the next interval.
     void updateMany_keepsAnUnsentEdit_data()
@@ -530,7 +532,8 @@ class TestPageReposity : public QObject {
             << SyncItemStatus::updated << QStringList{"my unsent edit"};
         QTest::newRow("unsent new page is kept")
             << SyncItemStatus::created << QStringList{"my unsent edit"};
-        QTest::newRow("synced text is not") << SyncItemStatus::synced << QStringList{"server text"};
+        QTest::newRow("synced text is kept too")
+            << SyncItemStatus::synced << QStringList{"my unsent edit"};
     }
     void updateMany_keepsAnUnsentEdit()
     {
@@ -575,10 +578,31 @@ class TestPageReposity : public QObject {
                  QStringList{"new"});
         QCOMPARE(idsOf(*testsupport::waitFor(f->pages.getUpdatedListForSync("ann")).data),
                  QStringList{"changed"});
+        // A page deleted for good still goes to the account as deleted, until
+        // the account has acknowledged that.
         QCOMPARE(*testsupport::waitFor(f->pages.getDeletedListForSync("ann")).data,
-                 QStringList{"soft"});
+                 (QStringList{"soft", "hard"}));
         const auto missing = testsupport::waitFor(f->pages.get("hard"));
         QVERIFY(missing.success && !missing.data);
+        testsupport::waitFor(f->pages.delete_("bob", false));
+        QCOMPARE(*testsupport::waitFor(f->pages.getDeletedListForSync("ann")).data,
+                 (QStringList{"soft", "hard"}));
+        QCOMPARE(*testsupport::waitFor(f->pages.getDeletedListForSync("bob")).data,
+                 QStringList{"bob"});
+
+        // Pulled again meanwhile, it is not brought back.
+        Page incoming{.id = "hard", .author = User{.id = "ann"}, .story = Story{.id = "s"}};
+        Page other{.id = "other", .author = User{.id = "ann"}, .story = Story{.id = "s"}};
+        QVERIFY(testsupport::waitFor(f->pages.createMany({incoming, other})).success);
+        QVERIFY(!f->page("hard"));
+        QVERIFY(f->page("other"));
+
+        QVERIFY(testsupport::waitFor(f->pages.forgetRemoved({"hard", "soft"})).success);
+        QCOMPARE(*testsupport::waitFor(f->pages.getDeletedListForSync("ann")).data,
+                 QStringList{"soft"});
+        QCOMPARE(*testsupport::waitFor(f->pages.getDeletedListForSync("bob")).data,
+                 QStringList{"bob"});
+        QCOMPARE(f->db->removedItems().count(), 1);
     }
 
     // A push sends the lists in order: a new group created before its new

@@ -316,6 +316,34 @@ class TestStoryReposity : public QObject {
                  QStringList{"soft"});
     }
 
+    // A story deleted for good from the page tree takes its pages with it,
+    // and every one of them still goes to the account as deleted; none of
+    // them shows in the recycle bin.
+    void deletedForGoodIsStillPushed()
+    {
+        f->seed(StorySeed{.id = "gone"});
+        f->seed(StorySeed{.id = "kept"});
+        f->seed(PageSeed{.id = "p1", .story = "gone"});
+        f->seed(PageSeed{.id = "p2", .story = "gone", .status = -1,
+                         .sync = SyncItemStatus::deleted});
+        f->seed(PageSeed{.id = "p3", .story = "kept"});
+        QVERIFY(testsupport::waitFor(f->stories.delete_("gone", false)).success);
+        QVERIFY(!f->story("gone") && !f->page("p1") && !f->page("p2"));
+        QCOMPARE(*testsupport::waitFor(f->stories.getDeletedListForSync("ann")).data,
+                 QStringList{"gone"});
+        QCOMPARE(*testsupport::waitFor(f->pages.getDeletedListForSync("ann")).data,
+                 (QStringList{"p1", "p2"}));
+        QCOMPARE(testsupport::waitFor(f->pages.getRestorePageList({.userId = "ann"}))
+                     .data->items.size(),
+                 0);
+
+        QVERIFY(testsupport::waitFor(f->stories.forgetRemoved({"gone"})).success);
+        QCOMPARE(*testsupport::waitFor(f->stories.getDeletedListForSync("ann")).data,
+                 QStringList());
+        QCOMPARE(*testsupport::waitFor(f->pages.getDeletedListForSync("ann")).data,
+                 (QStringList{"p1", "p2"}));
+    }
+
     void getListFromJson()
     {
         const QList<Story> stories = f->stories.getListFromJson(

@@ -294,6 +294,7 @@ void createSchema(const QSqlDatabase& db)
         PageCollection::createSchema(db);
         SyncLogCollection::createSchema(db);
         PageVersionCollection::createSchema(db);
+        RemovedItemCollection::createSchema(db);
         // Written only when it changes: the same value written again would
         // still commit (and sync) a page on every start.
         if (pragmaValue(db, QStringLiteral("user_version")).toInt() !=
@@ -382,7 +383,7 @@ std::unique_ptr<LocalDatabase> LocalDatabase::open(const QString& folder)
 LocalDatabase::LocalDatabase(QSqlDatabase db, sqlite3* raw, QString path)
     : _db(db), _path(std::move(path)), _connection(db.connectionName()), _users(db, raw),
       _notebooks(db, raw), _stories(db, raw), _pages(db, raw), _syncLogs(db, raw),
-      _pageVersions(db, raw)
+      _pageVersions(db, raw), _removedItems(db, raw)
 {
 }
 
@@ -396,6 +397,7 @@ LocalDatabase::~LocalDatabase()
     _pages.releaseStatements();
     _syncLogs.releaseStatements();
     _pageVersions.releaseStatements();
+    _removedItems.releaseStatements();
     _db.close();
     _db = QSqlDatabase();
     QSqlDatabase::removeDatabase(_connection);

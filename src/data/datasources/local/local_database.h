@@ -3,6 +3,7 @@
 #include "data/datasources/local/notebook_collection.h"
 #include "data/datasources/local/page_collection.h"
 #include "data/datasources/local/page_version_collection.h"
+#include "data/datasources/local/removed_item_collection.h"
 #include "data/datasources/local/story_collection.h"
 #include "data/datasources/local/sync_log_collection.h"
 #include "data/datasources/local/user_collection.h"
@@ -33,11 +34,14 @@ class LocalDatabaseError : public DatabaseError {
 };
 
 // The local database: one SQLite file in the data folder with the collections
-// User, Notebook, Story, Page, SyncLog and PageVersion.
+// User, Notebook, Story, Page, SyncLog and PageVersion, and the removed ids
+// that a push still has to send.
 class LocalDatabase {
   public:
-    // 1: the collections; 2: 64 KiB pages (an older file is converted once).
-    static constexpr int kSchemaVersion = 2;
+    // 1: the collections; 2: 64 KiB pages (an older file is converted once);
+    // 3: the ids of items removed for good until the account has them
+    // deleted (an older file gains the empty table).
+    static constexpr int kSchemaVersion = 3;
     static constexpr const char* kFileName = "penmoor.sqlite";
 
     // Opens (creating when needed) the database in `folder`, upgrading a file of
@@ -60,6 +64,7 @@ class LocalDatabase {
     PageCollection& pages() { return _pages; }
     SyncLogCollection& syncLogs() { return _syncLogs; }
     PageVersionCollection& pageVersions() { return _pageVersions; }
+    RemovedItemCollection& removedItems() { return _removedItems; }
 
     // Runs `body` in one write transaction: its writes take effect together
     // when it returns and none of them when it throws (the exception goes on).
@@ -104,4 +109,5 @@ class LocalDatabase {
     PageCollection _pages;
     SyncLogCollection _syncLogs;
     PageVersionCollection _pageVersions;
+    RemovedItemCollection _removedItems;
 };

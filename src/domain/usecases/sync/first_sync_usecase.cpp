@@ -67,6 +67,9 @@ FirstSyncUseCase::FirstSyncUseCase(NotebookReposity& notebooks, StoryReposity& s
                                    ProfileReposity& profiles)
     : _notebooks(notebooks), _stories(stories), _pages(pages), _syncs(syncs), _profiles(profiles)
 {
+    _pullTimeout.setSingleShot(true);
+    _pullTimeout.setInterval(kPullTimeoutMs);
+    QObject::connect(&_pullTimeout, &QTimer::timeout, &_pullTimeout, [this] { _pullTimedOut(); });
 }
 
 FirstSyncUseCase::~FirstSyncUseCase()
@@ -86,6 +89,7 @@ QCoro::Task<DataResponse<NoData>> FirstSyncUseCase::call(SyncParams params)
         co_return DataResponse<NoData>{.success = false, .failure = callFailure("用户校验失败")};
 
     // A new attempt: whatever the previous one still waits for is dropped.
+    _pullTimeout.stop();
     _attempt.reset();
     if (_socket)
         std::exchange(_socket, nullptr)->dispose();
@@ -169,6 +173,22 @@ QCoro::Task<void> FirstSyncUseCase::_pull(std::shared_ptr<Attempt> attempt)
     auto sending = syncsteps::sendPull(_syncs, _report, attempt->log,
                                        [attempt](const SyncLog& pulling) { attempt->log = pulling; });
     co_await std::move(sending);
+    if (_isCurrent(attempt) && !attempt->pulledTaken &&
+        attempt->log.status == SyncStatus::pulling)
+        _pullTimeout.start();
+}
+
+void FirstSyncUseCase::_pullTimedOut()
+{
+    const std::shared_ptr<Attempt> current = _attempt;
+    if (!current || current->pulledTaken || current->log.status != SyncStatus::pulling)
+        return;
+    // A reply that still comes is dropped: the screen offers the first sync
+    // again, and the next attempt starts afresh.
+    current->pulledTaken = true;
+    Logger::info(QStringLiteral("sync: the first pull had no reply in time"));
+    fireAndForget(_report.storeFailed(current->log, QStringLiteral("pull timeout"), nullptr),
+                  QStringLiteral("sync error"));
 }
 
 QCoro::Task<void> FirstSyncUseCase::_onPulled(std::shared_ptr<Attempt> attempt,
@@ -183,6 +203,7 @@ QCoro::Task<void> FirstSyncUseCase::_onPulled(std::shared_ptr<Attempt> attempt,
         co_return;
     }
     attempt->pulledTaken = true;
+    _pullTimeout.stop();
     const SyncLog read = attempt->log;
     std::exception_ptr failed;
     try {

@@ -12,6 +12,8 @@
 #include "domain/reposities/sync_reposity.h"
 #include "domain/usecases/sync/sync_steps.h"
 
+#include <QTimer>
+
 #include <functional>
 #include <memory>
 #include <utility>
@@ -24,6 +26,11 @@ class FirstSyncUseCase : public UseCase<NoData, SyncParams> {
     // The download is applied in longer slices than a scheduled pull: no one
     // types while it runs, and each slice's commit costs the same.
     static constexpr int kDownloadSliceMs = 100;
+    // How long the pull waits for its reply: a service that keeps the
+    // channel open but never answers fails the first sync then, so that the
+    // writer can start it again, as the scheduled sync frees a busy log after
+    // its busy ticks.
+    static constexpr int kPullTimeoutMs = 60000;
 
     FirstSyncUseCase(NotebookReposity& notebooks, StoryReposity& stories, PageReposity& pages,
                      SyncReposity& syncs, ProfileReposity& profiles);
@@ -42,10 +49,12 @@ class FirstSyncUseCase : public UseCase<NoData, SyncParams> {
     // download's apply; a timer unless set (tests wait not at all).
     void setWait(syncsteps::Wait wait) { _wait = std::move(wait); }
     void setSliceTime(int milliseconds) { _sliceMs = milliseconds; }
+    void setPullTimeout(int milliseconds) { _pullTimeout.setInterval(milliseconds); }
     // Ends a first sync under way (a sign-out, the window's teardown): its
     // socket is disposed, so none of its replies is applied any more.
     void cancel()
     {
+        _pullTimeout.stop();
         _attempt.reset();
         if (auto socket = std::exchange(_socket, nullptr))
             socket->dispose();
@@ -60,6 +69,8 @@ class FirstSyncUseCase : public UseCase<NoData, SyncParams> {
     QCoro::Task<void> _pull(std::shared_ptr<Attempt> attempt);
     QCoro::Task<void> _onPulled(std::shared_ptr<Attempt> attempt,
                                 SyncReply<SyncPulledPayload> reply);
+    // The current attempt's pull had no reply in time.
+    void _pullTimedOut();
 
     NotebookReposity& _notebooks;
     StoryReposity& _stories;
@@ -75,4 +86,5 @@ class FirstSyncUseCase : public UseCase<NoData, SyncParams> {
     int _sliceMs = kDownloadSliceMs;
     std::shared_ptr<SyncSocket> _socket;
     std::shared_ptr<Attempt> _attempt;
+    QTimer _pullTimeout;
 };

@@ -224,7 +224,7 @@ template <typename T> void skipped(const QString& why)
 // repository from its text. An item that could not be read is logged and
 // skipped, so that it does not hold back the rest.
 template <typename T>
-std::optional<T> readItem(WritingReposity<T>& repository, const SyncItem& item)
+std::optional<T> readAnyItem(WritingReposity<T>& repository, const SyncItem& item)
 {
     if (const T* read = std::get_if<T>(&item))
         return *read;
@@ -245,6 +245,19 @@ std::optional<T> readItem(WritingReposity<T>& repository, const SyncItem& item)
         skipped<T>(QString::fromUtf8(e.what()));
     }
     return std::nullopt;
+}
+
+// As readAnyItem, and an item without an id is skipped too: it names no item
+// of the account, and storing it would make one up here under a new id.
+template <typename T>
+std::optional<T> readItem(WritingReposity<T>& repository, const SyncItem& item)
+{
+    std::optional<T> read = readAnyItem(repository, item);
+    if (read && read->id.isEmpty()) {
+        skipped<T>(QStringLiteral("an item without an id"));
+        return std::nullopt;
+    }
+    return read;
 }
 
 template <typename T>
@@ -272,9 +285,10 @@ inline QString notebookOf(const Story& story)
 }
 
 // Notes what an incoming item changes: the page's text for the screen that
-// shows it (a page whose unsent local text the incoming one replaces is kept
-// as a version by the page repository first), and the stories and notebooks
-// whose rows look otherwise now.
+// shows it, and the stories and notebooks whose rows look otherwise now. The
+// page repository keeps every text an incoming one replaces as a version;
+// the pages whose replaced text was not sent yet are named, for the notice
+// on the open page.
 inline void noteIncoming(const Page& stored, const Page& incoming, AppliedPages& pages)
 {
     pages.changedPage(incoming.id);
@@ -428,18 +442,23 @@ QCoro::Task<void> markAcknowledged(SyncChangeSet echo, SyncChange<T> pushed,
         co_await repository.markSyncedIfUnchanged(acknowledged);
 
     // A deletion stays deleted after its acknowledgement (it is soft); one
-    // that was undone since the push is left alone.
+    // that was undone since the push is left alone. An item removed here for
+    // good is deleted on the account now: its kept id goes.
     const QSet<QString> sent(pushed.deletedIds.cbegin(), pushed.deletedIds.cend());
     QStringList stillDeleted;
+    QStringList deletedThere;
     for (const QString& id : echo.deleted) {
         if (!sent.contains(id))
             continue;
+        deletedThere.append(id);
         const DataResponse<T> stored = co_await repository.get(id);
         if (stored.data && stored.data->syncStatus == SyncItemStatus::deleted)
             stillDeleted.append(id);
     }
     if (!stillDeleted.isEmpty())
         co_await repository.deleteMany(stillDeleted);
+    if (!deletedThere.isEmpty())
+        co_await repository.forgetRemoved(deletedThere);
 }
 
 // The local changes of one collection for a push; a list whose query fails

@@ -126,6 +126,10 @@ class RemotePages final : public PageReposity {
     {
         return _local.getDeletedListForSync(u);
     }
+    QCoro::Task<DataResponse<bool>> forgetRemoved(QStringList ids) override
+    {
+        return _local.forgetRemoved(ids);
+    }
     QCoro::Task<DataResponse<QStringList>> markSyncedIfUnchanged(QList<Page> pushed) override
     {
         return _local.markSyncedIfUnchanged(pushed);

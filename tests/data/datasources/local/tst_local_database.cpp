@@ -517,6 +517,10 @@ class TestLocalDatabase : public QObject {
 
         auto db = LocalDatabase::open(dir.path());
         QCOMPARE(db->pages().count(), 300);
+        // The tables the older schema lacks are there, empty.
+        QCOMPARE(db->removedItems().count(), 0);
+        db->write([&] { db->removedItems().keep(u"Page"_qs, u"p1"_qs, u"ann"_qs); });
+        QCOMPARE(db->removedItems().idsOf(u"Page"_qs, u"ann"_qs), QStringList{u"p1"_qs});
         for (int i = 0; i < 300; ++i) {
             const auto page = db->pages().getById(QStringLiteral("p%1").arg(i));
             QVERIFY(page);

@@ -3,6 +3,7 @@
 // back, and that no reply, however late, repeated, broken or cut, loses a
 // word on either of two machines.
 #include "domain/usecases/sync/live_sync_stack.h"
+#include "domain/usecases/sync/sync_fixture.h"
 #include "domain/usecases/sync/sync_steps.h"
 #include "support/stand_in_service.h"
 
@@ -492,8 +493,9 @@ class TestSyncAgainstService : public QObject {
         QCOMPARE(pageIds(sync("push").last(), "created"), QStringList());
     }
 
-    // A first sync whose reply is broken, or whose connection is closed
-    // before the reply, fails; the next one in the same run stores everything.
+    // A first sync whose reply is broken, whose connection is closed before
+    // the reply, or whose reply never comes, fails; the next one in the same
+    // run stores everything.
     void firstSyncFailsAndIsRetried()
     {
         auto s = stack();
@@ -511,6 +513,17 @@ class TestSyncAgainstService : public QObject {
         QVERIFY(!s->runFirstSync());
         QCOMPARE(s->firstSyncEvents.count(SyncStatus::error), 2);
         QVERIFY(!s->page(arrivalId));
+
+        // The connection kept, its pings answered, the reply never sent: the
+        // pull's time-out fails it.
+        QVERIFY(_service.switchSyncReply("drop", {{"event", "pulled"}}));
+        s->firstSync.setPullTimeout(50);
+        QVERIFY(!s->runFirstSync());
+        QCOMPARE(s->firstSyncEvents.count(SyncStatus::error), 3);
+        QVERIFY(!s->page(arrivalId));
+        QCOMPARE(s->logs().size(), 1);
+        QCOMPARE(s->logs()[0].message, QStringLiteral("pull timeout"));
+        s->firstSync.setPullTimeout(FirstSyncUseCase::kPullTimeoutMs);
 
         QVERIFY(s->runFirstSync());
         QVERIFY(s->page(arrivalId));
@@ -608,6 +621,132 @@ class TestSyncAgainstService : public QObject {
         for (LiveSyncStack* s : {a.get(), b.get()})
             QCOMPARE(s->page(arrivalId)->content, QStringLiteral("arrival by B, over A's"));
     }
+    void lostUpdate_data()
+    {
+        QTest::addColumn<bool>("aLast");
+        QTest::newRow("A's push held back, B's first") << true;
+        QTest::newRow("B's push held back, A's first") << false;
+    }
+
+    // One synced page written on both machines: the late machine pulls, its
+    // push is held back in the network while the early machine's push
+    // reaches the account, then it lands and the account takes it over the
+    // early text. At its next pull the early machine takes the account's
+    // text and keeps its own, which the account no longer holds, as a
+    // version: no text vanishes from every machine.
+    void lostUpdate()
+    {
+        QFETCH(bool, aLast);
+        auto a = running();
+        QVERIFY(a);
+        auto b = running();
+        QVERIFY(b);
+        LiveSyncStack& late = aLast ? *a : *b;
+        LiveSyncStack& early = aLast ? *b : *a;
+        const QString lateText = QStringLiteral("the storm, as the late machine wrote it");
+        const QString earlyText =
+            QStringLiteral("eight words the early machine typed and sent first");
+        QVERIFY(late.edit(stormId, lateText));
+        QVERIFY(early.edit(stormId, earlyText));
+
+        // The late machine's push waits after its pull.
+        testsupport::Gate network;
+        network.closed = true;
+        late.schedule.setWait([&network](int ms) -> QCoro::Task<void> {
+            if (ms == ScheduleSyncUseCase::kStepWaitMs)
+                co_await network.pass();
+        });
+        const int readyToPush = late.seen(SyncStatus::readyToPush);
+        const int lateFinished = late.seen(SyncStatus::finished);
+        late.scheduler.tick(2);
+        QVERIFY(late.waitForStatus(SyncStatus::readyToPush, readyToPush));
+        QVERIFY(QTest::qWaitFor([&] { return network.waiting() == 1; }, 20000));
+
+        QVERIFY(early.cycle());
+        QCOMPARE(early.page(stormId)->content, earlyText);
+        QCOMPARE(early.page(stormId)->syncStatus, SyncItemStatus::synced);
+
+        const qsizetype pushes = sync("push").size();
+        network.open();
+        late.schedule.setWait([](int) -> QCoro::Task<void> { co_return; });
+        QVERIFY(waitForRecords("pushed", pushes + 1));
+        QCOMPARE(pushedContent(sync("push").last(), stormId), lateText);
+        QVERIFY(late.waitForStatus(SyncStatus::finished, lateFinished));
+
+        QVERIFY(early.cycle());
+        QCOMPARE(early.page(stormId)->content, lateText);
+        QVERIFY(early.versionTexts(stormId).contains(earlyText));
+        QVERIFY(late.cycle());
+        QCOMPARE(late.page(stormId)->content, lateText);
+    }
+
+    // A story deleted from the page tree goes for good with its pages, and
+    // pages taken out of the recycle bin go for good before their deletion
+    // was pushed: the next cycle still deletes them all on the account, the
+    // other machine's tree loses them at its next cycle, and the kept ids go
+    // once the account has acknowledged them.
+    void deletedForGoodReachesTheAccount()
+    {
+        auto a = running();
+        QVERIFY(a);
+        auto b = running();
+        QVERIFY(b);
+        const Story story = *testsupport::waitFor(a->stories.create(
+                                                      Story{.title = QStringLiteral("Doomed"),
+                                                            .author = User{.id = a->userId},
+                                                            .notebook = Notebook{.id = notebookId}}))
+                                 .data;
+        Page page;
+        page.title = QStringLiteral("In the doomed story");
+        page.author = User{.id = a->userId};
+        page.story = story;
+        page.content = QStringLiteral("words of a story deleted later");
+        const Page doomed = *testsupport::waitFor(a->pages.create(page)).data;
+        QVERIFY(a->cycle());
+        QVERIFY(b->cycle());
+        QVERIFY(b->page(doomed.id));
+        QVERIFY(testsupport::waitFor(b->stories.get(story.id)).data);
+
+        QVERIFY(testsupport::waitFor(a->stories.delete_(story.id, false)).success);
+        QVERIFY(testsupport::waitFor(a->pages.delete_(morningId, true)).success);
+        QVERIFY(testsupport::waitFor(a->pages.clearRestorePageList(a->userId)).success);
+        QVERIFY(!a->page(morningId));
+        QVERIFY(a->cycle());
+
+        const QJsonObject changes = _service.state()[QStringLiteral("changes")].toObject();
+        for (const QString& key : {QStringLiteral("stories/") + story.id,
+                                   QStringLiteral("pages/") + doomed.id,
+                                   QStringLiteral("pages/") + morningId})
+            QVERIFY2(changes[key].toObject()[QStringLiteral("deletedAt")].toInteger() > 0,
+                     qPrintable(key));
+        QCOMPARE(a->database->removedItems().count(), 0);
+        QVERIFY(a->cycle());
+        for (const char* collection : {"stories", "pages"})
+            QVERIFY(changesOf(sync("push").last())[QString::fromLatin1(collection)]
+                        .toObject()[QStringLiteral("deleted")]
+                        .toArray()
+                        .isEmpty());
+
+        QVERIFY(b->cycle());
+        const auto stories =
+            testsupport::waitFor(b->stories.getListByNotebook(notebookId)).data.value_or(QList<Story>());
+        for (const Story& s : stories)
+            QVERIFY(s.id != story.id);
+        QStringList tree;
+        const QList<PageBranch> branches =
+            *testsupport::waitFor(b->pages.getTreeByStory({.storyId = storyId})).data;
+        for (const PageBranch& branch : branches) {
+            tree << branch.page.id;
+            for (const Page& child : branch.children)
+                tree << child.id;
+        }
+        QVERIFY(!tree.isEmpty());
+        QVERIFY(!tree.contains(morningId));
+        QVERIFY(testsupport::waitFor(
+                    b->pages.getTreeByStory({.storyId = story.id}))
+                    .data->isEmpty());
+    }
+
     void cutConnection_data()
     {
         QTest::addColumn<QString>("how");

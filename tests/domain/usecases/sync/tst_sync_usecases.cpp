@@ -3,6 +3,7 @@
 // no reply, however late, repeated or malformed, loses a word.
 #include "domain/usecases/sync/sync_fixture.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 using testsupport::echoOf;
@@ -574,6 +575,78 @@ class TestSyncUseCases : public QObject {
         QCOMPARE(s.channel.current(ann)->status, SyncStatus::pushing);
     }
 
+    void itemWithoutIdIsSkipped_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("collection");
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QByteArray>("item");
+        const QByteArray noId = R"({"title":"no id","content":"x","type":3})";
+        const QByteArray emptyId = R"({"_id":"","title":"empty id","content":"x","type":3})";
+        const QByteArray nullId = R"({"_id":null,"title":"null id"})";
+        for (const char* collection : {"pages", "stories", "notebooks"}) {
+            QTest::addRow("pulled %s created, no id", collection)
+                << "schedule" << collection << "created" << noId;
+            QTest::addRow("pulled %s created, empty id", collection)
+                << "schedule" << collection << "created" << emptyId;
+            QTest::addRow("pulled %s updated, empty id", collection)
+                << "schedule" << collection << "updated" << emptyId;
+            QTest::addRow("acknowledgement's delta %s, no id", collection)
+                << "delta" << collection << "created" << noId;
+            QTest::addRow("first sync %s, no id", collection)
+                << "firstSync" << collection << "created" << noId;
+            QTest::addRow("first sync %s, null id", collection)
+                << "firstSync" << collection << "created" << nullId;
+        }
+    }
+
+    // An item without an id names nothing the account holds: it is skipped
+    // with an info line, never stored under an id made up here, and the rest
+    // of the reply is applied.
+    void itemWithoutIdIsSkipped()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, collection);
+        QFETCH(QString, list);
+        QFETCH(QByteArray, item);
+        SyncFixture s;
+        s.f.seed(PageSeed{.id = "p", .story = "s", .content = "before"});
+        SyncChangeMap changes;
+        SyncChangeSet& set = collection == u"pages"     ? changes.pages
+                             : collection == u"stories" ? changes.stories
+                                                        : changes.notebooks;
+        (list == u"created" ? set.created : set.updated) << item;
+        changes.pages.updated << jsonOf(serverPage("p", "after"));
+        const qint64 before = s.f.db->pages().count() + s.f.db->stories().count() +
+                              s.f.db->notebooks().count();
+        QTest::ignoreMessage(QtInfoMsg,
+                             QRegularExpression(QStringLiteral("skipped: an item without an id")));
+        if (engine == u"firstSync") {
+            changes.pages.created << changes.pages.updated;
+            changes.pages.updated.clear();
+            QVERIFY(testsupport::waitFor(
+                        s.firstSync.call({.userId = ann, .schemaVersion = QStringLiteral("1.0.0")}))
+                        .success);
+            s.channel.pulled(pulledReply(500, changes));
+            QCOMPARE(s.firstSyncStatuses().last(), SyncStatus::firstSyncFinished);
+        } else {
+            s.channel.seedCurrent(ann, 100);
+            s.start(ann);
+            if (engine == u"delta") {
+                s.channel.pulled(pulledReply(200));
+                s.channel.pushed(pushedReply(300, SyncChangeMap{}, changes));
+                QCOMPARE(s.channel.current(ann)->status, SyncStatus::finished);
+            } else {
+                s.channel.pulled(pulledReply(200, changes));
+                QCOMPARE(s.channel.current(ann)->status, SyncStatus::pushing);
+            }
+        }
+        QCOMPARE(s.f.db->pages().count() + s.f.db->stories().count() +
+                     s.f.db->notebooks().count(),
+                 before);
+        QCOMPARE(s.f.page("p")->content, QStringLiteral("after"));
+    }
+
     // The writing screen's flush is awaited before a reply is applied and
     // before the local changes for a push are read, so that a pending save
     // reaches the store first (and its text, overtaken by the server's, is
@@ -746,6 +819,36 @@ class TestSyncUseCases : public QObject {
         QCOMPARE(s.firstSyncStatuses().count(SyncStatus::firstSyncFinished), 2);
         QVERIFY(testsupport::waitFor(s.channel.checkHasFirstSynced(bob)).success);
         QCOMPARE(s.channel.current(bob)->lastPulledAt, 700);
+    }
+
+    // A service that keeps the connection but never answers the pull: the
+    // attempt fails once its time is up (the screen then offers it again), a
+    // reply that still comes is dropped, and the next attempt stores the
+    // download.
+    void firstSyncPullTimesOut()
+    {
+        SyncFixture s;
+        const SyncParams params{.userId = ann, .schemaVersion = QStringLiteral("1.0.0")};
+        s.firstSync.setPullTimeout(0);
+        QVERIFY(testsupport::waitFor(s.firstSync.call(params)).success);
+        QTRY_COMPARE(s.firstSyncStatuses().count(SyncStatus::error), 1);
+        QCOMPARE(s.firstSyncStatuses().last(), SyncStatus::error);
+        QCOMPARE(s.channel.logsOf(ann).size(), 1);
+        QCOMPARE(s.channel.logsOf(ann)[0].status, SyncStatus::error);
+        QCOMPARE(s.channel.logsOf(ann)[0].message, QStringLiteral("pull timeout"));
+        SyncChangeMap download;
+        download.pages.created = {jsonOf(serverPage("p", "text"))};
+        s.channel.pulled(pulledReply(500, download));
+        QVERIFY(!s.f.page("p"));
+        QCOMPARE(s.firstSyncStatuses().count(SyncStatus::firstSyncFinished), 0);
+
+        s.firstSync.setPullTimeout(FirstSyncUseCase::kPullTimeoutMs);
+        QVERIFY(testsupport::waitFor(s.firstSync.call(params)).success);
+        s.channel.pulled(pulledReply(600, download));
+        QCOMPARE(s.firstSyncStatuses().last(), SyncStatus::firstSyncFinished);
+        QVERIFY(s.f.page("p"));
+        QTest::qWait(0);
+        QCOMPARE(s.firstSyncStatuses().count(SyncStatus::error), 1);
     }
 
     // The connection lost while the first sync waits for its reply: the

@@ -15,6 +15,8 @@
 #include "editor_test_support.h"
 
 #include <QAccessible>
+#include <QMimeData>
+#include <QTemporaryDir>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
@@ -118,6 +120,7 @@ class TestZenModePanel : public QObject {
     void endingZenShowsTheLastText();
     void ctrlAltOClosesZenBeforeTheRecentPages();
     void aSyncOfThePageReachesTheOpenPanel();
+    void aFileDroppedOnThePanelKeepsTheTextItReplaces();
     void fadingFollowsTheCaretAndFlowMode_data();
     void fadingFollowsTheCaretAndFlowMode();
     void flowModeStartsOffAtEveryOpening();
@@ -266,13 +269,41 @@ void TestZenModePanel::aSyncOfThePageReachesTheOpenPanel()
     QVERIFY(s.zen());
     QCOMPARE(s.zen()->editor()->getContent(), QStringLiteral("pulled text"));
     QCOMPARE(s.caret(), 1);
+    // The keys go on reaching the panel, where the writer was typing.
+    QCOMPARE(QApplication::focusWidget(), s.zenField());
 
-    QTest::keyClicks(s.zenField(), QStringLiteral("x"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("x"));
     QCOMPARE(s.pageText(), QStringLiteral("pxulled text"));
     QTRY_COMPARE(s.stored("A"), QStringLiteral("pxulled text"));
     QTest::keyClick(s.zenField(), Qt::Key_Escape);
     QTRY_VERIFY(!s.zen());
     QCOMPARE(s.pageText(), QStringLiteral("pxulled text"));
+}
+
+// A text file dropped on the zen editor replaces the page's text, as on
+// the page editor, and the text it replaces is kept as a version first.
+void TestZenModePanel::aFileDroppedOnThePanelKeepsTheTextItReplaces()
+{
+    ZenScreen s(DesktopSetting{.snapshotInterval = 3'600'000});
+    QVERIFY(s.open("A"));
+    QVERIFY(s.openZen());
+    QTest::keyClicks(s.zenField(), QStringLiteral("1"));
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("dropped.txt")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("from the file");
+    file.close();
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(file.fileName())});
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(s.zenField()->viewport(), &drop);
+    QTRY_COMPARE(s.stored("A"), QStringLiteral("from the file"));
+    QCOMPARE(s.pageText(), QStringLiteral("from the file"));
+    QCOMPARE(s.zen()->editor()->getContent(), QStringLiteral("from the file"));
+    QStringList kept;
+    for (const PageVersionModel& version : s.f.db->pageVersions().ofPage(QStringLiteral("A")))
+        kept << version.content;
+    QCOMPARE(kept.count(QStringLiteral("a01")), 1);
 }
 
 // "one" 0-3, "two" 4-7, "three" 8-13.

@@ -288,6 +288,9 @@ void TestZenModePanel::aFileDroppedOnThePanelKeepsTheTextItReplaces()
     QVERIFY(s.open("A"));
     QVERIFY(s.openZen());
     QTest::keyClicks(s.zenField(), QStringLiteral("1"));
+    QVERIFY(s.settle());
+    // Stored, but no version is due after the first save's.
+    QTest::keyClicks(s.zenField(), QStringLiteral("2"));
     QTemporaryDir dir;
     QFile file(dir.filePath(QStringLiteral("dropped.txt")));
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -295,15 +298,19 @@ void TestZenModePanel::aFileDroppedOnThePanelKeepsTheTextItReplaces()
     file.close();
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(file.fileName())});
+    // A drag over the field, let go there.
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(s.zenField()->viewport(), &enter);
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, {});
     QCoreApplication::sendEvent(s.zenField()->viewport(), &drop);
+    QVERIFY(drop.isAccepted());
     QTRY_COMPARE(s.stored("A"), QStringLiteral("from the file"));
     QCOMPARE(s.pageText(), QStringLiteral("from the file"));
     QCOMPARE(s.zen()->editor()->getContent(), QStringLiteral("from the file"));
     QStringList kept;
     for (const PageVersionModel& version : s.f.db->pageVersions().ofPage(QStringLiteral("A")))
         kept << version.content;
-    QCOMPARE(kept.count(QStringLiteral("a01")), 1);
+    QCOMPARE(kept.count(QStringLiteral("a012")), 1);
 }
 
 // "one" 0-3, "two" 4-7, "three" 8-13.

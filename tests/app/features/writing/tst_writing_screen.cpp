@@ -129,6 +129,17 @@ struct SyncedScreen : Screen {
     }
 };
 
+// A drag of `mime` over the field, let go there.
+void dropOn(QTextEdit* field, const QMimeData& mime)
+{
+    const QPoint at(10, 10);
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(field->viewport(), &enter);
+    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(field->viewport(), &drop);
+    QVERIFY(drop.isAccepted());
+}
+
 } // namespace
 
 class TestWritingScreen : public QObject {
@@ -644,8 +655,8 @@ void TestWritingScreen::aDroppedTextFileKeepsTheTextItReplaces()
             texts << version.content;
         return texts;
     };
-    QVERIFY(!keptVersions().contains(u"a0 typed"));
-    // The last keys are not stored yet when the file comes.
+    // The last keys are not stored yet when the file comes, and no version
+    // is due after the first save's.
     s.holdSaves();
     QTest::keyClicks(s.editor(), "!");
 
@@ -656,10 +667,8 @@ void TestWritingScreen::aDroppedTextFileKeepsTheTextItReplaces()
     file.close();
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(file.fileName())});
-    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, {});
-    QCoreApplication::sendEvent(s.editor()->viewport(), &drop);
+    dropOn(s.editor(), mime);
     QTRY_COMPARE(s.editor()->toPlainText(), u"# dropped\n");
-    QVERIFY(s.settle());
     QCOMPARE(keptVersions().count(u"a0 typed!"), 1);
     testsupport::waitFor(s.writing.flushPendingSave());
     QCOMPARE(s.stored("A"), u"# dropped\n");

@@ -15,8 +15,6 @@
 #include "editor_test_support.h"
 
 #include <QAccessible>
-#include <QMimeData>
-#include <QTemporaryDir>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
@@ -291,19 +289,7 @@ void TestZenModePanel::aFileDroppedOnThePanelKeepsTheTextItReplaces()
     QVERIFY(s.settle());
     // Stored, but no version is due after the first save's.
     QTest::keyClicks(s.zenField(), QStringLiteral("2"));
-    QTemporaryDir dir;
-    QFile file(dir.filePath(QStringLiteral("dropped.txt")));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("from the file");
-    file.close();
-    QMimeData mime;
-    mime.setUrls({QUrl::fromLocalFile(file.fileName())});
-    // A drag over the field, let go there.
-    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, {});
-    QCoreApplication::sendEvent(s.zenField()->viewport(), &enter);
-    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, {});
-    QCoreApplication::sendEvent(s.zenField()->viewport(), &drop);
-    QVERIFY(drop.isAccepted());
+    QVERIFY(dropFileOn(s.zenField(), QStringLiteral("dropped.txt"), "from the file"));
     QTRY_COMPARE(s.stored("A"), QStringLiteral("from the file"));
     QCOMPARE(s.pageText(), QStringLiteral("from the file"));
     QCOMPARE(s.zen()->editor()->getContent(), QStringLiteral("from the file"));

@@ -9,6 +9,7 @@
 #include "platform/secrets/memory_secret_store.h"
 #include "support/app/sync_harness.h"
 #include "workspace_fixture.h"
+#include "../editor/editor_test_support.h"
 
 #include "app/core/timing/delays.h"
 #include "app/features/editor/tarneditor.h"
@@ -129,15 +130,11 @@ struct SyncedScreen : Screen {
     }
 };
 
-// A drag of `mime` over the field, let go there.
-void dropOn(QTextEdit* field, const QMimeData& mime)
+// Keys pressed as on a keyboard: they go wherever the window's focus is.
+void typeOnWindow(HostWindow& host, const char* keys)
 {
-    const QPoint at(10, 10);
-    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, {});
-    QCoreApplication::sendEvent(field->viewport(), &enter);
-    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, {});
-    QCoreApplication::sendEvent(field->viewport(), &drop);
-    QVERIFY(drop.isAccepted());
+    for (const char* key = keys; *key; ++key)
+        QTest::keyClick(host.window->windowHandle(), *key);
 }
 
 } // namespace
@@ -541,8 +538,8 @@ void TestWritingScreen::keysTypedRightAfterAReloadLandWhereTheyWent()
     QFETCH(QString, title);
     SyncedScreen s;
     QVERIFY(s.open("A"));
-    QTest::keyClicks(s.host.window->focusWidget(), "1");
-    QCOMPARE(s.host.window->focusWidget(), static_cast<QWidget*>(s.editor()));
+    typeOnWindow(s.host, "1");
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(s.editor()));
     QVERIFY(s.settle());
     QCOMPARE(s.f.page("A")->content, u"a01");
     QTextCursor cursor = s.editor()->textCursor();
@@ -554,10 +551,10 @@ void TestWritingScreen::keysTypedRightAfterAReloadLandWhereTheyWent()
     s.pull("A", pulled, "A from the account");
     s.applied({"A"});
     QTRY_COMPARE(s.editor()->toPlainText(), pulled);
-    QWidget* focused = s.host.window->focusWidget();
-    QCOMPARE(focused, focus == u"title" ? static_cast<QWidget*>(s.screen->titleField())
-                                        : static_cast<QWidget*>(s.editor()));
-    QTest::keyClicks(focused, "xy");
+    QCOMPARE(QApplication::focusWidget(),
+             focus == u"title" ? static_cast<QWidget*>(s.screen->titleField())
+                               : static_cast<QWidget*>(s.editor()));
+    typeOnWindow(s.host, "xy");
     QCOMPARE(s.editor()->toPlainText(), content);
     QCOMPARE(s.screen->titleField()->text(), title);
     QVERIFY(s.settle());
@@ -660,14 +657,7 @@ void TestWritingScreen::aDroppedTextFileKeepsTheTextItReplaces()
     s.holdSaves();
     QTest::keyClicks(s.editor(), "!");
 
-    QTemporaryDir dir;
-    QFile file(dir.filePath(QStringLiteral("dropped.md")));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("# dropped\n");
-    file.close();
-    QMimeData mime;
-    mime.setUrls({QUrl::fromLocalFile(file.fileName())});
-    dropOn(s.editor(), mime);
+    QVERIFY(dropFileOn(s.editor(), QStringLiteral("dropped.md"), "# dropped\n"));
     QTRY_COMPARE(s.editor()->toPlainText(), u"# dropped\n");
     QCOMPARE(keptVersions().count(u"a0 typed!"), 1);
     testsupport::waitFor(s.writing.flushPendingSave());

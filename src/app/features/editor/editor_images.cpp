@@ -90,24 +90,24 @@ void EditorImages::handleDrop(const QMimeData* mime)
     const QString path = urls.first().toLocalFile();
     const QString type = mimeTypeOf(path);
     if (type == u"text/plain" || type == u"md" || path.endsWith(u".md")) {
-        dropTextFile(path);
+        fireAndForget(dropTextFile(path), u"drop file error"_qs);
         return;
     }
     if (isAcceptedImageType(type))
         fireAndForget(pastedImageFromFile(path), u"drop file error"_qs);
 }
 
-bool EditorImages::dropTextFile(const QString& path)
+QCoro::Task<bool> EditorImages::dropTextFile(QString path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         Logger::error(u"drop file error"_qs, file.errorString());
-        return false;
+        co_return false;
     }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         Logger::error(u"drop file error"_qs, file.errorString());
-        return false;
+        co_return false;
     }
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString text = decoder.decode(bytes);
@@ -115,10 +115,22 @@ bool EditorImages::dropTextFile(const QString& path)
         // A lenient read would put replacement characters in place of the
         // writer's text; the page stays as it is.
         Logger::error(u"drop file error"_qs, u"the file is not valid UTF-8: "_qs + path);
-        return false;
+        co_return false;
+    }
+    // The replacement is no undo step: the text it replaces is kept first,
+    // as a version the writer can restore.
+    QPointer<EditorImages> self(this);
+    QCoro::Task<bool> keeping = _services->keepTextAsVersion();
+    const bool kept = co_await std::move(keeping);
+    if (!self)
+        co_return false;
+    if (!kept) {
+        Logger::error(u"drop file error"_qs, u"the page's text could not be kept as a version"_qs);
+        _services->showToast(EditorToastKind::Fail, UxLocalizations().updateFail());
+        co_return false;
     }
     _edits.replaceText(text);
-    return true;
+    co_return true;
 }
 
 QCoro::Task<void> EditorImages::pastedImageFromFile(QString path)

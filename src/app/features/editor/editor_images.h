@@ -45,9 +45,10 @@ class EditorImages : public QObject {
 
     QCoro::Task<void> pastedImageFromFile(QString path);
     QCoro::Task<void> pastedImageFromClipBoard(QImage image);
-    // Reads a dropped text file as strict UTF-8 and sets the editor's text;
-    // false (and the text untouched) when it cannot be read.
-    bool dropTextFile(const QString& path);
+    // Reads a dropped text file as strict UTF-8, has the text it replaces
+    // kept as a version, and sets the editor's text; false (and the text
+    // untouched) when the file cannot be read or the version not kept.
+    QCoro::Task<bool> dropTextFile(QString path);
 
     void insertImage(const QString& name, const QString& link);
 

@@ -20,6 +20,11 @@ QString EditorServices::pickImageFile(QWidget* parent)
     return QFileDialog::getOpenFileName(parent, QString(), QString(), imageFilter());
 }
 
+QCoro::Task<bool> EditorServices::keepTextAsVersion()
+{
+    co_return true; // an editor with no versions to keep
+}
+
 void EditorServices::showToast(EditorToastKind kind, const QString& message)
 {
     switch (kind) {

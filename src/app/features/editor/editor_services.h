@@ -41,6 +41,12 @@ class EditorServices {
     virtual void playSpace() {}
     virtual void playEnter() {}
 
+    // Keeps the page's text as it stands, with the last typing, as a version
+    // of the page: asked before the editor replaces all of it (a dropped
+    // text file), which is no undo step. False when it was not kept; the
+    // text then stays as it is.
+    virtual QCoro::Task<bool> keepTextAsVersion();
+
     // The targets of the editor's shortcuts and of a tapped image link.
     virtual void showImage(const QString& link);
     virtual void dismissTopDialog();

@@ -30,6 +30,8 @@ Tarneditor::Tarneditor(const Options& options, std::shared_ptr<EditorServices> s
     _history = _editor->sharedHistory();
     connect(_editor, &QTextEdit::textChanged, this, &Tarneditor::_onControllerChanged);
     connect(_editor, &QTextEdit::cursorPositionChanged, this, &Tarneditor::_onControllerChanged);
+    connect(_editor, &TarneditorBody::historyStepApplied, this,
+            &Tarneditor::_onControllerChanged);
     if (options.isZenMode) {
         connect(_editor, &QTextEdit::cursorPositionChanged, this, &Tarneditor::_reportCaret);
         connect(_editor, &QTextEdit::textChanged, this, &Tarneditor::_reportCaret);

@@ -214,6 +214,7 @@ void TarneditorBody::_applyFromHistory(const std::optional<TextDifference>& step
             _unreported.emplace();
     }
     moveCursor(QTextCursor::End);
+    emit historyStepApplied();
 }
 
 void TarneditorBody::undoContent()

@@ -73,6 +73,12 @@ class TarneditorBody : public QTextEdit {
     // Font size in pixels of a size key; 0 for a key outside the table.
     static int fontPixelSize(const QString& key);
 
+  signals:
+    // An undo or redo step is in the field and the caret placed: the text's
+    // change is told from here, since at the end of the text the caret does
+    // not move to tell it.
+    void historyStepApplied();
+
   protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

@@ -427,16 +427,37 @@ QCoro::Task<DataResponse<QList<PageVersion>>> WritingBloc::getPageVersionList(QS
     co_return co_await std::move(listed);
 }
 
-QCoro::Task<bool> WritingBloc::restoreVersion(PageVersion version)
+QCoro::Task<bool> WritingBloc::_keepVersion(QString pageId)
 {
     QPointer<WritingBloc> self(this);
     QCoro::Task<void> flushed = flushPendingSave();
     co_await std::move(flushed);
-    if (!self || version.pageId.isEmpty())
+    if (!self || pageId.isEmpty())
         co_return false;
-    QCoro::Task<DataResponse<bool>> keeping = _keepPageVersion.call(version.pageId);
+    QCoro::Task<DataResponse<bool>> keeping = _keepPageVersion.call(pageId);
     const DataResponse<bool> kept = co_await std::move(keeping);
-    if (!self || !kept.success)
+    co_return self && kept.success;
+}
+
+QCoro::Task<bool> WritingBloc::keepOpenPageAsVersion()
+{
+    QPointer<WritingBloc> self(this);
+    const QString pageId = state().currentPage.id;
+    if (!showsPage(state(), pageId))
+        co_return false;
+    QCoro::Task<bool> keeping = _keepVersion(pageId);
+    const bool kept = co_await std::move(keeping);
+    // The version holds the stored text: after a failed save that is not
+    // what the writer sees.
+    co_return kept && self && _unsavedPageId != pageId;
+}
+
+QCoro::Task<bool> WritingBloc::restoreVersion(PageVersion version)
+{
+    QPointer<WritingBloc> self(this);
+    QCoro::Task<bool> keeping = _keepVersion(version.pageId);
+    const bool kept = co_await std::move(keeping);
+    if (!self || !kept)
         co_return false;
     add(PageUpdated{.title = version.title,
                     .content = version.content,

@@ -59,6 +59,10 @@ class WritingBloc : public Bloc<WritingEvent, WritingState> {
     // kept as a version first; when that fails nothing is put back and the
     // answer is false.
     QCoro::Task<bool> restoreVersion(PageVersion version);
+    // Keeps the open page's text as it stands, with the last typing, as a
+    // version now: whatever replaces all of it asks first. False when it was
+    // not kept, or when the store is behind the editor (a failed save).
+    QCoro::Task<bool> keepOpenPageAsVersion();
     QCoro::Task<DataResponse<bool>> exportCurrentPage();
     QCoro::Task<DataResponse<bool>> uploadPage(QString pageId);
     // The page as the store holds it now; none when it is not there.
@@ -91,6 +95,8 @@ class WritingBloc : public Bloc<WritingEvent, WritingState> {
     // The state with `page` open in its own story and notebook, as found.
     QCoro::Task<std::optional<WritingState>> _withContainers(Page page, WritingStatus status);
     void _noteSave(const QString& pageId, bool saved, std::exception_ptr error);
+    // Stores the last typing, then keeps the page's stored text as a version.
+    QCoro::Task<bool> _keepVersion(QString pageId);
 
     GetRecentPageUseCase& _getRecentPage;
     GetWritingItemUseCase& _getWritingItem;

@@ -31,6 +31,8 @@ class FakeEditorServices : public QObject, public EditorServices {
     QStringList calls; // the shortcut targets, in order
     std::function<void(const QString&)> zenUpdate;
     QStringList sounds;
+    int versionsKept = 0;
+    bool keepingFails = false;
 
     bool isConnected() const override { return connected; }
 
@@ -47,6 +49,13 @@ class FakeEditorServices : public QObject, public EditorServices {
         if (mode == Upload::Throw)
             throw std::runtime_error("upload failed");
         co_return mode == Upload::Empty ? QString() : u"https://img.example.com/u/1.png"_qs;
+    }
+
+    QCoro::Task<bool> keepTextAsVersion() override
+    {
+        if (!keepingFails)
+            ++versionsKept;
+        co_return !keepingFails;
     }
 
     void showToast(EditorToastKind kind, const QString& message) override

@@ -256,21 +256,24 @@ void TestEditorImages::drop_data()
     QTest::addColumn<QByteArray>("bytes"); // of every file
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("uploads");
+    QTest::addColumn<int>("versions"); // kept before the text went
 
     const QByteArray utf8 = "line one\r\n\xE4\xB8\xAD\xE6\x96\x87\xC2\xA0x\n";
     const QString utf8Text = u"line one\n中文\u00A0x\n"_qs;
-    QTest::newRow("text file") << QStringList{u"a.txt"_qs} << utf8 << utf8Text << 0;
-    QTest::newRow("markdown file") << QStringList{u"a.md"_qs} << utf8 << utf8Text << 0;
+    QTest::newRow("text file") << QStringList{u"a.txt"_qs} << utf8 << utf8Text << 0 << 1;
+    QTest::newRow("markdown file") << QStringList{u"a.md"_qs} << utf8 << utf8Text << 0 << 1;
     QTest::newRow("not UTF-8") << QStringList{u"a.txt"_qs} << QByteArray("caf\xE9 ok")
-                               << u"hello world"_qs << 0;
+                               << u"hello world"_qs << 0 << 0;
+    QTest::newRow("version not kept")
+        << QStringList{u"a.md"_qs} << utf8 << u"hello world"_qs << 0 << 0;
     QTest::newRow("bmp image") << QStringList{u"a.bmp"_qs} << QByteArray("BM..")
-                               << u"hello world"_qs << 0;
+                               << u"hello world"_qs << 0 << 0;
     QTest::newRow("other file") << QStringList{u"a.pdf"_qs} << QByteArray("%PDF")
-                                << u"hello world"_qs << 0;
+                                << u"hello world"_qs << 0 << 0;
     QTest::newRow("png image") << QStringList{u"a.png"_qs} << QByteArray("png")
-                               << (u"![a]("_qs + kAddress + u") hello world"_qs) << 1;
+                               << (u"![a]("_qs + kAddress + u") hello world"_qs) << 1 << 0;
     QTest::newRow("two files, the first counts")
-        << QStringList{u"a.md"_qs, u"b.png"_qs} << utf8 << utf8Text << 0;
+        << QStringList{u"a.md"_qs, u"b.png"_qs} << utf8 << utf8Text << 0 << 1;
 }
 
 void TestEditorImages::drop()
@@ -279,18 +282,24 @@ void TestEditorImages::drop()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
     QFETCH(int, uploads);
+    QFETCH(int, versions);
+    const QByteArray tag = QTest::currentDataTag();
     Fixture f;
     f.select(0, 0);
+    f.services->keepingFails = tag == "version not kept";
     QStringList paths;
     for (const QString& name : names)
         paths << f.textFile(name, bytes);
-    if (QTest::currentDataTag() == QByteArray("not UTF-8"))
+    if (tag == "not UTF-8" || tag == "version not kept")
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(u"drop file error"_qs));
     f.drop(paths);
     QTRY_COMPARE(f.services->uploadedPaths.size(), uploads);
     QTRY_COMPARE(f.editor->getContent(), text);
     QCOMPARE(f.editor->lastText(), text);
     QVERIFY(!f.editor->editor()->textCursor().hasSelection());
+    QCOMPARE(f.services->versionsKept, versions);
+    if (tag == "version not kept")
+        QTRY_COMPARE(f.services->toasts, QStringList{fail(UxLocalizations().updateFail())});
 }
 
 void TestEditorImages::keys()

@@ -113,6 +113,8 @@ class TestTarneditor : public QObject {
     void typingAfterUnrecordedText();
     void editsAtTheSelection_data();
     void editsAtTheSelection();
+    void undoAndRedoAreReported_data();
+    void undoAndRedoAreReported();
     void noChangeReported_data();
     void noChangeReported();
     void pasteAndCopyKeepCharacters();
@@ -426,6 +428,44 @@ void TestTarneditor::editsAtTheSelection()
     QCOMPARE(f.editor->lastText(), text);
     // The editor's own edits are no undo steps.
     QVERIFY(!f.body()->history().canUndo());
+}
+
+// An undo or redo is a change like any other, wherever the caret stands
+// and whether or not it moves: at the end of the text it does not.
+void TestTarneditor::undoAndRedoAreReported_data()
+{
+    QTest::addColumn<bool>("zen");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<QString>("text");
+    for (bool zen : {false, true}) {
+        const char* mode = zen ? "zen" : "page";
+        QTest::addRow("%s: undo at the end", mode) << zen << u"$xyz"_qs << u"Z"_qs << u"abxy"_qs;
+        QTest::addRow("%s: redo at the end", mode) << zen << u"$xyzZ"_qs << u"Y"_qs << u"abxyz"_qs;
+        QTest::addRow("%s: undo from the start", mode)
+            << zen << u"$xyz"_qs << u"#Z"_qs << u"abxy"_qs;
+        QTest::addRow("%s: undo of a deletion", mode) << zen << u"$B"_qs << u"Z"_qs << u"ab"_qs;
+    }
+}
+
+void TestTarneditor::undoAndRedoAreReported()
+{
+    QFETCH(bool, zen);
+    QFETCH(QString, before);
+    QFETCH(QString, step);
+    QFETCH(QString, text);
+    Fixture f(u"ab"_qs, false, zen);
+    f.type(before);
+    QSignalSpy spy(f.editor.get(), &Tarneditor::changed);
+    if (step.startsWith(u'#')) {
+        f.setCaret(0, 0);
+        spy.clear();
+        step.remove(0, 1);
+    }
+    f.type(step);
+    QCOMPARE(f.editor->getContent(), text);
+    QCOMPARE(f.editor->lastText(), text);
+    QVERIFY(spy.count() >= 1);
 }
 
 void TestTarneditor::noChangeReported_data()

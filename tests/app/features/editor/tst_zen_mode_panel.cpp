@@ -118,6 +118,7 @@ class TestZenModePanel : public QObject {
     void endingZenShowsTheLastText();
     void ctrlAltOClosesZenBeforeTheRecentPages();
     void aSyncOfThePageReachesTheOpenPanel();
+    void aFileDroppedOnThePanelKeepsTheTextItReplaces();
     void fadingFollowsTheCaretAndFlowMode_data();
     void fadingFollowsTheCaretAndFlowMode();
     void flowModeStartsOffAtEveryOpening();
@@ -266,13 +267,36 @@ void TestZenModePanel::aSyncOfThePageReachesTheOpenPanel()
     QVERIFY(s.zen());
     QCOMPARE(s.zen()->editor()->getContent(), QStringLiteral("pulled text"));
     QCOMPARE(s.caret(), 1);
+    // The keys go on reaching the panel, where the writer was typing.
+    QCOMPARE(QApplication::focusWidget(), s.zenField());
 
-    QTest::keyClicks(s.zenField(), QStringLiteral("x"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("x"));
     QCOMPARE(s.pageText(), QStringLiteral("pxulled text"));
     QTRY_COMPARE(s.stored("A"), QStringLiteral("pxulled text"));
     QTest::keyClick(s.zenField(), Qt::Key_Escape);
     QTRY_VERIFY(!s.zen());
     QCOMPARE(s.pageText(), QStringLiteral("pxulled text"));
+}
+
+// A text file dropped on the zen editor replaces the page's text, as on
+// the page editor, and the text it replaces is kept as a version first.
+void TestZenModePanel::aFileDroppedOnThePanelKeepsTheTextItReplaces()
+{
+    ZenScreen s(DesktopSetting{.snapshotInterval = 3'600'000});
+    QVERIFY(s.open("A"));
+    QVERIFY(s.openZen());
+    QTest::keyClicks(s.zenField(), QStringLiteral("1"));
+    QVERIFY(s.settle());
+    // Stored, but no version is due after the first save's.
+    QTest::keyClicks(s.zenField(), QStringLiteral("2"));
+    QVERIFY(dropFileOn(s.zenField(), QStringLiteral("dropped.txt"), "from the file"));
+    QTRY_COMPARE(s.stored("A"), QStringLiteral("from the file"));
+    QCOMPARE(s.pageText(), QStringLiteral("from the file"));
+    QCOMPARE(s.zen()->editor()->getContent(), QStringLiteral("from the file"));
+    QStringList kept;
+    for (const PageVersionModel& version : s.f.db->pageVersions().ofPage(QStringLiteral("A")))
+        kept << version.content;
+    QCOMPARE(kept.count(QStringLiteral("a012")), 1);
 }
 
 // "one" 0-3, "two" 4-7, "three" 8-13.

@@ -9,6 +9,7 @@
 #include "platform/secrets/memory_secret_store.h"
 #include "support/app/sync_harness.h"
 #include "workspace_fixture.h"
+#include "../editor/editor_test_support.h"
 
 #include "app/core/timing/delays.h"
 #include "app/features/editor/tarneditor.h"
@@ -25,6 +26,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -131,6 +133,13 @@ struct SyncedScreen : Screen {
     }
 };
 
+// Keys pressed as on a keyboard: they go wherever the window's focus is.
+void typeOnWindow(HostWindow& host, const char* keys)
+{
+    for (const char* key = keys; *key; ++key)
+        QTest::keyClick(host.window->windowHandle(), *key);
+}
+
 } // namespace
 
 class TestWritingScreen : public QObject {
@@ -158,11 +167,16 @@ class TestWritingScreen : public QObject {
     void aFailedLoadOffersTheRetry();
     void aSyncReloadsTheOpenPage_data();
     void aSyncReloadsTheOpenPage();
+    void keysTypedRightAfterAReloadLandWhereTheyWent_data();
+    void keysTypedRightAfterAReloadLandWhereTheyWent();
     void aSyncThatChangedNoTextKeepsTheEditor();
     void unsentTextKeptAsVersionIsToldOnce();
     void aBlankLineTypedAtTheEndIsStored_data();
     void aBlankLineTypedAtTheEndIsStored();
     void typingIsStoredOnceItPauses();
+    void aDroppedTextFileKeepsTheTextItReplaces();
+    void anUndoOrRedoAtTheEndIsStored_data();
+    void anUndoOrRedoAtTheEndIsStored();
     void whatReadsOrLeavesThePageStoresItFirst_data();
     void whatReadsOrLeavesThePageStoresItFirst();
     void aFailedSaveIsShownOnceAndItsTextKept();
@@ -505,6 +519,57 @@ void TestWritingScreen::aSyncReloadsTheOpenPage()
     QCOMPARE(s.f.page("A")->title, u"A from the account");
 }
 
+void TestWritingScreen::keysTypedRightAfterAReloadLandWhereTheyWent_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<QString>("pulled");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<QString>("title");
+    const QString pulled = QStringLiteral("the account's text");
+    QTest::newRow("editor, caret in the text")
+        << "editor" << pulled << 1 << "txyhe account's text" << "A from the account";
+    QTest::newRow("editor, caret past the new end")
+        << "editor" << "ab" << 3 << "abxy" << "A from the account";
+    QTest::newRow("title field") << "title" << pulled << 1 << pulled << "A from the accountxy";
+}
+
+// A reload of the open page leaves the keys where the writer was typing:
+// the next keys reach the page (and the store) at the caret, with no click
+// into the text first; a writer in another field stays there.
+void TestWritingScreen::keysTypedRightAfterAReloadLandWhereTheyWent()
+{
+    QFETCH(QString, focus);
+    QFETCH(QString, pulled);
+    QFETCH(int, caret);
+    QFETCH(QString, content);
+    QFETCH(QString, title);
+    SyncedScreen s;
+    QVERIFY(s.open("A"));
+    typeOnWindow(s.host, "1");
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(s.editor()));
+    QVERIFY(s.settle());
+    QCOMPARE(s.f.page("A")->content, u"a01");
+    QTextCursor cursor = s.editor()->textCursor();
+    cursor.setPosition(caret);
+    s.editor()->setTextCursor(cursor);
+    if (focus == u"title")
+        s.screen->titleField()->setFocus();
+
+    s.pull("A", pulled, "A from the account");
+    s.applied({"A"});
+    QTRY_COMPARE(s.editor()->toPlainText(), pulled);
+    QCOMPARE(QApplication::focusWidget(),
+             focus == u"title" ? static_cast<QWidget*>(s.screen->titleField())
+                               : static_cast<QWidget*>(s.editor()));
+    typeOnWindow(s.host, "xy");
+    QCOMPARE(s.editor()->toPlainText(), content);
+    QCOMPARE(s.screen->titleField()->text(), title);
+    QVERIFY(s.settle());
+    QCOMPARE(s.f.page("A")->content, content);
+    QCOMPARE(s.f.page("A")->title, title);
+}
+
 // An acknowledgement or a pull that left the text as it is does not rebuild
 // the editor (its undo history and caret stay), nor does a change to a page
 // that is not open.
@@ -577,6 +642,66 @@ void TestWritingScreen::typingIsStoredOnceItPauses()
     QCOMPARE(s.writing.pendingSave().savesStarted() - before, 1);
     // The word count follows the saves.
     QCOMPARE(s.screen->wordCount()->count(), Helper::wordCount(QStringLiteral("a0hello")));
+}
+
+// A text file dropped on the editor becomes the page's text; the text it
+// replaces is kept as a version of the page first, whenever the last
+// automatic one was made.
+void TestWritingScreen::aDroppedTextFileKeepsTheTextItReplaces()
+{
+    Screen s(DesktopSetting{.snapshotInterval = 3'600'000});
+    QVERIFY(s.open("A"));
+    s.typeInEditor(" typed");
+    QVERIFY(s.settle());
+    QCOMPARE(s.stored("A"), u"a0 typed");
+    const auto keptVersions = [&s] {
+        QStringList texts;
+        for (const PageVersionModel& version : s.f.db->pageVersions().ofPage("A"))
+            texts << version.content;
+        return texts;
+    };
+    // The last keys are not stored yet when the file comes, and no version
+    // is due after the first save's.
+    s.holdSaves();
+    QTest::keyClicks(s.editor(), "!");
+
+    QVERIFY(dropFileOn(s.editor(), QStringLiteral("dropped.md"), "# dropped\n"));
+    QTRY_COMPARE(s.editor()->toPlainText(), u"# dropped\n");
+    QCOMPARE(keptVersions().count(u"a0 typed!"), 1);
+    testsupport::waitFor(s.writing.flushPendingSave());
+    QCOMPARE(s.stored("A"), u"# dropped\n");
+}
+
+void TestWritingScreen::anUndoOrRedoAtTheEndIsStored_data()
+{
+    QTest::addColumn<bool>("redo");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("undo") << false << QStringLiteral("a0XY");
+    QTest::newRow("redo") << true << QStringLiteral("a0XYZ");
+}
+
+// A step back or forward at the end of the page, where the caret does not
+// move, is stored by the pause as typing is, and the page opens with it.
+void TestWritingScreen::anUndoOrRedoAtTheEndIsStored()
+{
+    QFETCH(bool, redo);
+    QFETCH(QString, stored);
+    Screen s;
+    QVERIFY(s.open("A"));
+    s.typeInEditor("XYZ");
+    QTRY_COMPARE(s.stored("A"), u"a0XYZ");
+    QTest::keyClick(s.host.window->focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(s.editor()->toPlainText(), u"a0XY");
+    QTRY_COMPARE(s.stored("A"), u"a0XY");
+    if (redo) {
+        QTest::keyClick(s.host.window->focusWidget(), Qt::Key_Z,
+                        Qt::ControlModifier | Qt::ShiftModifier);
+        QTRY_COMPARE(s.stored("A"), stored);
+    }
+    QCOMPARE(s.f.page("A")->syncStatus, SyncItemStatus::updated);
+    QVERIFY(s.open("B"));
+    QVERIFY(s.open("A"));
+    QCOMPARE(s.editor()->toPlainText(), stored);
 }
 
 void TestWritingScreen::whatReadsOrLeavesThePageStoresItFirst_data()

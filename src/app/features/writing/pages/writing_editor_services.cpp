@@ -27,6 +27,12 @@ WritingEditorServices::WritingEditorServices(WritingBloc& writing, PageTreeBloc&
 {
 }
 
+QCoro::Task<bool> WritingEditorServices::keepTextAsVersion()
+{
+    QCoro::Task<bool> keeping = _writing.keepOpenPageAsVersion();
+    co_return co_await std::move(keeping);
+}
+
 bool WritingEditorServices::isConnected() const
 {
     return _context.connected();

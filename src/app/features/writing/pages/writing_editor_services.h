@@ -31,6 +31,7 @@ class WritingEditorServices : public EditorServices {
     void playKeydown() override;
     void playSpace() override;
     void playEnter() override;
+    QCoro::Task<bool> keepTextAsVersion() override;
     void showRecentPages() override;
     void exportCurrentPage() override;
     void showZenPanel(const QString& text, std::function<void(const QString&)> update) override;

@@ -399,17 +399,13 @@ void WritingScreen::_buildEditor(const Page& page)
         return;
     }
     const DesktopSetting setting = _context.setting();
-    // The editor first: the title's listener reads it.
-    if (_editor) {
+    // The editor first: the title's listener reads it. The one it replaces
+    // goes only once the new one shows, so that the keyboard focus passes
+    // from one to the other and never on to whatever comes next in the window.
+    Tarneditor* previous = _editor;
+    if (previous) {
         // Its last edit has been read (render captures it).
-        disconnect(_editor, nullptr, this, nullptr);
-        if (QWidget* old = _editor->editor()) {
-            // Gone from the panel at once; deleted once the event loop is back.
-            old->hide();
-            _panel->layout()->removeWidget(old);
-            old->deleteLater();
-        }
-        _editor->deleteLater();
+        disconnect(previous, nullptr, this, nullptr);
     }
     _currentPage = page;
     _editorPageId = page.id;
@@ -434,7 +430,10 @@ void WritingScreen::_buildEditor(const Page& page)
     _titleChanged();
     _layoutEditorWidth();
     _body->setCurrentWidget(_editorView);
-    _focusEditor();
+    // Shown now rather than when the layout gets round to it: a field not
+    // shown yet cannot take the focus.
+    _panel->layout()->activate();
+    _editor->editor()->show();
     if (_reload && _reload->pageId == page.id) {
         // A zen panel open over the page writes on from the synced text, not
         // over it.
@@ -443,7 +442,22 @@ void WritingScreen::_buildEditor(const Page& page)
         QTextCursor caret = _editor->editor()->textCursor();
         caret.setPosition(std::min(_reload->caret, _editor->controller()->characterCount() - 1));
         _editor->editor()->setTextCursor(caret);
+        // The writer goes on typing where the keys went before: the page's
+        // text when they went there, and never away from a field or a dialog.
+        if (_reload->focused)
+            _focusEditor();
         _reload.reset();
+    } else {
+        _focusEditor();
+    }
+    if (previous) {
+        if (QWidget* old = previous->editor()) {
+            // Gone from the panel at once; deleted once the event loop is back.
+            old->hide();
+            _panel->layout()->removeWidget(old);
+            old->deleteLater();
+        }
+        previous->deleteLater();
     }
 }
 
@@ -477,8 +491,17 @@ QCoro::Task<void> WritingScreen::_reloadOpenPage(SyncAppliedPages pages)
     if (!self || !stored || _currentPage.id != pageId)
         co_return;
     const int caret = _editor ? _editor->editor()->textCursor().position() : 0;
-    _reload = Reload{.pageId = pageId, .caret = caret};
+    _reload = Reload{.pageId = pageId, .caret = caret, .focused = _editorHasFocus()};
     _writing.add(PageLoaded{.page = *stored});
+}
+
+bool WritingScreen::_editorHasFocus() const
+{
+    // The window's own focus, which it keeps while another window is active.
+    const QWidget* top = window();
+    const QWidget* focused = top ? top->focusWidget() : nullptr;
+    const QWidget* field = _editor ? _editor->editor() : nullptr;
+    return focused && field && (focused == field || field->isAncestorOf(focused));
 }
 
 void WritingScreen::_focusEditor()

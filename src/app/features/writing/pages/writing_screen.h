@@ -124,6 +124,8 @@ class WritingScreen : public QWidget {
     QString _copyForSave();
     QCoro::Task<void> _openHistory();
     void _focusEditor();
+    // Whether the page editor holds the window's keyboard focus.
+    bool _editorHasFocus() const;
     void _titleChanged();
     void _download(LoadingElevatedButton* button);
     void _layoutEditorWidth();
@@ -143,10 +145,12 @@ class WritingScreen : public QWidget {
     QString _lastTitle;
     QString _customBackground;
     bool _firstLoadDone = false;
-    // The page a sync reload is reading again, and where its caret stood.
+    // The page a sync reload is reading again, where its caret stood, and
+    // whether its editor had the keyboard focus.
     struct Reload {
         QString pageId;
         int caret = 0;
+        bool focused = false;
     };
     std::optional<Reload> _reload;
     // The zen panel opened over a page, and how to hand it that page's text.

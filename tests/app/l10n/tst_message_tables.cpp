@@ -31,8 +31,8 @@ class TestMessageTables : public QObject {
     {
         QTest::addColumn<QString>("language");
         QTest::addColumn<qsizetype>("keyCount");
-        QTest::newRow("Chinese") << QStringLiteral("zh") << qsizetype(420);
-        QTest::newRow("English") << QStringLiteral("en") << qsizetype(418);
+        QTest::newRow("Chinese") << QStringLiteral("zh") << qsizetype(421);
+        QTest::newRow("English") << QStringLiteral("en") << qsizetype(419);
     }
 
     // Lookups are binary searches, so a key out of order or twice would hide others.

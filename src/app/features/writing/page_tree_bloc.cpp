@@ -124,6 +124,12 @@ QCoro::Task<void> PageTreeBloc::onEvent(PageTreeEvent event)
     co_await std::move(handler);
 }
 
+void PageTreeBloc::onChange(const PageTreeState&, const PageTreeState& next)
+{
+    if (next.status == PageTreeStatus::loaded)
+        collectOpen(next.treeList, _openRows);
+}
+
 QCoro::Task<void> PageTreeBloc::handle(PageTreeFetched event)
 {
     QPointer<PageTreeBloc> self(this);
@@ -179,6 +185,7 @@ QCoro::Task<void> PageTreeBloc::handle(PageTreeFetched event)
         co_return;
     PageTreeState next = state().withStatus(PageTreeStatus::loaded);
     next.selectedPageId = event.pageId;
+    reopen(built, _openRows);
     next.treeList = std::move(built);
     next.notebook = notebook;
     emitState(std::move(next));

@@ -5,6 +5,7 @@
 #include "app/core/global/global.h"
 #include "app/app/main_window.h"
 #include "app/features/writing/pages/writing_route.h"
+#include "app/l10n/qt_standard_translations.h"
 #include "app/l10n/ux_localizations.h"
 #include "core/app_settings.h"
 #include "core/utils/helper.h"
@@ -53,9 +54,12 @@ QString dataFolder()
 // it, in the system's language, since no profile has been read.
 void tellAlreadyRunning(const QString& folder)
 {
-    (void)UxLocalizations::load(Bootstrap::localeFromSystemName(QLocale::system().name()));
-    const QString text =
-        UxLocalizations().alreadyRunning() + QStringLiteral("\n\n") + QDir::toNativeSeparators(folder);
+    const UxLocale locale = Bootstrap::localeFromSystemName(QLocale::system().name());
+    (void)UxLocalizations::load(locale);
+    QtStandardTranslations buttons;
+    buttons.load(locale);
+    const QString text = UxLocalizations().alreadyRunning() + QStringLiteral("\n\n") +
+                         QDir::toNativeSeparators(folder);
     std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
     std::fflush(stderr);
     QMessageBox::information(nullptr, QStringLiteral("Penmoor"), text);

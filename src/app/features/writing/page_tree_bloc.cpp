@@ -126,8 +126,12 @@ QCoro::Task<void> PageTreeBloc::onEvent(PageTreeEvent event)
 
 void PageTreeBloc::onChange(const PageTreeState&, const PageTreeState& next)
 {
+    // What the tree shows open: the rows the writer opened and the path to
+    // the open page, which the view opens on every build.
     if (next.status == PageTreeStatus::loaded)
-        collectOpen(next.treeList, _openRows);
+        collectOpen(PageTreeValue{next.treeList, next.selectedPageId}.expandedTo(
+                        next.selectedPageId),
+                    _openRows);
 }
 
 QCoro::Task<void> PageTreeBloc::handle(PageTreeFetched event)

@@ -96,6 +96,7 @@ class TestPageTreeView : public QObject {
     void offlineSendAndFetchAskNothing();
     void rebuildsKeepTheOpenedRows_data();
     void rebuildsKeepTheOpenedRows();
+    void theOpenPagePathStaysOpenWhenAnotherPageOpens();
     void aBuiltTreeShowsTheOpenPageRow();
     void theKeyboardWalksAndOpensRows_data();
     void theKeyboardWalksAndOpensRows();
@@ -528,6 +529,17 @@ void TestPageTreeView::rebuildsKeepTheOpenedRows()
     QMenu* menu = nullptr;
     QTRY_VERIFY((menu = p.view->findChild<QMenu*>()) && menu->isVisible());
     menu->close();
+}
+
+// The rows opened to show the open page are open on screen: they stay so
+// when another page opens and the tree is built again.
+void TestPageTreeView::theOpenPagePathStaysOpenWhenAnotherPageOpens()
+{
+    Panel p{QStringLiteral("K")};
+    QVERIFY(p.view->tree()->isExpanded(p.view->model()->indexOf("P")));
+    QVERIFY(p.open("B"));
+    QVERIFY(p.node("P")->expanded);
+    QVERIFY(p.view->tree()->isExpanded(p.view->model()->indexOf("P")));
 }
 
 // After a start, the tree shows the open page's row, far down its story.

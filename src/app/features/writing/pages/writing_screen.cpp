@@ -515,6 +515,8 @@ void WritingScreen::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     _focusEditor();
+    if (_body->currentWidget() == _downloadView)
+        _focusBody(_downloadButton);
 }
 
 int WritingScreen::editorWidthFor(int windowWidth) const

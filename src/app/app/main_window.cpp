@@ -39,3 +39,13 @@ void MainWindow::setUpAndShow()
     }
     show();
 }
+
+void MainWindow::bringForward()
+{
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    if (!isVisible())
+        show();
+    raise();
+    activateWindow();
+}

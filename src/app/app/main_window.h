@@ -19,6 +19,9 @@ class MainWindow : public QWidget {
     WidgetWindowManager* windowManager() const { return _manager; }
     // Titles, sizes and centres the window on its screen, then shows it.
     void setUpAndShow();
+    // Shown, restored from the task bar when minimised, above the other
+    // windows and active: a second start on the same data folder asks for it.
+    void bringForward();
 
   private:
     WidgetWindowManager* _manager;

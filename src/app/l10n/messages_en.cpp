@@ -86,6 +86,7 @@ constexpr MessageEntry kMessages[] = {
     {u"allPages", u"All Pages"},
     {u"allRightsReserved", u"All rights reserved"},
     {u"alphaNum", u"Alphanumeric"},
+    {u"alreadyRunning", u"Penmoor is already running with this data folder, and its window did not answer. Close that Penmoor, or wait a moment, and start it again."},
     {u"appendGroup", u"Append group"},
     {u"appendPage", u"Append page"},
     {u"autoCreateCardTitleHelp", u"Auto create card title help"},

@@ -83,6 +83,7 @@ constexpr MessageEntry kMessages[] = {
     {u"allPages", u"所有文章"},
     {u"allRightsReserved", u"版权所有"},
     {u"alphaNum", u"Alpha num"},
+    {u"alreadyRunning", u"Penmoor 已在使用这个数据文件夹运行，但它的窗口没有应答。请关闭那个 Penmoor，或稍候再启动。"},
     {u"appendGroup", u"Append group"},
     {u"appendPage", u"Append page"},
     {u"autoCreateCardTitleHelp", u"Auto create card title help"},

@@ -33,6 +33,7 @@ class UxLocalizations {
     Q_PROPERTY(QString addSuccess READ addSuccess)
     Q_PROPERTY(QString allPages READ allPages)
     Q_PROPERTY(QString allRightsReserved READ allRightsReserved)
+    Q_PROPERTY(QString alreadyRunning READ alreadyRunning)
     Q_PROPERTY(QString autoLoginRefused READ autoLoginRefused)
     Q_PROPERTY(QString autoLoginUnreachable READ autoLoginUnreachable)
     Q_PROPERTY(QString bird READ bird)
@@ -248,6 +249,7 @@ class UxLocalizations {
     QString addSuccess() const { return text(u"addSuccess"); }
     QString allPages() const { return text(u"allPages"); }
     QString allRightsReserved() const { return text(u"allRightsReserved"); }
+    QString alreadyRunning() const { return text(u"alreadyRunning"); }
     QString autoLoginRefused() const { return text(u"autoLoginRefused"); }
     QString autoLoginUnreachable() const { return text(u"autoLoginUnreachable"); }
     QString bird() const { return text(u"bird"); }

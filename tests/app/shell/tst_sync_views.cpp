@@ -197,6 +197,8 @@ class TestSyncViews : public QObject {
                  u"(In the first sync, pages are loaded on demand)");
         QVERIFY(!shell.find<QLabel>(QStringLiteral("firstSyncPicture"))->pixmap().isNull());
         QCOMPARE(screen->startButton()->accessibleName(), u"Start Initialization");
+        // The keyboard starts on the button.
+        QTRY_VERIFY(screen->startButton()->hasFocus());
         QCOMPARE(screen->startButton()->sizeHint().width(), 300);
         QCOMPARE(screen->logoutButton()->text(), u"Log Out");
         QCOMPARE(screen->logoutButton()->accessibleName(), u"Log Out");
@@ -246,6 +248,31 @@ class TestSyncViews : public QObject {
         QVERIFY(shell.app.get<AuthenticationBloc>().isAuthenticated());
         QCOMPARE(_service.requests(QStringLiteral("api"), QStringLiteral("/users/logout")).size(),
                  0);
+    }
+
+    void theKeyboardStartsTheFirstSync_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier);
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+        QTest::newRow("Space") << int(Qt::Key_Space) << int(Qt::NoModifier);
+    }
+
+    // The screen opens with its button focused: one key starts the sync.
+    void theKeyboardStartsTheFirstSync()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        ShellFixture* onScreen = onFirstSync();
+        QVERIFY(onScreen);
+        OwnScreen own(*onScreen);
+        own.screen->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(own.screen.get()));
+        QTRY_VERIFY(own.screen->startButton()->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key),
+                        Qt::KeyboardModifiers(modifiers));
+        QTRY_COMPARE(own.harness->firstSync.starts, QStringList{_service.demoUserId()});
     }
 
     void anErrorStopsTheSpinnerAndTheStartWorksAgain()

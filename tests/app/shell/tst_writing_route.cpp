@@ -705,6 +705,90 @@ class TestWritingRoute : public QObject {
     // A screen reader finds the workspace by name: the navigation entry is a
     // button it can press, the tree, the title and the word count say what
     // they are, and the open page's row is the selected one.
+    // The writing screen from the keyboard alone: Tab indents the text,
+    // Shift+Tab leaves it for the title and the tools, the page tree is on
+    // the way, and Enter on one of its rows opens the page with the keys in
+    // its editor.
+    void theWritingScreenWorksFromTheKeyboard()
+    {
+        ShellFixture shell;
+        QVERIFY(shell.openSignedIn(_service));
+        auto* screen = shell.find<WritingScreen>(QStringLiteral("writingScreen"));
+        QTRY_COMPARE(screen->bodyState(), QStringLiteral("editor"));
+        auto& writing = shell.app.get<WritingBloc>();
+        QTRY_COMPARE(writing.runningHandlers(), 0);
+        QTRY_VERIFY(screen->editor() && screen->editor()->editor()->hasFocus());
+        const auto focused = [] {
+            QWidget* widget = QApplication::focusWidget();
+            return widget ? widget->objectName() : QStringLiteral("none");
+        };
+        const auto press = [](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+            QWidget* widget = QApplication::focusWidget();
+            QVERIFY(widget);
+            QTest::keyClick(widget, Qt::Key(key), modifiers);
+        };
+
+        // A second page, from the keyboard too.
+        const QString first = writing.state().currentPage.id;
+        press(Qt::Key_N, Qt::ControlModifier | Qt::AltModifier);
+        QTRY_VERIFY(!writing.state().currentPage.id.isEmpty() &&
+                    writing.state().currentPage.id != first);
+        QTRY_COMPARE(screen->bodyState(), QStringLiteral("editor"));
+        QTRY_COMPARE(writing.runningHandlers(), 0);
+        QTRY_COMPARE(shell.app.get<PageTreeBloc>().runningHandlers(), 0);
+        QTRY_COMPARE(focused(), QStringLiteral("pageEditor"));
+
+        QTextEdit* editor = screen->editor()->editor();
+        QTextCursor start = editor->textCursor();
+        start.movePosition(QTextCursor::Start);
+        editor->setTextCursor(start);
+        const QString before = screen->editor()->getContent();
+        press(Qt::Key_Tab);
+        QCOMPARE(focused(), QStringLiteral("pageEditor"));
+        QVERIFY(screen->editor()->getContent().size() > before.size());
+
+        QStringList back;
+        for (int i = 0; i < 5; ++i) {
+            press(Qt::Key_Backtab, Qt::ShiftModifier);
+            back << focused();
+        }
+        QCOMPARE(back, (QStringList{"titleField", "historyButton", "soundEffectButton",
+                                    "previewButton", "zenModeButton"}));
+        // Forward again, the tools lead to the title and the text.
+        QStringList forward;
+        for (int i = 0; i < 5; ++i) {
+            press(Qt::Key_Tab);
+            forward << focused();
+        }
+        QCOMPARE(forward, (QStringList{"previewButton", "soundEffectButton", "historyButton",
+                                       "titleField", "pageEditor"}));
+
+        // The tree is on the way.
+        for (int i = 0; i < 40 && focused() != u"pageTree"; ++i)
+            press(Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(focused(), QStringLiteral("pageTree"));
+        auto* tree = shell.find<QTreeView>(QStringLiteral("pageTree"));
+        const QString open = writing.state().currentPage.id;
+        QCOMPARE(tree->currentIndex().data(PageTreeModel::KeyRole).toString(), open);
+
+        // Up to the first page and Enter: it opens with the keys in its text.
+        const auto currentKey = [tree] {
+            return tree->currentIndex().data(PageTreeModel::KeyRole).toString();
+        };
+        for (int i = 0; i < 10 && currentKey() != first; ++i)
+            press(Qt::Key_Up);
+        QCOMPARE(currentKey(), first);
+        press(Qt::Key_Return);
+        QTRY_COMPARE(writing.state().currentPage.id, first);
+        QTRY_COMPARE(screen->bodyState(), QStringLiteral("editor"));
+        QTRY_COMPARE(focused(), QStringLiteral("pageEditor"));
+        const QString opened = screen->editor()->getContent();
+        press(Qt::Key_X);
+        QTRY_COMPARE(screen->editor()->getContent().size(), opened.size() + 1);
+        QTRY_COMPARE(writing.runningHandlers(), 0);
+        QTRY_COMPARE(shell.app.get<PageTreeBloc>().runningHandlers(), 0);
+    }
+
     void theWorkspaceIsNamedForScreenReaders()
     {
         ShellFixture shell;

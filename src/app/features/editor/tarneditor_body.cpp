@@ -341,6 +341,13 @@ bool TarneditorBody::event(QEvent* event)
     return QTextEdit::event(event);
 }
 
+bool TarneditorBody::focusNextPrevChild(bool next)
+{
+    if (next)
+        return QTextEdit::focusNextPrevChild(next);
+    return QWidget::focusNextPrevChild(next);
+}
+
 void TarneditorBody::keyPressEvent(QKeyEvent* event)
 {
     _toolbar->hide();

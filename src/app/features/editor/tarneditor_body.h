@@ -81,6 +81,9 @@ class TarneditorBody : public QTextEdit {
 
   protected:
     bool event(QEvent* event) override;
+    // Tab stays in the text (it inserts the indent); Shift+Tab leaves it
+    // for the widget before it, the title.
+    bool focusNextPrevChild(bool next) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

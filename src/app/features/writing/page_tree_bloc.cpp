@@ -124,6 +124,16 @@ QCoro::Task<void> PageTreeBloc::onEvent(PageTreeEvent event)
     co_await std::move(handler);
 }
 
+void PageTreeBloc::onChange(const PageTreeState&, const PageTreeState& next)
+{
+    // What the tree shows open: the rows the writer opened and the path to
+    // the open page, which the view opens on every build.
+    if (next.status == PageTreeStatus::loaded)
+        collectOpen(PageTreeValue{next.treeList, next.selectedPageId}.expandedTo(
+                        next.selectedPageId),
+                    _openRows);
+}
+
 QCoro::Task<void> PageTreeBloc::handle(PageTreeFetched event)
 {
     QPointer<PageTreeBloc> self(this);
@@ -179,6 +189,7 @@ QCoro::Task<void> PageTreeBloc::handle(PageTreeFetched event)
         co_return;
     PageTreeState next = state().withStatus(PageTreeStatus::loaded);
     next.selectedPageId = event.pageId;
+    reopen(built, _openRows);
     next.treeList = std::move(built);
     next.notebook = notebook;
     emitState(std::move(next));

@@ -16,6 +16,8 @@
 #include "domain/usecases/writing/update_writing_item_usecase.h"
 #include "platform/state/bloc.h"
 
+#include <QHash>
+
 #include <functional>
 #include <optional>
 
@@ -67,6 +69,7 @@ class PageTreeBloc : public Bloc<PageTreeEvent, PageTreeState> {
 
   protected:
     QCoro::Task<void> onEvent(PageTreeEvent event) override;
+    void onChange(const PageTreeState& previous, const PageTreeState& next) override;
 
   private:
     QCoro::Task<void> handle(PageTreeFetched event);
@@ -108,4 +111,7 @@ class PageTreeBloc : public Bloc<PageTreeEvent, PageTreeState> {
     SyncAppliedPages _missedSync;
     // The build from the store under way, if any (0: none).
     quint64 _buildUnderWay = 0;
+    // Whether each story, page and group was last shown open, by key: a tree
+    // built again from the store opens what the writer had opened.
+    QHash<QString, bool> _openRows;
 };

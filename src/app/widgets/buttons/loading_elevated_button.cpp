@@ -128,7 +128,8 @@ void LoadingElevatedButton::mouseReleaseEvent(QMouseEvent* event)
 
 void LoadingElevatedButton::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return) {
+    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return ||
+        event->key() == Qt::Key_Enter) {
         click();
         return;
     }

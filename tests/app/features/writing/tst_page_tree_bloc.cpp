@@ -227,9 +227,11 @@ class TestPageTreeBloc : public QObject {
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("tree");
         QTest::addColumn<QString>("selected");
-        QTest::newRow("around the selected page") << "K1"
-                                                  << ""
-                                                  << "" << nbTree << "K1";
+        // The rows shown open around the selected page stay open.
+        QTest::newRow("around the selected page")
+            << "K1"
+            << ""
+            << "" << QStringLiteral("s0=Zero s1=One+(B A G#(G1) P+(K1+ K2))") << "K1";
         QTest::newRow("around a target page") << "K1"
                                               << ""
                                               << "D" << defaultTree << "D";

@@ -5,6 +5,9 @@
 #include "app/widgets/dialog/dialog_host.h"
 #include "workspace_fixture.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -91,6 +94,12 @@ class TestPageTreeView : public QObject {
     void onDemandDownloadCloseTheLoadingCard_data();
     void onDemandDownloadCloseTheLoadingCard();
     void offlineSendAndFetchAskNothing();
+    void rebuildsKeepTheOpenedRows_data();
+    void rebuildsKeepTheOpenedRows();
+    void theOpenPagePathStaysOpenWhenAnotherPageOpens();
+    void aBuiltTreeShowsTheOpenPageRow();
+    void theKeyboardWalksAndOpensRows_data();
+    void theKeyboardWalksAndOpensRows();
 };
 
 void TestPageTreeView::placeholderUntilTheTreeIsBuilt()
@@ -467,6 +476,139 @@ void TestPageTreeView::offlineSendAndFetchAskNothing()
     QTRY_VERIFY(p.toasts.contains(UxLocalizations().syncSuccess()));
     QCOMPARE(p.remote.uploads.size(), 1);
     QCOMPARE(p.f.page("A")->syncStatus, SyncItemStatus::synced);
+}
+
+void TestPageTreeView::rebuildsKeepTheOpenedRows_data()
+{
+    QTest::addColumn<QString>("rebuild");
+    QTest::newRow("a page downloaded from its row") << "download";
+    QTest::newRow("the refresh button") << "refresh";
+    QTest::newRow("another page opened from the recent pages") << "fetch";
+}
+
+// The writer's open rows stay open, and the row menus answer, whatever
+// builds the tree again from the store.
+void TestPageTreeView::rebuildsKeepTheOpenedRows()
+{
+    QFETCH(QString, rebuild);
+    Panel p;
+    QTreeView* tree = p.view->tree();
+    for (const QString& key : {QStringLiteral("G"), QStringLiteral("P")}) {
+        QVERIFY(!tree->isExpanded(p.view->model()->indexOf(key)));
+        tree->expand(p.view->model()->indexOf(key));
+    }
+    QVERIFY(p.settle());
+    QVERIFY(p.node("G")->expanded);
+
+    if (rebuild == u"download") {
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, p.view->buttonRect("C").center());
+    } else if (rebuild == u"refresh") {
+        auto* refresh = p.view->findChild<QAbstractButton*>(QStringLiteral("refreshButton"));
+        QVERIFY(refresh);
+        QTest::mouseClick(refresh, Qt::LeftButton);
+    } else {
+        p.tree.add(PageTreeFetched{.pageId = "B"});
+    }
+    QTRY_VERIFY(p.view->isShowingPlaceholder() || p.tree.runningHandlers() > 0);
+    QVERIFY(p.settle());
+    QVERIFY(!p.view->isShowingPlaceholder());
+    if (rebuild == u"download")
+        QVERIFY(p.view->buttonRect("C").isEmpty()); // built again from the store
+
+    for (const QString& key : {QStringLiteral("s1"), QStringLiteral("G"), QStringLiteral("P")}) {
+        QVERIFY2(p.node(key)->expanded, qPrintable(key));
+        QVERIFY2(tree->isExpanded(p.view->model()->indexOf(key)), qPrintable(key));
+    }
+
+    // The first right click on a row opens its menu.
+    const QRect row = tree->visualRect(p.view->model()->indexOf("G1"));
+    QVERIFY(row.isValid());
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, row.center(),
+                                tree->viewport()->mapToGlobal(row.center()));
+    QApplication::sendEvent(tree->viewport(), &menuEvent);
+    QMenu* menu = nullptr;
+    QTRY_VERIFY((menu = p.view->findChild<QMenu*>()) && menu->isVisible());
+    menu->close();
+}
+
+// The rows opened to show the open page are open on screen: they stay so
+// when another page opens and the tree is built again.
+void TestPageTreeView::theOpenPagePathStaysOpenWhenAnotherPageOpens()
+{
+    Panel p{QStringLiteral("K")};
+    QVERIFY(p.view->tree()->isExpanded(p.view->model()->indexOf("P")));
+    QVERIFY(p.open("B"));
+    QVERIFY(p.node("P")->expanded);
+    QVERIFY(p.view->tree()->isExpanded(p.view->model()->indexOf("P")));
+}
+
+// After a start, the tree shows the open page's row, far down its story.
+void TestPageTreeView::aBuiltTreeShowsTheOpenPageRow()
+{
+    Panel p{QString()};
+    for (int i = 0; i < 200; ++i)
+        p.f.seed(testsupport::PageSeed{.id = QStringLiteral("N%1").arg(i),
+                          .story = "s1",
+                          .order = 10 + i,
+                          .title = QStringLiteral("Page %1").arg(i + 1),
+                          .content = "n"});
+    p.view->resize(300, 300);
+    QVERIFY(p.open("N90"));
+    QTreeView* tree = p.view->tree();
+    const QModelIndex index = p.view->model()->indexOf("N90");
+    QVERIFY(index.isValid());
+    QTRY_VERIFY(tree->viewport()->rect().contains(tree->visualRect(index)));
+    QVERIFY(tree->verticalScrollBar()->value() > 0);
+
+    // A keystroke in the title moves nothing.
+    const int scrolled = tree->verticalScrollBar()->value();
+    p.writing.add(PageUpdated{.title = "Page 91!", .content = "n", .pageId = "N90"});
+    QVERIFY(p.settle());
+    QCOMPARE(tree->verticalScrollBar()->value(), scrolled);
+}
+
+void TestPageTreeView::theKeyboardWalksAndOpensRows_data()
+{
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QString>("current"); // the row the keyboard is on after
+    QTest::addColumn<QString>("opened");  // the page open after
+    QTest::addColumn<QString>("folder");  // a row with children
+    QTest::addColumn<bool>("folderOpen"); // and whether it is open after
+
+    const int down = Qt::Key_Down, right = Qt::Key_Right, enter = Qt::Key_Return;
+    QTest::newRow("starts on the open page") << QList<int>{} << "A" << "A" << "P" << false;
+    QTest::newRow("down and Enter opens") << QList<int>{down, enter} << "B" << "B" << "P" << false;
+    QTest::newRow("keypad Enter opens")
+        << QList<int>{down, int(Qt::Key_Enter)} << "B" << "B" << "P" << false;
+    QTest::newRow("Enter on a group opens nothing")
+        << QList<int>{down, down, enter} << "G" << "A" << "G" << false;
+    QTest::newRow("right unfolds the sub-pages")
+        << QList<int>{down, down, down, right} << "P" << "A" << "P" << true;
+}
+
+void TestPageTreeView::theKeyboardWalksAndOpensRows()
+{
+    QFETCH(QList<int>, keys);
+    QFETCH(QString, current);
+    QFETCH(QString, opened);
+    QFETCH(QString, folder);
+    QFETCH(bool, folderOpen);
+    Panel p;
+    QTreeView* tree = p.view->tree();
+    QVERIFY(tree->focusPolicy() & Qt::TabFocus);
+    p.host.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(p.host.window.get()));
+    tree->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(tree->hasFocus());
+    for (int key : keys) {
+        QTest::keyClick(tree, Qt::Key(key),
+                        key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        QVERIFY(p.settle());
+    }
+    QCOMPARE(tree->currentIndex().data(PageTreeModel::KeyRole).toString(), current);
+    QCOMPARE(p.writing.state().currentPage.id, opened);
+    QCOMPARE(p.node(folder)->expanded, folderOpen);
+    QCOMPARE(tree->isExpanded(p.view->model()->indexOf(folder)), folderOpen);
 }
 
 QTEST_MAIN(TestPageTreeView)

@@ -14,6 +14,7 @@
 #include "workspace_fixture.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -88,6 +89,8 @@ class TestWritingDialogs : public QObject {
     void clearOnAnEmptyBinAsksNothing();
     void recentPages_data();
     void recentPages();
+    void recentPagesFromTheKeyboard_data();
+    void recentPagesFromTheKeyboard();
     void titleValidation_data();
     void titleValidation();
     void confirmRunsOnceAndClosesItsOwnDialog();
@@ -203,6 +206,45 @@ void TestWritingDialogs::recentPages()
     QCOMPARE(w.writing.state().currentPage.id, QStringLiteral("K"));
     QCOMPARE(w.tree.state().selectedPageId, QStringLiteral("K"));
     QCOMPARE(w.tree.state().notebook.id, QStringLiteral("nb"));
+    QTRY_COMPARE(w.host.openLayers(), 0);
+}
+
+void TestWritingDialogs::recentPagesFromTheKeyboard_data()
+{
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<int>("opened"); // the row opened
+    QTest::newRow("Enter opens the latest") << QList<int>{Qt::Key_Return} << 0;
+    QTest::newRow("down, keypad Enter") << QList<int>{Qt::Key_Down, Qt::Key_Enter} << 1;
+    QTest::newRow("down, up, Space") << QList<int>{Qt::Key_Down, Qt::Key_Up, Qt::Key_Space} << 0;
+}
+
+// The list opens with the keyboard on its first row, marked; the arrows
+// move, and Enter opens the row the keyboard is on.
+void TestWritingDialogs::recentPagesFromTheKeyboard()
+{
+    QFETCH(QList<int>, keys);
+    QFETCH(int, opened);
+    Workspace w;
+    auto* dialog = new RecentOpenDialog(w.writing, w.tree, w.context);
+    StyledDialog::show(dialog);
+    QTRY_VERIFY(!dialog->isLoading());
+    const QList<QAbstractButton*> rows = dialog->findChildren<QAbstractButton*>("recentRow");
+    QVERIFY(rows.size() >= 2);
+    QTRY_VERIFY(rows.first()->hasFocus());
+    const QImage marked = rows.first()->grab().toImage();
+    rows.at(1)->setFocus(Qt::TabFocusReason);
+    QVERIFY(rows.first()->grab().toImage() != marked);
+    rows.first()->setFocus(Qt::TabFocusReason);
+
+    const QString expected = dialog->pages().at(opened).id;
+    for (int key : keys) {
+        QWidget* focused = QApplication::focusWidget();
+        QVERIFY(focused);
+        QTest::keyClick(focused, Qt::Key(key),
+                        key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    }
+    QVERIFY(w.settle());
+    QCOMPARE(w.writing.state().currentPage.id, expected);
     QTRY_COMPARE(w.host.openLayers(), 0);
 }
 

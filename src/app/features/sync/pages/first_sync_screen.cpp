@@ -139,6 +139,16 @@ void FirstSyncScreen::retranslate()
     _logout->setAccessibleName(l10n.logout());
 }
 
+void FirstSyncScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Enter starts the sync: the screen asks for nothing else first.
+    if (!_focusGiven) {
+        _focusGiven = true;
+        _start->setFocus(Qt::OtherFocusReason);
+    }
+}
+
 void FirstSyncScreen::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange)

@@ -23,6 +23,7 @@ class FirstSyncScreen : public QWidget {
 
   protected:
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     void retranslate();
@@ -32,6 +33,7 @@ class FirstSyncScreen : public QWidget {
 
     SyncCubit& _sync;
     bool _busy = false;
+    bool _focusGiven = false;
     bool _finishing = false;
     QLabel* _welcome;
     QLabel* _username;

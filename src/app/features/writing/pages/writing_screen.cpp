@@ -186,6 +186,7 @@ WritingScreen::WritingScreen(WritingBloc& writing, PageTreeBloc& tree, WritingCo
         button->setTip(std::move(tip));
         button->setOnTap(std::move(onTap));
         toolColumn->addWidget(button, 0, Qt::AlignRight);
+        _toolButtons.append(button);
         return button;
     };
     tool(Icons::Glyph::zen, [] { return UxLocalizations().zenMode(); }, "zenModeButton",
@@ -356,6 +357,8 @@ void WritingScreen::render(const WritingState& state)
         if (state.currentPage.syncStatus == SyncItemStatus::onDemand) {
             _currentPage = state.currentPage;
             _body->setCurrentWidget(_downloadView);
+            // Enter downloads it, as the editor would take the keys.
+            _focusBody(_downloadButton);
             return;
         }
         _buildEditor(state.currentPage);
@@ -420,6 +423,17 @@ void WritingScreen::_buildEditor(const Page& page)
     static_cast<QVBoxLayout*>(_panel->layout())->addWidget(_editor->editor(), 1);
     connect(_editor, &Tarneditor::changed, this, &WritingScreen::_onUpdate);
     _wordCount->setWordCount(_editor->wordCount());
+    // The keyboard's way through the screen: the tools, the title, the text
+    // (which keeps Tab for its indent; Shift+Tab goes back to the title).
+    QWidget* previous = nullptr;
+    for (QWidget* next : _toolButtons) {
+        if (previous)
+            QWidget::setTabOrder(previous, next);
+        previous = next;
+    }
+    if (previous)
+        QWidget::setTabOrder(previous, _title);
+    QWidget::setTabOrder(_title, _editor->editor());
 
     _lastTitle = page.title;
     {
@@ -514,10 +528,21 @@ void WritingScreen::_focusEditor()
     _editor->focus();
 }
 
+void WritingScreen::_focusBody(QWidget* widget)
+{
+    if (!isVisible())
+        return;
+    if (DialogHost* host = DialogHost::instance(); host && !host->layers().isEmpty())
+        return;
+    widget->setFocus(Qt::OtherFocusReason);
+}
+
 void WritingScreen::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     _focusEditor();
+    if (_body->currentWidget() == _downloadView)
+        _focusBody(_downloadButton);
 }
 
 int WritingScreen::editorWidthFor(int windowWidth) const

@@ -9,6 +9,7 @@
 #include "domain/entities/sync_applied_pages.h"
 
 #include <QCoro/QCoroTask>
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
@@ -126,6 +127,8 @@ class WritingScreen : public QWidget {
     void _focusEditor();
     // Whether the page editor holds the window's keyboard focus.
     bool _editorHasFocus() const;
+    // The keys go to `widget` of the body, unless a dialog holds them.
+    void _focusBody(QWidget* widget);
     void _titleChanged();
     void _download(LoadingElevatedButton* button);
     void _layoutEditorWidth();
@@ -175,6 +178,8 @@ class WritingScreen : public QWidget {
     QWidget* _tools = nullptr;
     QLineEdit* _title;
     HoverIconButton* _soundButton;
+    // The tool column's buttons, top to bottom.
+    QList<QWidget*> _toolButtons;
     WordCountText* _wordCount;
     QPointer<Tarneditor> _editor;
 };

@@ -90,6 +90,12 @@ void PageTreeDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
         shape.addRoundedRect(QRectF(rect).adjusted(0, 1, 0, -1), 4, 4);
         p->fillPath(shape, t.hover);
     }
+    // The row the keyboard is on, while the tree has the focus.
+    if (option.state & QStyle::State_HasFocus) {
+        p->setPen(QPen(t.accent, 1));
+        p->setBrush(Qt::NoBrush);
+        p->drawRoundedRect(QRectF(rect).adjusted(0.5, 1.5, -0.5, -1.5), 4, 4);
+    }
 
     int left = rect.left() + inset;
     int right = rect.right() - inset;

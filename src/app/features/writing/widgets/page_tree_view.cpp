@@ -17,6 +17,7 @@
 #include "app/widgets/theme/current_theme.h"
 
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -239,7 +240,9 @@ PageTreeView::PageTreeView(PageTreeBloc& tree, WritingBloc& writing, WritingCont
     _tree->setRootIsDecorated(true);
     _tree->setUniformRowHeights(true);
     _tree->setSelectionMode(QAbstractItemView::NoSelection);
-    _tree->setFocusPolicy(Qt::NoFocus);
+    // In the Tab order, but a click leaves the focus where it was (the
+    // editor takes it when the page opens).
+    _tree->setFocusPolicy(Qt::TabFocus);
     _tree->setExpandsOnDoubleClick(false);
     _tree->setFrameShape(QFrame::NoFrame);
     _tree->setMouseTracking(true);
@@ -268,6 +271,9 @@ PageTreeView::PageTreeView(PageTreeBloc& tree, WritingBloc& writing, WritingCont
     connect(_tree, &QTreeView::clicked, this, [this](const QModelIndex& index) {
         tap(index.data(PageTreeModel::KeyRole).toString());
     });
+    // The keyboard starts on the open page's row, and Enter does what a click
+    // on a row does.
+    _tree->installEventFilter(this);
     connect(_tree, &QTreeView::expanded, this, [this](const QModelIndex& index) {
         if (!_applying)
             setExpanded(index.data(PageTreeModel::KeyRole).toString(), true);
@@ -338,7 +344,23 @@ void PageTreeView::render(const PageTreeState& state)
     const PageTreeValue given{state.treeList, state.selectedPageId};
     _treeController = given.withNodes(given.expandedTo(state.selectedPageId));
     _model->setTree(_treeController);
+    // A tree built anew (the first after a start among them) shows the open
+    // page's row, however far down its story it lies.
+    const bool built = _stack->currentWidget() != _tree;
     _stack->setCurrentWidget(_tree);
+    if (built && !state.selectedPageId.isEmpty())
+        revealOpenPage();
+}
+
+void PageTreeView::revealOpenPage()
+{
+    _revealPending = true;
+    if (!_tree->isVisible() || _tree->viewport()->height() <= 0)
+        return; // once the tree shows and has its size
+    _revealPending = false;
+    const QModelIndex row = _model->indexOf(_model->selectedKey());
+    if (row.isValid())
+        _tree->scrollTo(row, QAbstractItemView::EnsureVisible);
 }
 
 void PageTreeView::mirrorSelection()
@@ -442,9 +464,33 @@ QMenu* PageTreeView::openMenu(const QString& key)
 
 bool PageTreeView::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == _tree) {
+        if (event->type() == QEvent::FocusIn && !_tree->currentIndex().isValid()) {
+            QModelIndex start = _model->indexOf(_model->selectedKey());
+            if (!start.isValid())
+                start = _model->index(0, 0);
+            if (start.isValid())
+                _tree->selectionModel()->setCurrentIndex(start, QItemSelectionModel::NoUpdate);
+        }
+        if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+            if (enter && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+                _tree->currentIndex().isValid()) {
+                tap(_tree->currentIndex().data(PageTreeModel::KeyRole).toString());
+                return true;
+            }
+        }
+        return QWidget::eventFilter(watched, event);
+    }
     if (watched != _tree->viewport())
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Resize:
+        if (_revealPending)
+            QMetaObject::invokeMethod(this, &PageTreeView::revealOpenPage, Qt::QueuedConnection);
+        break;
     case QEvent::ContextMenu: {
         auto* menuEvent = static_cast<QContextMenuEvent*>(event);
         const QModelIndex index = _tree->indexAt(menuEvent->pos());

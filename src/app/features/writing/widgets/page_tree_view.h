@@ -95,6 +95,8 @@ class PageTreeView : public QWidget {
     void mirrorSelection();
     void followWriting(const WritingState& state);
     void applyExpansion(const QModelIndex& parent, int first, int last);
+    // Scrolls the open page's row into sight once the tree is laid out.
+    void revealOpenPage();
 
     PageTreeBloc& _treeBloc;
     WritingBloc& _writing;
@@ -109,4 +111,5 @@ class PageTreeView : public QWidget {
     QWidget* _shimmer;
     PageTreeList* _tree;
     bool _applying = false;
+    bool _revealPending = false;
 };

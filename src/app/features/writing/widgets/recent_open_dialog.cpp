@@ -13,6 +13,7 @@
 #include "core/utils/logger.h"
 
 #include <QAbstractButton>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
@@ -31,16 +32,53 @@ class RecentRow : public QAbstractButton {
         setText(page.title);
         setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_Hover);
+        setFocusPolicy(Qt::StrongFocus);
         setFixedHeight(44);
     }
 
   protected:
+    // Enter opens the row the keyboard is on, as Space does; the arrows move
+    // between the rows.
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+        if (mods == Qt::NoModifier) {
+            switch (event->key()) {
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                click();
+                return;
+            case Qt::Key_Up:
+            case Qt::Key_Down:
+                focusNextPrevChild(event->key() == Qt::Key_Down);
+                return;
+            default:
+                break;
+            }
+        }
+        QAbstractButton::keyPressEvent(event);
+    }
+    void focusInEvent(QFocusEvent* event) override
+    {
+        QAbstractButton::focusInEvent(event);
+        update();
+    }
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        QAbstractButton::focusOutEvent(event);
+        update();
+    }
+
     void paintEvent(QPaintEvent*) override
     {
         const ThemeTokens& t = CurrentTheme::tokens();
         QPainter p(this);
-        if (underMouse())
+        if (underMouse() || hasFocus())
             p.fillRect(rect(), QColor(128, 128, 128, 26));
+        if (hasFocus()) {
+            // The row the keyboard is on: a bar of the accent at its start.
+            p.fillRect(QRect(0, 4, 3, height() - 8), t.accent);
+        }
         QFont font = this->font();
         font.setPixelSize(14);
         p.setFont(font);
@@ -142,11 +180,14 @@ void RecentOpenDialog::_show()
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(1, 1, 1, 1);
     column->setSpacing(0);
+    QWidget* first = nullptr;
     for (int i = 0; i < _pages.size(); ++i) {
         const Page page = _pages.at(i);
         auto* row = new RecentRow(page, i + 1 == _pages.size(), card);
         connect(row, &QAbstractButton::clicked, this, [this, page] { open(page); });
         column->addWidget(row);
+        if (!first)
+            first = row;
     }
     auto* holder = new QWidget;
     auto* outer = new QVBoxLayout(holder);
@@ -157,6 +198,9 @@ void RecentOpenDialog::_show()
     _list = scroll;
     _stack->addWidget(scroll);
     _stack->setCurrentWidget(scroll);
+    // The keyboard starts on the latest page: Enter opens it.
+    if (first)
+        first->setFocus(Qt::OtherFocusReason);
 }
 
 void RecentOpenDialog::open(const Page& page)

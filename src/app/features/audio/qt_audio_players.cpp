@@ -7,6 +7,7 @@
 #include <QDeadlineTimer>
 #include <QMediaPlayer>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSoundEffect>
 #include <QUrl>
 
@@ -160,29 +161,24 @@ class MediaAudioPlayer final : public QObject, public AudioPlayer {
     QCoro::Task<void> load(AudioSource source) override
     {
         QPointer<MediaAudioPlayer> self(this);
-        if (!_player)
-            _player = new QMediaPlayer(this);
-        QPointer<QMediaPlayer> player = _player;
-        player->setSource(QUrl());
+        // A player of its own for each check: a player keeps the error of
+        // the source before, and this one never plays.
+        QPointer<QMediaPlayer> player = new QMediaPlayer(this);
+        const auto release = qScopeGuard([player] {
+            if (player)
+                player->deleteLater();
+        });
         player->setSource(urlOf(source));
         const QDeadlineTimer deadline(kLoadMs);
         for (;;) {
             const QMediaPlayer::MediaStatus status = player->mediaStatus();
-            if (player->error() != QMediaPlayer::NoError || status == QMediaPlayer::InvalidMedia) {
-                const std::string reason = player->errorString().toStdString();
-                player->setSource(QUrl());
+            if (player->error() != QMediaPlayer::NoError || status == QMediaPlayer::InvalidMedia)
                 throw AudioPlayerError("cannot decode " + describe(source).toStdString() + ": " +
-                                       reason);
-            }
-            if (isLoaded(status)) {
-                // Only a check: the file is let go at once.
-                player->setSource(QUrl());
+                                       player->errorString().toStdString());
+            if (isLoaded(status))
                 co_return;
-            }
-            if (deadline.hasExpired()) {
-                player->setSource(QUrl());
+            if (deadline.hasExpired())
                 throw AudioPlayerError("did not load: " + describe(source).toStdString());
-            }
             auto changed = qCoro(player.get(), &QMediaPlayer::mediaStatusChanged, kCheckEvery);
             co_await changed;
             if (!self || !player)

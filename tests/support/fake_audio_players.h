@@ -3,6 +3,7 @@
 #include "app/features/audio/audio_player.h"
 
 #include <QCoroSignal>
+#include <QFile>
 #include <QObject>
 #include <QSet>
 #include <QStringList>
@@ -15,7 +16,8 @@ namespace testsupport {
 // The ambience's players as one record: every call of every player, in order,
 // as "<player id> stop", "<player id> loop" / "unloop" and "<player id> play
 // <path>". A player named in `failing` throws on play, as one that cannot
-// load does; while `hold` is set, a play of the white noise waits for
+// load does, and "<player id> load <path>" records a load, which fails for a
+// file that does not begin as an MP3; while `hold` is set, a play of the white noise waits for
 // release(), as a player that is still loading.
 class FakeAudioPlayers {
   public:
@@ -86,6 +88,19 @@ class FakeAudioPlayers {
             }
             if (record->failing.contains(_id))
                 throw AudioPlayerError("no sound device");
+        }
+        // Loads what starts as an MP3 does (a frame sync or a tag): enough to
+        // tell a recording from a web page or filler.
+        QCoro::Task<void> load(AudioSource source) override
+        {
+            _record->log << _id + QStringLiteral(" load ") + source.path;
+            QFile file(source.path);
+            const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(3) : QByteArray();
+            const bool sync =
+                head.size() >= 2 && quint8(head[0]) == 0xFF && (quint8(head[1]) & 0xE0) == 0xE0;
+            if (!sync && !head.startsWith("ID3"))
+                throw AudioPlayerError("not a recording");
+            co_return;
         }
 
       private:

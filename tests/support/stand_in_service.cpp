@@ -43,6 +43,9 @@ QString failureName(StandInService::Failure failure)
         return QStringLiteral("callbackFailure");
     case StandInService::Failure::NotFound:
         return QStringLiteral("404");
+    case StandInService::Failure::Oversized:
+    case StandInService::Failure::OversizedStream:
+        return QStringLiteral("oversized");
     }
     return {};
 }
@@ -268,6 +271,8 @@ bool StandInService::injectFailure(Failure failure, int count, const QString& pa
                      {QStringLiteral("server"), server}};
     if (!path.isEmpty())
         body.insert(QStringLiteral("path"), path);
+    if (failure == Failure::OversizedStream)
+        body.insert(QStringLiteral("announce"), false);
     return control("POST", QStringLiteral("failures"), body).ok();
 }
 

@@ -32,6 +32,8 @@ class StandInService {
         Cut,             // sends part of a reply, then closes the connection
         CallbackFailure, // storage only: stores the file, answers 579 quoting its key
         NotFound,        // status 404 with an envelope
+        Oversized,       // status 200 with 40 MiB of filler, its length announced
+        OversizedStream, // the same sent chunked, with no length announced
     };
 
     struct ControlReply {

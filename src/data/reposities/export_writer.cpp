@@ -94,22 +94,19 @@ QString fitWithTail(const QString& name, const QString& tail)
 
 QString ExportWriter::nameOf(const QString& title)
 {
+    // The filter takes "/" and ":"; a backslash separates folders on Windows
+    // and in many unzip tools, so it goes too: a name is always one name.
     QString filtered = Helper::filterFileName(title);
-    filtered.replace(u'\\', u'/');
-    QStringList segments;
-    for (const QString& whole : filtered.split(u'/')) {
-        const QString segment = cutToUtf8(whole, kMaxNameBytes);
-        if (!segment.trimmed().isEmpty())
-            segments.append(segment);
-    }
-    if (segments.isEmpty())
+    filtered.remove(u'\\');
+    const QString name = cutToUtf8(filtered, kMaxNameBytes);
+    if (name.trimmed().isEmpty())
         return QString::fromLatin1(kStandInName);
-    return segments.join(u'/');
+    return name;
 }
 
 QString ExportWriter::suggestedName(const QString& title, const QString& suffix)
 {
-    return fitWithTail(nameOf(title).replace(u'/', u' '), suffix);
+    return fitWithTail(nameOf(title), suffix);
 }
 
 QList<SaveFileDialog::FileTypeGroup> ExportWriter::typeGroups(const QString& suffix)

@@ -23,19 +23,19 @@ class ExportWriter {
     // What an item whose title filters to nothing is called.
     static constexpr const char* kStandInName = "untitled";
 
-    // The title without the characters of the file-name filter. A backslash
-    // is a folder separator inside an archive, so it is made one here, and
-    // empty segments are dropped: a name is never empty and never absolute.
-    // Each segment is cut to the 255 bytes of UTF-8 that a file system takes
-    // for one name, never inside a character.
+    // The title without the characters of the file-name filter and without
+    // backslashes: one file name, never a folder path, on any system, the
+    // same for a page's file and an archive's entry. It is never empty, and
+    // it is cut to the 255 bytes of UTF-8 that a file system takes for one
+    // name, never inside a character.
     static QString nameOf(const QString& title);
     // What an export answers when it fails: no success, the error as a
     // common failure, and data false; the error is logged (and reported) with
     // `what` naming the export. Call it inside the catch block.
     static DataResponse<bool> failed(const QString& what);
 
-    // A name for the save dialog to suggest: one file, so no folders, and
-    // short enough for one name with its suffix.
+    // A name for the save dialog to suggest, short enough for one name with
+    // its suffix.
     static QString suggestedName(const QString& title, const QString& suffix);
     // The one file-type group that the save dialog offers for a suffix.
     static QList<SaveFileDialog::FileTypeGroup> typeGroups(const QString& suffix);

@@ -195,16 +195,18 @@ QCoro::Task<HttpRawResponse> HttpClient::_transmit(HttpRequest request, QIODevic
               : _network->sendCustomRequest(wire, request.method.toUpper(), payload));
 
     // Bodies are taken as they arrive, so that one past the cap ends the
-    // transfer instead of being held whole first.
+    // transfer instead of being held whole first; a body written to a sink
+    // is bounded alike, so that no download fills the disk.
     QNetworkReply* raw = reply.get();
     const qint64 cap = _options.maxReplyBytes;
     QByteArray kept;
+    qint64 sunk = 0;
     bool sinkRefused = false;
     bool tooLarge = false;
     const auto toSink = [raw, sink] { return sink && isSuccess(statusOf(raw)); };
     QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [&, raw] {
         const QVariant length = raw->header(QNetworkRequest::ContentLengthHeader);
-        if (!toSink() && length.isValid() && length.toLongLong() > cap) {
+        if (length.isValid() && length.toLongLong() > cap) {
             tooLarge = true;
             raw->abort();
         }
@@ -214,9 +216,14 @@ QCoro::Task<HttpRawResponse> HttpClient::_transmit(HttpRequest request, QIODevic
             return;
         const QByteArray chunk = raw->readAll();
         if (toSink()) {
-            if (sink->write(chunk) != chunk.size()) {
+            if (sunk + chunk.size() > cap) {
+                tooLarge = true;
+                raw->abort();
+            } else if (sink->write(chunk) != chunk.size()) {
                 sinkRefused = true;
                 raw->abort();
+            } else {
+                sunk += chunk.size();
             }
         } else if (kept.size() + chunk.size() > cap) {
             tooLarge = true;
@@ -239,7 +246,9 @@ QCoro::Task<HttpRawResponse> HttpClient::_transmit(HttpRequest request, QIODevic
     const bool wroteToSink = sink && isSuccess(response.status);
     // An aborted reply is closed and has nothing more to read.
     const QByteArray rest = reply->isOpen() ? reply->readAll() : QByteArray();
-    if (wroteToSink) {
+    if (wroteToSink && sunk + rest.size() > cap) {
+        tooLarge = true;
+    } else if (wroteToSink) {
         if (!rest.isEmpty() && sink->write(rest) != rest.size())
             throw std::runtime_error("the downloaded body could not be written");
     } else if (kept.size() + rest.size() > cap) {

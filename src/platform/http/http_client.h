@@ -112,9 +112,9 @@ struct HttpClientOptions {
     // A request that sends and receives nothing for this long fails as a
     // connection failure (no answer); 0 waits for ever.
     int stallTimeoutMs = kDefaultStallTimeoutMs;
-    // A body kept in memory that grows past this fails as a connection
-    // failure as soon as it does (or as soon as its announced length says
-    // so). A body written to a sink is not held, so not bounded.
+    // A body that grows past this, kept in memory or written to a sink,
+    // fails as a connection failure as soon as it does (or as soon as its
+    // announced length says so).
     qint64 maxReplyBytes = kDefaultMaxReplyBytes;
 };
 

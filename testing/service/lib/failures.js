@@ -4,7 +4,10 @@
 
 const { sendJson } = require('./http_util');
 
-const MODES = ['401', '500', 'notJson', 'stall', 'cut', 'callbackFailure', '404'];
+const MODES = ['401', '500', 'notJson', 'stall', 'cut', 'callbackFailure', '404', 'oversized'];
+
+// What `oversized` sends unless told otherwise: more than a client's 32 MiB.
+const OVERSIZED_BYTES = 40 * 1024 * 1024;
 
 class Failures {
   constructor() {
@@ -13,24 +16,32 @@ class Failures {
     this.stalled = new Set();
   }
 
-  add({ mode, count = 1, server = 'api', path = '', method = '' }) {
+  add({ mode, count = 1, server = 'api', path = '', method = '', bytes = OVERSIZED_BYTES, announce = true }) {
     if (!MODES.includes(mode)) throw new Error(`unknown mode "${mode}"; one of ${MODES.join(', ')}`);
     if (!Number.isInteger(count) || count < 1) throw new Error('"count" must be a positive integer');
     if (mode === 'callbackFailure' && server !== 'storage') throw new Error('"callbackFailure" is for the storage server');
+    if (!Number.isInteger(bytes) || bytes < 0) throw new Error('"bytes" must be a whole number');
     const rule = { id: this.nextId++, mode, remaining: count, server, path, method: method.toUpperCase() };
+    if (mode === 'oversized') Object.assign(rule, { bytes, announce: announce !== false });
     this.rules.push(rule);
     return rule;
   }
 
   // Consumes one use of the first matching rule and returns its mode, or null.
   take(server, method, path) {
+    const rule = this.takeRule(server, method, path);
+    return rule ? rule.mode : null;
+  }
+
+  // The same, returning the rule with its options.
+  takeRule(server, method, path) {
     const rule = this.rules.find(
       (r) => r.server === server && (!r.path || r.path === path) && (!r.method || r.method === method)
     );
     if (!rule) return null;
     rule.remaining -= 1;
     if (rule.remaining === 0) this.rules = this.rules.filter((r) => r !== rule);
-    return rule.mode;
+    return rule;
   }
 
   clear() {
@@ -41,7 +52,7 @@ class Failures {
 
   // Answers with the broken reply of a generic mode; false when the mode is
   // not generic (the server handles it itself).
-  apply(mode, res) {
+  apply(mode, res, rule = {}) {
     switch (mode) {
       case '401':
         return reply(res, 401, { success: false, action: 'failure', message: 'injected: not signed in', errorCode: 20001 });
@@ -66,10 +77,33 @@ class Failures {
         res.write(head, () => setImmediate(() => res.socket?.destroy()));
         return true;
       }
+      case 'oversized':
+        sendFiller(res, rule.bytes ?? OVERSIZED_BYTES, rule.announce !== false);
+        return true;
       default:
         return false;
     }
   }
+}
+
+// A 200 with `bytes` bytes of filler, with its length announced or sent
+// chunked, written as the client takes it so that no body is held whole.
+function sendFiller(res, bytes, announce) {
+  const headers = { 'content-type': 'application/octet-stream' };
+  if (announce) headers['content-length'] = bytes;
+  res.writeHead(200, headers);
+  const chunk = Buffer.alloc(64 * 1024, 0x55);
+  let left = bytes;
+  const more = () => {
+    while (left > 0) {
+      const part = left >= chunk.length ? chunk : chunk.subarray(0, left);
+      left -= part.length;
+      if (!res.write(part)) return res.once('drain', more);
+    }
+    res.end();
+  };
+  res.on('close', () => { left = 0; });
+  more();
 }
 
 function reply(res, status, value) {

@@ -23,10 +23,11 @@ function frontDoor(serverName, ctx, handler) {
     res.on('finish', () => {
       record.status = res.statusCode;
     });
-    const mode = ctx.failures.take(serverName, req.method, record.path);
+    const rule = ctx.failures.takeRule(serverName, req.method, record.path);
+    const mode = rule ? rule.mode : null;
     if (mode) {
       record.injected = mode;
-      if (ctx.failures.apply(mode, res)) return;
+      if (ctx.failures.apply(mode, res, rule)) return;
     }
     try {
       await handler(req, res, body, { record, mode });

@@ -309,7 +309,7 @@ class TestExport : public QObject {
                                      << "untitled.md"
                                      << "x.md";
         QTest::newRow("backslash is no folder in a file name") << "a\\b" << 0 << 0 << "x"
-                                                               << "a b.md"
+                                                               << "ab.md"
                                                                << "x.md";
         QTest::newRow("page in the recycle bin") << "a" << -1 << 0 << "x"
                                                  << "a.md"
@@ -387,13 +387,57 @@ class TestExport : public QObject {
         const QList<Entry> entries = readZip(at("archive"));
         QCOMPARE(namesOf(entries),
                  (QStringList{"Intro.md", "Intro_142305.md", "End.md", "intro_142305_2.md",
-                              "Intro_142305_3.md", "untitled.md", "x.md", "a/b.md", "第一章.md",
+                              "Intro_142305_3.md", "untitled.md", "x.md", "ab.md", "第一章.md",
                               "Sub.md"}));
         QCOMPARE(entries[0].bytes, QByteArray("text 0"));
         QCOMPARE(entries[4].bytes, QByteArray("text 4"));
         QCOMPARE(entries[9].bytes, QByteArray("under the group"));
         for (const Entry& e : entries)
             QCOMPARE(e.method, quint16(Z_DEFLATED));
+    }
+
+    // Whatever separators a title holds, each page is one file at the root of
+    // the story's archive (in its story's folder in a notebook's), named as
+    // the page's own export names it, and no two entries share a name.
+    void archive_entriesAreSingleNames_data()
+    {
+        QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<QStringList>("entries");
+        QTest::newRow("quoted chapter with a slash")
+            << QStringList{"Chapter 1: \"Fog\" / Rain"} << QStringList{"Chapter 1 Fog  Rain.md"};
+        QTest::newRow("backslashes") << QStringList{"a\\b\\c", "\\root", "end\\"}
+                                     << QStringList{"abc.md", "root.md", "end.md"};
+        QTest::newRow("parent folders")
+            << QStringList{"..", "../up", "..\\..\\up2", "./."}
+            << QStringList{"untitled.md", "up.md", "up2.md", "untitled_142305.md"};
+        QTest::newRow("titles that meet once filtered")
+            << QStringList{"a/b", "a\\b", "ab", "A\\B"}
+            << QStringList{"ab.md", "ab_142305.md", "ab_142305_2.md", "AB_142305_3.md"};
+    }
+    void archive_entriesAreSingleNames()
+    {
+        QFETCH(QStringList, titles);
+        QFETCH(QStringList, entries);
+        f->seed(NotebookSeed{.id = "nb", .title = "Book"});
+        f->seed(StorySeed{.id = "s", .notebook = "nb", .title = "Tales \\ 1/2"});
+        for (int n = 0; n < titles.size(); ++n)
+            f->seed(PageSeed{.id = QString("p%1").arg(n), .story = "s", .title = titles[n]});
+        f->clock.set(afternoon());
+
+        f->dialog.answer = at("s.zip");
+        QVERIFY(testsupport::waitFor(f->stories.export_("s")).success);
+        QCOMPARE(namesOf(readZip(at("s.zip"))), entries);
+
+        f->dialog.answer = at("nb.zip");
+        QVERIFY(testsupport::waitFor(f->notebooks.export_("nb", "")).success);
+        QStringList inFolder;
+        for (const QString& entry : entries)
+            inFolder << "Tales  12/" + entry;
+        QCOMPARE(namesOf(readZip(at("nb.zip"))), inFolder);
+
+        f->dialog.answer = at("page.md");
+        QVERIFY(testsupport::waitFor(f->pages.export_("p0")).success);
+        QCOMPARE(f->dialog.suggestedName, entries.first());
     }
 
     // Names as the archive stores them: a C string, so a NUL would cut one
@@ -551,14 +595,18 @@ class TestExport : public QObject {
                                << "untitled";
         QTest::newRow("only filtered characters") << "./_"
                                                   << "untitled";
-        QTest::newRow("backslash is a folder") << "a\\b"
-                                               << "a/b";
+        QTest::newRow("backslash is no folder") << "a\\b"
+                                                << "ab";
         QTest::newRow("never absolute") << "\\a"
                                         << "a";
-        QTest::newRow("no empty folders") << "a\\\\ \\b\\"
-                                          << "a/b";
+        QTest::newRow("separators of every system") << "a\\\\ /b:\\"
+                                                    << "a b";
         QTest::newRow("only separators") << "\\\\"
                                          << "untitled";
+        QTest::newRow("parent folder") << "..\\../etc"
+                                       << "etc";
+        QTest::newRow("quoted chapter") << "Chapter 1: \"Fog\" / Rain"
+                                        << "Chapter 1 Fog  Rain";
         QTest::newRow("NUL first") << u"\0Intro"_qs << "Intro";
         QTest::newRow("NUL inside") << u"name\0tail"_qs << "nametail";
         QTest::newRow("line breaks and tabs") << "a\nb\r\tc"
@@ -568,8 +616,8 @@ class TestExport : public QObject {
         QTest::newRow("cut on a letter") << QString(300, QChar(0xE9)) << QString(127, QChar(0xE9));
         QTest::newRow("cut on an emoji")
             << QString(u"😀"_qs).repeated(100) << QString(u"😀"_qs).repeated(63);
-        QTest::newRow("each segment cut") << QString(300, u'x') + u'\\' + QString(300, u'y')
-                                          << QString(255, u'x') + u'/' + QString(255, u'y');
+        QTest::newRow("cut as one name") << QString(200, u'x') + u'\\' + QString(200, u'y')
+                                         << QString(200, u'x') + QString(55, u'y');
     }
     void names()
     {

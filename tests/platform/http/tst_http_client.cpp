@@ -4,6 +4,7 @@
 #include "support/stand_in_service.h"
 #include "support/task_wait.h"
 
+#include <QBuffer>
 #include <QTest>
 
 using testsupport::StandInService;
@@ -197,20 +198,26 @@ class TestHttpClient : public QObject {
         QTest::addColumn<qint64>("maxBytes");
         QTest::addColumn<int>("kind");
         QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("toSink");
         const qint64 standard = HttpClientOptions::kDefaultMaxReplyBytes;
         const int connection = int(HttpFailure::Kind::connection);
         // 200 KB of brackets: a recursive copy of that value overflows the stack.
         const int depth = 100000;
         QTest::newRow("nested 100,000 deep")
             << jsonReply(QByteArray(depth, '[') + QByteArray(depth, ']')) << standard
-            << int(HttpFailure::Kind::unreadable) << 200;
+            << int(HttpFailure::Kind::unreadable) << 200 << false;
         const QByteArray text = '"' + QByteArray(1022, 'x') + '"';
-        QTest::newRow("at the cap") << jsonReply(text) << qint64(1024) << -1 << 200;
-        QTest::newRow("announced past the cap")
-            << jsonReply(text + ' ') << qint64(1024) << connection << 200;
-        QTest::newRow("past the cap, unannounced")
-            << "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + QByteArray(4096, 'x')
-            << qint64(1024) << connection << 200;
+        const QByteArray unannounced =
+            "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + QByteArray(4096, 'x');
+        for (const bool toSink : {false, true}) {
+            const char* where = toSink ? ", to a sink" : "";
+            QTest::addRow("at the cap%s", where)
+                << jsonReply(text) << qint64(1024) << -1 << 200 << toSink;
+            QTest::addRow("announced past the cap%s", where)
+                << jsonReply(text + ' ') << qint64(1024) << connection << 200 << toSink;
+            QTest::addRow("past the cap, unannounced%s", where)
+                << unannounced << qint64(1024) << connection << 200 << toSink;
+        }
     }
 
     void boundedReplies()
@@ -219,19 +226,25 @@ class TestHttpClient : public QObject {
         QFETCH(qint64, maxBytes);
         QFETCH(int, kind);
         QFETCH(int, status);
+        QFETCH(bool, toSink);
         CannedServer server(reply);
         HttpClient client({.maxReplyBytes = maxBytes});
         std::optional<HttpFailure> seen;
         client.addInterceptor(std::make_unique<FailureSpy>(&seen));
+        QByteArray written;
+        QBuffer sink(&written);
+        QVERIFY(sink.open(QIODevice::WriteOnly));
         try {
-            const HttpRawResponse taken = testsupport::waitFor(client.send(get(server.url())));
+            const HttpRawResponse taken =
+                testsupport::waitFor(client.send(get(server.url()), toSink ? &sink : nullptr));
             QCOMPARE(kind, -1);
-            QCOMPARE(taken.bytes.size(), maxBytes);
+            QCOMPARE(toSink ? written.size() : taken.bytes.size(), maxBytes);
         } catch (const HttpError& error) {
             QVERIFY2(kind != -1, error.what());
             QCOMPARE(error.status(), status);
             QVERIFY(seen);
             QCOMPARE(int(seen->kind), kind);
+            QVERIFY(written.size() <= maxBytes);
         }
     }
 

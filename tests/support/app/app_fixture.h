@@ -71,6 +71,7 @@ class FakeFontRegistry final : public FontRegistry {
         registered.append(family);
         return accepts;
     }
+    bool isFont(const QByteArray&) const override { return accepts; }
 };
 
 class FakeOpenDialog final : public OpenFileDialog {

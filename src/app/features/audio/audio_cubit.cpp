@@ -5,6 +5,7 @@
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/logger.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QRegularExpression>
@@ -22,6 +23,7 @@ bool isPlainName(const QString& name)
 
 AudioCubit::AudioCubit(DownloadUseCase& download, const AudioPlayerFactory& makePlayer)
     : Cubit(AudioState{}), _download(download), _whiteNoisePlayer(makePlayer(whiteNoisePlayerId)),
+      _whiteNoiseCheck(makePlayer(whiteNoiseCheckId)),
       _keydown{makePlayer(keyDownPlayerId), keydownAsset, QStringLiteral("playKeydown error")},
       _space{makePlayer(spacePlayerId), spaceAsset, QStringLiteral("playSpace error")},
       _enter{makePlayer(enterPlayerId), enterAsset, QStringLiteral("playEnter error")}
@@ -119,6 +121,7 @@ QCoro::Task<bool> AudioCubit::loadWhiteNoise(QString name)
         co_return false;
     if (QFileInfo(path).isFile())
         co_return true;
+    QPointer<AudioCubit> self(this);
     try {
         DownloadParams params{.url = downloadUrl(name), .savePath = path};
         auto downloading = _download.call(params);
@@ -129,7 +132,20 @@ QCoro::Task<bool> AudioCubit::loadWhiteNoise(QString name)
     }
     // The download writes beside the file and puts it in place only once the
     // whole body has come with a success status.
-    co_return QFileInfo(path).isFile();
+    if (!self || !QFileInfo(path).isFile())
+        co_return false;
+    // A success status says nothing of the body (a web page, a cut file):
+    // kept, it would count as downloaded for good and never play.
+    try {
+        auto loading = _whiteNoiseCheck->load(AudioSource::file(path));
+        co_await loading;
+    } catch (const AudioPlayerError& error) {
+        Logger::info(QStringLiteral("the downloaded recording %1 does not play (%2); it is removed")
+                         .arg(name, QString::fromUtf8(error.what())));
+        QFile::remove(path);
+        co_return false;
+    }
+    co_return true;
 }
 
 QCoro::Task<void> AudioCubit::playKeydown()

@@ -19,6 +19,9 @@ class AudioCubit : public Cubit<AudioState> {
     Q_OBJECT
   public:
     static inline const QString whiteNoisePlayerId = QStringLiteral("white_noise_player");
+    // Loads each downloaded recording once, never sounding, so that only a
+    // file that plays counts as downloaded.
+    static inline const QString whiteNoiseCheckId = QStringLiteral("white_noise_check_player");
     static inline const QString keyDownPlayerId = QStringLiteral("key_down_player");
     static inline const QString spacePlayerId = QStringLiteral("space_player");
     static inline const QString enterPlayerId = QStringLiteral("enter_player");
@@ -47,7 +50,8 @@ class AudioCubit : public Cubit<AudioState> {
     QCoro::Task<void> playWhiteNoise(QString whiteNoise = {});
     void stop();
     // True when the recording's file is there afterwards, downloading it when
-    // missing. A download keeps only a complete file.
+    // missing. A download keeps only a complete file that the media player
+    // loads; any other is removed.
     QCoro::Task<bool> loadWhiteNoise(QString name);
     // Whether the recording's file is there (true for an empty name).
     bool checkWhiteNoise(const QString& name) const;
@@ -72,6 +76,7 @@ class AudioCubit : public Cubit<AudioState> {
 
     DownloadUseCase& _download;
     std::unique_ptr<AudioPlayer> _whiteNoisePlayer;
+    std::unique_ptr<AudioPlayer> _whiteNoiseCheck;
     TypingSound _keydown;
     TypingSound _space;
     TypingSound _enter;

@@ -38,6 +38,9 @@ class AudioPlayer {
     // once the source has loaded and sounds (or was stopped meanwhile);
     // throws AudioPlayerError when it cannot be played.
     virtual QCoro::Task<void> play(AudioSource source) = 0;
+    // Loads the source without sounding it, to learn whether it plays at all;
+    // throws AudioPlayerError when it cannot be decoded.
+    virtual QCoro::Task<void> load(AudioSource source) = 0;
 };
 
 // Makes the player of the given id ("white_noise_player", "key_down_player"...).

@@ -7,6 +7,7 @@
 #include <QDeadlineTimer>
 #include <QMediaPlayer>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSoundEffect>
 #include <QUrl>
 
@@ -55,6 +56,22 @@ class SoundEffectPlayer final : public QObject, public AudioPlayer {
     QCoro::Task<void> play(AudioSource source) override
     {
         QPointer<SoundEffectPlayer> self(this);
+        auto loading = _loaded(std::move(source));
+        const bool loaded = co_await loading;
+        if (loaded && self && _effect)
+            _effect->play();
+    }
+    QCoro::Task<void> load(AudioSource source) override
+    {
+        auto loading = _loaded(std::move(source));
+        co_await loading;
+    }
+
+  private:
+    // False when stopped (or gone) while it loaded.
+    QCoro::Task<bool> _loaded(AudioSource source)
+    {
+        QPointer<SoundEffectPlayer> self(this);
         const int stops = _stops;
         if (!_effect) {
             _effect = new QSoundEffect(this);
@@ -74,14 +91,13 @@ class SoundEffectPlayer final : public QObject, public AudioPlayer {
             auto changed = qCoro(effect.get(), &QSoundEffect::statusChanged, kCheckEvery);
             co_await changed;
             if (!self || !effect || _stops != stops)
-                co_return;
+                co_return false;
         }
         if (effect->status() == QSoundEffect::Error)
             throw AudioPlayerError("cannot play: " + describe(source).toStdString());
-        effect->play();
+        co_return true;
     }
 
-  private:
     QSoundEffect* _effect = nullptr;
     AudioSource _source;
     int _loops = 1;
@@ -142,6 +158,34 @@ class MediaAudioPlayer final : public QObject, public AudioPlayer {
         }
     }
 
+    QCoro::Task<void> load(AudioSource source) override
+    {
+        QPointer<MediaAudioPlayer> self(this);
+        // A player of its own for each check: a player keeps the error of
+        // the source before, and this one never plays.
+        QPointer<QMediaPlayer> player = new QMediaPlayer(this);
+        const auto release = qScopeGuard([player] {
+            if (player)
+                player->deleteLater();
+        });
+        player->setSource(urlOf(source));
+        const QDeadlineTimer deadline(kLoadMs);
+        for (;;) {
+            const QMediaPlayer::MediaStatus status = player->mediaStatus();
+            if (player->error() != QMediaPlayer::NoError || status == QMediaPlayer::InvalidMedia)
+                throw AudioPlayerError("cannot decode " + describe(source).toStdString() + ": " +
+                                       player->errorString().toStdString());
+            if (isLoaded(status))
+                co_return;
+            if (deadline.hasExpired())
+                throw AudioPlayerError("did not load: " + describe(source).toStdString());
+            auto changed = qCoro(player.get(), &QMediaPlayer::mediaStatusChanged, kCheckEvery);
+            co_await changed;
+            if (!self || !player)
+                throw AudioPlayerError("gone while loading: " + describe(source).toStdString());
+        }
+    }
+
   private:
     static bool isLoaded(QMediaPlayer::MediaStatus status)
     {
@@ -159,7 +203,7 @@ class MediaAudioPlayer final : public QObject, public AudioPlayer {
 AudioPlayerFactory qtAudioPlayers()
 {
     return [](const QString& playerId) -> std::unique_ptr<AudioPlayer> {
-        if (playerId == AudioCubit::whiteNoisePlayerId)
+        if (playerId == AudioCubit::whiteNoisePlayerId || playerId == AudioCubit::whiteNoiseCheckId)
             return std::make_unique<MediaAudioPlayer>();
         return std::make_unique<SoundEffectPlayer>();
     };

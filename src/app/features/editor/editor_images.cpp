@@ -1,5 +1,6 @@
 #include "app/features/editor/editor_images.h"
 
+#include "app/core/images/image_check.h"
 #include "app/features/editor/editor_services.h"
 #include "app/l10n/ux_localizations.h"
 #include "core/utils/fire_and_forget.h"
@@ -144,6 +145,12 @@ QCoro::Task<void> EditorImages::pastedImageFromFile(QString path)
     }
     if (!QFileInfo(path).isFile()) {
         _services->showToast(EditorToastKind::Fail, l10n.fileNotExist());
+        co_return;
+    }
+    // The name is only a claim: what goes up must be a whole picture. A file
+    // past the limit is refused as too large without being decoded.
+    if (QFileInfo(path).size() <= sizeLimit && !ImageCheck::isWholeImage(path)) {
+        _services->showToast(EditorToastKind::Fail, l10n.invalidFormat());
         co_return;
     }
     QString name = QFileInfo(path).completeBaseName();

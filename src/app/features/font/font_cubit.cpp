@@ -109,22 +109,25 @@ QCoro::Task<std::optional<bool>> FontCubit::importFont()
     const QString target = fontPath(kCustom);
     if (!QDir().mkpath(folder))
         co_return false;
-    // The picked file is copied beside the installed font and registered from
-    // there; only a copy that registers replaces the font in use, so a file
-    // that is no font, or a copy that breaks off, keeps the previous one.
+    // The picked file is written beside the installed font and replaces it
+    // in one rename; only then is it registered. A file that is no font, or
+    // a copy that breaks off or cannot be put in place, keeps the previous
+    // font, on disk and on screen.
     QSaveFile incoming(target);
     QFile source(*picked);
     if (!source.open(QIODevice::ReadOnly) || !incoming.open(QIODevice::WriteOnly))
         co_return false;
-    QByteArray data = source.readAll();
-    if (source.error() != QFileDevice::NoError || incoming.write(data) != data.size()) {
+    const QByteArray data = source.readAll();
+    if (source.error() != QFileDevice::NoError || !_registry.isFont(data)) {
+        Logger::info(QStringLiteral("the picked file is no font; the installed one stays"));
         incoming.cancelWriting();
         co_return false;
     }
-    if (!_registry.registerFont(data, kCustom)) {
-        Logger::info(QStringLiteral("the picked font did not register; the installed one stays"));
+    if (incoming.write(data) != data.size() || !incoming.commit()) {
+        Logger::info(QStringLiteral("the picked font cannot be saved (%1); the installed one stays")
+                         .arg(incoming.errorString()));
         incoming.cancelWriting();
         co_return false;
     }
-    co_return incoming.commit();
+    co_return _registry.registerFont(data, kCustom);
 }

@@ -45,6 +45,11 @@ bool tablesAreComplete(const QByteArray& data)
 
 } // namespace
 
+bool ApplicationFontRegistry::isFont(const QByteArray& data) const
+{
+    return tablesAreComplete(data) && !QRawFont(data, 12).familyName().isEmpty();
+}
+
 bool ApplicationFontRegistry::registerFont(const QByteArray& data, const QString& family)
 {
     if (!tablesAreComplete(data))

@@ -1,6 +1,7 @@
 #include "app/features/setting/setting_changes.h"
 
 #include "app/core/global/global.h"
+#include "app/core/images/image_check.h"
 #include "app/core/localization/locale_cubit.h"
 #include "app/core/theme/theme_cubit.h"
 #include "app/features/profile/profile_cubit.h"
@@ -17,7 +18,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <filesystem>
 #include <limits>
+#include <system_error>
 
 namespace {
 
@@ -99,16 +102,22 @@ QCoro::Task<bool> SettingChanges::importBackground()
     QFile::remove(incoming);
     if (!QFile::copy(*picked, incoming))
         throw PenmoorError(QStringLiteral("the picked picture cannot be copied"));
-    // A file that is no picture would leave an empty background: the old one stays.
-    if (EditorBackground::loadPicture(incoming).isNull()) {
+    // A file that is no whole picture would leave an empty or half-grey
+    // background: the old one stays.
+    if (!ImageCheck::isWholeImage(incoming)) {
         QFile::remove(incoming);
         StyledToast::fail(UxLocalizations().invalidFormat());
         co_return false;
     }
-    QFile::remove(target);
-    if (!QFile::rename(incoming, target)) {
+    // One rename replaces the old picture: until it succeeds the old one is
+    // in place, and when it fails the old one stays.
+    std::error_code error;
+    std::filesystem::rename(std::filesystem::path(incoming.toStdU16String()),
+                            std::filesystem::path(target.toStdU16String()), error);
+    if (error) {
         QFile::remove(incoming);
-        throw PenmoorError(QStringLiteral("the picked picture cannot be kept"));
+        throw PenmoorError(QStringLiteral("the picked picture cannot be kept: %1")
+                               .arg(QString::fromStdString(error.message())));
     }
     EditorBackground::notifyChanged();
     StyledToast::success(UxLocalizations().importSuccess());

@@ -341,6 +341,44 @@ class TestAmbience : public QObject {
         QCOMPARE(contentRequests().size(), 3);
     }
 
+    // A success status alone does not make a recording: a body that does not
+    // play, or one past the download cap, leaves no file (nor a part of one),
+    // and the next attempt fetches it again; the chip says that it failed.
+    void aDownloadThatIsNoRecordingLeavesNothing_data()
+    {
+        QTest::addColumn<QString>("served");
+        QTest::newRow("a web page") << "page";
+        QTest::newRow("past the cap, announced") << "oversized";
+        QTest::newRow("past the cap, unannounced") << "chunked";
+    }
+    void aDownloadThatIsNoRecordingLeavesNothing()
+    {
+        QFETCH(QString, served);
+        const QString path = QStringLiteral("/sound/ocean.mp3");
+        if (served == u"page")
+            QVERIFY(_service.putContent(path, "<!doctype html><html>moved</html>", "audio/mpeg"));
+        else
+            QVERIFY(_service.injectFailure(served == u"oversized"
+                                               ? StandInService::Failure::Oversized
+                                               : StandInService::Failure::OversizedStream,
+                                           2, path, QStringLiteral("content")));
+        QVERIFY(!testsupport::waitFor(audio().loadWhiteNoise("ocean")));
+        QVERIFY(!audio().checkWhiteNoise("ocean"));
+        QCOMPARE(recordingFiles(), QStringList());
+
+        WhiteNoiseField* field = openDialog();
+        QVERIFY(field);
+        QTest::mouseClick(chip(field, "ocean"), Qt::LeftButton);
+        QTRY_VERIFY(confirmation());
+        QTest::mouseClick(buttonIn(confirmation(), "confirmButton"), Qt::LeftButton);
+        QTRY_COMPARE(_seen.join(u' '), QStringLiteral("[ ] fail:downloadError"));
+        QTRY_VERIFY(!field->isBuilding());
+        QVERIFY(!chip(field, "ocean")->isAvailable());
+        QCOMPARE(recordingFiles(), QStringList());
+        QCOMPARE(contentRequests(), QStringList({path, path}));
+        QCOMPARE(audio().state().status, AudioStatus::stopped);
+    }
+
     // A chip of a recording not yet downloaded: the download sequence with
     // its outcome, what the chip then shows and whether the recording plays.
     void aChipDownloadsItsRecording_data()

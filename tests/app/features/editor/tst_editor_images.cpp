@@ -4,10 +4,12 @@
 #include "app/l10n/ux_localizations.h"
 #include "editor_test_support.h"
 #include "fake_editor_services.h"
+#include "support/image_fixtures.h"
 #include "support/task_wait.h"
 
 #include <QClipboard>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
@@ -30,12 +32,18 @@ struct Fixture {
         editor = std::make_unique<Tarneditor>(Tarneditor::Options{.content = content}, services);
     }
     EditorImages* images() const { return editor->editor()->images(); }
+    // A picture of the type its name says (JPEG, PNG, GIF), padded to
+    // `size`; any other name gets `size` bytes that are no picture.
     QString file(const QString& name, qint64 size = 16) const
     {
-        QFile f(dir.filePath(name));
-        f.open(QIODevice::WriteOnly);
-        f.write(QByteArray(size, 'x'));
-        return f.fileName();
+        const QString suffix = QFileInfo(name).suffix().toLower();
+        QByteArray bytes = suffix == u"png"                        ? testsupport::imageBytes("PNG")
+                           : suffix == u"gif"                      ? testsupport::imageBytes("GIF")
+                           : suffix == u"jpg" || suffix == u"jpeg" ? testsupport::imageBytes("JPEG")
+                                                                   : QByteArray();
+        if (bytes.size() < size)
+            bytes.append(QByteArray(size - bytes.size(), bytes.isEmpty() ? 'x' : '\0'));
+        return textFile(name, bytes);
     }
     QString textFile(const QString& name, const QByteArray& bytes) const
     {
@@ -78,6 +86,8 @@ class TestEditorImages : public QObject {
     void clipboardImageOffline();
     void drop_data();
     void drop();
+    void notAWholeImage_data();
+    void notAWholeImage();
     void keys();
     void pickerFilterSpeaksTheInterfaceLanguage_data();
     void pickerFilterSpeaksTheInterfaceLanguage();
@@ -270,7 +280,7 @@ void TestEditorImages::drop_data()
                                << u"hello world"_qs << 0 << 0;
     QTest::newRow("other file") << QStringList{u"a.pdf"_qs} << QByteArray("%PDF")
                                 << u"hello world"_qs << 0 << 0;
-    QTest::newRow("png image") << QStringList{u"a.png"_qs} << QByteArray("png")
+    QTest::newRow("png image") << QStringList{u"a.png"_qs} << testsupport::imageBytes("PNG")
                                << (u"![a]("_qs + kAddress + u") hello world"_qs) << 1 << 0;
     QTest::newRow("two files, the first counts")
         << QStringList{u"a.md"_qs, u"b.png"_qs} << utf8 << utf8Text << 0 << 1;
@@ -300,6 +310,52 @@ void TestEditorImages::drop()
     QCOMPARE(f.services->versionsKept, versions);
     if (tag == "version not kept")
         QTRY_COMPARE(f.services->toasts, QStringList{fail(UxLocalizations().updateFail())});
+}
+
+// A file whose name says picture but whose content is none, or only part of
+// one, is refused before anything is uploaded or inserted, however it comes.
+void TestEditorImages::notAWholeImage_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray text = "just my notes, not a picture\n";
+    const QByteArray cutJpeg = testsupport::cutShort(testsupport::imageBytes("JPEG"));
+    for (const char* way : {"picked", "pasted", "dropped"}) {
+        QTest::addRow("%s: text named png", way) << way << u"notes.png"_qs << text;
+        QTest::addRow("%s: cut jpeg", way) << way << u"photo.jpg"_qs << cutJpeg;
+        QTest::addRow("%s: cut gif", way)
+            << way << u"anim.gif"_qs << testsupport::cutShort(testsupport::imageBytes("GIF"));
+        QTest::addRow("%s: empty png", way) << way << u"blank.png"_qs << QByteArray();
+    }
+    QTest::newRow("picked: a bmp named png")
+        << "picked" << u"a.png"_qs << testsupport::imageBytes("BMP");
+}
+
+void TestEditorImages::notAWholeImage()
+{
+    QFETCH(QString, way);
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    Fixture f;
+    f.select(5, 5);
+    const QString path = f.textFile(name, bytes);
+    if (way == u"picked") {
+        f.services->pickedFile = path;
+        QTest::keyClick(f.editor->editor(), Qt::Key_I, Qt::ControlModifier | Qt::AltModifier);
+    } else if (way == u"pasted") {
+        auto* mime = new QMimeData;
+        mime->setUrls({QUrl::fromLocalFile(path)});
+        QGuiApplication::clipboard()->setMimeData(mime);
+        f.images()->handlePasted();
+    } else {
+        f.drop({path});
+    }
+    QTRY_COMPARE(f.services->toasts, QStringList{fail(UxLocalizations().invalidFormat())});
+    QVERIFY(f.services->uploadedPaths.isEmpty());
+    QCOMPARE(f.services->loadingShown, 0);
+    QCOMPARE(f.editor->getContent(), u"hello world"_qs);
+    QVERIFY(!f.images()->isUploading());
 }
 
 void TestEditorImages::keys()

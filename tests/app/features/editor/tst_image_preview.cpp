@@ -6,6 +6,7 @@
 #include "app/features/editor/tarneditor_body.h"
 #include "app/l10n/ux_localizations.h"
 #include "app/widgets/dialog/dialog_host.h"
+#include "support/image_fixtures.h"
 #include "support/task_wait.h"
 
 #include <QBuffer>
@@ -197,7 +198,7 @@ void TestImagePreviewLoader::throughTheDialogHost()
     QTemporaryDir dir;
     QFile file(dir.filePath(u"a.png"_qs));
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("png");
+    file.write(testsupport::imageBytes("PNG"));
     file.close();
     testsupport::waitFor(editor.editor()->images()->pastedImageFromFile(file.fileName()));
     QTRY_COMPARE(toasts.count(), 1);

@@ -14,6 +14,7 @@
 #include "app/l10n/ux_localizations.h"
 #include "app/widgets/dialog/styled_dialog.h"
 #include "support/app/app_fixture.h"
+#include "support/append_only_folder.h"
 #include "support/stand_in_service.h"
 #include "support/task_wait.h"
 
@@ -371,6 +372,8 @@ class TestFontCatalogue : public QObject {
         QTest::newRow("cut off") << "cut";
         QTest::newRow("a complete transfer of a truncated font") << "truncated";
         QTest::newRow("not a font") << "not a font";
+        QTest::newRow("past the cap, announced") << "oversized";
+        QTest::newRow("past the cap, unannounced") << "chunked";
     }
     void aFailedDownloadLeavesNoFile()
     {
@@ -383,6 +386,11 @@ class TestFontCatalogue : public QObject {
         else if (how == u"cut")
             QVERIFY(_service.injectFailure(StandInService::Failure::Cut, 1, path,
                                            QStringLiteral("content")));
+        else if (how == u"oversized" || how == u"chunked")
+            QVERIFY(_service.injectFailure(how == u"oversized"
+                                               ? StandInService::Failure::Oversized
+                                               : StandInService::Failure::OversizedStream,
+                                           1, path, QStringLiteral("content")));
         else if (how == u"truncated")
             QVERIFY(_service.putContent(path, readAll(contentFont()).left(20000), "font/ttf"));
         else
@@ -557,6 +565,32 @@ class TestFontCatalogue : public QObject {
         QCOMPARE(readAll(FontCubit::fontPath("Custom")), readAll(other));
         QCOMPARE(QFontInfo(QFont(QStringLiteral("Custom"))).family(),
                  QStringLiteral("DejaVu Sans"));
+    }
+
+    // A font that cannot be put in place is not used: the installed one stays
+    // on disk and on screen, and the import says it failed.
+    void aFontThatCannotBeSavedIsNotUsed()
+    {
+        const QString other = QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+        if (!QFile::exists(other))
+            QSKIP("no second font on this system");
+        Fonts f(true);
+        const QString picked = f.app.dir.filePath(QStringLiteral("picked.ttf"));
+        QVERIFY(writeFile(picked, readAll(contentFont())));
+        f.app.openDialog->answer = picked;
+        QCOMPARE(testsupport::waitFor(f.fonts().importFont()), std::optional<bool>(true));
+        QCOMPARE(QFontInfo(QFont(QStringLiteral("Custom"))).family(), kFreeFont);
+
+        QVERIFY(writeFile(picked, readAll(other)));
+        const QString folder = QFileInfo(FontCubit::fontPath("Custom")).absolutePath();
+        {
+            const testsupport::AppendOnlyFolder locked(folder);
+            if (!locked.active())
+                QSKIP("the file system cannot make the folder append-only here");
+            QCOMPARE(testsupport::waitFor(f.fonts().importFont()), std::optional<bool>(false));
+        }
+        QCOMPARE(readAll(FontCubit::fontPath("Custom")), readAll(contentFont()));
+        QCOMPARE(QFontInfo(QFont(QStringLiteral("Custom"))).family(), kFreeFont);
     }
 
     // Keys outside the catalogue name no file: nothing is read, written or

@@ -37,8 +37,11 @@
 #include "app/widgets/fields/styled_text_field.h"
 #include "app/widgets/fields/styled_toggle_field.h"
 #include "app/widgets/dialog/confirm_dialog.h"
+#include "support/append_only_folder.h"
 #include "support/fake_scheduler.h"
+#include "support/image_fixtures.h"
 #include "support/refusing_vfs.h"
+#include "support/task_wait.h"
 
 #include <QAccessible>
 #include <QBuffer>
@@ -449,18 +452,46 @@ class TestSettings : public QObject {
         QVERIFY(scaffold);
         QTRY_VERIFY(scaffold->hasBackgroundPicture());
 
-        // Not a picture: the old one stays.
-        const QString text = shell->app.dir.filePath(QStringLiteral("notes.png"));
-        {
-            QFile file(text);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("not a picture");
+        // Not a picture, or a JPEG cut short (it decodes with a grey lower
+        // half): the old one stays.
+        const auto pickFile = [&shell](const QString& name, const QByteArray& bytes) {
+            const QString path = shell->app.dir.filePath(name);
+            QFile file(path);
+            if (file.open(QIODevice::WriteOnly))
+                file.write(bytes);
+            shell->app.openDialog->answer = path;
+        };
+        const QList<std::pair<QString, QByteArray>> refused{
+            {QStringLiteral("notes.png"), QByteArray("not a picture")},
+            {QStringLiteral("cut.jpg"), testsupport::cutShort(testsupport::imageBytes("JPEG"))}};
+        for (const auto& [name, bytes] : refused) {
+            pickFile(name, bytes);
+            toasts.clear();
+            click(field->importButton());
+            QTRY_VERIFY(texts(toasts).contains(UxLocalizations().invalidFormat()));
+            QCOMPARE(fileBytes(EditorBackground::customFilePath()), jpeg);
         }
-        shell->app.openDialog->answer = text;
+
+        // A whole picture that cannot be put in place leaves the old one.
+        pickFile(QStringLiteral("other.png"), testsupport::imageBytes("PNG"));
         toasts.clear();
-        click(field->importButton());
-        QTRY_VERIFY(texts(toasts).contains(UxLocalizations().invalidFormat()));
+        {
+            const testsupport::AppendOnlyFolder locked(
+                QFileInfo(EditorBackground::customFilePath()).absolutePath());
+            if (locked.active()) {
+                SettingChanges changes(shell->app.get<ProfileCubit>(), nullptr);
+                bool failed = false;
+                try {
+                    testsupport::waitFor(changes.importBackground());
+                } catch (const std::exception&) {
+                    failed = true;
+                }
+                QVERIFY(failed);
+            }
+        }
         QCOMPARE(fileBytes(EditorBackground::customFilePath()), jpeg);
+        QVERIFY(!texts(toasts).contains(UxLocalizations().importSuccess()));
+        QVERIFY(scaffold->hasBackgroundPicture());
 
         // Back to the default: the picture goes from behind the page, the button from the field.
         QTest::mouseClick(choice, Qt::LeftButton, {}, choice->optionCentre(0));

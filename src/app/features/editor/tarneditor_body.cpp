@@ -165,7 +165,7 @@ void TarneditorBody::setTheme(const ThemeTokens& theme)
         _fader->setTextColour(theme.text);
 }
 
-void TarneditorBody::_followContentsChange(int position, int removed, int added)
+void TarneditorBody::_followContentsChange(int position, int /*removed*/, int added)
 {
     if (_applyingHistory)
         return; // the history has the step already

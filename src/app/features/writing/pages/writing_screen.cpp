@@ -425,14 +425,14 @@ void WritingScreen::_buildEditor(const Page& page)
     _wordCount->setWordCount(_editor->wordCount());
     // The keyboard's way through the screen: the tools, the title, the text
     // (which keeps Tab for its indent; Shift+Tab goes back to the title).
-    QWidget* previous = nullptr;
+    QWidget* before = nullptr;
     for (QWidget* next : _toolButtons) {
-        if (previous)
-            QWidget::setTabOrder(previous, next);
-        previous = next;
+        if (before)
+            QWidget::setTabOrder(before, next);
+        before = next;
     }
-    if (previous)
-        QWidget::setTabOrder(previous, _title);
+    if (before)
+        QWidget::setTabOrder(before, _title);
     QWidget::setTabOrder(_title, _editor->editor());
 
     _lastTitle = page.title;

@@ -434,6 +434,12 @@ class TestSettings : public QObject {
         auto* scaffold = shell->window()->findChild<DesktopMainScaffold*>();
         QVERIFY(scaffold);
         QTRY_VERIFY(scaffold->hasBackgroundPicture());
+        // The area over it lets it show through; filled with its own colour,
+        // the area covers what is under it (so the window under it is not
+        // painted again with every line it paints).
+        auto* area = scaffold->findChild<QWidget*>(QStringLiteral("mainArea"));
+        QVERIFY(area);
+        QVERIFY(!area->testAttribute(Qt::WA_OpaquePaintEvent));
 
         // Not a picture: the old one stays.
         const QString text = shell->app.dir.filePath(QStringLiteral("notes.png"));
@@ -451,6 +457,7 @@ class TestSettings : public QObject {
         // Back to the default: the picture goes from behind the page, the button from the field.
         QTest::mouseClick(choice, Qt::LeftButton, {}, choice->optionCentre(0));
         QTRY_VERIFY(!scaffold->hasBackgroundPicture());
+        QVERIFY(area->testAttribute(Qt::WA_OpaquePaintEvent));
         QTRY_VERIFY(!field->importButton());
     }
 

@@ -5,7 +5,8 @@
 // in the same run and taking turns, a bare QTextEdit with the editor's font,
 // line height and highlighter takes the same keys at the same pace, and
 // saves nothing. Also the bytes the process writes per key (/proc/self/io)
-// at 10 keys a second on the 1 MB page, beside the page's stored size.
+// at 10 keys a second on the 1 MB page, beside the page's stored size, and
+// the resident memory before and after a thousand keys on each page.
 
 #include "app/core/timing/delays.h"
 #include "app/features/editor/tarneditor.h"
@@ -15,7 +16,8 @@
 
 #include <QApplication>
 #include <QEventLoop>
-#include <QFile>
+#include <QMap>
+#include <QPaintEvent>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -25,6 +27,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -35,13 +38,7 @@ using benchsupport::typeKey;
 // Bytes handed to write() so far (the database's WAL among them).
 qint64 writtenBytes()
 {
-    QFile io(QStringLiteral("/proc/self/io"));
-    if (!io.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : io.readAll().split('\n'))
-        if (line.startsWith("wchar:"))
-            return line.mid(6).trimmed().toLongLong();
-    return -1;
+    return benchsupport::procNumber("/proc/self/io", "wchar:");
 }
 
 // A writer's page of about `units` UTF-16 units: paragraphs of 199 letters.
@@ -63,6 +60,45 @@ void runFor(int ms)
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
 }
+
+// The resident set of the process, in MiB.
+double residentMiB()
+{
+    return double(benchsupport::procNumber("/proc/self/status", "VmRSS:")) / 1024.0;
+}
+
+// The area each kind of widget paints, summed over the paint events it gets.
+class PaintedArea : public QObject {
+  public:
+    PaintedArea() { qApp->installEventFilter(this); }
+    ~PaintedArea() override { qApp->removeEventFilter(this); }
+    void print(int keys) const
+    {
+        for (auto it = _area.cbegin(); it != _area.cend(); ++it)
+            std::printf("  %-28s %6.1f paints, %9.0f pixels a key\n", it.key().constData(),
+                        double(_count.value(it.key())) / keys, double(it.value()) / keys);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+            QByteArray name = watched->metaObject()->className();
+            if (!watched->objectName().isEmpty())
+                name += " " + watched->objectName().toUtf8();
+            qint64 area = 0;
+            for (const QRect& r : static_cast<QPaintEvent*>(event)->region())
+                area += qint64(r.width()) * r.height();
+            _area[name] += area;
+            ++_count[name];
+        }
+        return false;
+    }
+
+  private:
+    QMap<QByteArray, qint64> _area;
+    QMap<QByteArray, int> _count;
+};
 
 enum class Where { end, middle, start };
 
@@ -141,8 +177,8 @@ int main(int argc, char** argv)
     window.show();
     benchsupport::settle(lib.writing);
 
-    // "--profile <KB> <keys/s> <keys>": the screen alone, typing at the end of
-    // one page, for a profiler.
+    // "--profile <KB> <keys/s> <keys> [--paints]": the screen alone, typing at
+    // the end of one page, for a profiler; with the area each widget paints.
     if (argc >= 5 && qstrcmp(argv[1], "--profile") == 0) {
         std::optional<PageModel> big = lib.db->pages().getById("big");
         big->content = pageOf(qsizetype(atoi(argv[2])) * 1000);
@@ -150,17 +186,31 @@ int main(int argc, char** argv)
         lib.writing.add(PageFetched{"big"});
         benchsupport::settle(lib.writing);
         QApplication::processEvents();
-        const Run run =
-            type(screen->editor()->editor(), Where::end, atoi(argv[3]), atoi(argv[4]), &lib.writing);
-        std::printf("%.2f ms CPU and %.0f bytes written per key\n", run.cpuPerKeyMs,
-                    run.bytesPerKey);
+        const double before = residentMiB();
+        const int keys = atoi(argv[4]);
+        std::optional<PaintedArea> painted;
+        if (argc >= 6 && qstrcmp(argv[5], "--paints") == 0)
+            painted.emplace();
+        const Run run = type(screen->editor()->editor(), Where::end, atoi(argv[3]), keys, &lib.writing);
+        std::printf("%.2f ms CPU and %.0f bytes written per key; resident %.1f -> %.1f MiB\n",
+                    run.cpuPerKeyMs, run.bytesPerKey, before, residentMiB());
+        if (painted)
+            painted->print(keys);
         return 0;
     }
     std::printf("CPU per key, ms: ours min/median/max | bare QTextEdit min/median/max | ratio of "
                 "medians\n");
+    // "--sizes <KB>...": only those pages.
+    std::vector<qsizetype> sizes{10'000, 100'000, 1'000'000, 5'000'000};
+    if (argc >= 3 && qstrcmp(argv[1], "--sizes") == 0) {
+        sizes.clear();
+        for (int i = 2; i < argc; ++i)
+            sizes.push_back(qsizetype(atoi(argv[i])) * 1000);
+    }
+    std::vector<std::pair<double, double>> resident;
     Spread bytesPerKey{-1, -1, -1};
     qsizetype pageBytes = 0;
-    for (const qsizetype size : {10'000, 100'000, 1'000'000, 5'000'000}) {
+    for (const qsizetype size : sizes) {
         const QString text = pageOf(size);
         {
             std::optional<PageModel> big = lib.db->pages().getById("big");
@@ -193,6 +243,14 @@ int main(int argc, char** argv)
                             y.min, y.median, y.max, x.median / y.median);
             }
         }
+        {
+            // A thousand keys at the end, at 50 a second; a first run lets
+            // the buffers a save needs come into being.
+            type(ours, Where::end, 50, 100, &lib.writing);
+            const double before = residentMiB();
+            type(ours, Where::end, 50, 1000, &lib.writing);
+            resident.emplace_back(before, residentMiB());
+        }
         if (size == 1'000'000) {
             // Four seconds of typing, so that the saves of a second each
             // count, not the first one of a run (which also records a version).
@@ -207,5 +265,10 @@ int main(int argc, char** argv)
                 "%.0f / %.0f, the page stored %lld bytes, ratio of the median %.3f (aim: 0.05)\n",
                 bytesPerKey.min, bytesPerKey.median, bytesPerKey.max, (long long)pageBytes,
                 bytesPerKey.median / double(pageBytes));
+    for (size_t i = 0; i < resident.size(); ++i)
+        std::printf("resident memory, %5lld KB page, 1000 keys at the end: %.1f -> %.1f MiB, "
+                    "growth %.1f MiB (aim: under 5)\n",
+                    (long long)(sizes[i] / 1000), resident[i].first, resident[i].second,
+                    resident[i].second - resident[i].first);
     return 0;
 }

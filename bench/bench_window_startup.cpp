@@ -97,13 +97,7 @@ void prepareSignedIn(const QString& dir)
 
 long peakKiB()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
+    return long(benchsupport::procNumber("/proc/self/status", "VmHWM:"));
 }
 
 using benchsupport::cpuMs;

@@ -103,6 +103,23 @@ QCoro::Task<DataResponse<bool>> PageReposityImpl::update(Page page,
     co_return DataResponse<bool>{.success = stored};
 }
 
+bool PageReposityImpl::_markSyncedIfUnchanged(const Page& item)
+{
+    // The acknowledgement of a long page would otherwise read its whole text
+    // back and write it again just to compare it and change its sync status.
+    // Every property but the text is compared here; the text, the largest by
+    // far, by SQLite where it lies, in the same statement that marks it.
+    std::optional<PageModel> record = db().pages().withoutContent(item.id);
+    if (!record || !record->localKey)
+        return false;
+    Page stored = record->toEntity();
+    Page pushed = item;
+    pushed.content.clear();
+    if (!(stored == pushed))
+        return false;
+    return db().pages().markSyncedIfContentIs(*record->localKey, item.content);
+}
+
 void PageReposityImpl::_updateVersion(const PageModel& page, std::optional<int> snapshotInterval)
 {
     if (page.content.isEmpty())

@@ -58,6 +58,8 @@ class PageReposityImpl : public WritingReposityImpl<PageReposity, PageModel> {
     // An incoming change keeps the text it replaces as a version first.
     void _applyIncoming(PageModel& record, const Page& page) override;
     void _afterIncoming(const PageModel& record) override;
+    // Compares the page's text where it is stored, without reading it out.
+    bool _markSyncedIfUnchanged(const Page& item) override;
 
     qint64 _getOrder(const QString& storyId);
     // Inside the caller's write transaction.

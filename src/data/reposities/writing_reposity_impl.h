@@ -108,16 +108,9 @@ template <typename Interface, typename Model> class WritingReposityImpl : public
     {
         const QStringList marked = db().write([&] {
             QStringList done;
-            for (const Entity& item : pushed) {
-                auto record = _records().getById(item.id);
-                // Any write since the list for the push was read (an edit, a
-                // move, a deletion, a restore) stamps the record anew.
-                if (!record || !(record->toEntity() == item))
-                    continue;
-                record->syncStatus = SyncItemStatus::synced;
-                if (_records().put(*record) > 0)
+            for (const Entity& item : pushed)
+                if (_markSyncedIfUnchanged(item))
                     done.append(item.id);
-            }
             return done;
         });
         co_return DataResponse<QStringList>{.success = true, .data = marked};
@@ -140,6 +133,19 @@ template <typename Interface, typename Model> class WritingReposityImpl : public
             return writingreposity::deleteStored(_records(), db().removedItems(), ids,
                                                  isSoftDelete, _clock.now());
         });
+    }
+
+    // Marks the stored item synced when it is still what was pushed, within
+    // the caller's write transaction; false when it changed or is gone.
+    virtual bool _markSyncedIfUnchanged(const Entity& item)
+    {
+        auto record = _records().getById(item.id);
+        // Any write since the list for the push was read (an edit, a move, a
+        // deletion, a restore) stamps the record anew.
+        if (!record || !(record->toEntity() == item))
+            return false;
+        record->syncStatus = SyncItemStatus::synced;
+        return _records().put(*record) > 0;
     }
 
     // The kind's collection.

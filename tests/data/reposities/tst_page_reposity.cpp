@@ -605,6 +605,62 @@ class TestPageReposity : public QObject {
         QCOMPARE(f->db->removedItems().count(), 1);
     }
 
+    // The acknowledgement marks a page synced only when the stored page is
+    // still the one pushed: a change of any property since, even within the
+    // same clock tick, keeps it updated and its stored text as it is. Texts
+    // compare exactly (no normalisation, no case folding), outside the BMP too.
+    void markSyncedIfUnchanged_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("change"); // what happens after the push
+        QTest::addColumn<QString>("then");   // the text stored after the edit
+        QTest::addColumn<bool>("marked");
+        const QString chinese = u"窗外下着雨，城市的灯光在水面上闪烁。😀𠀀"_qs;
+        QTest::newRow("unchanged") << chinese << "" << "" << true;
+        QTest::newRow("long unchanged") << QString(300'000, u'字') + chinese << "" << "" << true;
+        QTest::newRow("text edited") << chinese << "content" << chinese + u"x"_qs << false;
+        QTest::newRow("text of one character edited")
+            << chinese << "content" << QString(chinese).replace(u"😀"_qs, u"😁"_qs) << false;
+        QTest::newRow("case differs") << u"Abc"_qs << "content" << u"abc"_qs << false;
+        QTest::newRow("same length, last unit differs")
+            << QString(100'000, u'a') << "content" << QString(99'999, u'a') + u"b"_qs << false;
+        QTest::newRow("title edited") << chinese << "title" << chinese << false;
+        QTest::newRow("moved") << chinese << "order" << chinese << false;
+    }
+    void markSyncedIfUnchanged()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, change);
+        QFETCH(QString, then);
+        QFETCH(bool, marked);
+        f->seed(PageSeed{.id = "p", .story = "s", .title = "t", .content = stored,
+                         .sync = SyncItemStatus::updated});
+        const QList<Page> pushed = *testsupport::waitFor(f->pages.getUpdatedListForSync("ann")).data;
+        QCOMPARE(pushed.size(), 1);
+        // The clock stands still: the edit's stamp equals the pushed one.
+        if (change == u"content" || change == u"title") {
+            Page edit = pushed.first();
+            if (change == u"content")
+                edit.content = then;
+            else
+                edit.title = u"t2"_qs;
+            edit.syncStatus = SyncItemStatus::updated;
+            QVERIFY(testsupport::waitFor(f->pages.update(edit)).success);
+        } else if (change == u"order") {
+            f->db->write([&] {
+                PageModel m = *f->page("p");
+                m.order = 5;
+                f->db->pages().put(m);
+            });
+        }
+        const QStringList done = *testsupport::waitFor(f->pages.markSyncedIfUnchanged(pushed)).data;
+        QCOMPARE(done, marked ? QStringList{"p"} : QStringList{});
+        const PageModel after = *f->page("p");
+        QCOMPARE(after.syncStatus, marked ? SyncItemStatus::synced : SyncItemStatus::updated);
+        QCOMPARE(after.content, change == u"content" ? then : stored);
+        QCOMPARE(after.title, change == u"title" ? u"t2"_qs : u"t"_qs);
+    }
+
     // A push sends the lists in order: a new group created before its new
     // sub-page must come first, whatever its type or time.
     void syncLists_keepInsertionOrder_data()

@@ -52,6 +52,8 @@ void FocusLineFader::_refresh()
     // A line is one or more characters up to its line break: the anchor at
     // the end of a line, before the break, still counts for that line.
     const QTextBlock block = _field->document()->findBlock(_field->textCursor().anchor());
+    if (_coversWhole(block))
+        return;
     QList<QTextEdit::ExtraSelection> selections;
     _focusedBlock = -1;
     if (block.isValid() && block.length() > 1) {
@@ -63,4 +65,20 @@ void FocusLineFader::_refresh()
         _focusedBlock = block.blockNumber();
     }
     _field->setExtraSelections(selections);
+}
+
+bool FocusLineFader::_coversWhole(const QTextBlock& block) const
+{
+    // The field's copy of the line's selection moves with the edits of its
+    // text: while it still spans the focused line in the line's colour,
+    // handing it over again would repaint the whole line on every key.
+    if (!block.isValid() || block.length() <= 1 || block.blockNumber() != _focusedBlock)
+        return false;
+    const QList<QTextEdit::ExtraSelection> current = _field->extraSelections();
+    if (current.size() != 1)
+        return false;
+    const QTextCursor& line = current.first().cursor;
+    return line.selectionStart() == block.position() &&
+           line.selectionEnd() == block.position() + block.length() - 1 &&
+           current.first().format.foreground().color() == _colour;
 }

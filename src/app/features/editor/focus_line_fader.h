@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QObject>
 
+class QTextBlock;
 class QTextEdit;
 
 // Focus-line fading of the zen editor: the line that holds the selection's
@@ -34,6 +35,8 @@ class FocusLineFader : public QObject {
   private:
     void _applyPalette();
     void _refresh();
+    // Whether the field's line selection still spans the focused `block`.
+    bool _coversWhole(const QTextBlock& block) const;
 
     QTextEdit* _field;
     QColor _colour;

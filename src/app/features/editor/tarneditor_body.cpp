@@ -16,6 +16,7 @@
 #include <QTextBlock>
 #include <QTextDocumentFragment>
 #include <QTextFrame>
+#include <QTextLayout>
 
 #include <algorithm>
 
@@ -31,6 +32,78 @@ bool hasLocalFile(const QMimeData* mime)
         if (url.isLocalFile())
             return true;
     return false;
+}
+
+// A block's layout once the document's layout has reached it, else null.
+const QTextLayout* laidOut(const QTextBlock& block)
+{
+    const QTextLayout* layout = block.layout();
+    return layout && layout->lineCount() > 0 ? layout : nullptr;
+}
+
+// The last laid-out block whose top is at or above `y` (document
+// coordinates); the first block when none is. The layout reaches the blocks
+// in order, so the laid-out ones come first and stand in order of height.
+QTextBlock blockAtHeight(const QTextDocument& doc, qreal y)
+{
+    int low = 0;
+    int high = doc.blockCount() - 1;
+    while (low < high) {
+        const int middle = low + (high - low + 1) / 2;
+        const QTextLayout* layout = laidOut(doc.findBlockByNumber(middle));
+        if (layout && layout->position().y() <= y)
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    return doc.findBlockByNumber(low);
+}
+
+// The first position on a line that reaches below `top`: the lines of a
+// block stand in order, and a line spacing above the font's height leaves a
+// gap under each line that belongs to no line.
+int firstShownPosition(const QTextDocument& doc, qreal top)
+{
+    for (QTextBlock block = blockAtHeight(doc, top); block.isValid(); block = block.next()) {
+        const QTextLayout* layout = laidOut(block);
+        if (!layout)
+            return block.position();
+        const qreal local = top - layout->position().y();
+        int low = 0;
+        int high = layout->lineCount();
+        while (low < high) {
+            const int middle = low + (high - low) / 2;
+            const QTextLine line = layout->lineAt(middle);
+            if (line.y() + line.height() > local)
+                high = middle;
+            else
+                low = middle + 1;
+        }
+        if (low < layout->lineCount())
+            return block.position() + layout->lineAt(low).textStart();
+    }
+    return doc.characterCount() - 1;
+}
+
+// The end of the last line that starts above `bottom`.
+int lastShownPosition(const QTextDocument& doc, qreal bottom)
+{
+    const QTextBlock block = blockAtHeight(doc, bottom);
+    const QTextLayout* layout = laidOut(block);
+    if (!layout)
+        return block.position() + block.length() - 1;
+    const qreal local = bottom - layout->position().y();
+    int low = 0;
+    int high = layout->lineCount() - 1;
+    while (low < high) {
+        const int middle = low + (high - low + 1) / 2;
+        if (layout->lineAt(middle).y() < local)
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    const QTextLine line = layout->lineAt(low);
+    return block.position() + line.textStart() + line.textLength();
 }
 
 } // namespace
@@ -92,7 +165,7 @@ TarneditorBody::TarneditorBody(const QString& initialText, const TarneditorOptio
     doc->rootFrame()->setFrameFormat(frame);
     if (!_isZenMode) {
         _spans = new TarnSpecialTextSpanBuilder(doc);
-        _spans->setVisibleRange([this] { return _shown; });
+        _spans->setVisibleRange([this] { return shownRange(); });
     }
     // The paragraphs that the text and later line breaks make keep the format
     // of the one they split.
@@ -481,9 +554,20 @@ void TarneditorBody::changeEvent(QEvent* event)
 void TarneditorBody::paintEvent(QPaintEvent* event)
 {
     QTextEdit::paintEvent(event);
-    if (_spans)
-        _shown = {cursorForPosition(QPoint(0, 0)).position(),
-                  cursorForPosition(QPoint(viewport()->width(), viewport()->height())).position()};
+    _painted = true;
+}
+
+std::pair<int, int> TarneditorBody::shownRange() const
+{
+    if (!_painted)
+        return {-1, -1};
+    // A hit test (cursorForPosition) may walk the blocks from the document's
+    // start; the blocks' own positions give the lines on screen by a search
+    // over the block numbers.
+    const qreal top = verticalScrollBar()->value();
+    const qreal bottom = top + viewport()->height();
+    const QTextDocument& doc = *document();
+    return {firstShownPosition(doc, top), lastShownPosition(doc, bottom)};
 }
 
 void TarneditorBody::insertFromMimeData(const QMimeData* source)

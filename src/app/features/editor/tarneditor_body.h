@@ -63,6 +63,12 @@ class TarneditorBody : public QTextEdit {
     void focusField() { setFocus(Qt::OtherFocusReason); }
     void setTheme(const ThemeTokens& theme);
 
+    // The stretch of the text on screen, from the start of its top line to
+    // the end of its bottom line; (-1, -1) before the field is first drawn.
+    // Read from the layout around the scroll position: its cost does not grow
+    // with the page.
+    std::pair<int, int> shownRange() const;
+
     TarnSpecialTextSpanBuilder* spanBuilder() const { return _spans; }
     FocusLineFader* fader() const { return _fader; }
     CustomTextSelectionToolbar* selectionToolbar() const { return _toolbar; }
@@ -116,8 +122,7 @@ class TarneditorBody : public QTextEdit {
     bool _applyingHistory = false;
     std::optional<Edit> _unreported;
     QPoint _pressPoint;
-    // The positions on screen at the last paint; -1 before the first.
-    std::pair<int, int> _shown{-1, -1};
+    bool _painted = false;
     TarnSpecialTextSpanBuilder* _spans = nullptr;
     FocusLineFader* _fader = nullptr;
     CustomTextSelectionToolbar* _toolbar = nullptr;

@@ -28,7 +28,8 @@ template <auto M> using ClassOf = typename MemberTraits<decltype(M)>::Class;
 template <auto M> constexpr Field<ClassOf<M>> text(const char* name)
 {
     using C = ClassOf<M>;
-    return {name, "TEXT", [](sql::Binder& q, const C& m) { sql::bind(q, m.*M); },
+    // The record outlives the run of its put: its texts are bound in place.
+    return {name, "TEXT", [](sql::Binder& q, const C& m) { q.lastingText(m.*M); },
             [](const sql::Row& r, int c, C& m) { m.*M = sql::text(r, c); }};
 }
 

@@ -19,10 +19,12 @@
 namespace {
 
 // 64 KiB pages keep a 1 MB page text in a short overflow chain (16 pages, not
-// 256), and a save is rewritten on every keystroke; the cache (in KiB) holds a
-// few such texts.
+// 256), and a save is rewritten on every keystroke. The cache (in KiB) holds
+// the text of a long page: each save writes the text into fresh pages, so a
+// cache that held a few texts filled with old copies while the writer typed,
+// and the memory grew with it.
 constexpr int kPageSize = 65536;
-constexpr int kCacheKiB = 64 * 1024;
+constexpr int kCacheKiB = 16 * 1024;
 
 LocalDatabaseError damagedError(const QString& path, const QString& finding)
 {

@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -210,4 +211,30 @@ bool PageCollection::storeEdit(const PageModel& edit)
     const bool stored = q.numRowsAffected() > 0;
     sql::release(q);
     return stored;
+}
+
+std::optional<PageModel> PageCollection::withoutContent(const QString& id) const
+{
+    static const std::vector<Field<PageModel>> fields = [] {
+        std::vector<Field<PageModel>> all(kFields, kFields + std::size(kFields));
+        std::erase_if(all, [](const Field<PageModel>& f) { return qstrcmp(f.name, "content") == 0; });
+        return all;
+    }();
+    QList<PageModel> rows = selectOnly(fields, QStringLiteral(R"(WHERE "id" = ?)"), {id});
+    if (rows.isEmpty())
+        return std::nullopt;
+    return std::move(rows.first());
+}
+
+bool PageCollection::markSyncedIfContentIs(qint64 localKey, const QString& content)
+{
+    QSqlQuery& q = query(QStringLiteral(R"(UPDATE "Page" SET "syncStatus" = ? )"
+                                        R"(WHERE "localKey" = ? AND "content" = ?)"));
+    sql::bind(q, enumIndex(SyncItemStatus::synced));
+    sql::bind(q, localKey);
+    sql::bind(q, content);
+    sql::exec(q);
+    const bool marked = q.numRowsAffected() > 0;
+    sql::release(q);
+    return marked;
 }

@@ -73,4 +73,12 @@ class PageCollection : public SyncedCollection<PageModel> {
     // into the record with the model's key and leaves its other properties as
     // they are; false when no record has the key.
     bool storeEdit(const PageModel& edit);
+
+    // The record with the id with every property but its content (left
+    // empty), which is not read at all; none when no record has the id.
+    std::optional<PageModel> withoutContent(const QString& id) const;
+    // Marks the record with the key synced if its content is `content`;
+    // SQLite compares the stored text in place. False when it is not (or no
+    // record has the key).
+    bool markSyncedIfContentIs(qint64 localKey, const QString& content);
 };

@@ -211,13 +211,23 @@ void Binder::check(int rc)
         fail(_db);
 }
 
-void Binder::text(const QString& text)
+void Binder::bindText(const QString& text, void (*lifetime)(void*))
 {
     // An empty or null text is bound as "", never as NULL.
     static const char16_t empty[] = u"";
     const void* data = text.isEmpty() ? static_cast<const void*>(empty) : text.utf16();
     check(sqlite3_bind_text16(_statement, _next++, data, static_cast<int>(text.size() * 2),
-                              SQLITE_TRANSIENT));
+                              lifetime));
+}
+
+void Binder::text(const QString& text)
+{
+    bindText(text, SQLITE_TRANSIENT);
+}
+
+void Binder::lastingText(const QString& text)
+{
+    bindText(text, SQLITE_STATIC);
 }
 
 void Binder::integer(qint64 value)

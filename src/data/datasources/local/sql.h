@@ -96,6 +96,9 @@ class Binder {
     explicit Binder(sqlite3* db, sqlite3_stmt* statement) : _db(db), _statement(statement) {}
 
     void text(const QString& text);
+    // A text that stays unchanged until the run ends (a property of the
+    // record being put): SQLite reads it where it is, without a copy.
+    void lastingText(const QString& text);
     void integer(qint64 value);
     void null();
     void date(const std::optional<DateTime>& date);
@@ -104,6 +107,7 @@ class Binder {
 
   private:
     void check(int rc);
+    void bindText(const QString& text, void (*lifetime)(void*));
 
     sqlite3* _db;
     sqlite3_stmt* _statement;

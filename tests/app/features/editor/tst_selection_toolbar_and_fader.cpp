@@ -50,6 +50,8 @@ class TestSelectionToolbarAndFader : public QObject {
     void toolbarSpeaksTheLanguage();
     void focusLine_data();
     void focusLine();
+    void focusLineFollowsTyping_data();
+    void focusLineFollowsTyping();
     void flowMode();
 };
 
@@ -180,6 +182,45 @@ void TestSelectionToolbarAndFader::focusLine()
         QCOMPARE(lines.first().cursor.selectedText(),
                  f.body()->document()->findBlockByNumber(block).text());
     }
+}
+
+// Typing on the focused line keeps all of it at full strength, the new
+// letters among them, wherever the caret is on it; a new line takes the focus.
+void TestSelectionToolbarAndFader::focusLineFollowsTyping_data()
+{
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<QString>("keys"); // "E" is Enter, "B" Backspace
+    QTest::addColumn<int>("block");
+    // "one" 0-3, "two words" 4-13
+    QTest::newRow("at the end") << 13 << "xyz" << 1;
+    QTest::newRow("in the middle") << 7 << "xyz" << 1;
+    QTest::newRow("at the start") << 4 << "xyz" << 1;
+    QTest::newRow("taken back") << 13 << "xyBBB" << 1;
+    QTest::newRow("onto a new line") << 13 << "xEab" << 2;
+    QTest::newRow("joined to the line before") << 4 << "Bz" << 0;
+}
+
+void TestSelectionToolbarAndFader::focusLineFollowsTyping()
+{
+    QFETCH(int, caret);
+    QFETCH(QString, keys);
+    QFETCH(int, block);
+    Fixture f(u"one\ntwo words"_qs, true);
+    f.body()->setTheme(ThemeTokens::light());
+    f.select(caret, caret);
+    for (const QChar key : keys) {
+        if (key == u'E')
+            QTest::keyClick(f.body(), Qt::Key_Return);
+        else if (key == u'B')
+            QTest::keyClick(f.body(), Qt::Key_Backspace);
+        else
+            QTest::keyClicks(f.body(), QString(key));
+    }
+    QCOMPARE(f.body()->fader()->focusedBlock(), block);
+    const QList<QTextEdit::ExtraSelection> lines = f.body()->extraSelections();
+    QCOMPARE(lines.size(), 1);
+    QCOMPARE(lines.first().cursor.selectedText(),
+             f.body()->document()->findBlockByNumber(block).text());
 }
 
 void TestSelectionToolbarAndFader::flowMode()

@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QMimeData>
 #include <QRandomGenerator>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
@@ -119,6 +120,8 @@ class TestTarneditor : public QObject {
     void noChangeReported();
     void pasteAndCopyKeepCharacters();
     void typingKeepsOneCopyOfThePage();
+    void shownRangeIsTheScreensLines_data();
+    void shownRangeIsTheScreensLines();
     void editorKeysAndSounds();
     void fontAndLineHeight_data();
     void fontAndLineHeight();
@@ -538,6 +541,55 @@ void TestTarneditor::typingKeepsOneCopyOfThePage()
     QCOMPARE(spy.count(), 40);
     QVERIFY2(moves <= 2, qPrintable(QString::number(moves)));
     QCOMPARE(f.editor->lastText(), f.editor->getContent());
+}
+
+// The stretch on screen, read from the layout around the scroll position,
+// runs from the first line on screen to the last, whole: at the top, the
+// middle and the end of a page, and inside one long paragraph.
+void TestTarneditor::shownRangeIsTheScreensLines_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<double>("scrolled"); // share of the scroll range
+
+    QString paragraphs;
+    for (int i = 0; i < 400; ++i)
+        paragraphs += kWords + u"\n窗外下着雨，城市的灯光在水面上闪烁。\n\n"_qs;
+    QString oneParagraph;
+    for (int i = 0; i < 300; ++i)
+        oneParagraph += kWords + u" "_qs;
+    QTest::newRow("top") << paragraphs << 0.0;
+    QTest::newRow("middle") << paragraphs << 0.5;
+    QTest::newRow("end") << paragraphs << 1.0;
+    QTest::newRow("inside one paragraph") << oneParagraph << 0.37;
+}
+
+void TestTarneditor::shownRangeIsTheScreensLines()
+{
+    QFETCH(QString, page);
+    QFETCH(double, scrolled);
+    Fixture f(page);
+    TarneditorBody* body = f.body();
+    QCOMPARE(body->shownRange(), std::make_pair(-1, -1)); // not drawn yet
+    QVERIFY(QTest::qWaitForWindowExposed(body));
+    QScrollBar* bar = body->verticalScrollBar();
+    bar->setValue(int(bar->maximum() * scrolled));
+    body->viewport()->repaint();
+
+    // A position is on screen when its line is, in part at least.
+    const int height = body->viewport()->height();
+    const auto onScreen = [body, height](int position) {
+        QTextCursor at(body->document());
+        at.setPosition(position);
+        const QRect line = body->cursorRect(at);
+        return line.bottom() >= 0 && line.top() < height;
+    };
+    const int end = body->document()->characterCount() - 1;
+    const std::pair<int, int> shown = body->shownRange();
+    QVERIFY(onScreen(shown.first));
+    QVERIFY(shown.first == 0 || !onScreen(shown.first - 1));
+    QVERIFY(onScreen(shown.second - 1));
+    QVERIFY(shown.second == end || !onScreen(shown.second + 1));
+    QVERIFY(shown.first < shown.second);
 }
 
 void TestTarneditor::editorKeysAndSounds()

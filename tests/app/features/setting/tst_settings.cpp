@@ -451,6 +451,12 @@ class TestSettings : public QObject {
         auto* scaffold = shell->window()->findChild<DesktopMainScaffold*>();
         QVERIFY(scaffold);
         QTRY_VERIFY(scaffold->hasBackgroundPicture());
+        // The area over it lets it show through; filled with its own colour,
+        // the area covers what is under it (so the window under it is not
+        // painted again with every line it paints).
+        auto* area = scaffold->findChild<QWidget*>(QStringLiteral("mainArea"));
+        QVERIFY(area);
+        QVERIFY(!area->testAttribute(Qt::WA_OpaquePaintEvent));
 
         // Not a picture, or a JPEG cut short (it decodes with a grey lower
         // half): the old one stays.
@@ -496,6 +502,7 @@ class TestSettings : public QObject {
         // Back to the default: the picture goes from behind the page, the button from the field.
         QTest::mouseClick(choice, Qt::LeftButton, {}, choice->optionCentre(0));
         QTRY_VERIFY(!scaffold->hasBackgroundPicture());
+        QVERIFY(area->testAttribute(Qt::WA_OpaquePaintEvent));
         QTRY_VERIFY(!field->importButton());
     }
 

@@ -111,6 +111,44 @@ class TestLocalDatabase : public QObject {
         QCOMPARE(back.toEntity().parent->id, u"up"_qs);
     }
 
+    // A page's text is stored as its own UTF-16 units, unchanged, whether a
+    // whole record is put or an edit stores its content: Chinese, text from
+    // outside the BMP, a lone line break, and a long text.
+    void textsAreStoredAsTheirUnits_data()
+    {
+        QTest::addColumn<bool>("asEdit");
+        QTest::addColumn<QString>("text");
+        const QString mixed = u"窗外下着雨 rain \U0001F600\U00020000 \n\t end"_qs;
+        for (const bool edit : {false, true}) {
+            const char* how = edit ? "edit" : "put";
+            QTest::addRow("%s, mixed", how) << edit << mixed;
+            QTest::addRow("%s, a line break", how) << edit << u"\n"_qs;
+            QTest::addRow("%s, long", how) << edit << mixed.repeated(40'000);
+        }
+    }
+    void textsAreStoredAsTheirUnits()
+    {
+        QFETCH(bool, asEdit);
+        QFETCH(QString, text);
+        PageModel page;
+        page.id = u"p"_qs;
+        page.content = asEdit ? u"before"_qs : text;
+        _db->write([&] { _db->pages().put(page); });
+        if (asEdit) {
+            page.content = text;
+            QVERIFY(_db->write([&] { return _db->pages().storeEdit(page); }));
+        }
+        QSqlQuery q(QSqlDatabase::database(connection()));
+        QVERIFY(q.exec(u"PRAGMA encoding"_qs) && q.next());
+        QCOMPARE(q.value(0).toString(), u"UTF-16le"_qs);
+        QVERIFY(q.exec(uR"(SELECT CAST("content" AS BLOB) FROM "Page" WHERE "id" = 'p')"_qs) &&
+                q.next());
+        const QByteArray units(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+        QCOMPARE(q.value(0).toByteArray(), units);
+        q.finish();
+        QCOMPARE(_db->pages().getById(u"p"_qs)->content, text);
+    }
+
     void putReplacesTheRecordWithItsKey()
     {
         PageModel page;

@@ -45,12 +45,14 @@ class DesktopMainScaffold::MainArea : public QWidget {
         _layout->setSpacing(0);
         connect(CurrentTheme::instance(), &CurrentTheme::changed, this,
                 qOverload<>(&QWidget::update));
+        _markOpaque();
     }
     QVBoxLayout* layout() const { return _layout; }
     bool isAnimated() const { return _background; }
     void setTransparent(bool transparent)
     {
         _transparent = transparent;
+        _markOpaque();
         update();
     }
 
@@ -72,6 +74,11 @@ class DesktopMainScaffold::MainArea : public QWidget {
     }
 
   private:
+    // Filled with a colour of its own, the area covers the window's
+    // background: what repaints over it (the editor's lines at every key)
+    // then does not repaint the window beneath as well.
+    void _markOpaque() { setAttribute(Qt::WA_OpaquePaintEvent, !_background && !_transparent); }
+
     bool _transparent;
     AnimatedBackground* _background = nullptr;
     QWidget* _column;

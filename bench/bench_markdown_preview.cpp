@@ -1,6 +1,8 @@
 // Opening the Markdown preview on the two 1 MB pages of the editor
-// benchmarks: the dialog made and shown in the window's dialog host, its
-// text converted, laid out and painted once, as the writer first sees it.
+// benchmarks, and on pages that nest as deep as they are long (quote marks
+// before one word, stars around one letter) at 8 KB and 64 KB: the dialog
+// made and shown in the window's dialog host, its text converted, laid out
+// and painted once, as the writer first sees it.
 // Beside it, alternating in the same run, cmark-gfm renders the same text to
 // HTML on its own, with the same extensions (tables, strike-through,
 // autolinks) and hard breaks. The web image of the mixed page is not
@@ -84,11 +86,27 @@ int main(int argc, char** argv)
     settle();
     const MarkdownStyleSheet style = DefaultTheme().lightMarkdownStyleSheet(u"system"_qs);
 
+    const auto quotes = [](qsizetype size) {
+        return QString(u'>').repeated(size - 5) + u" word"_qs;
+    };
+    const auto stars = [](qsizetype size) {
+        const QString half = QString(u'*').repeated((size - 1) / 2);
+        return half + u'a' + half;
+    };
     const struct {
         const char* name;
-        const QString& text;
-    } pages[] = {{"mixed Chinese and English, 5,000 paragraphs", benchsupport::mixedPage()},
-                 {"Chinese without ASCII space, '#' near the start", benchsupport::chinesePage()}};
+        QString text;
+        qsizetype shown; // the characters the preview shows at least
+    } pages[] = {
+        {"mixed Chinese and English, 5,000 paragraphs", benchsupport::mixedPage(),
+         benchsupport::mixedPage().size() / 2},
+        {"Chinese without ASCII space, '#' near the start", benchsupport::chinesePage(),
+         benchsupport::chinesePage().size() / 2},
+        {"8 KB of '>' before one word", quotes(8 * 1024), 4},
+        {"64 KB of '>' before one word", quotes(64 * 1024), 4},
+        {"8 KB of '*' around one letter", stars(8 * 1024), 1},
+        {"64 KB of '*' around one letter", stars(64 * 1024), 1},
+    };
     for (const auto& page : pages) {
         std::vector<double> ours, baseline, html;
         for (int i = 0; i < runs; ++i) {
@@ -99,7 +117,7 @@ int main(int argc, char** argv)
             window.repaint();
             QCoreApplication::processEvents();
             ours.push_back(nowMicros() - start);
-            if (dialog->render()->document()->characterCount() < page.text.size() / 2)
+            if (dialog->render()->document()->characterCount() < page.shown)
                 std::printf("  (the preview did not show the page)\n");
             StyledDialog::dismiss();
             settle();

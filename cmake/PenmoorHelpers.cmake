@@ -9,6 +9,11 @@ function(penmoor_add_test name)
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PENMOOR_MOTION_SCALE=0;PENMOOR_DELAY_SCALE=0;TZ=America/New_York;PENMOOR_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
     TIMEOUT 300)
+  if(PENMOOR_SANITIZE)
+    # A report of undefined behaviour fails the test, as an ASan report does.
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
+      "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  endif()
 endfunction()
 
 # penmoor_add_bench(<name> SOURCES <files...> LIBS <targets...>)

@@ -2,13 +2,14 @@
 
 #include "app/features/audio/audio_player.h"
 
-#include <QCoroSignal>
+#include <QCoro/QCoroTask>
 #include <QFile>
 #include <QObject>
 #include <QSet>
 #include <QStringList>
 #include <QTimer>
 
+#include <coroutine>
 #include <memory>
 
 namespace testsupport {
@@ -61,6 +62,23 @@ class FakeAudioPlayers {
     }
 
   private:
+    // Resumes the waiting play when the gate fires. QCoro's signal awaiter
+    // would hand QTimer::timeout's private tag to its slot by a reference
+    // to nothing; a slot that takes no arguments is given none.
+    struct Opened {
+        QTimer* gate;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> waiting) const
+        {
+            auto connection = std::make_shared<QMetaObject::Connection>();
+            *connection = QObject::connect(gate, &QTimer::timeout, gate, [waiting, connection] {
+                QObject::disconnect(*connection);
+                waiting.resume();
+            });
+        }
+        void await_resume() const noexcept {}
+    };
+
     class Player final : public AudioPlayer {
       public:
         Player(QString id, std::shared_ptr<Record> record)
@@ -82,8 +100,7 @@ class FakeAudioPlayers {
             _record->log << _id + QStringLiteral(" play ") + source.path;
             std::shared_ptr<Record> record = _record;
             if (record->hold && _id == QLatin1String("white_noise_player")) {
-                auto released = qCoro(record->gate.get(), &QTimer::timeout);
-                co_await released;
+                co_await Opened{record->gate.get()};
                 ++record->released;
             }
             if (record->failing.contains(_id))

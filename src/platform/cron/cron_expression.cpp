@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QTimeZone>
 
+#include <algorithm>
+
 namespace {
 
 struct FieldSpec {
@@ -96,19 +98,58 @@ template <size_t N> int firstFrom(const std::bitset<N>& values, int from)
     return -1;
 }
 
-QDateTime inSpecOf(const QDateTime& like, const QDate& date, const QTime& time)
+constexpr qint64 kDay = 86400;
+const QDate kEpoch(1970, 1, 1);
+
+qint64 floorDiv(qint64 value, qint64 by)
+{
+    return value / by - (value % by < 0 ? 1 : 0);
+}
+
+// The stretch of time from an instant on in which the clock of `like`'s
+// time spec keeps one offset from UTC: the offset, and the instant of the
+// next change (or `limit`).
+struct Period {
+    int offset = 0;
+    qint64 until = 0;
+};
+
+Period periodAt(const QDateTime& like, qint64 secs, qint64 limit)
+{
+    QTimeZone zone;
+    switch (like.timeSpec()) {
+    case Qt::UTC:
+        return {0, limit};
+    case Qt::OffsetFromUTC:
+        return {like.offsetFromUtc(), limit};
+    case Qt::TimeZone:
+        zone = like.timeZone();
+        break;
+    case Qt::LocalTime:
+        zone = QTimeZone::systemTimeZone();
+        break;
+    }
+    const QDateTime at = QDateTime::fromSecsSinceEpoch(secs, Qt::UTC);
+    if (!zone.isValid())
+        return {QDateTime::fromSecsSinceEpoch(secs, Qt::LocalTime).offsetFromUtc(), limit};
+    const QTimeZone::OffsetData change = zone.nextTransition(at);
+    const qint64 until = change.atUtc.isValid() ? change.atUtc.toSecsSinceEpoch() : limit;
+    return {zone.offsetFromUtc(at), std::min(until, limit)};
+}
+
+QDateTime atInstant(const QDateTime& like, qint64 secs)
 {
     switch (like.timeSpec()) {
     case Qt::TimeZone:
-        return QDateTime(date, time, like.timeZone());
+        return QDateTime::fromSecsSinceEpoch(secs, like.timeZone());
     case Qt::OffsetFromUTC:
-        return QDateTime(date, time, Qt::OffsetFromUTC, like.offsetFromUtc());
+        return QDateTime::fromSecsSinceEpoch(secs, Qt::OffsetFromUTC, like.offsetFromUtc());
     case Qt::UTC:
-        return QDateTime(date, time, Qt::UTC);
+        return QDateTime::fromSecsSinceEpoch(secs, Qt::UTC);
     case Qt::LocalTime:
         break;
     }
-    return QDateTime(date, time, Qt::LocalTime);
+    return QDateTime::fromSecsSinceEpoch(secs, Qt::LocalTime);
 }
 
 } // namespace
@@ -150,16 +191,36 @@ QDateTime CronExpression::next(const QDateTime& after) const
 {
     if (!after.isValid())
         return {};
-    QDate date = after.date();
-    int h = after.time().hour();
-    int m = after.time().minute();
-    int s = after.time().second() + 1;
-    const QDate limit = date.addYears(kSearchYears);
+    // Instants, in whole seconds since the epoch, each taken once: the clock
+    // reads the same within one stretch of a single offset, so its wall times
+    // are searched there, stretch after stretch. A time that a change skips
+    // lies in no stretch; a time that it repeats lies in two, and matches in
+    // each, in turn.
+    qint64 from = floorDiv(after.toMSecsSinceEpoch(), 1000) + 1;
+    const qint64 limit = from + kSearchYears * 366 * kDay;
+    while (from < limit) {
+        const Period period = periodAt(after, from, limit);
+        if (const auto wall = _firstMatch(from + period.offset, period.until + period.offset))
+            return atInstant(after, *wall - period.offset);
+        from = period.until;
+    }
+    return {};
+}
+
+std::optional<qint64> CronExpression::_firstMatch(qint64 from, qint64 until) const
+{
+    const qint64 fromDay = floorDiv(from, kDay);
+    QDate date = kEpoch.addDays(fromDay);
+    const QDate last = kEpoch.addDays(floorDiv(until - 1, kDay));
+    const int secondOfDay = int(from - fromDay * kDay);
+    int h = secondOfDay / 3600;
+    int m = secondOfDay / 60 % 60;
+    int s = secondOfDay % 60;
     const auto nextDay = [&] {
         date = date.addDays(1);
         h = m = s = 0;
     };
-    while (date <= limit) {
+    while (date <= last) {
         if (s > 59) {
             s = 0;
             ++m;
@@ -206,15 +267,10 @@ QDateTime CronExpression::next(const QDateTime& after) const
             s = 0;
             continue;
         }
-        s = second;
-        const QTime time(h, m, s);
-        const QDateTime candidate = inSpecOf(after, date, time);
-        // A time that a clock change skips comes back moved; a time that it
-        // repeats may come back as its first, earlier occurrence.
-        if (candidate.isValid() && candidate.date() == date && candidate.time() == time &&
-            candidate > after)
-            return candidate;
-        ++s;
+        const qint64 wall = kEpoch.daysTo(date) * kDay + h * 3600 + m * 60 + second;
+        if (wall < until)
+            return wall;
+        return std::nullopt;
     }
-    return {};
+    return std::nullopt;
 }

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <bitset>
+#include <optional>
 #include <stdexcept>
 
 // A cron expression of six fields, seconds first: second (0-59), minute
@@ -22,16 +23,21 @@ class CronExpression {
     // Throws FormatError.
     explicit CronExpression(const QString& expression);
 
-    // The first matching whole second strictly after `after`, in the calendar
-    // of `after`'s own time spec (local time for a local time, UTC for UTC).
-    // Invalid when nothing matches within the next years (the 30th of
-    // February). A local time that a clock change skips is passed over.
+    // The first whole second strictly after `after` whose time on the clock
+    // of `after`'s own time spec (local time for a local time, UTC for UTC)
+    // matches, in that spec. Invalid when nothing matches within the next
+    // years (the 30th of February). Across a clock change every instant is
+    // taken once, in order: a time that the change skips never comes, and
+    // in an hour that it repeats the clock's times match in both passes.
     QDateTime next(const QDateTime& after) const;
 
     QString text() const { return _text; }
 
   private:
     bool _dayMatches(const QDate& date) const;
+    // The first matching wall-clock time in [from, until), both counted in
+    // seconds as if the clock were UTC.
+    std::optional<qint64> _firstMatch(qint64 from, qint64 until) const;
 
     QString _text;
     std::bitset<60> _seconds;

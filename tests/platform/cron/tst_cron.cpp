@@ -164,6 +164,100 @@ class TestCron : public QObject {
         QCOMPARE(hourly, QDateTime(QDate(2026, 3, 9), QTime(2, 30), Qt::LocalTime));
     }
 
+    // Across both clock changes of the year (America/New_York, 2026: 02:00
+    // EST becomes 03:00 EDT on 8 March, 02:00 EDT becomes 01:00 EST on 1
+    // November), from a local time, tick after tick. Times are written with
+    // their offset, so that each names one instant.
+    void next_acrossClockChanges_data()
+    {
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QStringList>("ticks");
+        QTest::newRow("repeated hour, second pass")
+            << "*/8 * * * * *"
+            << "2026-11-01T01:50:04-05:00"
+            << QStringList{"2026-11-01T01:50:08-05:00", "2026-11-01T01:50:16-05:00"};
+        QTest::newRow("repeated hour, first pass")
+            << "*/8 * * * * *"
+            << "2026-11-01T01:50:04-04:00"
+            << QStringList{"2026-11-01T01:50:08-04:00", "2026-11-01T01:50:16-04:00"};
+        QTest::newRow("into the repeated hour")
+            << "*/8 * * * * *"
+            << "2026-11-01T01:59:50-04:00"
+            << QStringList{"2026-11-01T01:59:56-04:00", "2026-11-01T01:00:00-05:00",
+                           "2026-11-01T01:00:08-05:00"};
+        QTest::newRow("out of the repeated hour")
+            << "*/8 * * * * *"
+            << "2026-11-01T01:59:50-05:00"
+            << QStringList{"2026-11-01T01:59:56-05:00", "2026-11-01T02:00:00-05:00"};
+        QTest::newRow("hourly, autumn")
+            << "0 0 * * * *"
+            << "2026-11-01T00:30:00-04:00"
+            << QStringList{"2026-11-01T01:00:00-04:00", "2026-11-01T01:00:00-05:00",
+                           "2026-11-01T02:00:00-05:00"};
+        QTest::newRow("daily in the repeated hour")
+            << "0 30 1 * * *"
+            << "2026-10-31T12:00:00-04:00"
+            << QStringList{"2026-11-01T01:30:00-04:00", "2026-11-01T01:30:00-05:00",
+                           "2026-11-02T01:30:00-05:00"};
+        QTest::newRow("over the skipped hour")
+            << "*/8 * * * * *"
+            << "2026-03-08T01:59:50-05:00"
+            << QStringList{"2026-03-08T01:59:56-05:00", "2026-03-08T03:00:00-04:00",
+                           "2026-03-08T03:00:08-04:00"};
+        QTest::newRow("hourly, spring")
+            << "0 0 * * * *"
+            << "2026-03-08T00:30:00-05:00"
+            << QStringList{"2026-03-08T01:00:00-05:00", "2026-03-08T03:00:00-04:00",
+                           "2026-03-08T04:00:00-04:00"};
+        QTest::newRow("daily in the skipped hour")
+            << "0 30 2 * * *"
+            << "2026-03-07T12:00:00-05:00"
+            << QStringList{"2026-03-09T02:30:00-04:00", "2026-03-10T02:30:00-04:00"};
+    }
+    void next_acrossClockChanges()
+    {
+        QFETCH(QString, expression);
+        QFETCH(QString, after);
+        QFETCH(QStringList, ticks);
+        const CronExpression cron(expression);
+        QDateTime at = QDateTime::fromString(after, Qt::ISODate).toLocalTime();
+        QVERIFY(at.isValid());
+        for (const QString& tick : ticks) {
+            at = cron.next(at);
+            QCOMPARE(at.timeSpec(), Qt::LocalTime);
+            QCOMPARE(at.toOffsetFromUtc(at.offsetFromUtc()).toString(Qt::ISODate), tick);
+        }
+    }
+
+    // Every instant once: across each change the sync's five-second ticks
+    // keep five seconds apart, none missed and none repeated.
+    void next_evenTicksAcrossClockChanges_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<int>("hours");
+        QTest::newRow("spring") << "2026-03-08T00:00:00-05:00" << 3;
+        QTest::newRow("autumn") << "2026-11-01T00:00:00-04:00" << 4;
+    }
+    void next_evenTicksAcrossClockChanges()
+    {
+        QFETCH(QString, from);
+        QFETCH(int, hours);
+        const CronExpression cron("*/5 * * * * *");
+        const QDateTime start = QDateTime::fromString(from, Qt::ISODate).toLocalTime();
+        QDateTime at = start;
+        int ticks = 0;
+        while (start.secsTo(at) < hours * 3600) {
+            const QDateTime next = cron.next(at);
+            if (at.secsTo(next) != 5)
+                QFAIL(qPrintable(u"%1 after %2"_qs.arg(next.toString(Qt::ISODate),
+                                                       at.toString(Qt::ISODate))));
+            at = next;
+            ++ticks;
+        }
+        QCOMPARE(ticks, hours * 3600 / 5);
+    }
+
     void badExpressions_data()
     {
         QTest::addColumn<QString>("expression");

@@ -1,6 +1,7 @@
 #include "app/features/markdown_render/markdown_html.h"
 
 #include "app/features/markdown_render/emoji_shortcodes.h"
+#include "app/features/markdown_render/literal_underscores.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -13,20 +14,9 @@
 
 namespace {
 
-// Underscores are handed to the parser as this noncharacter, which no
-// syntax treats as a delimiter, and put back in every literal and address
-// afterwards: so no emphasis ever forms from them, while code, links and
-// autolinks keep them unchanged.
-constexpr char16_t kUnderscoreStandIn = u'\uFDD0';
-
 QString fromC(const char* text)
 {
     return text ? QString::fromUtf8(text) : QString();
-}
-
-QString restored(QString text)
-{
-    return text.replace(QChar(kUnderscoreStandIn), QChar(u'_'));
 }
 
 // Each node once, collected before any change to the tree.
@@ -63,30 +53,73 @@ cmark_node* textNode(const QString& text)
     return node;
 }
 
-void restoreUnderscores(const std::vector<cmark_node*>& nodes)
+// QTextDocument lays out a nested block or inline in time that grows with
+// the square of its depth (4,000 quotes one inside the other take seconds),
+// and a page can nest about as deep as it is long. Levels past these are
+// shown flat: their containers go, and what they held stays, in the deepest
+// level kept. Real pages come nowhere near them, and a list this deep is
+// already indented across half the preview.
+constexpr int kMaxBlockNesting = 8;  // quotes and list items
+constexpr int kMaxInlineNesting = 8; // emphasis, strike-through, links, images
+
+bool isInlineContainer(cmark_node* node)
 {
-    for (cmark_node* node : nodes) {
+    return (cmark_node_get_type(node) & CMARK_NODE_TYPE_MASK) == CMARK_NODE_TYPE_INLINE &&
+           cmark_node_first_child(node);
+}
+
+// Moves the children of `node` (of a list: the content of its items) before
+// it and frees it.
+void unwrap(cmark_node* node)
+{
+    const bool list = cmark_node_get_type(node) == CMARK_NODE_LIST;
+    while (cmark_node* child = cmark_node_first_child(node)) {
+        cmark_node* from = list ? child : node;
+        while (cmark_node* inner = cmark_node_first_child(from))
+            if (!cmark_node_insert_before(node, inner))
+                return; // not a place it may stand: this level stays
+        if (list)
+            cmark_node_free(child);
+    }
+    cmark_node_free(node);
+}
+
+void boundNesting(cmark_node* document)
+{
+    // Outermost first, so that each one unwrapped already stands in a level
+    // that stays.
+    std::vector<cmark_node*> excess;
+    int blocks = 0;
+    int inlines = 0;
+    cmark_iter* iter = cmark_iter_new(document);
+    for (cmark_event_type ev; (ev = cmark_iter_next(iter)) != CMARK_EVENT_DONE;) {
+        cmark_node* node = cmark_iter_get_node(iter);
+        const int step = ev == CMARK_EVENT_ENTER ? 1 : -1;
         switch (cmark_node_get_type(node)) {
-        case CMARK_NODE_TEXT:
-        case CMARK_NODE_CODE:
-        case CMARK_NODE_CODE_BLOCK:
-        case CMARK_NODE_HTML_INLINE:
-        case CMARK_NODE_HTML_BLOCK:
-            setLiteral(node, restored(fromC(cmark_node_get_literal(node))));
-            if (cmark_node_get_type(node) == CMARK_NODE_CODE_BLOCK)
-                cmark_node_set_fence_info(
-                    node, restored(fromC(cmark_node_get_fence_info(node))).toUtf8().constData());
+        case CMARK_NODE_LIST:
+            // A list goes with its items, so that no item stands outside one.
+            if (ev == CMARK_EVENT_ENTER && blocks + 1 > kMaxBlockNesting)
+                excess.push_back(node);
             break;
-        case CMARK_NODE_LINK:
-        case CMARK_NODE_IMAGE:
-            cmark_node_set_url(node, restored(fromC(cmark_node_get_url(node))).toUtf8().constData());
-            cmark_node_set_title(node,
-                                 restored(fromC(cmark_node_get_title(node))).toUtf8().constData());
+        case CMARK_NODE_ITEM:
+            blocks += step;
+            break;
+        case CMARK_NODE_BLOCK_QUOTE:
+            blocks += step;
+            if (ev == CMARK_EVENT_ENTER && blocks > kMaxBlockNesting)
+                excess.push_back(node);
             break;
         default:
-            break;
+            if (!isInlineContainer(node))
+                break;
+            inlines += step;
+            if (ev == CMARK_EVENT_ENTER && inlines > kMaxInlineNesting)
+                excess.push_back(node);
         }
     }
+    cmark_iter_free(iter);
+    for (cmark_node* node : excess)
+        unwrap(node);
 }
 
 // Raw HTML stays visible as the characters the writer typed.
@@ -282,15 +315,13 @@ QString toHtml(const QString& markdown)
     attach(parser, "table");
     attach(parser, "strikethrough");
     attach(parser, "autolink");
-    QString source = markdown;
-    // A stand-in already in the text would come back as an underscore.
-    source.replace(QChar(kUnderscoreStandIn), QChar(u'\uFFFD'));
-    source.replace(QChar(u'_'), QChar(kUnderscoreStandIn));
-    const QByteArray bytes = source.toUtf8();
+    cmark_parser_attach_syntax_extension(parser, LiteralUnderscores::extension());
+    const QByteArray bytes = markdown.toUtf8();
     cmark_parser_feed(parser, bytes.constData(), size_t(bytes.size()));
     cmark_node* document = cmark_parser_finish(parser);
+    LiteralUnderscores::parseFinished();
 
-    restoreUnderscores(nodesOf(document));
+    boundNesting(document);
     htmlAsText(nodesOf(document));
     cmark_consolidate_text_nodes(document);
     ownInlineSyntaxes(nodesOf(document));

@@ -110,6 +110,8 @@ class TestMarkdownRender : public QObject {
     void rendering_data();
     void rendering();
     void rawHtmlBlockStaysText();
+    void deepNestingShownFlat_data();
+    void deepNestingShownFlat();
     void paragraphLinesAreTightBlocks();
     void styleFromTheTheme_data();
     void styleFromTheTheme();
@@ -179,6 +181,25 @@ void TestMarkdownRender::rendering_data()
                                                << u"none"_qs << QString();
     QTest::newRow("javascript link") << u"[x](javascript:alert(1))"_qs << u"x"_qs << u"x"_qs
                                      << u"href"_qs << QString();
+    // Underscores make no emphasis, yet the parser reads them as written.
+    QTest::newRow("escaped underscores") << u"a \\_b\\_ c"_qs << u"a _b_ c"_qs << u"b"_qs
+                                         << u"plain"_qs << QString();
+    QTest::newRow("underscore rule") << u"above\n\n___\n\nbelow"_qs << QString() << QString()
+                                     << u"rule"_qs << QString();
+    QTest::newRow("star rule") << u"above\n\n***\n\nbelow"_qs << QString() << QString()
+                               << u"rule"_qs << QString();
+    // QTextDocument keeps U+FDD0 for its own frames (it shows a line break),
+    // so the character is checked where the page's text ends: in the HTML.
+    QTest::newRow("stored noncharacter") << u"a\uFDD0b_c"_qs << QString() << QString()
+                                         << u"html"_qs << u"<p>a\uFDD0b_c</p>"_qs;
+    QTest::newRow("mail address with an underscore")
+        << u"write to first_last@example.com"_qs << u"write to first_last@example.com"_qs
+        << u"first"_qs << u"href"_qs << u"mailto:first_last@example.com"_qs;
+    QTest::newRow("underscores around a word and inside it")
+        << u"__init__ and a__b and _x_"_qs << u"__init__ and a__b and _x_"_qs << u"init"_qs
+        << u"plain"_qs << QString();
+    QTest::newRow("star emphasis across an underscore")
+        << u"_a *b_ c*"_qs << u"_a b_ c"_qs << u"b_"_qs << u"italic"_qs << QString();
 }
 
 void TestMarkdownRender::rendering()
@@ -198,7 +219,8 @@ void TestMarkdownRender::rendering()
         QCOMPARE(format.anchorHref(), expected);
         // A hashtag or a refused link opens nothing.
         render.activateLink(QUrl(format.anchorHref()));
-        QCOMPARE(opened.urls.size(), expected.startsWith(u"http") ? 1 : 0);
+        QCOMPARE(opened.urls.size(),
+                 expected.startsWith(u"http") || expected.startsWith(u"mailto:") ? 1 : 0);
     } else if (check == u"plain") {
         QVERIFY(!format.fontItalic());
         QVERIFY(format.fontWeight() <= QFont::Normal);
@@ -210,6 +232,17 @@ void TestMarkdownRender::rendering()
     } else if (check == u"strike") {
         QVERIFY(format.fontStrikeOut());
         QVERIFY(!formatAt(document, u"keep"_qs).fontStrikeOut());
+    } else if (check == u"html") {
+        const QString html = MarkdownHtml::toHtml(markdown);
+        QVERIFY2(html.contains(expected), qPrintable(html));
+    } else if (check == u"rule") {
+        QStringList rules;
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+            if (block.blockFormat().hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth))
+                rules << block.text();
+        QCOMPARE(rules, QStringList{QString()});
+        QVERIFY(plainText(document).contains(u"above"_qs));
+        QVERIFY(plainText(document).contains(u"below"_qs));
     } else if (check == u"table") {
         QTextTable* table = nullptr;
         for (QTextFrame* frame : document.rootFrame()->childFrames())
@@ -235,6 +268,62 @@ void TestMarkdownRender::rawHtmlBlockStaysText()
     Opened opened;
     MarkdownRender render(u"<div onclick=\"x\">\nhi\n</div>"_qs, lightStyle(), opened.services());
     QCOMPARE(plainText(*render.document()).trimmed(), u"<div onclick=\"x\">\nhi\n</div>"_qs);
+}
+
+void TestMarkdownRender::deepNestingShownFlat_data()
+{
+    QTest::addColumn<QString>("markdown");
+    QTest::addColumn<QString>("tag");   // the HTML element whose levels are counted
+    QTest::addColumn<int>("levels");    // how many of them are shown
+    QTest::addColumn<QString>("plain"); // the text, every line kept
+    const auto repeated = [](const char* piece, int times) {
+        return QString::fromLatin1(piece).repeated(times);
+    };
+    QTest::newRow("a few quotes stay") << u"> > > word"_qs << u"<blockquote>"_qs << 3
+                                       << u"word"_qs;
+    QTest::newRow("4,000 quotes") << repeated(">", 4000) + u" word"_qs << u"<blockquote>"_qs << 8
+                                  << u"word"_qs;
+    QTest::newRow("a line at every level")
+        << [] {
+               QStringList lines;
+               for (int level = 1; level <= 20; ++level)
+                   lines << QString(u'>').repeated(level) + u" w%1"_qs.arg(level);
+               return lines.join(u'\n');
+           }()
+        << u"<blockquote>"_qs << 8 << [] {
+               QStringList words;
+               for (int level = 1; level <= 20; ++level)
+                   words << u"w%1"_qs.arg(level);
+               return words.join(u'\n');
+           }();
+    QTest::newRow("lists eight deep stay") << repeated("- ", 8) + u"word"_qs << u"<li>"_qs << 8
+                                           << u"word"_qs;
+    QTest::newRow("4,000 lists") << repeated("- ", 4000) + u"word"_qs << u"<li>"_qs << 8
+                                 << u"word"_qs;
+    QTest::newRow("quotes and lists") << repeated("> 1. ", 2000) + u"word"_qs << u"<li>"_qs
+                                      << 4 << u"word"_qs;
+    QTest::newRow("64 KB of stars") << repeated("*", 32768) + u"a"_qs + repeated("*", 32768)
+                                    << u"<strong>"_qs << 8 << u"a"_qs;
+    QTest::newRow("emphasis around text at each level")
+        << repeated("*a ", 20) + u"b"_qs + repeated(" c*", 20) << u"<em>"_qs << 8
+        << repeated("a ", 20) + u"b"_qs + repeated(" c", 20);
+}
+
+void TestMarkdownRender::deepNestingShownFlat()
+{
+    QFETCH(QString, markdown);
+    QFETCH(QString, tag);
+    QFETCH(int, levels);
+    QFETCH(QString, plain);
+    const QString html = MarkdownHtml::toHtml(markdown);
+    QCOMPARE(html.count(tag), levels);
+    Opened opened;
+    MarkdownRender render(markdown, lightStyle(), opened.services());
+    QStringList lines = plainText(*render.document()).split(u'\n');
+    for (QString& line : lines)
+        line = line.trimmed();
+    lines.removeAll(QString());
+    QCOMPARE(lines.join(u'\n'), plain);
 }
 
 void TestMarkdownRender::paragraphLinesAreTightBlocks()

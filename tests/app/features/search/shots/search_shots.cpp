@@ -47,7 +47,8 @@ int main(int argc, char** argv)
             {.search = search, .writing = w.writing, .tree = w.tree, .context = w.context});
         auto* dialog = w.top<SearchDialog>();
         QTest::keyClicks(dialog->field(), QStringLiteral("harbour"));
-        QTest::qWaitFor([dialog] { return dialog->resultView() == QStringLiteral("list"); });
+        if (!QTest::qWaitFor([dialog] { return dialog->resultView() == QStringLiteral("list"); }))
+            qWarning("search shots: the hits did not show; the picture shows what did");
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
         w.host.window->grab().save(

@@ -393,10 +393,12 @@ class TestSyncViews : public QObject {
             QVERIFY(!harness->schedule.lastJob->cancelled);
             QCOMPARE(harness->cubit.state().status, SyncStatus::disconnected);
         } else {
-            QTRY_COMPARE(shell.location(), location);
-            QTRY_VERIFY(harness->schedule.lastJob->cancelled);
+            // The sign-out goes through the service and the credential store: a
+            // loaded machine may take a while, the guard only bounds a hang.
+            QTRY_COMPARE_WITH_TIMEOUT(shell.location(), location, 30000);
+            QTRY_VERIFY_WITH_TIMEOUT(harness->schedule.lastJob->cancelled, 30000);
             QVERIFY(harness->schedule.lastSocket->disposed);
-            QTRY_COMPARE(harness->cubit.state().status, SyncStatus::stopped);
+            QTRY_COMPARE_WITH_TIMEOUT(harness->cubit.state().status, SyncStatus::stopped, 30000);
         }
         QCOMPARE(shell.location(), location);
     }

@@ -88,6 +88,11 @@ class StandInService {
     // Back to the seeded state: record, failures, sign-ins and items cleared.
     bool reset() const;
     // The next `count` requests to `server` (and `path`, when given) fail.
+    // A connection that breaks before the reply is read makes Qt's HTTP layer
+    // send the request again (twice at most), and "localhost" races both of
+    // its addresses: a switch that must break one request for good, whatever
+    // the transport retries, covers this many tries.
+    static constexpr int everyTry = 6;
     bool injectFailure(Failure failure, int count = 1, const QString& path = {},
                        const QString& server = QStringLiteral("api")) const;
     bool clearFailures() const;

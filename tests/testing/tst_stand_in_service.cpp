@@ -607,7 +607,10 @@ class TestStandInService : public QObject {
         QFETCH(int, status);
         QFETCH(bool, transportError);
         QFETCH(bool, json);
-        QVERIFY(_service.injectFailure(failure, 1, QStringLiteral("/users/login")));
+        // The transport may send a cut request again: every try of it is cut.
+        const bool cut = failure == StandInService::Failure::Cut;
+        QVERIFY(_service.injectFailure(failure, cut ? StandInService::everyTry : 1,
+                                       QStringLiteral("/users/login")));
 
         const Reply broken =
             login(StandInService::demoUsername(), StandInService::demoPassword(), 1500);
@@ -616,19 +619,24 @@ class TestStandInService : public QObject {
         QCOMPARE(broken.isJson(), json);
         if (failure == StandInService::Failure::Stall)
             QCOMPARE(broken.error, QNetworkReply::OperationCanceledError);
-        if (failure == StandInService::Failure::Cut)
+        if (cut) {
             QVERIFY(broken.body.size() < 100);
+            QVERIFY(_service.clearFailures());
+        }
 
-        // The switch was for one request only.
+        // The switch was for its count only.
         const Reply next = login();
         QCOMPARE(next.status, 200);
         QCOMPARE(next.json().value(QStringLiteral("success")), QJsonValue(true));
 
         const QJsonArray recorded =
             _service.requests(QStringLiteral("api"), QStringLiteral("/users/login"));
-        QCOMPARE(recorded.size(), 2);
-        QVERIFY(!recorded[0].toObject().value(QStringLiteral("injected")).isNull());
-        QVERIFY(recorded[1].toObject().value(QStringLiteral("injected")).isNull());
+        if (!cut)
+            QCOMPARE(recorded.size(), 2);
+        QVERIFY(recorded.size() >= 2);
+        for (qsizetype i = 0; i + 1 < recorded.size(); ++i)
+            QVERIFY(!recorded[i].toObject().value(QStringLiteral("injected")).isNull());
+        QVERIFY(recorded.last().toObject().value(QStringLiteral("injected")).isNull());
     }
 
     void failureSwitchKeepsToItsPathAndCount()

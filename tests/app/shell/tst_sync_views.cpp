@@ -382,7 +382,7 @@ class TestSyncViews : public QObject {
             QTRY_VERIFY(!Global::isConnected);
         }
         if (requestFails)
-            QVERIFY(_service.injectFailure(StandInService::Failure::Cut, 1,
+            QVERIFY(_service.injectFailure(StandInService::Failure::Cut, StandInService::everyTry,
                                            QStringLiteral("/users/logout")));
         QSignalSpy toasts(shell.dialogs(), &DialogHost::toastShown);
         QTest::mouseClick(screen.logoutButton(), Qt::LeftButton);

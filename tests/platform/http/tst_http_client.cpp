@@ -153,7 +153,9 @@ class TestHttpClient : public QObject {
             {"cut", StandInService::Failure::Cut},
             {"notJson", StandInService::Failure::NotJson}};
         if (!mode.isEmpty())
-            QVERIFY(_service.injectFailure(modes[mode], 1, path, QStringLiteral("content")));
+            QVERIFY(_service.injectFailure(modes[mode],
+                                           mode == u"cut" ? StandInService::everyTry : 1, path,
+                                           QStringLiteral("content")));
 
         HttpClient client;
         std::optional<HttpFailure> seen;

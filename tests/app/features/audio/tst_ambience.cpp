@@ -331,14 +331,16 @@ class TestAmbience : public QObject {
         QCOMPARE(contentRequests(), QStringList({"/sound/rain.mp3"}));
 
         QVERIFY(!testsupport::waitFor(audio().loadWhiteNoise("nosuch")));
-        QVERIFY(_service.injectFailure(StandInService::Failure::Cut, 1, "/sound/stream.mp3",
+        QVERIFY(_service.injectFailure(StandInService::Failure::Cut, StandInService::everyTry,
+                                       "/sound/stream.mp3",
                                        QStringLiteral("content")));
         QVERIFY(!testsupport::waitFor(audio().loadWhiteNoise("stream")));
         QCOMPARE(recordingFiles(), QStringList({"rain.mp3"}));
         // A name that would leave the folder reaches neither disk nor network.
         QVERIFY(!audio().checkWhiteNoise("../rain"));
         QVERIFY(!testsupport::waitFor(audio().loadWhiteNoise("../../escape")));
-        QCOMPARE(contentRequests().size(), 3);
+        for (const QString& path : contentRequests())
+            QVERIFY2(!path.contains(u"escape"), qPrintable(path));
     }
 
     // A success status alone does not make a recording: a body that does not

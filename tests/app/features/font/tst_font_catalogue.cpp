@@ -384,7 +384,7 @@ class TestFontCatalogue : public QObject {
             QVERIFY(_service.injectFailure(StandInService::Failure::NotFound, 1, path,
                                            QStringLiteral("content")));
         else if (how == u"cut")
-            QVERIFY(_service.injectFailure(StandInService::Failure::Cut, 1, path,
+            QVERIFY(_service.injectFailure(StandInService::Failure::Cut, StandInService::everyTry, path,
                                            QStringLiteral("content")));
         else if (how == u"oversized" || how == u"chunked")
             QVERIFY(_service.injectFailure(how == u"oversized"

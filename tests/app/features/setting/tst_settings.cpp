@@ -595,7 +595,7 @@ class TestSettings : public QObject {
             QTRY_VERIFY(!Global::isConnected);
         }
         if (requestFails)
-            QVERIFY(_service.injectFailure(StandInService::Failure::Cut, 1,
+            QVERIFY(_service.injectFailure(StandInService::Failure::Cut, StandInService::everyTry,
                                            QStringLiteral("/users/logout")));
         SettingDialog* dialog = openDialog(*shell);
         QVERIFY(dialog);
@@ -609,9 +609,14 @@ class TestSettings : public QObject {
             QVERIFY(shell->app.get<AuthenticationBloc>().isAuthenticated());
             QCOMPARE(shell->location(), Routes::writing);
             QVERIFY(sync.state().status != SyncStatus::stopped);
-            QCOMPARE(_service.requests(QStringLiteral("api"), QStringLiteral("/users/logout"))
-                             .size(),
-                     online ? 1 : 0);
+            const qsizetype sent =
+                    _service.requests(QStringLiteral("api"), QStringLiteral("/users/logout"))
+                            .size();
+            if (online)
+                QVERIFY2(sent >= 1 && sent <= StandInService::everyTry,
+                         qPrintable(QString::number(sent)));
+            else
+                QCOMPARE(sent, 0);
             return;
         }
         QTRY_COMPARE(shell->location(), Routes::login);

@@ -32,6 +32,7 @@ class RefusingVfs {
     struct File {
         sqlite3_file base;
         sqlite3_file* real;
+        int mappedRegions; // of the shared-memory index, when it is one
     };
 
     RefusingVfs()
@@ -57,6 +58,7 @@ class RefusingVfs {
         RefusingVfs& me = of(vfs);
         File& file = fileOf(f);
         file.real = reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(f) + sizeof(File));
+        file.mappedRegions = 0;
         const int rc = me._real->xOpen(me._real, name, file.real, flags, outFlags);
         if (rc != SQLITE_OK || !file.real->pMethods) {
             file.base.pMethods = nullptr;
@@ -103,9 +105,19 @@ class RefusingVfs {
         me._methods.xDeviceCharacteristics = [](sqlite3_file* g) {
             return realOf(g)->pMethods->xDeviceCharacteristics(realOf(g));
         };
+        // Growing the log's index takes room on the disk as a write does.
         me._methods.xShmMap = [](sqlite3_file* g, int region, int size, int extend,
                                  void volatile** out) {
-            return realOf(g)->pMethods->xShmMap(realOf(g), region, size, extend, out);
+            File& mapped = fileOf(g);
+            if (extend && region >= mapped.mappedRegions && self().mode() == Mode::full &&
+                self().refusal()) {
+                *out = nullptr;
+                return SQLITE_IOERR_SHMSIZE;
+            }
+            const int rc = realOf(g)->pMethods->xShmMap(realOf(g), region, size, extend, out);
+            if (rc == SQLITE_OK && *out)
+                mapped.mappedRegions = std::max(mapped.mappedRegions, region + 1);
+            return rc;
         };
         me._methods.xShmLock = [](sqlite3_file* g, int offset, int n, int flags) {
             return realOf(g)->pMethods->xShmLock(realOf(g), offset, n, flags);

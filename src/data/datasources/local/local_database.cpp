@@ -10,6 +10,8 @@
 #include <QSqlError>
 #include <QtEndian>
 
+#include <sqlite3.h>
+
 #include <set>
 
 #ifdef Q_OS_UNIX
@@ -232,32 +234,49 @@ QVariant pragmaValue(const QSqlDatabase& db, const QString& pragma)
     return q.value(0);
 }
 
+// Whether SQLite's last answer on the connection says the file itself is
+// bad (or cannot be read), rather than that the disk has no room, the folder
+// or file may not be written, or another program holds it locked: reading a
+// file in WAL mode creates its log and index beside it, which a full disk
+// refuses as well.
+bool answerMeansDamage(sqlite3* raw)
+{
+    const int code = sqlite3_extended_errcode(raw);
+    switch (code & 0xff) {
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return true;
+    case SQLITE_IOERR:
+        return code == SQLITE_IOERR_READ || code == SQLITE_IOERR_SHORT_READ;
+    default:
+        return false;
+    }
+}
+
 // Refuses a file this program must not touch, before anything is written to
 // it: a damaged file (writing could spread the damage, and the file is what a
 // recovery would start from) and one of a newer schema than this program's.
 void checkBeforeUse(const QSqlDatabase& db, const QString& path, bool inFull)
 {
-    const auto damaged = [&](const QString& finding) { return damagedError(path, finding); };
+    sqlite3* raw = sql::handleOf(db, path);
+    const auto refusal = [&](const QString& finding) {
+        return answerMeansDamage(raw) ? damagedError(path, finding) : unwritable(path, finding);
+    };
     QSqlQuery q(db);
     // Short of the full check, the schema is read: SQLite parses the first
     // page and every table's definition.
     if (!q.exec(inFull ? QStringLiteral("PRAGMA quick_check")
-                       : QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
-        // A file another program holds locked is in use, not damaged.
-        const QString code = q.lastError().nativeErrorCode();
-        if (code == u"5" || code == u"6")
-            throw unwritable(path, q.lastError().text());
-        throw damaged(q.lastError().text());
-    }
+                       : QStringLiteral("SELECT count(*) FROM sqlite_master")))
+        throw refusal(q.lastError().text());
     while (inFull && q.next()) {
         const QString finding = q.value(0).toString();
         if (finding != u"ok")
-            throw damaged(finding);
+            throw damagedError(path, finding);
     }
     q.finish();
     // A check that broke off half-way (an unreadable page) found damage too.
     if (q.lastError().isValid())
-        throw damaged(q.lastError().text());
+        throw refusal(q.lastError().text());
     const qint64 version = pragmaValue(db, QStringLiteral("user_version")).toLongLong();
     if (version > LocalDatabase::kSchemaVersion)
         throw LocalDatabaseError(LocalDatabaseError::Cause::newer, path,

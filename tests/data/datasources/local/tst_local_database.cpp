@@ -1,6 +1,7 @@
 #include "data/datasources/local/key_value_store.h"
 #include "data/datasources/local/local_database.h"
 #include "domain/core/errors.h"
+#include "support/refusing_vfs.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -392,6 +393,41 @@ class TestLocalDatabase : public QObject {
         }
         QCOMPARE(readAll(path), before);
         _db.reset();
+    }
+
+    // A disk with no room keeps even a read of the file from starting (the
+    // log's index beside it cannot grow): the open says the file cannot be
+    // written, never that it is damaged (which tells the writer to move it
+    // away), and leaves it as it was; with room again it opens whole.
+    void aFullDiskIsNoDamage_data()
+    {
+        QTest::addColumn<bool>("checkedInFull");
+        QTest::newRow("closed cleanly") << false;
+        QTest::newRow("read in full") << true;
+    }
+    void aFullDiskIsNoDamage()
+    {
+        QFETCH(bool, checkedInFull);
+        using testsupport::RefusingVfs;
+        const QString path = _db->path();
+        putPages(0, 20);
+        _db.reset();
+        if (checkedInFull)
+            QVERIFY(QFile::remove(path + u"-closed"_qs));
+        const QByteArray before = readAll(path);
+        RefusingVfs& disk = RefusingVfs::install();
+        disk.setMode(RefusingVfs::Mode::full);
+        try {
+            _db = LocalDatabase::open(_dir->path());
+            disk.setMode(RefusingVfs::Mode::pass);
+            QFAIL("the file was opened on a full disk");
+        } catch (const LocalDatabaseError& e) {
+            disk.setMode(RefusingVfs::Mode::pass);
+            QCOMPARE(e.cause(), LocalDatabaseError::Cause::unwritable);
+        }
+        QCOMPARE(readAll(path), before);
+        _db = LocalDatabase::open(_dir->path());
+        QCOMPARE(_db->pages().count(), 20);
     }
 
     // A program that ends without closing leaves its last commits in the

@@ -33,6 +33,7 @@
 
 #include <QAccessible>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -318,7 +319,9 @@ class TestSyncViews : public QObject {
         QVERIFY(screen);
         QSignalSpy toasts(shell.dialogs(), &DialogHost::toastShown);
         click(screen->startButton());
-        QTRY_VERIFY(screen->isBusy());
+        // Busy, or already done and gone with its screen.
+        const QPointer<FirstSyncScreen> shown(screen);
+        QTRY_VERIFY(shell.location() == Routes::writing || (shown && shown->isBusy()));
         // The window's own first sync, against the stand-in: the writing
         // screen opens once the record of the finished download is stored.
         QTRY_COMPARE(shell.location(), Routes::writing);

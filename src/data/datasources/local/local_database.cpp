@@ -27,6 +27,7 @@ namespace {
 // and the memory grew with it.
 constexpr int kPageSize = 65536;
 constexpr int kCacheKiB = 16 * 1024;
+constexpr int kLogBytes = 16 * 1024 * 1024;
 
 LocalDatabaseError damagedError(const QString& path, const QString& finding)
 {
@@ -352,6 +353,13 @@ void prepareFile(const QSqlDatabase& db, const QString& path, bool checkInFull)
     // writes anyway, and a freed page's old text is overwritten when the
     // page is used again (the next save takes it).
     sql::execDirect(db, QStringLiteral("PRAGMA secure_delete = FAST"));
+    // A save rewrites whole 64 KiB pages into the log, about 200 KiB for a
+    // short page: left at SQLite's 1,000 pages the log would grow to 64 MiB
+    // beside a database of a few, and fill a nearly full disk by itself. It
+    // is folded back into the file once it holds 16 MiB (a save of a large
+    // page still fits between two folds) and cut back to that size after.
+    sql::execDirect(db, QStringLiteral("PRAGMA wal_autocheckpoint = %1").arg(kLogBytes / kPageSize));
+    sql::execDirect(db, QStringLiteral("PRAGMA journal_size_limit = %1").arg(kLogBytes));
     sql::execDirect(db, QStringLiteral("PRAGMA cache_size = -%1").arg(kCacheKiB));
     // An older schema is upgraded here: its tables gain the columns they lack.
     createSchema(db);

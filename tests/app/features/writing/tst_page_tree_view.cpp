@@ -500,6 +500,8 @@ void TestPageTreeView::rebuildsKeepTheOpenedRows()
     QVERIFY(p.settle());
     QVERIFY(p.node("G")->expanded);
 
+    // A rebuild can start and end between two looks: its states say it ran.
+    QSignalSpy rebuilt(&p.tree, &StateHolder::changed);
     if (rebuild == u"download") {
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, p.view->buttonRect("C").center());
     } else if (rebuild == u"refresh") {
@@ -509,7 +511,7 @@ void TestPageTreeView::rebuildsKeepTheOpenedRows()
     } else {
         p.tree.add(PageTreeFetched{.pageId = "B"});
     }
-    QTRY_VERIFY(p.view->isShowingPlaceholder() || p.tree.runningHandlers() > 0);
+    QTRY_VERIFY(!rebuilt.isEmpty() || p.tree.runningHandlers() > 0);
     QVERIFY(p.settle());
     QVERIFY(!p.view->isShowingPlaceholder());
     if (rebuild == u"download")

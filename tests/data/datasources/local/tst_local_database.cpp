@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 // The stored forms: what a record reads back as, the null rules, the unique
 // ids and the all-or-nothing write transactions.
 class TestLocalDatabase : public QObject {
@@ -393,6 +395,21 @@ class TestLocalDatabase : public QObject {
         }
         QCOMPARE(readAll(path), before);
         _db.reset();
+    }
+
+    // Every save of a short page writes whole pages into the log: hundreds
+    // of them leave a log of a bounded size, not one growing with the saves.
+    void theLogStaysBoundedOverManySaves()
+    {
+        putPages(0, 1);
+        const QString log = _db->path() + u"-wal"_qs;
+        qint64 largest = 0;
+        for (int i = 0; i < 400; ++i) {
+            rawExec(QStringLiteral("UPDATE \"Page\" SET \"content\" = 'edit %1' WHERE \"id\" = 'p0'")
+                        .arg(i));
+            largest = std::max(largest, QFileInfo(log).size());
+        }
+        QVERIFY2(largest <= 20 * 1024 * 1024, qPrintable(QString::number(largest)));
     }
 
     // A disk with no room keeps even a read of the file from starting (the

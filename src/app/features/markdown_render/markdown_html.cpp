@@ -359,6 +359,10 @@ QString css(const MarkdownStyleSheet& s)
     if (s.tableCellsBackground.isValid())
         css += u"td { background-color: %1; }\n"_qs.arg(s.tableCellsBackground.name());
     css += u"ul, ol { margin-left: %1px; }\n"_qs.arg(s.listIndent);
+    // QTextDocument draws a rule in its block's background colour; without
+    // one its fallback does not show on the themed preview at all.
+    if (s.horizontalRuleColor.isValid())
+        css += u"hr { background-color: %1; }\n"_qs.arg(s.horizontalRuleColor.name(QColor::HexRgb));
     return css;
 }
 

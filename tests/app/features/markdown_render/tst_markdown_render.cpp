@@ -115,6 +115,8 @@ class TestMarkdownRender : public QObject {
     void paragraphLinesAreTightBlocks();
     void styleFromTheTheme_data();
     void styleFromTheTheme();
+    void aRuleIsDrawn_data();
+    void aRuleIsDrawn();
     void underscoresKeptInCodeAndLinks();
     void imagesOtherThanWebShowThePlaceholder_data();
     void imagesOtherThanWebShowThePlaceholder();
@@ -394,6 +396,47 @@ void TestMarkdownRender::paragraphLinesAreTightBlocks()
         return image;
     };
     QCOMPARE(drawn(document), drawn(joined));
+}
+
+void TestMarkdownRender::aRuleIsDrawn_data()
+{
+    styleFromTheTheme_data();
+}
+
+// A thematic break shows as a line across the preview, in either theme:
+// some row between the two paragraphs differs from the ground around it.
+void TestMarkdownRender::aRuleIsDrawn()
+{
+    QFETCH(bool, dark);
+    QWidget window;
+    window.resize(900, 640);
+    DialogHost host(&window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    CurrentTheme::set(dark ? ThemeTokens::dark() : ThemeTokens::light());
+    const auto light = qScopeGuard([] { CurrentTheme::set(ThemeTokens::light()); });
+    const MarkdownStyleSheet style = dark ? DefaultTheme().darkMarkdownStyleSheet(u"system"_qs)
+                                          : lightStyle();
+    const QString markdown = u"above\n\n---\n\nbelow"_qs;
+    MarkdownPreviewDialog::open(u"Rule"_qs, markdown, style, u"system"_qs,
+                                [](const QUrl&) { return true; });
+    auto* dialog = window.findChild<MarkdownPreviewDialog*>();
+    QVERIFY(dialog);
+    MarkdownRender& render = *dialog->render();
+    QTRY_VERIFY(render.isVisible() && render.width() > 100);
+    QTextDocument& document = *render.document();
+    QCOMPARE(plainText(document).split(u'\n', Qt::SkipEmptyParts).join(u' ').simplified(),
+             u"above below"_qs);
+    QAbstractTextDocumentLayout* layout = document.documentLayout();
+    const int top = qCeil(layout->blockBoundingRect(document.firstBlock()).bottom());
+    const int bottom = qFloor(layout->blockBoundingRect(document.lastBlock()).top());
+    QVERIFY2(bottom - top > 2, qPrintable(u"%1..%2"_qs.arg(top).arg(bottom)));
+    const QImage shown = render.viewport()->grab().toImage();
+    const QRgb ground = shown.pixel(shown.width() - 2, top);
+    bool ruled = false;
+    for (int y = top; y < bottom && !ruled; ++y)
+        ruled = shown.pixel(shown.width() / 2, y) != ground;
+    QVERIFY2(ruled, qPrintable(MarkdownHtml::toHtml(markdown)));
 }
 
 void TestMarkdownRender::styleFromTheTheme_data()

@@ -41,6 +41,7 @@ class NoBrowser final : public Browser {
 class NoFonts final : public FontRegistry {
   public:
     bool registerFont(const QByteArray&, const QString&) override { return true; }
+    bool isFont(const QByteArray&) const override { return true; }
 };
 class NoFile final : public OpenFileDialog, public SaveFileDialog {
   public:

@@ -650,6 +650,42 @@ class TestWritingRoute : public QObject {
 
     // The window's close button, with text the store refuses, asks first: the
     // writer keeps the window (and the text) or agrees to lose it.
+    // Zen mode covers the page editor and its line about the store: the
+    // panel shows the same line while its text is not stored.
+    void zenModeSaysWhenItsTextIsNotStored()
+    {
+        using testsupport::RefusingVfs;
+        RefusingVfs& disk = RefusingVfs::install();
+        ShellFixture shell;
+        WritingScreen* screen = signedInEditor(shell, _service);
+        QVERIFY(screen);
+        auto& writing = shell.app.get<WritingBloc>();
+        writing.pendingSave().setRetryWait(20);
+        TarneditorBody* page = screen->editor()->editor();
+        page->setFocus();
+        QTest::keyClick(page, Qt::Key_Z, Qt::ControlModifier | Qt::AltModifier);
+        QTRY_COMPARE(shell.dialogs()->layers().size(), 1);
+        auto* zen = shell.dialogs()->layers().first()->findChild<ZenModePanel*>();
+        QVERIFY(zen);
+        auto* notice = zen->findChild<QLabel*>(QStringLiteral("unstoredPageNotice"));
+        QVERIFY(notice);
+        QVERIFY(!notice->isVisible());
+
+        disk.setMode(RefusingVfs::Mode::full);
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("could not be saved")));
+        QTest::keyClicks(zen->editor()->editor(), QStringLiteral("kept"));
+        QTRY_VERIFY(notice->isVisible());
+        QCOMPARE(notice->text(), UxLocalizations().pageNotStoredDiskFull());
+        QCOMPARE(notice->accessibleName(), notice->text());
+
+        disk.setMode(RefusingVfs::Mode::pass);
+        QTRY_VERIFY(!notice->isVisible());
+        QVERIFY(writing.unstored() == std::nullopt);
+        QTest::keyClick(zen->editor()->editor(), Qt::Key_Escape);
+        QTRY_COMPARE(shell.dialogs()->layers().size(), 0);
+        QTRY_COMPARE(writing.runningHandlers(), 0);
+    }
+
     void closingOnAFullDiskAsksFirst()
     {
         using testsupport::RefusingVfs;

@@ -108,6 +108,11 @@ ZenModePanel::ZenModePanel(Options options, QWidget* parent)
     titleBar->setObjectName(QStringLiteral("zenTitleBar"));
     titleBar->setFixedHeight(kTitleHeight);
     outer->addWidget(titleBar);
+    // The same line as above the page editor: the page editor lies under
+    // the panel, so its own line would not be seen.
+    if (_options.unstoredNotice)
+        if (QWidget* notice = _options.unstoredNotice(this))
+            outer->addWidget(notice);
 
     // The column between two equal spaces, so that it stays centred.
     auto* body = new QHBoxLayout;

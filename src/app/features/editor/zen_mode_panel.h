@@ -43,6 +43,9 @@ class ZenModePanel : public QWidget {
         std::function<void()> soundEffect;
         // Whether white noise plays or typing sounds are on: the button's tint.
         std::function<bool()> isSoundOn;
+        // Makes the line above the text that says while the page is not
+        // stored; none, or a null widget, shows no such line.
+        std::function<QWidget*(QWidget* parent)> unstoredNotice;
 
         // The editor preferences taken from the profile's setting.
         Options& withSetting(const DesktopSetting& setting);

@@ -20,6 +20,7 @@
 #include "app/features/writing/pages/writing_title_bar.h"
 #include "app/features/writing/widgets/content_snapshot_dialog.h"
 #include "app/features/writing/widgets/page_tree_view.h"
+#include "app/features/writing/widgets/unstored_page_notice.h"
 #include "app/features/writing/writing_bloc.h"
 #include "core/utils/fire_and_forget.h"
 #include "platform/locator/service_locator.h"
@@ -89,7 +90,14 @@ WritingScreenHooks withZenMode(WritingScreenHooks hooks)
                                       .onUpdate = std::move(update),
                                       .services = std::move(services),
                                       .soundEffect = soundEffect,
-                                      .isSoundOn = isSoundOn};
+                                      .isSoundOn = isSoundOn,
+                                      .unstoredNotice = [](QWidget* parent) -> QWidget* {
+                                          auto& locator = ServiceLocator::instance();
+                                          if (!locator.isRegistered<WritingBloc>())
+                                              return nullptr;
+                                          return new UnstoredPageNotice(
+                                              locator.get<WritingBloc>().pendingSave(), parent);
+                                      }};
         ZenModePanel* panel = ZenModePanel::open(options.withSetting(profileContext().setting()));
         // Its ambience button follows the ambience as the screen's does.
         if (panel && watchSound)

@@ -246,6 +246,15 @@ WritingScreen* signedInEditor(ShellFixture& shell, StandInService& service)
     return screen;
 }
 
+// The same, with saves the store refuses tried again every 20 ms.
+WritingScreen* signedInEditorRetryingSaves(ShellFixture& shell, StandInService& service)
+{
+    WritingScreen* screen = signedInEditor(shell, service);
+    if (screen)
+        shell.app.get<WritingBloc>().pendingSave().setRetryWait(20);
+    return screen;
+}
+
 } // namespace
 
 
@@ -648,8 +657,6 @@ class TestWritingRoute : public QObject {
         QCOMPARE(stored->content, before + QStringLiteral("hi"));
     }
 
-    // The window's close button, with text the store refuses, asks first: the
-    // writer keeps the window (and the text) or agrees to lose it.
     // Zen mode covers the page editor and its line about the store: the
     // panel shows the same line while its text is not stored.
     void zenModeSaysWhenItsTextIsNotStored()
@@ -657,10 +664,9 @@ class TestWritingRoute : public QObject {
         using testsupport::RefusingVfs;
         RefusingVfs& disk = RefusingVfs::install();
         ShellFixture shell;
-        WritingScreen* screen = signedInEditor(shell, _service);
+        WritingScreen* screen = signedInEditorRetryingSaves(shell, _service);
         QVERIFY(screen);
         auto& writing = shell.app.get<WritingBloc>();
-        writing.pendingSave().setRetryWait(20);
         TarneditorBody* page = screen->editor()->editor();
         page->setFocus();
         QTest::keyClick(page, Qt::Key_Z, Qt::ControlModifier | Qt::AltModifier);
@@ -686,15 +692,16 @@ class TestWritingRoute : public QObject {
         QTRY_COMPARE(writing.runningHandlers(), 0);
     }
 
+    // The window's close button, with text the store refuses, asks first: the
+    // writer keeps the window (and the text) or agrees to lose it.
     void closingOnAFullDiskAsksFirst()
     {
         using testsupport::RefusingVfs;
         RefusingVfs& disk = RefusingVfs::install();
         ShellFixture shell;
-        WritingScreen* screen = signedInEditor(shell, _service);
+        WritingScreen* screen = signedInEditorRetryingSaves(shell, _service);
         QVERIFY(screen);
         auto& writing = shell.app.get<WritingBloc>();
-        writing.pendingSave().setRetryWait(20);
         const QString open = writing.state().currentPage.id;
         const QString before = screen->editor()->getContent();
         auto stored = [&] {

@@ -407,14 +407,15 @@ class TestRemoteReposities : public QObject {
             old.write(before);
         }
         if (cut)
-            QVERIFY(_service.injectFailure(StandInService::Failure::Cut, 1, source,
-                                           QStringLiteral("content")));
+            QVERIFY(_service.injectFailure(StandInService::Failure::Cut, StandInService::everyTry,
+                                           source, QStringLiteral("content")));
         QVERIFY(_service.clearRequests());
 
         // One address, not "localhost": with both ::1 and 127.0.0.1 to try,
         // the HTTP layer races two connections and, when the first is cut
         // while the other still connects, sends the request again on the
-        // other one, which the switch no longer cuts.
+        // other one (and may send it again on its own when a connection
+        // breaks early, which the switch above covers).
         QUrl server = _service.contentServer();
         server.setHost(QStringLiteral("127.0.0.1"));
         DownloadUseCase useCase(repos.utility);

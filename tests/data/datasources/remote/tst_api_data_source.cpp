@@ -205,8 +205,11 @@ class TestApiDataSource : public QObject {
             base = QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort());
             closed.close();
         } else {
-            QVERIFY(
-                _service.injectFailure(StandInService::Failure(failure), 1, "/users/auto-login"));
+            // A cut request may be sent again by the transport: every try is cut.
+            const bool cut = failure == int(StandInService::Failure::Cut);
+            QVERIFY(_service.injectFailure(StandInService::Failure(failure),
+                                           cut ? StandInService::everyTry : 1,
+                                           "/users/auto-login"));
         }
         UserClient client(fixture.http, base);
         const Outcome outcome = testsupport::waitFor(attempt(client.autoLogin(), &fixture));

@@ -219,7 +219,8 @@ class TestCrashReportClient : public QObject {
             CrashReportClient::init(service.dsn(), QStringLiteral("1.0"));
         CrashReportClient::captureException({QStringLiteral("E"), QStringLiteral("x")},
                                             std::nullopt);
-        QTRY_COMPARE_WITH_TIMEOUT(service.cutByClient, 1, 15000);
+        // A guard against a hang only: 32 MiB go through one busy event loop.
+        QTRY_COMPARE_WITH_TIMEOUT(service.cutByClient, 1, 60000);
         QCOMPARE(service.requests, 1);
         if (!stall)
             QVERIFY(service.sent < 80LL * 1024 * 1024);

@@ -323,6 +323,11 @@ bool StandInService::switchSyncReply(const QString& action, QJsonObject options)
     return control("POST", QStringLiteral("sync/replies"), options).ok();
 }
 
+bool StandInService::clearSyncSwitches() const
+{
+    return control("DELETE", QStringLiteral("sync/replies")).ok();
+}
+
 QJsonObject StandInService::editAsOtherDevice(const QString& collection, const QString& action,
                                               const QJsonObject& item,
                                               const QString& username) const

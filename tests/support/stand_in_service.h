@@ -112,6 +112,8 @@ class StandInService {
     // the next pushes. Options may name "event" ("pulled" or "pushed"),
     // "count" and "username".
     bool switchSyncReply(const QString& action, QJsonObject options = {}) const;
+    // Takes back every reply switch not yet used.
+    bool clearSyncSwitches() const;
     // A change made by another device: `collection` "notebooks", "stories" or
     // "pages", `action` "create", "update" (members of `item` replace the
     // stored ones) or "delete" (item holds the "_id"). Returns the control's

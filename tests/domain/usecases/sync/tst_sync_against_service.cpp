@@ -524,6 +524,9 @@ class TestSyncAgainstService : public QObject {
         QCOMPARE(s->logs().size(), 1);
         QCOMPARE(s->logs()[0].message, QStringLiteral("pull timeout"));
         s->firstSync.setPullTimeout(FirstSyncUseCase::kPullTimeoutMs);
+        // On a loaded machine the time-out can come before the service read
+        // the pull, whose switch would then drop the next one.
+        QVERIFY(_service.clearSyncSwitches());
 
         QVERIFY(s->runFirstSync());
         QVERIFY(s->page(arrivalId));

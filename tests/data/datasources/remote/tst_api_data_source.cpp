@@ -257,7 +257,9 @@ class TestApiDataSource : public QObject {
                                            QStringLiteral("storage")));
             host = _service.storageUploadHost().toString();
         }
-        QiniuUploader uploader(host, HttpClientOptions{.stallTimeoutMs = 200});
+        // A short wait for the stall; a roomy one for the flood, which must
+        // end at the size cap and not at a pause of a busy machine.
+        QiniuUploader uploader(host, HttpClientOptions{.stallTimeoutMs = stall ? 200 : 30000});
         try {
             testsupport::waitFor(uploader.put(path, QStringLiteral("token"), {}));
             QFAIL("the upload succeeded");

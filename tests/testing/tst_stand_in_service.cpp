@@ -612,12 +612,15 @@ class TestStandInService : public QObject {
         QVERIFY(_service.injectFailure(failure, cut ? StandInService::everyTry : 1,
                                        QStringLiteral("/users/login")));
 
-        const Reply broken =
-            login(StandInService::demoUsername(), StandInService::demoPassword(), 1500);
+        // A short wait for the stall only: the other replies must not be cut
+        // short on a busy machine.
+        const bool stall = failure == StandInService::Failure::Stall;
+        const Reply broken = login(StandInService::demoUsername(), StandInService::demoPassword(),
+                                   stall ? 1500 : 30000);
         QCOMPARE(broken.status, status);
         QCOMPARE(broken.error != QNetworkReply::NoError, transportError);
         QCOMPARE(broken.isJson(), json);
-        if (failure == StandInService::Failure::Stall)
+        if (stall)
             QCOMPARE(broken.error, QNetworkReply::OperationCanceledError);
         if (cut) {
             QVERIFY(broken.body.size() < 100);

@@ -270,7 +270,9 @@ class TestApiDataSource : public QObject {
         }
         if (!stall) {
             QCOMPARE(flood.requests, 1);
-            QTRY_COMPARE(flood.cutByClient, 1);
+            // A guard against a hang only: the server sees the cut once its
+            // backlog has drained on a busy machine.
+            QTRY_COMPARE_WITH_TIMEOUT(flood.cutByClient, 1, 60000);
         }
     }
 

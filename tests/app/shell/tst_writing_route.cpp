@@ -255,6 +255,16 @@ WritingScreen* signedInEditorRetryingSaves(ShellFixture& shell, StandInService& 
     return screen;
 }
 
+// Zen mode opened with its key from the page editor; none when it does not open.
+ZenModePanel* openZenMode(ShellFixture& shell, TarneditorBody* page)
+{
+    page->setFocus();
+    QTest::keyClick(page, Qt::Key_Z, Qt::ControlModifier | Qt::AltModifier);
+    if (!QTest::qWaitFor([&] { return shell.dialogs()->layers().size() == 1; }))
+        return nullptr;
+    return shell.dialogs()->layers().first()->findChild<ZenModePanel*>();
+}
+
 } // namespace
 
 
@@ -488,11 +498,8 @@ class TestWritingRoute : public QObject {
         QVERIFY(screen);
         QTRY_COMPARE(screen->bodyState(), QStringLiteral("editor"));
         TarneditorBody* page = screen->editor()->editor();
-        page->setFocus();
         const QString before = screen->editor()->getContent();
-        QTest::keyClick(page, Qt::Key_Z, Qt::ControlModifier | Qt::AltModifier);
-        QTRY_COMPARE(shell.dialogs()->layers().size(), 1);
-        auto* zen = shell.dialogs()->layers().first()->findChild<ZenModePanel*>();
+        ZenModePanel* zen = openZenMode(shell, page);
         QVERIFY(zen);
         TarneditorBody* field = zen->editor()->editor();
         QCOMPARE(QApplication::focusWidget(), field);
@@ -667,11 +674,7 @@ class TestWritingRoute : public QObject {
         WritingScreen* screen = signedInEditorRetryingSaves(shell, _service);
         QVERIFY(screen);
         auto& writing = shell.app.get<WritingBloc>();
-        TarneditorBody* page = screen->editor()->editor();
-        page->setFocus();
-        QTest::keyClick(page, Qt::Key_Z, Qt::ControlModifier | Qt::AltModifier);
-        QTRY_COMPARE(shell.dialogs()->layers().size(), 1);
-        auto* zen = shell.dialogs()->layers().first()->findChild<ZenModePanel*>();
+        ZenModePanel* zen = openZenMode(shell, screen->editor()->editor());
         QVERIFY(zen);
         auto* notice = zen->findChild<QLabel*>(QStringLiteral("unstoredPageNotice"));
         QVERIFY(notice);

@@ -177,8 +177,9 @@ int main(int argc, char** argv)
     window.show();
     benchsupport::settle(lib.writing);
 
-    // "--profile <KB> <keys/s> <keys> [--paints]": the screen alone, typing at
-    // the end of one page, for a profiler; with the area each widget paints.
+    // "--profile <KB> <keys/s> <keys> [--paints] [--bare]": the screen alone,
+    // typing at the end of one page, for a profiler; with the area each widget
+    // paints; or the bare edit alone, on the same page.
     if (argc >= 5 && qstrcmp(argv[1], "--profile") == 0) {
         std::optional<PageModel> big = lib.db->pages().getById("big");
         big->content = pageOf(qsizetype(atoi(argv[2])) * 1000);
@@ -189,9 +190,18 @@ int main(int argc, char** argv)
         const double before = residentMiB();
         const int keys = atoi(argv[4]);
         std::optional<PaintedArea> painted;
-        if (argc >= 6 && qstrcmp(argv[5], "--paints") == 0)
-            painted.emplace();
-        const Run run = type(screen->editor()->editor(), Where::end, atoi(argv[3]), keys, &lib.writing);
+        bool bareOnly = false;
+        for (int i = 5; i < argc; ++i) {
+            if (qstrcmp(argv[i], "--paints") == 0)
+                painted.emplace();
+            bareOnly = bareOnly || qstrcmp(argv[i], "--bare") == 0;
+        }
+        std::optional<benchsupport::BareEditor> bare;
+        if (bareOnly)
+            bare.emplace(*screen->editor()->editor(), big->content);
+        const Run run =
+            bare ? type(&bare->edit, Where::end, atoi(argv[3]), keys, nullptr)
+                 : type(screen->editor()->editor(), Where::end, atoi(argv[3]), keys, &lib.writing);
         std::printf("%.2f ms CPU and %.0f bytes written per key; resident %.1f -> %.1f MiB\n",
                     run.cpuPerKeyMs, run.bytesPerKey, before, residentMiB());
         if (painted)
@@ -227,6 +237,18 @@ int main(int argc, char** argv)
         QTextEdit* ours = screen->editor()->editor();
 
         benchsupport::BareEditor bare(*ours, text);
+
+        // The first keys after a page opens also pay what happens once: the
+        // snapshot of the page's text (none was kept of it yet) and the rest
+        // of the layout. Printed apart; the runs below measure the typing.
+        {
+            const double first = type(ours, Where::end, 10, 10, &lib.writing).cpuPerKeyMs;
+            const double bareFirst = type(&bare.edit, Where::end, 10, 10, nullptr).cpuPerKeyMs;
+            type(ours, Where::end, 10, 10, &lib.writing);
+            type(&bare.edit, Where::end, 10, 10, nullptr);
+            std::printf("%5lld KB first 10 keys at the end after the page opens: %6.2f | %6.2f\n",
+                        (long long)(size / 1000), first, bareFirst);
+        }
 
         for (const int rate : {10, 50}) {
             const int keys = rate == 10 ? 10 : 25;

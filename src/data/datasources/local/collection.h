@@ -55,6 +55,12 @@ template <typename Model> class Collection {
     }
 
   protected:
+    // Runs before every statement on the table, `writes` when it may change
+    // records.
+    virtual void beforeStatement(bool writes) const { (void)writes; }
+    // Gets each record that getById() read whole.
+    virtual void readById(const Model& model) const { (void)model; }
+
     // `tail` is a constant text: "WHERE ... ORDER BY ... LIMIT ? OFFSET ?".
     QList<Model> select(const QString& tail, const QVariantList& values = {}) const;
     // As select, reading only `fields`: the other properties keep the

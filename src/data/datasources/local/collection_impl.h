@@ -58,6 +58,7 @@ template <typename Model> void Collection<Model>::createSchema(const QSqlDatabas
 
 template <typename Model> sql::Reader& Collection<Model>::reader(const QString& statement) const
 {
+    beforeStatement(false);
     auto it = _readers.find(statement);
     if (it == _readers.end())
         it = _readers.insert(statement, std::make_shared<sql::Reader>(_raw, statement));
@@ -66,6 +67,7 @@ template <typename Model> sql::Reader& Collection<Model>::reader(const QString& 
 
 template <typename Model> QSqlQuery& Collection<Model>::query(const QString& statement) const
 {
+    beforeStatement(true);
     auto it = _statements.find(statement);
     if (it == _statements.end())
         it = _statements.insert(statement, sql::prepare(_db, statement));
@@ -88,6 +90,7 @@ template <typename Model> qint64 Collection<Model>::put(Model& model)
             .arg(table(), names,
                  sql::placeholders(static_cast<qsizetype>(Schema::fields.size()) + 1), updates);
     }();
+    beforeStatement(true);
     if (!_put)
         _put = std::make_unique<sql::Writer>(_raw, statement);
     sql::Binder values = _put->start();
@@ -102,7 +105,10 @@ template <typename Model> qint64 Collection<Model>::put(Model& model)
 
 template <typename Model> std::optional<Model> Collection<Model>::getById(const QString& id) const
 {
-    return selectFirst(QStringLiteral("WHERE \"id\" = ?"), {id});
+    std::optional<Model> model = selectFirst(QStringLiteral("WHERE \"id\" = ?"), {id});
+    if (model)
+        readById(*model);
+    return model;
 }
 
 template <typename Model>

@@ -176,9 +176,8 @@ QByteArray fileStamp(const QString& path)
     struct stat st {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return {};
-    return QByteArrayLiteral("penmoor closed 1 ") +
-           QByteArray::number(qlonglong(st.st_size)) + ' ' +
-           QByteArray::number(qulonglong(st.st_dev)) + ' ' +
+    return QByteArrayLiteral("penmoor closed 1 ") + QByteArray::number(qlonglong(st.st_size)) +
+           ' ' + QByteArray::number(qulonglong(st.st_dev)) + ' ' +
            QByteArray::number(qulonglong(st.st_ino)) + ' ' +
            QByteArray::number(qlonglong(st.st_mtim.tv_sec)) + '.' +
            QByteArray::number(qlonglong(st.st_mtim.tv_nsec)) + ' ' +
@@ -280,13 +279,14 @@ void checkBeforeUse(const QSqlDatabase& db, const QString& path, bool inFull)
         throw refusal(q.lastError().text());
     const qint64 version = pragmaValue(db, QStringLiteral("user_version")).toLongLong();
     if (version > LocalDatabase::kSchemaVersion)
-        throw LocalDatabaseError(LocalDatabaseError::Cause::newer, path,
-                                 QStringLiteral("the local database %1 has schema version %2, newer "
-                                           "than this program's %3: it was written by a newer "
-                                           "Penmoor, and was left as it is")
-                                .arg(path)
-                                .arg(version)
-                                .arg(LocalDatabase::kSchemaVersion));
+        throw LocalDatabaseError(
+            LocalDatabaseError::Cause::newer, path,
+            QStringLiteral("the local database %1 has schema version %2, newer "
+                           "than this program's %3: it was written by a newer "
+                           "Penmoor, and was left as it is")
+                .arg(path)
+                .arg(version)
+                .arg(LocalDatabase::kSchemaVersion));
 }
 
 bool isEmpty(const QSqlDatabase& db)
@@ -358,7 +358,8 @@ void prepareFile(const QSqlDatabase& db, const QString& path, bool checkInFull)
     // beside a database of a few, and fill a nearly full disk by itself. It
     // is folded back into the file once it holds 16 MiB (a save of a large
     // page still fits between two folds) and cut back to that size after.
-    sql::execDirect(db, QStringLiteral("PRAGMA wal_autocheckpoint = %1").arg(kLogBytes / kPageSize));
+    sql::execDirect(db,
+                    QStringLiteral("PRAGMA wal_autocheckpoint = %1").arg(kLogBytes / kPageSize));
     sql::execDirect(db, QStringLiteral("PRAGMA journal_size_limit = %1").arg(kLogBytes));
     sql::execDirect(db, QStringLiteral("PRAGMA cache_size = -%1").arg(kCacheKiB));
     // An older schema is upgraded here: its tables gain the columns they lack.
@@ -442,14 +443,18 @@ LocalDatabase::Transaction::Transaction(LocalDatabase& db) : _db(db), _outer(db.
 
 void LocalDatabase::Transaction::commit()
 {
-    if (_outer)
+    if (_outer) {
         sql::execDirect(_db._db, QStringLiteral("COMMIT"));
+        _db._pages.transactionEnded(true);
+    }
     _done = true;
 }
 
 LocalDatabase::Transaction::~Transaction()
 {
     --_db._depth;
-    if (_outer && !_done)
+    if (_outer && !_done) {
         QSqlQuery(_db._db).exec(QStringLiteral("ROLLBACK"));
+        _db._pages.transactionEnded(false);
+    }
 }

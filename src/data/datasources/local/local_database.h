@@ -34,14 +34,15 @@ class LocalDatabaseError : public DatabaseError {
 };
 
 // The local database: one SQLite file in the data folder with the collections
-// User, Notebook, Story, Page, SyncLog and PageVersion, and the removed ids
-// that a push still has to send.
+// User, Notebook, Story, Page, SyncLog and PageVersion, the removed ids
+// that a push still has to send, and the last saves of a long page.
 class LocalDatabase {
   public:
     // 1: the collections; 2: 64 KiB pages (an older file is converted once);
     // 3: the ids of items removed for good until the account has them
-    // deleted (an older file gains the empty table).
-    static constexpr int kSchemaVersion = 3;
+    // deleted (an older file gains the empty table); 4: the saves of a long
+    // page kept as differences to its record (the same).
+    static constexpr int kSchemaVersion = 4;
     static constexpr const char* kFileName = "penmoor.sqlite";
 
     // Opens (creating when needed) the database in `folder`, upgrading a file of

@@ -4,6 +4,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <vector>
@@ -89,8 +90,8 @@ QList<PageModel> PageCollection::treeOfStory(const QString& storyId) const
     // Only what two indexes cover: a row of the table holds the page's text,
     // and reading rows meant reading every text of the story from disk.
     static const std::vector<Field<PageModel>> fields = [] {
-        static constexpr const char* kTreeFields[] = {"id",   "order",  "parent",    "status",
-                                                      "story", "syncStatus", "title", "type"};
+        static constexpr const char* kTreeFields[] = {"id",    "order",      "parent", "status",
+                                                      "story", "syncStatus", "title",  "type"};
         std::vector<Field<PageModel>> kept;
         for (const Field<PageModel>& f : CollectionSchema<PageModel>::fields)
             for (const char* name : kTreeFields)
@@ -99,7 +100,8 @@ QList<PageModel> PageCollection::treeOfStory(const QString& storyId) const
         return kept;
     }();
     static const QString tail =
-        QStringLiteral(R"(WHERE "status" = 0 AND (("story" = ? AND ("parent" IS NULL OR "parent" = ''))
+        QStringLiteral(
+            R"(WHERE "status" = 0 AND (("story" = ? AND ("parent" IS NULL OR "parent" = ''))
                           OR "parent" IN (SELECT "id" FROM "Page" )") +
         kTopLevel + QStringLiteral(")) ") + kByOrder;
     return selectOnly(fields, tail, {storyId, storyId});
@@ -182,42 +184,75 @@ QList<PageModel> PageCollection::livePagesOfStory(const QString& storyId) const
                   {storyId});
 }
 
+void PageCollection::createSchema(const QSqlDatabase& db)
+{
+    Collection::createSchema(db);
+    PageTextLog::createSchema(db);
+}
+
+void PageCollection::releaseStatements()
+{
+    _log.releaseStatements();
+    Collection::releaseStatements();
+}
+
+void PageCollection::readById(const PageModel& page) const
+{
+    if (page.localKey)
+        _log.learn({.localKey = *page.localKey,
+                    .content = page.content,
+                    .status = page.status,
+                    .title = page.title,
+                    .updated = page.updated,
+                    .syncStatus = page.syncStatus});
+}
+
+void PageCollection::beforeStatement(bool writes) const
+{
+    if (_readsEdits)
+        return;
+    _log.settle();
+    if (writes)
+        _log.forget();
+}
+
 std::optional<PageCollection::EditTarget> PageCollection::editTargetOf(const QString& id) const
 {
     static constexpr Field<PageModel> syncStatus =
         field::enumeration<&PageModel::syncStatus>("syncStatus");
+    // Runs before every save: the edits stay where they are unless nothing
+    // here knows what they hold.
+    if (_log.holdsUnknownEdits())
+        _log.settle();
+    _readsEdits = true;
+    const auto done = qScopeGuard([this] { _readsEdits = false; });
     sql::Reader::Run r(
         reader(QStringLiteral(R"(SELECT "localKey", "syncStatus" FROM "Page" WHERE "id" = ?)")),
         {id});
     if (!r.next())
         return std::nullopt;
     PageModel read;
+    const qint64 localKey = sql::integer(r.row(), 0);
     syncStatus.read(r.row(), 1, read);
-    return EditTarget{sql::integer(r.row(), 0), read.syncStatus};
+    return EditTarget{localKey, _log.syncStatusOf(localKey).value_or(read.syncStatus)};
 }
 
 bool PageCollection::storeEdit(const PageModel& edit)
 {
-    QSqlQuery& q = query(QStringLiteral(R"(UPDATE "Page" SET "content" = ?, "status" = ?, )"
-                                        R"("title" = ?, "updated" = ?, "syncStatus" = ? )"
-                                        R"(WHERE "localKey" = ?)"));
-    sql::bind(q, edit.content);
-    sql::bind(q, edit.status);
-    sql::bind(q, edit.title);
-    sql::bind(q, sql::dateValue(edit.updated));
-    sql::bind(q, enumIndex(edit.syncStatus));
-    sql::bind(q, edit.localKey.value_or(0));
-    sql::exec(q);
-    const bool stored = q.numRowsAffected() > 0;
-    sql::release(q);
-    return stored;
+    return _log.store({.localKey = edit.localKey.value_or(0),
+                       .content = edit.content,
+                       .status = edit.status,
+                       .title = edit.title,
+                       .updated = edit.updated,
+                       .syncStatus = edit.syncStatus});
 }
 
 std::optional<PageModel> PageCollection::withoutContent(const QString& id) const
 {
     static const std::vector<Field<PageModel>> fields = [] {
         std::vector<Field<PageModel>> all(kFields, kFields + std::size(kFields));
-        std::erase_if(all, [](const Field<PageModel>& f) { return qstrcmp(f.name, "content") == 0; });
+        std::erase_if(all,
+                      [](const Field<PageModel>& f) { return qstrcmp(f.name, "content") == 0; });
         return all;
     }();
     QList<PageModel> rows = selectOnly(fields, QStringLiteral(R"(WHERE "id" = ?)"), {id});
@@ -228,6 +263,11 @@ std::optional<PageModel> PageCollection::withoutContent(const QString& id) const
 
 bool PageCollection::markSyncedIfContentIs(qint64 localKey, const QString& content)
 {
+    // Compares the settled record; what is known of it stays, with its new
+    // sync status.
+    _log.settle();
+    _readsEdits = true;
+    const auto done = qScopeGuard([this] { _readsEdits = false; });
     QSqlQuery& q = query(QStringLiteral(R"(UPDATE "Page" SET "syncStatus" = ? )"
                                         R"(WHERE "localKey" = ? AND "content" = ?)"));
     sql::bind(q, enumIndex(SyncItemStatus::synced));
@@ -236,5 +276,7 @@ bool PageCollection::markSyncedIfContentIs(qint64 localKey, const QString& conte
     sql::exec(q);
     const bool marked = q.numRowsAffected() > 0;
     sql::release(q);
+    if (marked)
+        _log.markedSynced(localKey);
     return marked;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/datasources/local/collection.h"
+#include "data/datasources/local/page_text_log.h"
 #include "data/models/page_model.h"
 
 template <> struct CollectionSchema<PageModel> {
@@ -24,9 +25,18 @@ extern template class Collection<PageModel>;
 
 // The "Page" collection and the queries the repositories run on it. "Live"
 // means status 0; "of type page" means PageType page. Texts compare exactly.
+// The saves of a long page are kept as differences (PageTextLog), brought
+// into its record before every other statement on the table.
 class PageCollection : public SyncedCollection<PageModel> {
   public:
-    using SyncedCollection::SyncedCollection;
+    PageCollection(QSqlDatabase db, sqlite3* raw) : SyncedCollection(std::move(db), raw), _log(raw)
+    {
+    }
+
+    static void createSchema(const QSqlDatabase& db);
+    void releaseStatements();
+    // The transaction that the collection's writes were part of ended.
+    void transactionEnded(bool committed) { _log.transactionEnded(committed); }
 
     // Live top-level pages of a story (parent none or ""), by order.
     QList<PageModel> topLevelOfStory(const QString& storyId) const;
@@ -71,7 +81,8 @@ class PageCollection : public SyncedCollection<PageModel> {
     std::optional<EditTarget> editTargetOf(const QString& id) const;
     // Writes an edit's content, status, title, update time and sync status
     // into the record with the model's key and leaves its other properties as
-    // they are; false when no record has the key.
+    // they are; false when no record has the key. Inside a write transaction
+    // the save of a long text writes only its difference to the last one.
     bool storeEdit(const PageModel& edit);
 
     // The record with the id with every property but its content (left
@@ -81,4 +92,14 @@ class PageCollection : public SyncedCollection<PageModel> {
     // SQLite compares the stored text in place. False when it is not (or no
     // record has the key).
     bool markSyncedIfContentIs(qint64 localKey, const QString& content);
+
+  protected:
+    void beforeStatement(bool writes) const override;
+    // The page read is what the next save of it is compared with.
+    void readById(const PageModel& page) const override;
+
+  private:
+    mutable PageTextLog _log;
+    // Set while a statement runs that knows of the log's edits.
+    mutable bool _readsEdits = false;
 };

@@ -302,6 +302,17 @@ qint64 Writer::lastInsertId() const
     return sqlite3_last_insert_rowid(_db);
 }
 
+int Writer::changes() const
+{
+    return sqlite3_changes(_db);
+}
+
+void execRaw(sqlite3* db, const char* statement)
+{
+    if (sqlite3_exec(db, statement, nullptr, nullptr, nullptr) != SQLITE_OK)
+        fail(db);
+}
+
 sqlite3* handleOf(const QSqlDatabase& db, const QString& path)
 {
     const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();

@@ -26,6 +26,8 @@ constexpr int kNullMarker32 = std::numeric_limits<int>::min();
 QSqlQuery prepare(const QSqlDatabase& db, const QString& statement);
 void exec(QSqlQuery& query);
 void execDirect(const QSqlDatabase& db, const QString& statement);
+// As execDirect, on the connection's own handle (a constant text, no values).
+void execRaw(sqlite3* db, const char* statement);
 
 // One row of a read statement.
 class Row {
@@ -141,6 +143,8 @@ class Writer {
     // Runs it to its end; a DatabaseError on failure.
     void run();
     qint64 lastInsertId() const;
+    // The records the last run changed.
+    int changes() const;
 
   private:
     sqlite3* _db;

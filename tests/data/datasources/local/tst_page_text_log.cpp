@@ -1,0 +1,383 @@
+#include "data/datasources/local/local_database.h"
+#include "data/datasources/local/page_text_log.h"
+#include "domain/core/errors.h"
+#include "support/refusing_vfs.h"
+
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <stdexcept>
+
+Q_DECLARE_METATYPE(pagetext::Difference)
+
+namespace {
+
+// A writer's long page: paragraphs of one letter each, well past the length
+// from which saves are kept as edits.
+QString longText()
+{
+    QString text;
+    for (int p = 0; text.size() < 3 * PageTextLog::kLongText; ++p)
+        text += QString(199, QChar(u'a' + p % 26)) + u'\n';
+    return text;
+}
+
+QString applied(const QString& before, const QString& after, const pagetext::Difference& d)
+{
+    return QString(before).replace(d.at, d.removed, after.mid(d.at, d.inserted));
+}
+
+} // namespace
+
+// The saves of a long page kept as edits to its record: what every reader
+// sees, what a transaction that fails takes back, and what the next start
+// finds after a program stopped with edits in the table.
+class TestPageTextLog : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> _dir;
+    std::unique_ptr<LocalDatabase> _db;
+    qint64 _clock = 1'800'000'000'000'000;
+
+    static constexpr const char* kInspector = "inspector";
+
+    // A second connection, as another program would read the file: only
+    // what is committed, and nothing settled on the way.
+    QSqlDatabase inspector()
+    {
+        if (!QSqlDatabase::contains(QString::fromLatin1(kInspector))) {
+            QSqlDatabase raw =
+                QSqlDatabase::addDatabase(u"QSQLITE"_qs, QString::fromLatin1(kInspector));
+            raw.setDatabaseName(_db->path());
+            raw.open();
+        }
+        return QSqlDatabase::database(QString::fromLatin1(kInspector));
+    }
+    QVariant inspect(const QString& statement)
+    {
+        QSqlQuery q(inspector());
+        if (!q.exec(statement) || !q.next())
+            return {};
+        return q.value(0);
+    }
+    qint64 storedEdits()
+    {
+        return inspect(u"SELECT COUNT(*) FROM \"PageTextEdit\""_qs).toLongLong();
+    }
+    QString recordText()
+    {
+        return inspect(u"SELECT \"content\" FROM \"Page\" WHERE \"id\" = 'long'"_qs).toString();
+    }
+    void closeInspector()
+    {
+        QSqlDatabase::database(QString::fromLatin1(kInspector), false).close();
+        QSqlDatabase::removeDatabase(QString::fromLatin1(kInspector));
+    }
+
+    // The page "long", synced, with `text`; read once, as opening it does.
+    void putLongPage(const QString& text)
+    {
+        PageModel page;
+        page.id = u"long"_qs;
+        page.title = u"Chapter"_qs;
+        page.author = UserModel{.id = u"ann"_qs};
+        page.content = text;
+        page.syncStatus = SyncItemStatus::synced;
+        _db->write([&] { _db->pages().put(page); });
+        QVERIFY(_db->pages().getById(u"long"_qs));
+    }
+    // What the page repository does for a save of the open page.
+    PageModel save(const QString& text, const QString& title = u"Chapter"_qs)
+    {
+        PageModel edit;
+        _db->write([&] {
+            const auto target = _db->pages().editTargetOf(u"long"_qs);
+            if (!target)
+                throw DatabaseError(u"no page"_qs);
+            edit.localKey = target->localKey;
+            edit.id = u"long"_qs;
+            edit.content = text;
+            edit.title = title;
+            edit.updated = DateTime::fromMicrosecondsSinceEpoch(++_clock, true);
+            edit.syncStatus = SyncItemStatus::updated;
+            if (!_db->pages().storeEdit(edit))
+                throw DatabaseError(u"not stored"_qs);
+        });
+        return edit;
+    }
+    void reopen()
+    {
+        closeInspector();
+        _db.reset();
+        _db = LocalDatabase::open(_dir->path());
+    }
+
+  private slots:
+    void init()
+    {
+        _dir = std::make_unique<QTemporaryDir>();
+        _db = LocalDatabase::open(_dir->path());
+    }
+    void cleanup()
+    {
+        closeInspector();
+        _db.reset();
+        _dir.reset();
+    }
+
+    void differences_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<pagetext::Difference>("expected");
+        const QString text = longText();
+        QTest::newRow("the same") << text << QString(text)
+                                  << pagetext::Difference{text.size(), 0, 0};
+        QTest::newRow("typed at the end")
+            << text << text + u"and"_qs << pagetext::Difference{text.size(), 0, 3};
+        QTest::newRow("typed at the start")
+            << text << u"So "_qs + text << pagetext::Difference{0, 0, 3};
+        QTest::newRow("a letter among the same letters")
+            << u"baaaab"_qs << u"baaaaab"_qs << pagetext::Difference{5, 0, 1};
+        for (const qsizetype at : {511, 512, 513, 1536, 20000}) {
+            QTest::addRow("replaced at %lld", (long long)at)
+                << text << QString(text).replace(at, 2, u"XYZ"_qs)
+                << pagetext::Difference{at, 2, 3};
+            QTest::addRow("deleted at %lld", (long long)at)
+                << text << QString(text).remove(at, 300) << pagetext::Difference{at, 300, 0};
+        }
+        QTest::newRow("from nothing") << QString() << u"words"_qs << pagetext::Difference{0, 0, 5};
+        QTest::newRow("to nothing") << u"words"_qs << QString() << pagetext::Difference{0, 5, 0};
+    }
+    void differences()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(pagetext::Difference, expected);
+        const pagetext::Difference d = pagetext::differenceOf(before, after);
+        QCOMPARE(d.at, expected.at);
+        QCOMPARE(d.removed, expected.removed);
+        QCOMPARE(d.inserted, expected.inserted);
+        QCOMPARE(applied(before, after, d), after);
+    }
+
+    // Saves of a long page leave its record as it was and add one small
+    // edit each; a read brings them into the record, and reads the last.
+    void savesOfALongPageAreEditsUntilRead()
+    {
+        const QString text = longText();
+        putLongPage(text);
+        const QString first = text + u"It was"_qs;
+        const QString second = QString(first).insert(1000, u"[a note]"_qs);
+        save(first);
+        save(second);
+        const PageModel last = save(QString(second).remove(20, 50), u"Chapter one"_qs);
+        QCOMPARE(recordText(), text);
+        QCOMPARE(storedEdits(), 3);
+
+        const auto read = _db->pages().getById(u"long"_qs);
+        QVERIFY(read);
+        QCOMPARE(read->content, last.content);
+        QCOMPARE(read->title, u"Chapter one"_qs);
+        QCOMPARE(read->updated->microsecondsSinceEpoch(), last.updated->microsecondsSinceEpoch());
+        QCOMPARE(read->syncStatus, SyncItemStatus::updated);
+        QCOMPARE(storedEdits(), 0);
+        QCOMPARE(recordText(), last.content);
+    }
+
+    // Every other statement on the pages sees the last save, whatever it
+    // asks of them: the words typed, the changed sync status, the new time.
+    void everyOtherStatementSeesTheLastSave_data()
+    {
+        QTest::addColumn<QString>("reader");
+        for (const char* reader :
+             {"search", "push list", "recent pages", "export", "acknowledgement",
+              "stale acknowledgement", "pull", "deletion", "reopened"})
+            QTest::newRow(reader) << QString::fromLatin1(reader);
+    }
+    void everyOtherStatementSeesTheLastSave()
+    {
+        QFETCH(QString, reader);
+        PageModel other;
+        other.id = u"other"_qs;
+        other.author = UserModel{.id = u"ann"_qs};
+        other.content = u"a short page"_qs;
+        other.updated = DateTime::fromMicrosecondsSinceEpoch(_clock, true);
+        _db->write([&] { _db->pages().put(other); });
+        const QString text = longText();
+        putLongPage(text);
+        save(text + u"zebra"_qs);
+        const PageModel last = save(text + u"zebra crossing"_qs);
+        QCOMPARE(storedEdits(), 2);
+
+        QString expected = last.content;
+        if (reader == u"search") {
+            const auto found = _db->pages().search(u"ann"_qs, u"crossing"_qs, 0, 10);
+            QCOMPARE(found.total, 1);
+            QCOMPARE(found.rows.first().content, last.content);
+        } else if (reader == u"push list") {
+            const auto pushed = _db->pages().withSyncStatus(u"ann"_qs, SyncItemStatus::updated);
+            QCOMPARE(pushed.size(), 1);
+            QCOMPARE(pushed.first().content, last.content);
+            QVERIFY(_db->pages().withSyncStatus(u"ann"_qs, SyncItemStatus::synced).isEmpty());
+        } else if (reader == u"recent pages") {
+            // Its record still has no time; the saves came after the other
+            // page's.
+            const auto recent = _db->pages().recent(u"ann"_qs);
+            QCOMPARE(recent.size(), 2);
+            QCOMPARE(recent.first().id, u"long"_qs);
+            QCOMPARE(recent.first().updated->microsecondsSinceEpoch(),
+                     last.updated->microsecondsSinceEpoch());
+        } else if (reader == u"export") {
+            const auto pages = _db->pages().livePagesOfStory(QString());
+            QVERIFY(std::any_of(pages.begin(), pages.end(),
+                                [&](const PageModel& p) { return p.content == last.content; }));
+        } else if (reader == u"acknowledgement" || reader == u"stale acknowledgement") {
+            const bool stale = reader == u"stale acknowledgement";
+            const QString pushed = stale ? text + u"zebra"_qs : last.content;
+            const bool marked = _db->write(
+                [&] { return _db->pages().markSyncedIfContentIs(*last.localKey, pushed); });
+            QCOMPARE(marked, !stale);
+            // The next save is still an edit of the acknowledged text.
+            const PageModel after = save(last.content + u"."_qs);
+            QCOMPARE(storedEdits(), 1);
+            expected = after.content;
+            QCOMPARE(_db->pages().getById(u"long"_qs)->syncStatus, SyncItemStatus::updated);
+        } else if (reader == u"pull") {
+            // Another machine's text replaces the record whole: the edits
+            // made before it do not come back over it, and the next save is
+            // stored against the pulled text.
+            PageModel pulled = *_db->pages().withoutContent(u"long"_qs);
+            pulled.content = u"Elsewhere, "_qs + text;
+            pulled.syncStatus = SyncItemStatus::synced;
+            _db->write([&] { _db->pages().put(pulled); });
+            QCOMPARE(storedEdits(), 0);
+            save(pulled.content + u"!"_qs);
+            save(pulled.content + u"!?"_qs);
+            QCOMPARE(storedEdits(), 1);
+            expected = pulled.content + u"!?"_qs;
+            reopen();
+        } else if (reader == u"deletion") {
+            QVERIFY(_db->write([&] { return _db->pages().deleteById(u"long"_qs); }));
+            QCOMPARE(storedEdits(), 0);
+            reopen();
+            QVERIFY(!_db->pages().getById(u"long"_qs));
+            return;
+        } else if (reader == u"reopened") {
+            reopen();
+            QCOMPARE(storedEdits(), 2);
+        }
+        const auto read = _db->pages().getById(u"long"_qs);
+        QVERIFY(read);
+        QCOMPARE(read->content.size(), expected.size());
+        QCOMPARE(read->content, expected);
+    }
+
+    // A save whose transaction fails is taken back with it, here too: the
+    // next save is an edit of the text the store still holds, not of the
+    // refused one. Read after a new start, which applies the stored edits
+    // one by one, the text is the last stored save's.
+    void aFailedSaveIsTakenBack_data()
+    {
+        QTest::addColumn<bool>("diskFull");
+        QTest::newRow("thrown in its transaction") << false;
+        QTest::newRow("disk full at the commit") << true;
+    }
+    void aFailedSaveIsTakenBack()
+    {
+        QFETCH(bool, diskFull);
+        using testsupport::RefusingVfs;
+        RefusingVfs& disk = RefusingVfs::install();
+        reopen();
+        const QString text = longText();
+        putLongPage(text);
+        const QString stored = text + u"kept"_qs;
+        save(stored);
+        const QString refused = QString(stored).insert(100, u"refused"_qs);
+        try {
+            if (diskFull) {
+                disk.setMode(RefusingVfs::Mode::full);
+                save(refused);
+            } else {
+                _db->write([&] {
+                    const auto target = _db->pages().editTargetOf(u"long"_qs);
+                    PageModel edit;
+                    edit.localKey = target->localKey;
+                    edit.content = refused;
+                    edit.syncStatus = SyncItemStatus::updated;
+                    QVERIFY(_db->pages().storeEdit(edit));
+                    throw std::runtime_error("the version could not be kept");
+                });
+            }
+            disk.setMode(RefusingVfs::Mode::pass);
+            QFAIL("the save was stored");
+        } catch (const std::exception&) {
+            disk.setMode(RefusingVfs::Mode::pass);
+        }
+        const QString last = QString(stored).insert(30000, u"typed after"_qs);
+        save(last);
+        reopen();
+        QCOMPARE(storedEdits(), 2);
+        QCOMPARE(_db->pages().getById(u"long"_qs)->content, last);
+    }
+
+    // The edits are brought into the record once there are many of them or
+    // they change much of the text: the table stays small however long the
+    // writer types without anything else reading the page.
+    void theEditsStayBounded()
+    {
+        const QString text = longText();
+        putLongPage(text);
+        QString typed = text;
+        qint64 most = 0;
+        for (int i = 0; i < PageTextLog::kMaxEdits + 20; ++i) {
+            typed += u"word "_qs;
+            save(typed);
+            most = std::max(most, storedEdits());
+        }
+        QCOMPARE(most, PageTextLog::kMaxEdits);
+        QVERIFY(storedEdits() < 30);
+        // A pasted chapter goes into the record whole at once.
+        typed += text;
+        save(typed);
+        QCOMPARE(storedEdits(), 0);
+        QCOMPARE(recordText(), typed);
+    }
+
+    // Edits a stopped program left are settled by the next start's first
+    // statement on the pages; one that does not fit the text before it (a
+    // damaged file) still keeps its words.
+    void editsLeftBehindAreSettled_data()
+    {
+        QTest::addColumn<bool>("damaged");
+        QTest::newRow("as stored") << false;
+        QTest::newRow("an edit out of the text") << true;
+    }
+    void editsLeftBehindAreSettled()
+    {
+        QFETCH(bool, damaged);
+        const QString text = longText();
+        putLongPage(text);
+        save(text + u"one"_qs);
+        save(text + u"one two"_qs);
+        QString expected = text + u"one two"_qs;
+        if (damaged) {
+            QSqlQuery q(inspector());
+            QVERIFY(q.exec(
+                uR"(INSERT INTO "PageTextEdit" ("page", "at", "removed", "inserted", "status",
+                    "title", "updated", "syncStatus")
+                    SELECT "localKey", 99999999, 5, ' three', 0, 'Chapter', 1, 2 FROM "Page"
+                    WHERE "id" = 'long')"_qs));
+            expected += u" three"_qs;
+        }
+        reopen();
+        QCOMPARE(_db->pages().count(), 1);
+        QCOMPARE(storedEdits(), 0);
+        QCOMPARE(recordText(), expected);
+        QCOMPARE(_db->pages().getById(u"long"_qs)->content, expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPageTextLog)
+#include "tst_page_text_log.moc"

@@ -33,6 +33,73 @@ int runWriter(const QString& folder)
     }
 }
 
+// The text of a long page after `step` saves: each save types a word at the
+// end, every fifth one also a word a little before.
+QString longPageAt(int step)
+{
+    QString text(40'000, u'p');
+    for (int i = 1; i <= step; ++i) {
+        text += QStringLiteral(" w%1").arg(i);
+        if (i % 5 == 0)
+            text.insert(text.size() - 12, QStringLiteral("s%1 ").arg(i));
+    }
+    return text;
+}
+
+// The child: saves a long page as the writing screen does, a save at a time,
+// and reports each step once its transaction has committed.
+int runPageWriter(const QString& folder)
+{
+    auto db = LocalDatabase::open(folder);
+    PageModel page;
+    page.id = u"long"_qs;
+    page.content = longPageAt(0);
+    db->write([&] { db->pages().put(page); });
+    db->pages().getById(page.id);
+    for (int step = 1;; ++step) {
+        db->write([&] {
+            PageModel edit;
+            edit.localKey = db->pages().editTargetOf(page.id)->localKey;
+            edit.content = longPageAt(step);
+            edit.syncStatus = SyncItemStatus::updated;
+            db->pages().storeEdit(edit);
+        });
+        std::printf("committed %d\n", step);
+        std::fflush(stdout);
+    }
+}
+
+// Starts the child with `mode`, lets it commit `count` steps, kills it
+// (SIGKILL: no clean-up of any kind) and answers the steps it reported.
+QStringList killedAfter(const char* mode, const QString& folder, int count)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(mode), folder});
+    if (!child.waitForStarted())
+        return {};
+    QStringList committed;
+    QByteArray pending;
+    const auto collect = [&] {
+        pending += child.readAllStandardOutput();
+        qsizetype nl;
+        while ((nl = pending.indexOf('\n')) >= 0) {
+            const QByteArray line = pending.left(nl);
+            pending.remove(0, nl + 1);
+            if (line.startsWith("committed "))
+                committed << QString::fromLatin1(line.mid(10));
+        }
+    };
+    while (committed.size() < count && child.state() == QProcess::Running) {
+        child.waitForReadyRead(5000);
+        collect();
+    }
+    child.kill();
+    child.waitForFinished(10000);
+    collect();
+    return committed;
+}
+
 } // namespace
 
 class TestCrashSafety : public QObject {
@@ -87,6 +154,31 @@ class TestCrashSafety : public QObject {
         // Each transaction is whole: no page without its twin.
         QCOMPARE(db->pages().count() % 2, 0);
     }
+
+    // A long page's saves are stored as what changed since the one before:
+    // killed among them, the next start reads the text of the last
+    // committed save (or of the one after it, committed before its report).
+    void killedWhileSavingALongPageKeepsItsLastSave()
+    {
+        QTemporaryDir dir;
+        const QStringList committed = killedAfter("--page-writer", dir.path(), 120);
+        QVERIFY2(committed.size() >= 120, "the writer did not get going");
+        const int last = committed.last().toInt();
+        auto db = LocalDatabase::open(dir.path());
+        {
+            // The saves since the page was stored are there as edits.
+            QSqlDatabase raw = QSqlDatabase::addDatabase(u"QSQLITE"_qs, u"edits"_qs);
+            raw.setDatabaseName(db->path());
+            QVERIFY(raw.open());
+            QSqlQuery q(raw);
+            QVERIFY(q.exec(u"SELECT COUNT(*) FROM \"PageTextEdit\""_qs) && q.next());
+            QVERIFY(q.value(0).toInt() >= last);
+        }
+        QSqlDatabase::removeDatabase(u"edits"_qs);
+        const QString read = db->pages().getById(u"long"_qs)->content;
+        QVERIFY2(read == longPageAt(last) || read == longPageAt(last + 1),
+                 qPrintable(read.right(60)));
+    }
 };
 
 int main(int argc, char** argv)
@@ -94,6 +186,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     if (argc >= 3 && std::strcmp(argv[1], "--writer") == 0)
         return runWriter(QString::fromLocal8Bit(argv[2]));
+    if (argc >= 3 && std::strcmp(argv[1], "--page-writer") == 0)
+        return runPageWriter(QString::fromLocal8Bit(argv[2]));
     TestCrashSafety test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -317,12 +317,22 @@ class TestSyncAgainstService : public QObject {
     }
 
     // Text typed while the acknowledgement is on its way is kept, stays
-    // changed and goes with the next push.
+    // changed and goes with the next push; on a long page too, whose later
+    // saves are stored as what changed.
+    void editDuringTheAcknowledgement_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::newRow("short page") << QString();
+        QTest::newRow("long page") << QString(40'000, u'w') + u'\n';
+    }
     void editDuringTheAcknowledgement()
     {
+        QFETCH(QString, before);
         auto s = running();
         QVERIFY(s);
-        QVERIFY(s->edit(stormId, QStringLiteral("pushed text")));
+        const QString pushed = before + QStringLiteral("pushed text");
+        const QString typed = before + QStringLiteral("pushed text, and more typed since");
+        QVERIFY(s->edit(stormId, pushed));
         // The acknowledgement is held until the connection's next reply.
         QVERIFY(_service.switchSyncReply("reorder", {{"event", "pushed"}}));
         const qsizetype pushes = sync("push").size();
@@ -330,19 +340,18 @@ class TestSyncAgainstService : public QObject {
         s->scheduler.tick();
         s->scheduler.tick();
         QVERIFY(waitForRecords("pushed", pushes + 1));
-        QCOMPARE(pushedContent(sync("push").last(), stormId), QStringLiteral("pushed text"));
+        QCOMPARE(pushedContent(sync("push").last(), stormId), pushed);
         QCOMPARE(s->currentLog()->status, SyncStatus::pushing);
 
-        QVERIFY(s->edit(stormId, QStringLiteral("pushed text, and more typed since")));
+        QVERIFY(s->edit(stormId, typed));
         // A pull of its own lets the held acknowledgement through.
         s->api.sync.pull(0, QStringLiteral("1.0.0"), s->userId);
         QVERIFY(s->waitForStatus(SyncStatus::finished, finished));
-        QCOMPARE(s->page(stormId)->content, QStringLiteral("pushed text, and more typed since"));
+        QCOMPARE(s->page(stormId)->content, typed);
         QCOMPARE(s->page(stormId)->syncStatus, SyncItemStatus::updated);
 
         QVERIFY(s->cycle());
-        QCOMPARE(pushedContent(sync("push").last(), stormId),
-                 QStringLiteral("pushed text, and more typed since"));
+        QCOMPARE(pushedContent(sync("push").last(), stormId), typed);
         QCOMPARE(s->page(stormId)->syncStatus, SyncItemStatus::synced);
     }
 
@@ -627,8 +636,12 @@ class TestSyncAgainstService : public QObject {
     void lostUpdate_data()
     {
         QTest::addColumn<bool>("aLast");
-        QTest::newRow("A's push held back, B's first") << true;
-        QTest::newRow("B's push held back, A's first") << false;
+        QTest::addColumn<QString>("before");
+        const QString longPage = QString(40'000, u'w') + u'\n';
+        QTest::newRow("A's push held back, B's first") << true << QString();
+        QTest::newRow("B's push held back, A's first") << false << QString();
+        QTest::newRow("long page, A's push held back") << true << longPage;
+        QTest::newRow("long page, B's push held back") << false << longPage;
     }
 
     // One synced page written on both machines: the late machine pulls, its
@@ -640,16 +653,20 @@ class TestSyncAgainstService : public QObject {
     void lostUpdate()
     {
         QFETCH(bool, aLast);
+        QFETCH(QString, before);
         auto a = running();
         QVERIFY(a);
         auto b = running();
         QVERIFY(b);
         LiveSyncStack& late = aLast ? *a : *b;
         LiveSyncStack& early = aLast ? *b : *a;
-        const QString lateText = QStringLiteral("the storm, as the late machine wrote it");
+        const QString lateText = before + QStringLiteral("the storm, as the late machine wrote it");
         const QString earlyText =
-            QStringLiteral("eight words the early machine typed and sent first");
+            before + QStringLiteral("eight words the early machine typed and sent first");
+        // Two saves each: a long page's second is stored as what changed.
+        QVERIFY(late.edit(stormId, before + QStringLiteral("the storm")));
         QVERIFY(late.edit(stormId, lateText));
+        QVERIFY(early.edit(stormId, before + QStringLiteral("eight words")));
         QVERIFY(early.edit(stormId, earlyText));
 
         // The late machine's push waits after its pull.

@@ -1,6 +1,7 @@
 #include "data/datasources/local/page_text_log.h"
 
 #include "core/utils/logger.h"
+#include "domain/core/errors.h"
 
 #include <algorithm>
 #include <cstring>
@@ -267,7 +268,13 @@ void PageTextLog::settleFromTable()
                 save.status = sql::integer32(row, 3);
                 save.title = sql::text(row, 4);
                 save.updated = sql::date(row, 5);
-                save.syncStatus = enumFromIndex<SyncItemStatus>(sql::integer(row, 6));
+                try {
+                    save.syncStatus = enumFromIndex<SyncItemStatus>(sql::integer(row, 6));
+                } catch (const RangeError&) {
+                    // Sent again rather than left out of every push.
+                    save.syncStatus = SyncItemStatus::updated;
+                    clamped = true;
+                }
             }
         }
         if (clamped)
@@ -299,6 +306,8 @@ void PageTextLog::markedSynced(qint64 localKey)
 void PageTextLog::forget()
 {
     _now.known.reset();
+    if (!inTransaction())
+        committedAlone();
 }
 
 std::optional<SyncItemStatus> PageTextLog::syncStatusOf(qint64 localKey) const

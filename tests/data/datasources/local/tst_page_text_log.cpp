@@ -346,8 +346,9 @@ class TestPageTextLog : public QObject {
     }
 
     // Edits a stopped program left are settled by the next start's first
-    // statement on the pages; one that does not fit the text before it (a
-    // damaged file) still keeps its words.
+    // statement on the pages; one that does not fit the text before it and
+    // names no sync status (a damaged file) still keeps its words, and the
+    // page is sent again.
     void editsLeftBehindAreSettled_data()
     {
         QTest::addColumn<bool>("damaged");
@@ -367,7 +368,7 @@ class TestPageTextLog : public QObject {
             QVERIFY(q.exec(
                 uR"(INSERT INTO "PageTextEdit" ("page", "at", "removed", "inserted", "status",
                     "title", "updated", "syncStatus")
-                    SELECT "localKey", 99999999, 5, ' three', 0, 'Chapter', 1, 2 FROM "Page"
+                    SELECT "localKey", 99999999, 5, ' three', 0, 'Chapter', 1, 9 FROM "Page"
                     WHERE "id" = 'long')"_qs));
             expected += u" three"_qs;
         }
@@ -375,7 +376,9 @@ class TestPageTextLog : public QObject {
         QCOMPARE(_db->pages().count(), 1);
         QCOMPARE(storedEdits(), 0);
         QCOMPARE(recordText(), expected);
-        QCOMPARE(_db->pages().getById(u"long"_qs)->content, expected);
+        const auto read = _db->pages().getById(u"long"_qs);
+        QCOMPARE(read->content, expected);
+        QCOMPARE(read->syncStatus, SyncItemStatus::updated);
     }
 };
 

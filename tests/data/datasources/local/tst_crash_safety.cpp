@@ -70,7 +70,8 @@ int runPageWriter(const QString& folder)
 }
 
 // Starts the child with `mode`, lets it commit `count` steps, kills it
-// (SIGKILL: no clean-up of any kind) and answers the steps it reported.
+// (SIGKILL: no clean-up of any kind) and answers the steps it reported; none
+// when it did not start or did not end.
 QStringList killedAfter(const char* mode, const QString& folder, int count)
 {
     QProcess child;
@@ -94,8 +95,9 @@ QStringList killedAfter(const char* mode, const QString& folder, int count)
         child.waitForReadyRead(5000);
         collect();
     }
-    child.kill();
-    child.waitForFinished(10000);
+    child.kill(); // SIGKILL: no clean-up of any kind
+    if (!child.waitForFinished(10000))
+        return {};
     collect();
     return committed;
 }
@@ -109,31 +111,8 @@ class TestCrashSafety : public QObject {
     void killedWriterLosesNoCommittedWrite()
     {
         QTemporaryDir dir;
-        QProcess writer;
-        writer.setProcessChannelMode(QProcess::SeparateChannels);
-        writer.start(QCoreApplication::applicationFilePath(), {u"--writer"_qs, dir.path()});
-        QVERIFY(writer.waitForStarted());
-
-        QStringList committed;
-        QByteArray pending;
-        const auto collect = [&] {
-            pending += writer.readAllStandardOutput();
-            qsizetype nl;
-            while ((nl = pending.indexOf('\n')) >= 0) {
-                const QByteArray line = pending.left(nl);
-                pending.remove(0, nl + 1);
-                if (line.startsWith("committed "))
-                    committed << QString::fromLatin1(line.mid(10));
-            }
-        };
-        while (committed.size() < 150 && writer.state() == QProcess::Running) {
-            writer.waitForReadyRead(5000);
-            collect();
-        }
+        const QStringList committed = killedAfter("--writer", dir.path(), 150);
         QVERIFY2(committed.size() >= 150, "the writer did not get going");
-        writer.kill(); // SIGKILL: no clean-up of any kind
-        QVERIFY(writer.waitForFinished(10000));
-        collect();
 
         auto db = LocalDatabase::open(dir.path());
         {

@@ -44,9 +44,17 @@ Difference differenceOf(const QString& before, const QString& after)
     if (before.isSharedWith(after))
         return {before.size(), 0, 0};
     const qsizetype shorter = std::min(before.size(), after.size());
-    const qsizetype prefix = commonPrefix(before.constData(), after.constData(), shorter);
-    const qsizetype suffix = commonSuffix(before.constData() + before.size(),
-                                          after.constData() + after.size(), shorter - prefix);
+    qsizetype prefix = commonPrefix(before.constData(), after.constData(), shorter);
+    // Neither edge may fall inside a surrogate pair: an edit that held half
+    // of one would not be text, and a file in UTF-8 stores a lone surrogate
+    // as U+FFFD, another character. The units at either edge are the same in
+    // both texts, so one look at the shared unit tells for both.
+    if (prefix > 0 && before.at(prefix - 1).isHighSurrogate())
+        --prefix;
+    qsizetype suffix = commonSuffix(before.constData() + before.size(),
+                                    after.constData() + after.size(), shorter - prefix);
+    if (suffix > 0 && before.at(before.size() - suffix).isLowSurrogate())
+        --suffix;
     return {prefix, before.size() - prefix - suffix, after.size() - prefix - suffix};
 }
 

@@ -131,6 +131,8 @@ namespace pagetext {
 
 // The difference between two texts as one replaced range: `at`, the units
 // `removed` from the old text there, and the units `inserted` from the new.
+// Its edges never fall inside a surrogate pair: the range holds whole
+// characters of both texts.
 struct Difference {
     qsizetype at = 0;
     qsizetype removed = 0;

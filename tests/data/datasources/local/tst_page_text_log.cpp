@@ -1,6 +1,7 @@
 #include "data/datasources/local/local_database.h"
 #include "data/datasources/local/page_text_log.h"
 #include "domain/core/errors.h"
+#include "support/early_database_files.h"
 #include "support/refusing_vfs.h"
 
 #include <QSqlQuery>
@@ -21,6 +22,15 @@ QString longText()
     for (int p = 0; text.size() < 3 * PageTextLog::kLongText; ++p)
         text += QString(199, QChar(u'a' + p % 26)) + u'\n';
     return text;
+}
+
+// The last units of a text, as "0061 D83D DE01 0062".
+QString lastUnits(const QString& text, qsizetype count)
+{
+    QStringList units;
+    for (const QChar unit : QStringView(text).last(std::min(count, text.size())))
+        units << QStringLiteral("%1").arg(unit.unicode(), 4, 16, QChar(u'0')).toUpper();
+    return units.join(u' ');
 }
 
 QString applied(const QString& before, const QString& after, const pagetext::Difference& d)
@@ -147,6 +157,37 @@ class TestPageTextLog : public QObject {
             QTest::addRow("deleted at %lld", (long long)at)
                 << text << QString(text).remove(at, 300) << pagetext::Difference{at, 300, 0};
         }
+        // A character outside the BMP replaced by one that shares a unit
+        // with it: the range takes both units of the pair, so that the edit
+        // stores a whole character. Around the block edges, from the start
+        // and from the end.
+        const struct {
+            const char* name;
+            QString from;
+            QString to;
+        } pairs[] = {
+            {"an emoji by one sharing its high surrogate", u"\U0001F600"_qs, u"\U0001F601"_qs},
+            {"an emoji by one sharing its low surrogate", u"\U0001F600"_qs, u"\U0001F400"_qs},
+            {"a CJK Extension B character by one sharing its high surrogate", u"\U00020000"_qs,
+             u"\U00020001"_qs},
+        };
+        for (const auto& pair : pairs) {
+            for (const qsizetype at : {510, 511, 512, 1023, 20000}) {
+                QTest::addRow("%s at %lld", pair.name, (long long)at)
+                    << QString(text).insert(at, pair.from) << QString(text).insert(at, pair.to)
+                    << pagetext::Difference{at, 2, 2};
+            }
+            for (const qsizetype fromEnd : {510, 511, 512, 513}) {
+                const qsizetype at = text.size() - fromEnd;
+                QTest::addRow("%s %lld units before the end", pair.name, (long long)fromEnd)
+                    << QString(text).insert(at, pair.from) << QString(text).insert(at, pair.to)
+                    << pagetext::Difference{at, 2, 2};
+            }
+        }
+        // Shared units on both sides: each edge moves out of its pair.
+        QTest::newRow("an emoji typed between two sharing its high surrogate")
+            << u"\U0001F600\U0001F601"_qs << u"\U0001F600\U0001F600\U0001F601"_qs
+            << pagetext::Difference{2, 0, 2};
         QTest::newRow("from nothing") << QString() << u"words"_qs << pagetext::Difference{0, 0, 5};
         QTest::newRow("to nothing") << u"words"_qs << QString() << pagetext::Difference{0, 5, 0};
     }
@@ -160,6 +201,44 @@ class TestPageTextLog : public QObject {
         QCOMPARE(d.removed, expected.removed);
         QCOMPARE(d.inserted, expected.inserted);
         QCOMPARE(applied(before, after, d), after);
+        const auto whole = [](QStringView units) {
+            return units.isEmpty() ||
+                   (!units.front().isLowSurrogate() && !units.back().isHighSurrogate());
+        };
+        QVERIFY(whole(QStringView(after).mid(d.at, d.inserted)));
+        QVERIFY(whole(QStringView(before).mid(d.at, d.removed)));
+    }
+
+    // An emoji replaced by one that shares its high surrogate, saved as an
+    // edit, reads back after a restart with every unit as typed, also from
+    // a file that an early build made in UTF-8 (where half a pair would be
+    // stored as U+FFFD).
+    void aCharacterOutsideTheBmpSurvivesARestart_data()
+    {
+        QTest::addColumn<bool>("utf8");
+        QTest::newRow("UTF-16 file") << false;
+        QTest::newRow("UTF-8 file") << true;
+    }
+    void aCharacterOutsideTheBmpSurvivesARestart()
+    {
+        QFETCH(bool, utf8);
+        if (utf8) {
+            _db.reset();
+            _dir = std::make_unique<QTemporaryDir>();
+            QVERIFY(testsupport::makeUtf8File(_dir->path()));
+            _db = LocalDatabase::open(_dir->path());
+            QCOMPARE(inspect(u"PRAGMA encoding"_qs).toString(), u"UTF-8"_qs);
+        }
+        const QString text = QString(40'000, u'a') + u"\U0001F600b"_qs;
+        putLongPage(text);
+        save(text);
+        const QString changed = QString(40'000, u'a') + u"\U0001F601b"_qs;
+        save(changed);
+        QCOMPARE(storedEdits(), 2);
+        reopen();
+        QCOMPARE(lastUnits(_db->pages().getById(u"long"_qs)->content, 4),
+                 u"0061 D83D DE01 0062"_qs);
+        QCOMPARE(recordText(), changed);
     }
 
     // Saves of a long page leave its record as it was and add one small

@@ -294,6 +294,19 @@ bool isEmpty(const QSqlDatabase& db)
     return pragmaValue(db, QStringLiteral("page_count")).toLongLong() == 0;
 }
 
+// Switching a new file to WAL writes its first page before any table is
+// made, so a first open that stopped in between (a kill, a power cut) left a
+// file that is not empty but still has no encoding of its own: the first
+// table fixes it.
+bool hasNoTable(const QSqlDatabase& db)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT NOT EXISTS (SELECT 1 FROM sqlite_master)")) || !q.next())
+        throw DatabaseError(
+            QStringLiteral("cannot read the local database: %1").arg(q.lastError().text()));
+    return q.value(0).toBool();
+}
+
 // Sets the page size of a file made with another one. A page size takes
 // effect only through a VACUUM, and never in WAL mode; the VACUUM rewrites
 // every row into the new pages.
@@ -333,11 +346,13 @@ void createSchema(const QSqlDatabase& db)
 void prepareFile(const QSqlDatabase& db, const QString& path, bool checkInFull)
 {
     checkBeforeUse(db, path, checkInFull);
-    if (isEmpty(db)) {
-        // Texts are QStrings, UTF-16: stored as such, they are read and
-        // written without transcoding (and CJK text takes two bytes a
-        // character, not three). Both take effect only before the first table.
+    // Texts are QStrings, UTF-16: stored as such, they are read and written
+    // without transcoding (and CJK text takes two bytes a character, not
+    // three). It takes effect only before the first table; a file made in
+    // UTF-8 by an early build stays so, and works as well.
+    if (hasNoTable(db))
         sql::execDirect(db, QStringLiteral("PRAGMA encoding = 'UTF-16le'"));
+    if (isEmpty(db)) {
         sql::execDirect(db, QStringLiteral("PRAGMA page_size = %1").arg(kPageSize));
     } else {
         convertPageSize(db);

@@ -1,6 +1,7 @@
 #include "data/datasources/local/key_value_store.h"
 #include "data/datasources/local/local_database.h"
 #include "domain/core/errors.h"
+#include "support/early_database_files.h"
 #include "support/refusing_vfs.h"
 
 #include <QFile>
@@ -343,6 +344,58 @@ class TestLocalDatabase : public QObject {
         QCOMPARE(n.title, u"kept"_qs);
         QVERIFY(!n.style);
         QCOMPARE(n.status, sql::kNullMarker32);
+    }
+
+    // A new file is made in UTF-16, also when its first open was stopped
+    // after the file was switched to WAL and before its tables were made; a
+    // file of an early build keeps the UTF-8 it was made in. Each stores and
+    // reads every unit of a text outside the BMP, put whole or saved as an
+    // edit of a long page.
+    void theFileKeepsOrGetsItsEncoding_data()
+    {
+        QTest::addColumn<QString>("left");
+        QTest::addColumn<QString>("encoding");
+        QTest::newRow("no file") << u"nothing"_qs << u"UTF-16le"_qs;
+        QTest::newRow("first open stopped before the tables")
+            << u"stopped first open"_qs << u"UTF-16le"_qs;
+        QTest::newRow("made in UTF-8 by an early build") << u"UTF-8 file"_qs << u"UTF-8"_qs;
+    }
+    void theFileKeepsOrGetsItsEncoding()
+    {
+        QFETCH(QString, left);
+        QFETCH(QString, encoding);
+        _db.reset();
+        QTemporaryDir dir;
+        if (left == u"stopped first open")
+            QVERIFY(testsupport::makeFileOfAStoppedFirstOpen(dir.path()));
+        else if (left == u"UTF-8 file")
+            QVERIFY(testsupport::makeUtf8File(dir.path()));
+        const QString shortText = u"雨 \U0001F600\U00020000 end"_qs;
+        const QString longText = QString(40'000, u'a') + u"\U0001F600b"_qs;
+        const QString edited = QString(40'000, u'a') + u"\U0001F601\U00020001b"_qs;
+        _db = LocalDatabase::open(dir.path());
+        QSqlQuery q(QSqlDatabase::database(connection()));
+        QVERIFY(q.exec(u"PRAGMA encoding"_qs) && q.next());
+        QCOMPARE(q.value(0).toString(), encoding);
+        q.finish();
+        PageModel page;
+        page.id = u"short"_qs;
+        page.content = shortText;
+        PageModel longPage;
+        longPage.id = u"long"_qs;
+        longPage.content = longText;
+        _db->write([&] {
+            _db->pages().put(page);
+            _db->pages().put(longPage);
+        });
+        longPage = *_db->pages().getById(u"long"_qs);
+        longPage.content = edited;
+        QVERIFY(_db->write([&] { return _db->pages().storeEdit(longPage); }));
+        _db.reset();
+        _db = LocalDatabase::open(dir.path());
+        QCOMPARE(_db->pages().getById(u"short"_qs)->content, shortText);
+        QCOMPARE(_db->pages().getById(u"long"_qs)->content, edited);
+        _db.reset();
     }
 
     // A file this program must not use is refused and left byte for byte as

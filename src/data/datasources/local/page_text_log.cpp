@@ -3,8 +3,11 @@
 #include "core/utils/logger.h"
 #include "domain/core/errors.h"
 
+#include <QStringDecoder>
+
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <sqlite3.h>
 
 namespace pagetext {
@@ -239,58 +242,209 @@ void PageTextLog::settle()
         committedAlone();
 }
 
-void PageTextLog::settleFromTable()
+namespace {
+
+// Whether no surrogate in `text` stands alone.
+bool isWholeText(QStringView text)
 {
-    QList<qint64> pages;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (text[i].isSurrogate())
+            return false;
+    }
+    return true;
+}
+
+// The words of an edit's text that is not stored as text (a damaged row), when
+// they can be read: a number's digits; a blob's bytes as UTF-8, or else as
+// UTF-16 in this file's order. NULL, or bytes that are neither, hold none.
+QString wordsOf(const sql::Row& row, int column)
+{
+    sqlite3_stmt* statement = row.statement();
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT:
+        return sql::text(row, column);
+    case SQLITE_BLOB: {
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(statement, column));
+        const QByteArray bytes =
+            QByteArray::fromRawData(data, sqlite3_column_bytes(statement, column));
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString asUtf8 = utf8.decode(bytes);
+        // UTF-16 bytes of Latin text are valid UTF-8 too, with a NUL every
+        // other byte: a writer's text has none.
+        if (!utf8.hasError() && !asUtf8.contains(QChar(0)))
+            return asUtf8;
+        QStringDecoder utf16(QStringDecoder::Utf16LE);
+        const QString asUtf16 = utf16.decode(bytes);
+        if (bytes.size() % 2 == 0 && !utf16.hasError() && isWholeText(asUtf16))
+            return asUtf16;
+        return {};
+    }
+    default:
+        return {};
+    }
+}
+
+bool isType(const sql::Row& row, int column, int type)
+{
+    return sqlite3_column_type(row.statement(), column) == type;
+}
+
+} // namespace
+
+QMap<qint64, QList<qint64>> PageTextLog::editsByPage()
+{
+    // Only one page has edits at a time, and they follow each other: an edit
+    // whose page is not named (a damaged row) is that page's, the one of
+    // the edit before it (or after it, when it comes first).
+    struct Row {
+        qint64 edit = 0;
+        std::optional<qint64> page;
+    };
+    QList<Row> rows;
     {
         sql::Reader::Run r(
-            reader(_pages, R"(SELECT DISTINCT "page" FROM "PageTextEdit" ORDER BY "page")"), {});
-        while (r.next())
-            pages.append(sql::integer(r.row(), 0));
-    }
-    for (const qint64 page : pages) {
-        Save save{.localKey = page};
-        {
-            sql::Reader::Run r(
-                reader(_record, R"(SELECT "content" FROM "Page" WHERE "localKey" = ?)"), {page});
-            if (!r.next())
-                continue;
-            save.content = sql::text(r.row(), 0);
+            reader(_pages, R"(SELECT "localKey", "page" FROM "PageTextEdit" ORDER BY "localKey")"),
+            {});
+        while (r.next()) {
+            const sql::Row row = r.row();
+            rows.append({sql::integer(row, 0), isType(row, 1, SQLITE_INTEGER)
+                                                   ? std::optional(sql::integer(row, 1))
+                                                   : std::nullopt});
         }
-        bool clamped = false;
-        {
-            sql::Reader::Run r(reader(_edits, R"(SELECT "at", "removed", "inserted", "status", )"
-                                              R"("title", "updated", "syncStatus" )"
-                                              R"(FROM "PageTextEdit" WHERE "page" = ? )"
-                                              R"(ORDER BY "localKey")"),
-                               {page});
-            while (r.next()) {
-                const sql::Row row = r.row();
-                // Every edit was made against the text before it; one that
-                // does not fit (a damaged file) still keeps its words.
-                const qint64 size = save.content.size();
-                const qint64 at = std::clamp<qint64>(sql::integer(row, 0), 0, size);
-                const qint64 removed = std::clamp<qint64>(sql::integer(row, 1), 0, size - at);
-                clamped = clamped || at != sql::integer(row, 0) || removed != sql::integer(row, 1);
-                save.content.replace(at, removed, sql::text(row, 2));
-                save.status = sql::integer32(row, 3);
-                save.title = sql::text(row, 4);
-                save.updated = sql::date(row, 5);
-                try {
-                    save.syncStatus = enumFromIndex<SyncItemStatus>(sql::integer(row, 6));
-                } catch (const RangeError&) {
-                    // Sent again rather than left out of every push.
-                    save.syncStatus = SyncItemStatus::updated;
-                    clamped = true;
-                }
+    }
+    const auto named =
+        std::find_if(rows.cbegin(), rows.cend(), [](const Row& row) { return row.page; });
+    std::optional<qint64> last = named != rows.cend() ? named->page : std::nullopt;
+    QMap<qint64, QList<qint64>> byPage;
+    for (const Row& row : rows) {
+        if (row.page)
+            last = row.page;
+        if (!last) {
+            Logger::error(QStringLiteral("local database: settling a page's edits: edit %1 "
+                                         "names no page, and no other edit does")
+                              .arg(row.edit),
+                          QStringLiteral("an edit of a page's text names no page"));
+            continue;
+        }
+        byPage[*last].append(row.edit);
+    }
+    return byPage;
+}
+
+std::optional<PageTextLog::Save> PageTextLog::withEdits(qint64 page, const QList<qint64>& edits,
+                                                        bool& reported)
+{
+    Save save{.localKey = page};
+    {
+        sql::Reader::Run r(reader(_record, R"(SELECT "content", "status", "title", "updated", )"
+                                           R"("syncStatus" FROM "Page" WHERE "localKey" = ?)"),
+                           {page});
+        if (!r.next()) {
+            Logger::error(QStringLiteral("local database: settling a page's edits: %1 edits of "
+                                         "page %2, which is not in the store, were dropped")
+                              .arg(edits.size())
+                              .arg(page),
+                          QStringLiteral("the edits of a page's text name no page"));
+            return std::nullopt;
+        }
+        const sql::Row row = r.row();
+        save.content = sql::text(row, 0);
+        save.status = sql::integer32(row, 1);
+        save.title = sql::text(row, 2);
+        save.updated = sql::date(row, 3);
+        if (!sql::isNull(row, 4)) {
+            try {
+                save.syncStatus = enumFromIndex<SyncItemStatus>(sql::integer(row, 4));
+            } catch (const RangeError&) {
+                save.syncStatus = SyncItemStatus::updated;
             }
         }
-        if (clamped)
-            Logger::error(
-                QStringLiteral("local database: settling a page's edits"),
-                QStringLiteral("an edit of a page's text did not fit the text before it"));
-        writeWhole(save);
     }
+    for (const qint64 edit : edits) {
+        sql::Reader::Run r(reader(_edits, R"(SELECT "at", "removed", "inserted", "status", )"
+                                          R"("title", "updated", "syncStatus", )"
+                                          R"(typeof("page") = 'integer' )"
+                                          R"(FROM "PageTextEdit" WHERE "localKey" = ?)"),
+                           {edit});
+        if (!r.next())
+            continue;
+        const sql::Row row = r.row();
+        // Every edit was made against the text before it. One whose fields
+        // do not fit (a damaged file) is not trusted beyond its words: they
+        // go in where it says, or at the end, and nothing is cut; the page
+        // keeps the properties it had, and is sent again.
+        const qint64 size = save.content.size();
+        QStringList unfit;
+        const qint64 at = sql::integer(row, 0);
+        const qint64 removed = sql::integer(row, 1);
+        const bool atFits = isType(row, 0, SQLITE_INTEGER) && at >= 0 && at <= size;
+        if (!atFits)
+            unfit << QStringLiteral("its place");
+        else if (!isType(row, 1, SQLITE_INTEGER) || removed < 0 || removed > size - at)
+            unfit << QStringLiteral("its removed count");
+        if (!isType(row, 2, SQLITE_TEXT))
+            unfit << QStringLiteral("its text");
+        const qint64 status = sql::integer(row, 3);
+        if (!isType(row, 3, SQLITE_INTEGER) || status < std::numeric_limits<int>::min() ||
+            status > std::numeric_limits<int>::max())
+            unfit << QStringLiteral("its status");
+        if (!isType(row, 4, SQLITE_TEXT))
+            unfit << QStringLiteral("its title");
+        if (!sql::isNull(row, 5) && !isType(row, 5, SQLITE_INTEGER))
+            unfit << QStringLiteral("its time");
+        std::optional<SyncItemStatus> syncStatus;
+        try {
+            if (isType(row, 6, SQLITE_INTEGER))
+                syncStatus = enumFromIndex<SyncItemStatus>(sql::integer(row, 6));
+        } catch (const RangeError&) {
+        }
+        if (!syncStatus)
+            unfit << QStringLiteral("its sync status");
+        if (sql::integer(row, 7) == 0)
+            unfit << QStringLiteral("its page");
+
+        if (unfit.isEmpty()) {
+            save.content.replace(at, removed, sql::text(row, 2));
+            save.status = int(status);
+            save.title = sql::text(row, 4);
+            save.updated = sql::date(row, 5);
+            save.syncStatus = *syncStatus;
+            continue;
+        }
+        const QString words = isType(row, 2, SQLITE_TEXT) ? sql::text(row, 2) : wordsOf(row, 2);
+        save.content.insert(atFits ? at : size, words);
+        if (save.syncStatus == SyncItemStatus::synced)
+            save.syncStatus = SyncItemStatus::updated;
+        // The settle takes the row away, so it is logged once; only the
+        // first of a settle is reported.
+        const QString line =
+            QStringLiteral("local database: settling a page's edits: edit %1 of page %2 did not "
+                           "fit (%3); its %4 units were kept and nothing was cut")
+                .arg(edit)
+                .arg(page)
+                .arg(unfit.join(QStringLiteral(", ")))
+                .arg(words.size());
+        if (reported) {
+            Logger::errorWithoutReport(line);
+        } else {
+            Logger::error(
+                line, QStringLiteral("an edit of a page's text did not fit the text before it"));
+            reported = true;
+        }
+    }
+    return save;
+}
+
+void PageTextLog::settleFromTable()
+{
+    bool reported = false;
+    const QMap<qint64, QList<qint64>> byPage = editsByPage();
+    for (auto it = byPage.begin(); it != byPage.end(); ++it)
+        if (const auto save = withEdits(it.key(), it.value(), reported))
+            writeWhole(*save);
 }
 
 void PageTextLog::learn(const Save& read)

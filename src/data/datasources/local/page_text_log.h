@@ -4,6 +4,8 @@
 #include "data/datasources/local/sql.h"
 #include "domain/core/enums.h"
 
+#include <QList>
+#include <QMap>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -107,6 +109,11 @@ class PageTextLog {
     bool inTransaction() const;
     bool tryAppend(const Save& save);
     void settleFromTable();
+    // The edits in the table by page, each page's in the order stored.
+    QMap<qint64, QList<qint64>> editsByPage();
+    // The record of `page` with `edits` applied; none when it has no record.
+    // `reported` tells whether a damaged edit was reported already.
+    std::optional<Save> withEdits(qint64 page, const QList<qint64>& edits, bool& reported);
     bool writeWhole(const Save& save);
     sql::Writer& writer(std::unique_ptr<sql::Writer>& slot, const char* statement);
     sql::Reader& reader(std::unique_ptr<sql::Reader>& slot, const char* statement);

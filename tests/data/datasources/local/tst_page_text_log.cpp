@@ -33,6 +33,26 @@ QString lastUnits(const QString& text, qsizetype count)
     return units.join(u' ');
 }
 
+QStringList* criticalLines = nullptr;
+
+void keepCritical(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type == QtCriticalMsg && criticalLines)
+        criticalLines->append(text);
+}
+
+// The critical lines logged while it lives.
+struct CriticalLines {
+    QStringList lines;
+    QtMessageHandler previous;
+    CriticalLines() : previous(qInstallMessageHandler(keepCritical)) { criticalLines = &lines; }
+    ~CriticalLines()
+    {
+        criticalLines = nullptr;
+        qInstallMessageHandler(previous);
+    }
+};
+
 QString applied(const QString& before, const QString& after, const pagetext::Difference& d)
 {
     return QString(before).replace(d.at, d.removed, after.mid(d.at, d.inserted));
@@ -458,6 +478,92 @@ class TestPageTextLog : public QObject {
         const auto read = _db->pages().getById(u"long"_qs);
         QCOMPARE(read->content, expected);
         QCOMPARE(read->syncStatus, SyncItemStatus::updated);
+    }
+
+    // An edit row whose fields do not fit, as a damaged file holds it (the
+    // table without its types and rules): its words are inserted where it
+    // says, or at the end, when they can be read; nothing is cut; the page
+    // keeps the properties it had before it, and the row is logged once.
+    // Each row would cut the last save's " one" if it were trusted.
+    void aDamagedEditKeepsEveryWord_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("at");
+        QTest::addColumn<QString>("removed");
+        QTest::addColumn<QString>("inserted");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("words");
+        const QString page = uR"((SELECT "localKey" FROM "Page" WHERE "id" = 'long'))"_qs;
+        const QString at = QString::number(longText().size());
+        // The properties of the row are not the page's (7, "Renamed").
+        QTest::newRow("its text a blob of UTF-8") << page << at << u"4"_qs << u"X'20E99BA8'"_qs
+                                                  << u"7"_qs << u"'Renamed'"_qs << u" 雨"_qs;
+        QTest::newRow("its text a blob of UTF-16") << page << at << u"4"_qs << u"X'2000E896'"_qs
+                                                   << u"7"_qs << u"'Renamed'"_qs << u" 雨"_qs;
+        QTest::newRow("its text an integer")
+            << page << at << u"4"_qs << u"1984"_qs << u"7"_qs << u"'Renamed'"_qs << u"1984"_qs;
+        QTest::newRow("its text NULL")
+            << page << at << u"4"_qs << u"NULL"_qs << u"7"_qs << u"'Renamed'"_qs << QString();
+        QTest::newRow("its page NULL") << u"NULL"_qs << at << u"4"_qs << u"' three'"_qs << u"7"_qs
+                                       << u"'Renamed'"_qs << u" three"_qs;
+        QTest::newRow("its status NULL") << page << at << u"4"_qs << u"' three'"_qs << u"NULL"_qs
+                                         << u"'Renamed'"_qs << u" three"_qs;
+        QTest::newRow("its title NULL")
+            << page << at << u"4"_qs << u"' three'"_qs << u"7"_qs << u"NULL"_qs << u" three"_qs;
+        QTest::newRow("a huge removed count")
+            << page << at << u"9223372036854775807"_qs << u"' three'"_qs << u"7"_qs
+            << u"'Renamed'"_qs << u" three"_qs;
+        QTest::newRow("its place past the end")
+            << page << u"99999999"_qs << u"4"_qs << u"' three'"_qs << u"7"_qs << u"'Renamed'"_qs
+            << u" three"_qs;
+    }
+    void aDamagedEditKeepsEveryWord()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, at);
+        QFETCH(QString, removed);
+        QFETCH(QString, inserted);
+        QFETCH(QString, status);
+        QFETCH(QString, title);
+        QFETCH(QString, words);
+        const QString text = longText();
+        putLongPage(text);
+        const PageModel last = save(text + u" one"_qs);
+        QString expected = text + u" one"_qs;
+        expected.insert(at.toLongLong() <= text.size() ? text.size() : expected.size(), words);
+        {
+            QSqlQuery q(inspector());
+            for (const QString& statement : {
+                     uR"(ALTER TABLE "PageTextEdit" RENAME TO "Sound")"_qs,
+                     uR"(CREATE TABLE "PageTextEdit" ("localKey" INTEGER PRIMARY KEY, "page",
+                         "at", "removed", "inserted", "status", "title", "updated",
+                         "syncStatus"))"_qs,
+                     uR"(INSERT INTO "PageTextEdit" SELECT * FROM "Sound")"_qs,
+                     uR"(DROP TABLE "Sound")"_qs,
+                     uR"(INSERT INTO "PageTextEdit" ("page", "at", "removed", "inserted",
+                         "status", "title", "updated", "syncStatus")
+                         VALUES (%1, %2, %3, %4, %5, %6, 1, 3))"_qs.arg(page, at, removed, inserted,
+                                                                        status, title),
+                 })
+                QVERIFY2(q.exec(statement), qPrintable(statement));
+        }
+        QCOMPARE(storedEdits(), 2);
+        CriticalLines logged;
+        reopen();
+        const auto read = _db->pages().getById(u"long"_qs);
+        QVERIFY(read);
+        QCOMPARE(read->content.size(), expected.size());
+        QCOMPARE(read->content, expected);
+        QCOMPARE(read->status, 0);
+        QCOMPARE(read->title, u"Chapter"_qs);
+        QCOMPARE(read->updated->microsecondsSinceEpoch(), last.updated->microsecondsSinceEpoch());
+        QCOMPARE(read->syncStatus, SyncItemStatus::updated);
+        QCOMPARE(storedEdits(), 0);
+        QCOMPARE(logged.lines.filter(u"did not fit"_qs).size(), 1);
+        reopen();
+        QCOMPARE(_db->pages().getById(u"long"_qs)->content, expected);
+        QCOMPARE(logged.lines.filter(u"did not fit"_qs).size(), 1);
     }
 };
 

@@ -672,9 +672,9 @@ void TestMarkdownRender::previewScrollsWithTheKeys()
     QVERIFY(dialog);
     QScrollBar* bar = dialog->findChild<QScrollArea*>()->verticalScrollBar();
     QTRY_VERIFY(bar->maximum() > 4 * bar->pageStep());
-    // Tab brings the keyboard to the text, as a writer would.
-    for (int i = 0; i < 4 && QApplication::focusWidget() != dialog->render(); ++i)
-        QTest::keyClick(window.windowHandle(), Qt::Key_Tab);
+    // The keyboard is on the text from the opening on, and Tab keeps it there.
+    QCOMPARE(QApplication::focusWidget(), dialog->render());
+    QTest::keyClick(window.windowHandle(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), dialog->render());
     const int start = from == u"top" ? 0 : from == u"bottom" ? bar->maximum() : bar->maximum() / 2;
     bar->setValue(start);

@@ -36,6 +36,12 @@ QString lengthRangeMessage(const MessageArgs& args)
 {
     return joinMessage({u"Length ", messageArg(args, 0), u"-", messageArg(args, 1)});
 }
+// The unit after a count shown on its own (the snapshot interval's field).
+QString minutes(const MessageArgs& args)
+{
+    return pluralFormOf(args.value(0)) == PluralForm::one ? QStringLiteral("minute")
+                                                          : QStringLiteral("minutes");
+}
 QString noItem(const MessageArgs& args)
 {
     return joinMessage({u"No ", messageArg(args, 0)});
@@ -255,14 +261,14 @@ constexpr MessageEntry kMessages[] = {
     {u"isShowRecentTags", u"Show recent tags"},
     {u"itemExist", itemExist},
     {u"itemNotExist", u"Item does not exist"},
-    {u"justNow", u"Just Now"},
+    {u"justNow", u"just now"},
     {u"keepItEmpty", u"Keep it empty"},
     {u"keyboadShortcuts", u"Shortcuts"},
     {u"keyboadSoundEffect", u"Keyboard Sound Effect"},
     {u"lanuage", u"Language"},
     {u"large", u"Large"},
     {u"lastSavedTime", u"Last saved time"},
-    {u"lastSyncTime", u"Last Sync Time:"},
+    {u"lastSyncTime", u"Last sync time: "},
     {u"latestVersion", u"Latest version"},
     {u"lengthRangeMessage", lengthRangeMessage},
     {u"link", u"Link"},
@@ -286,7 +292,7 @@ constexpr MessageEntry kMessages[] = {
     {u"microphonePermission", u"Microphone permission"},
     {u"minValueOne", u"Value must be greater than or equal to 1."},
     {u"minimize", u"Minimize"},
-    {u"minutes", u"Minutes"},
+    {u"minutes", minutes},
     {u"moreMenuName", u"More"},
     {u"move", u"Move"},
     {u"moveFail", u"Move failed"},

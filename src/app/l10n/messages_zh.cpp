@@ -33,6 +33,11 @@ QString lengthRangeMessage(const MessageArgs& args)
 {
     return joinMessage({u"长度为", messageArg(args, 0), u"-", messageArg(args, 1)});
 }
+// The unit after a count shown on its own: one form for every count.
+QString minutes(const MessageArgs&)
+{
+    return QStringLiteral("分钟");
+}
 QString noItem(const MessageArgs& args)
 {
     return joinMessage({u"还没有", messageArg(args, 0)});
@@ -283,7 +288,7 @@ constexpr MessageEntry kMessages[] = {
     {u"microphonePermission", u"Microphone permission"},
     {u"minValueOne", u"数值不能小于 1。"},
     {u"minimize", u"最小化"},
-    {u"minutes", u"分钟"},
+    {u"minutes", minutes},
     {u"moreMenuName", u"更多"},
     {u"move", u"Move"},
     {u"moveFail", u"Move fail"},

@@ -128,7 +128,6 @@ class UxLocalizations {
     Q_PROPERTY(QString medium READ medium)
     Q_PROPERTY(QString minimize READ minimize)
     Q_PROPERTY(QString minValueOne READ minValueOne)
-    Q_PROPERTY(QString minutes READ minutes)
     Q_PROPERTY(QString moreMenuName READ moreMenuName)
     Q_PROPERTY(QString no READ no)
     Q_PROPERTY(QString noAccount READ noAccount)
@@ -346,7 +345,6 @@ class UxLocalizations {
     QString medium() const { return text(u"medium"); }
     QString minimize() const { return text(u"minimize"); }
     QString minValueOne() const { return text(u"minValueOne"); }
-    QString minutes() const { return text(u"minutes"); }
     QString moreMenuName() const { return text(u"moreMenuName"); }
     QString no() const { return text(u"no"); }
     QString noAccount() const { return text(u"noAccount"); }
@@ -453,6 +451,9 @@ class UxLocalizations {
     QString editItem(const QString& name) const { return text(u"editItem", {name}); }
     // The allowed length of a title: always 1 to 100 ("长度为1-100" in Chinese).
     QString lengthRangeMessage() const { return text(u"lengthRangeMessage", {1, 100}); }
+    // The unit after a count of minutes shown apart from it ("minute" for 1 in
+    // English, "分钟" for any count in Chinese).
+    QString minutes(qint64 count) const { return text(u"minutes", {count}); }
 
   private:
     static QString text(std::u16string_view key, const MessageArgs& args = {});

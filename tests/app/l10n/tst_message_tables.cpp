@@ -76,7 +76,7 @@ class TestMessageTables : public QObject {
         QCOMPARE(QStringList((expected - actual).values()), QStringList());
 
         const QSet<QString> functionKeys(fixture.functionKeys.begin(), fixture.functionKeys.end());
-        QCOMPARE(functionKeys.size(), 14);
+        QCOMPARE(functionKeys.size(), 15);
         for (const MessageEntry& entry : tableFor(language).messages()) {
             const QString key = QString::fromUtf16(entry.key.data(), qsizetype(entry.key.size()));
             QVERIFY2((entry.function != nullptr) == functionKeys.contains(key), qPrintable(key));
@@ -206,6 +206,12 @@ class TestMessageTables : public QObject {
             {"storyCountMessage", 11, u"11个故事", u"11 stories"},
             {"storyCountMessage", std::numeric_limits<qulonglong>::max(),
              u"18446744073709551615个故事", u"18446744073709551615 stories"},
+            // The unit alone, after a count that a field shows.
+            {"minutes", 0, u"分钟", u"minutes"},
+            {"minutes", 1, u"分钟", u"minute"},
+            {"minutes", 2, u"分钟", u"minutes"},
+            {"minutes", 1.0, u"分钟", u"minute"},
+            {"minutes", 60, u"分钟", u"minutes"},
         };
         for (const auto& row : rows) {
             const QString count = row.count.toString() + u' ' + row.count.typeName();

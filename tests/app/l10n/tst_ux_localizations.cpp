@@ -16,7 +16,7 @@ const UxLocale zhCN{"zh", {}, "CN"};
 const UxLocale enUS{"en", {}, "US"};
 
 // The accessor's methods that take arguments; every other key is a property.
-const QStringList methodKeys{"addItem", "editItem", "lengthRangeMessage"};
+const QStringList methodKeys{"addItem", "editItem", "lengthRangeMessage", "minutes"};
 
 QString propertyText(const UxLocalizations& l10n, const QString& key)
 {
@@ -118,6 +118,8 @@ class TestUxLocalizations : public QObject {
                 expected = QString(*expected).replace(QStringLiteral("{name}"), name);
         } else if (key == u"lengthRangeMessage") {
             actual = l10n.lengthRangeMessage();
+        } else if (key == u"minutes") {
+            actual = l10n.minutes(2);
         } else {
             actual = propertyText(l10n, key);
         }

@@ -34,6 +34,7 @@
 #include <QAccessible>
 #include <QLabel>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -476,12 +477,17 @@ class TestSyncViews : public QObject {
         QTest::addColumn<bool>("fromState");
         QTest::addColumn<int>("elapsedSeconds");
         QTest::addColumn<bool>("justNow");
-        QTest::newRow("status 30 s ago") << true << 30 << true;
-        QTest::newRow("status 119 s ago") << true << 119 << true;
-        QTest::newRow("status 120 s ago") << true << 120 << false;
-        QTest::newRow("status 3 min ago") << true << 180 << false;
-        QTest::newRow("built 30 s ago") << false << 30 << true;
-        QTest::newRow("built 3 min ago") << false << 180 << false;
+        QTest::addColumn<QString>("locale");
+        const QString en = QStringLiteral("en_US");
+        const QString zh = QStringLiteral("zh_CN");
+        QTest::newRow("status 30 s ago") << true << 30 << true << en;
+        QTest::newRow("status 119 s ago") << true << 119 << true << en;
+        QTest::newRow("status 120 s ago") << true << 120 << false << en;
+        QTest::newRow("status 3 min ago") << true << 180 << false << en;
+        QTest::newRow("built 30 s ago") << false << 30 << true << en;
+        QTest::newRow("built 3 min ago") << false << 180 << false << en;
+        QTest::newRow("zh status 30 s ago") << true << 30 << true << zh;
+        QTest::newRow("zh status 3 min ago") << true << 180 << false << zh;
     }
     // The reference is the last status change, or the control's build when
     // the state has none.
@@ -490,9 +496,15 @@ class TestSyncViews : public QObject {
         QFETCH(bool, fromState);
         QFETCH(int, elapsedSeconds);
         QFETCH(bool, justNow);
+        QFETCH(QString, locale);
         ShellFixture* signedIn = onWriting();
         QVERIFY(signedIn);
         ShellFixture& shell = *signedIn;
+        const auto english = qScopeGuard([&shell] { toEnglish(shell); });
+        if (locale != u"en_US") {
+            shell.app.get<LocaleCubit>().changeLocale(locale);
+            QVERIFY(QTest::qWaitFor([] { return UxLocalizations().sync() != u"Sync"; }));
+        }
         const DateTime built = shell.clock.now();
         OwnButton own(shell);
         auto& harness = own.harness;
@@ -513,8 +525,12 @@ class TestSyncViews : public QObject {
             QCOMPARE(harness->cubit.state().lastSyncTime, reference);
         }
         shell.clock.advanceMs(left);
+        // A sentence in either language: a blank after the English colon, none
+        // after the Chinese one, whose width holds its own space.
+        const QString lead = locale == u"en_US" ? u"Last sync time: "_qs : u"上次同步时间："_qs;
         const QString expected =
-            u"Last Sync Time:"_qs + (justNow ? u"Just Now"_qs : Helper::formatDate(reference));
+            lead + (justNow ? (locale == u"en_US" ? u"just now"_qs : u"刚刚"_qs)
+                            : Helper::formatDate(reference));
         QTest::mouseClick(button.control(), Qt::LeftButton);
         StyledTooltip* tip = nullptr;
         QTRY_VERIFY((tip = shell.window()->findChild<StyledTooltip*>()));

@@ -835,6 +835,54 @@ class TestWritingRoute : public QObject {
         QTRY_COMPARE(shell.app.get<PageTreeBloc>().runningHandlers(), 0);
     }
 
+    // The keyboard goes round the whole window and nothing holds it: Shift+Tab
+    // from the text and Tab from every other control move on, and either way
+    // comes back to where it began, through the same controls.
+    void tabAndShiftTabGoRoundTheWindow()
+    {
+        ShellFixture shell;
+        WritingScreen* screen = signedInEditor(shell, _service);
+        QVERIFY(screen);
+        QTRY_COMPARE(shell.app.get<WritingBloc>().runningHandlers(), 0);
+        QTRY_COMPARE(shell.app.get<PageTreeBloc>().runningHandlers(), 0);
+        QWidget* text = screen->editor()->editor();
+        const auto named = [](const QWidget* widget) {
+            if (!widget)
+                return QStringLiteral("none");
+            return QStringLiteral("%1 %2 \"%3\"")
+                .arg(QString::fromLatin1(widget->metaObject()->className()),
+                     widget->objectName(), widget->accessibleName());
+        };
+        const auto press = [&shell](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+            QTest::keyClick(shell.window()->windowHandle(), key, modifiers);
+        };
+
+        QList<QWidget*> back{text};
+        for (int i = 0; i < 100; ++i) {
+            press(Qt::Key_Backtab, Qt::ShiftModifier);
+            QWidget* now = QApplication::focusWidget();
+            QVERIFY2(now && now->window() == shell.window(), qPrintable(named(back.last())));
+            QVERIFY2(now != back.last(), qPrintable(u"held by "_qs + named(now)));
+            if (now == text)
+                break;
+            QVERIFY2(!back.contains(now), qPrintable(u"a loop through "_qs + named(now)));
+            back << now;
+        }
+        QCOMPARE(QApplication::focusWidget(), text);
+        QVERIFY2(back.size() > 8, qPrintable(QString::number(back.size())));
+        QVERIFY(back.contains(shell.find<QTreeView>(QStringLiteral("pageTree"))));
+
+        // Forward from the last control before the text comes round again.
+        back.last()->setFocus(Qt::TabFocusReason);
+        for (qsizetype i = back.size() - 2; i >= 0; --i) {
+            QWidget* from = QApplication::focusWidget();
+            press(Qt::Key_Tab, Qt::NoModifier);
+            QVERIFY2(QApplication::focusWidget() == back[i],
+                     qPrintable(named(from) + u" -> "_qs + named(QApplication::focusWidget()) +
+                                u", not "_qs + named(back[i])));
+        }
+    }
+
     void theWorkspaceIsNamedForScreenReaders()
     {
         ShellFixture shell;

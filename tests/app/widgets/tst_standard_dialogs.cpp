@@ -1,7 +1,9 @@
 #include "host_window.h"
 
 #include "app/core/global/global.h"
+#include "app/widgets/buttons/hover_icon_button.h"
 #include "app/widgets/buttons/loading_text_button.h"
+#include "app/widgets/buttons/popup_menu.h"
 #include "app/widgets/dialog/confirm_dialog.h"
 #include "app/widgets/dialog/dialog_title.h"
 #include "app/widgets/dialog/download_sequence.h"
@@ -16,6 +18,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QVBoxLayout>
 
 namespace {
@@ -37,6 +40,31 @@ QWidget* titleForm(FormState* form)
                                                            : QString();
                }}));
     return box;
+}
+
+// Opens one of the kit's layers (or none, for a button of the window itself)
+// and gives the button that the row names.
+QAbstractButton* openWithButton(HostWindow& w, const QString& layer, const QString& button)
+{
+    if (layer == u"confirm")
+        StyledDialog::show(new ConfirmDialog("Confirm restore?", [] {}));
+    else if (layer == u"form")
+        StyledDialog::show(new FormDialog("Add story", new QLabel("Nothing to fill"), 300,
+                                          [](LoadingTextButton*) {}));
+    else if (layer == u"framed")
+        StyledDialog::show(new StyledDialog("History", new QLabel("No versions")));
+    if (layer == u"menu" || layer == u"window") {
+        auto* anchor = new HoverIconButton(Icons::Glyph::menu, w.window.get());
+        anchor->setObjectName(QStringLiteral("menuButton"));
+        anchor->move(100, 10);
+        anchor->show();
+        new PopupMenu(anchor, {{Icons::Glyph::exportFile, "Export", [] {}},
+                               {Icons::Glyph::history, "History", [] {}}});
+        if (layer == u"menu")
+            QTest::mouseClick(anchor, Qt::LeftButton);
+    }
+    QWidget* top = layer == u"window" ? w.window.get() : w.host->layers().back()->view();
+    return top->findChild<QAbstractButton*>(button);
 }
 
 } // namespace
@@ -337,6 +365,44 @@ class TestStandardDialogs : public QObject {
             QCOMPARE(form.value("title").toString(), title);
         if (openLayers)
             QCOMPARE(first->errorText(), UxLocalizations().requiredField());
+    }
+
+    // Return and keypad Enter press whichever button the keyboard is on, as in
+    // any Qt dialog, be it a text button, an icon button or a menu's chip.
+    void enterPressesTheFocusedButton_data()
+    {
+        QTest::addColumn<QString>("layer");
+        QTest::addColumn<QString>("button");
+        const struct {
+            const char* layer;
+            const char* button;
+        } rows[] = {{"confirm", "confirmButton"}, {"confirm", "cancelButton"},
+                    {"form", "cancelButton"},     {"form", "confirmButton"},
+                    {"framed", "dialogClose"},    {"menu", "popupMenuItem"},
+                    {"window", "menuButton"}};
+        for (const auto& row : rows) {
+            QTest::addRow("%s %s Return", row.layer, row.button) << row.layer << row.button;
+            QTest::addRow("%s %s Enter", row.layer, row.button) << row.layer << row.button;
+        }
+    }
+    void enterPressesTheFocusedButton()
+    {
+        QFETCH(QString, layer);
+        QFETCH(QString, button);
+        const bool keypad = QString::fromLatin1(QTest::currentDataTag()).endsWith(u"Enter");
+        HostWindow w;
+        QAbstractButton* target = openWithButton(w, layer, button);
+        QVERIFY(target);
+        // Reached with Tab, as a writer reaches it.
+        for (int i = 0; i < 8 && QApplication::focusWidget() != target; ++i)
+            w.pressKey(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), target);
+        QSignalSpy clicks(target, &QAbstractButton::clicked);
+        if (keypad)
+            w.pressKey(Qt::Key_Enter, Qt::KeypadModifier);
+        else
+            w.pressKey(Qt::Key_Return);
+        QCOMPARE(clicks.size(), 1);
     }
 
     void busyConfirmIgnoresFurtherPresses()

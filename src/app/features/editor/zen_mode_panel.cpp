@@ -171,12 +171,25 @@ ZenModePanel::ZenModePanel(Options options, QWidget* parent)
     });
     // A long page is laid out a piece at a time after it is set: a position
     // past the height known so far is reached once the height grows to it.
+    // The same while the column glides there: the glide heads for the place
+    // as far as it can be reached by now, and goes on from where it ends.
     QScrollBar* bar = field->verticalScrollBar();
     connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
-        if (_wantedScroll < 0 || _scroll.state() == QAbstractAnimation::Running)
+        if (_wantedScroll < 0)
             return;
+        if (_scroll.state() == QAbstractAnimation::Running) {
+            _scroll.setEndValue(std::min(_wantedScroll, maximum));
+            return;
+        }
         bar->setValue(std::min(_wantedScroll, maximum));
         if (_wantedScroll <= maximum)
+            _wantedScroll = -1;
+    });
+    connect(&_scroll, &QVariantAnimation::finished, this, [this, bar] {
+        if (_wantedScroll < 0)
+            return;
+        bar->setValue(std::min(_wantedScroll, bar->maximum()));
+        if (_wantedScroll <= bar->maximum())
             _wantedScroll = -1;
     });
     _applyTheme();

@@ -48,6 +48,9 @@ MarkdownPreviewDialog::MarkdownPreviewDialog(const QString& title, const QString
     column->addStretch(1);
 
     _scroll->setObjectName(u"markdownPreviewScroll"_qs);
+    // The text is the one stop of the keyboard here, and it scrolls the view
+    // with every key of a read-only text; the view itself knows only some.
+    _scroll->setFocusPolicy(Qt::NoFocus);
     _scroll->setFrameShape(QFrame::NoFrame);
     _scroll->setWidgetResizable(true);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -87,9 +90,12 @@ void MarkdownPreviewDialog::open(const QString& title, const QString& content,
                                  std::function<bool(const QUrl&)> openLink)
 {
     static QNetworkAccessManager* network = new QNetworkAccessManager(qApp);
-    StyledDialog::show(new MarkdownPreviewDialog(
+    auto* dialog = new MarkdownPreviewDialog(
         title, content, style, fontFamily,
-        MarkdownRender::Services{.network = network, .openLink = std::move(openLink)}));
+        MarkdownRender::Services{.network = network, .openLink = std::move(openLink)});
+    // The keys read on at once: Page Down, End and the others need no Tab first.
+    if (StyledDialog::show(dialog))
+        dialog->_render->setFocus(Qt::OtherFocusReason);
 }
 
 QSize MarkdownPreviewDialog::sizeHint() const

@@ -6,12 +6,15 @@
 #include "core/utils/fire_and_forget.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTextDocument>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -39,6 +42,39 @@ QImage rounded(const QImage& image)
     painter.setClipPath(clip);
     painter.drawImage(0, 0, scaled);
     return out;
+}
+
+// The keys with which a read-only text scrolls, as Qt's text views take them.
+std::optional<QAbstractSlider::SliderAction> scrollActionOf(QKeyEvent* event)
+{
+    if (event == QKeySequence::MoveToNextPage)
+        return QAbstractSlider::SliderPageStepAdd;
+    if (event == QKeySequence::MoveToPreviousPage)
+        return QAbstractSlider::SliderPageStepSub;
+    if (event == QKeySequence::MoveToStartOfDocument)
+        return QAbstractSlider::SliderToMinimum;
+    if (event == QKeySequence::MoveToEndOfDocument)
+        return QAbstractSlider::SliderToMaximum;
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    if (mods == Qt::NoModifier) {
+        switch (event->key()) {
+        case Qt::Key_Home:
+            return QAbstractSlider::SliderToMinimum;
+        case Qt::Key_End:
+            return QAbstractSlider::SliderToMaximum;
+        case Qt::Key_Up:
+            return QAbstractSlider::SliderSingleStepSub;
+        case Qt::Key_Down:
+            return QAbstractSlider::SliderSingleStepAdd;
+        case Qt::Key_Space:
+            return QAbstractSlider::SliderPageStepAdd;
+        default:
+            break;
+        }
+    }
+    if (mods == Qt::ShiftModifier && event->key() == Qt::Key_Space)
+        return QAbstractSlider::SliderPageStepSub;
+    return std::nullopt;
 }
 
 } // namespace
@@ -138,6 +174,23 @@ QSize MarkdownRender::sizeHint() const
 QSize MarkdownRender::minimumSizeHint() const
 {
     return {0, sizeHint().height()};
+}
+
+void MarkdownRender::keyPressEvent(QKeyEvent* event)
+{
+    // As tall as its text, the view has nothing of its own to scroll: the keys
+    // that scroll a read-only text move the scroll view that holds it.
+    QScrollBar* bar = nullptr;
+    for (QWidget* up = parentWidget(); up && !bar; up = up->parentWidget())
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(up))
+            bar = area->verticalScrollBar();
+    const std::optional<QAbstractSlider::SliderAction> action = scrollActionOf(event);
+    if (!bar || !action) {
+        QTextBrowser::keyPressEvent(event);
+        return;
+    }
+    bar->triggerAction(*action);
+    event->accept();
 }
 
 void MarkdownRender::resizeEvent(QResizeEvent* event)

@@ -53,6 +53,7 @@ class MarkdownRender : public QTextBrowser {
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     void _fitHeight();

@@ -5,9 +5,12 @@
 #include "app/widgets/dialog/styled_loading.h"
 #include "app/widgets/dialog/toast_layer.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QTextEdit>
 #include <QTimer>
 #include <QWidget>
@@ -49,6 +52,23 @@ bool takesTab(const QWidget* receiver)
     if (const auto* edit = qobject_cast<const QPlainTextEdit*>(receiver))
         return !edit->tabChangesFocus() && !edit->isReadOnly();
     return false;
+}
+
+// Return and Enter press the button that has the focus. A QPushButton does
+// that only as the "auto default" button of a QDialog, and our layers are no
+// QDialogs; other buttons (painted ones, tool buttons) never do. A
+// check box or a radio button keeps Qt's own way: Space toggles it, Return
+// goes on to the form around it.
+QAbstractButton* pressedByEnter(QWidget* receiver, const QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!enter || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return nullptr;
+    auto* button = qobject_cast<QAbstractButton*>(receiver);
+    if (!button || !button->hasFocus() || qobject_cast<QCheckBox*>(button) ||
+        qobject_cast<QRadioButton*>(button))
+        return nullptr;
+    return button;
 }
 
 } // namespace
@@ -307,7 +327,7 @@ bool DialogHost::handleKey(QWidget* receiver, QKeyEvent* event)
 {
     DialogLayer* top = topLayer();
     if (!top)
-        return false;
+        return pressButton(receiver, event);
     const bool plainEscape = event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier;
     if (event->type() == QEvent::ShortcutOverride) {
         // Escape belongs to the top layer while one is open, so no window
@@ -333,8 +353,7 @@ bool DialogHost::handleKey(QWidget* receiver, QKeyEvent* event)
         dismiss();
         return true;
     }
-    if (event->key() == Qt::Key_Tab && event->modifiers() == Qt::NoModifier &&
-        takesTab(receiver))
+    if (event->key() == Qt::Key_Tab && event->modifiers() == Qt::NoModifier && takesTab(receiver))
         return false; // a text field that writes its Tab keeps it
     if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) {
         const bool forward =
@@ -342,7 +361,21 @@ bool DialogHost::handleKey(QWidget* receiver, QKeyEvent* event)
         moveFocusWithin(top, forward);
         return true;
     }
-    return false;
+    return pressButton(receiver, event);
+}
+
+bool DialogHost::pressButton(QWidget* receiver, QKeyEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    QAbstractButton* button = pressedByEnter(receiver, event);
+    if (!button)
+        return false;
+    event->accept();
+    // A held key presses once: its repeats would answer the next dialog too.
+    if (button->isEnabled() && !event->isAutoRepeat())
+        button->click();
+    return true;
 }
 
 void DialogHost::moveFocusWithin(QWidget* layer, bool forward)

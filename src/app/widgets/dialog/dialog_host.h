@@ -80,6 +80,7 @@ class DialogHost : public QObject {
     void restack();
     void appearLoading();
     bool handleKey(QWidget* receiver, QKeyEvent* event);
+    bool pressButton(QWidget* receiver, QKeyEvent* event);
     void moveFocusWithin(QWidget* layer, bool forward);
     static void focusInto(QWidget* layer);
 

@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QScopeGuard>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -125,6 +126,8 @@ class TestMarkdownRender : public QObject {
     void linkOpener();
     void clicksOnLinks();
     void previewDialogThroughTheHost();
+    void previewScrollsWithTheKeys_data();
+    void previewScrollsWithTheKeys();
 };
 
 void TestMarkdownRender::rendering_data()
@@ -615,6 +618,74 @@ void TestMarkdownRender::previewDialogThroughTheHost()
     }
     QTest::keyClick(dialog->render(), Qt::Key_Escape);
     QTRY_COMPARE(host.layers().size(), 0);
+}
+
+void TestMarkdownRender::previewScrollsWithTheKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("from");
+    // "max" and "min": the ends; "+page", "-page", "+line", "-line": one step.
+    QTest::addColumn<QString>("move");
+    const int none = Qt::NoModifier;
+    QTest::newRow("Page Down") << int(Qt::Key_PageDown) << none << "top"
+                               << "+page";
+    QTest::newRow("Page Up") << int(Qt::Key_PageUp) << none << "middle"
+                             << "-page";
+    QTest::newRow("End") << int(Qt::Key_End) << none << "top"
+                         << "max";
+    QTest::newRow("Home") << int(Qt::Key_Home) << none << "bottom"
+                          << "min";
+    QTest::newRow("Ctrl+End") << int(Qt::Key_End) << int(Qt::ControlModifier) << "top"
+                              << "max";
+    QTest::newRow("Ctrl+Home") << int(Qt::Key_Home) << int(Qt::ControlModifier) << "bottom"
+                               << "min";
+    QTest::newRow("Down") << int(Qt::Key_Down) << none << "top"
+                          << "+line";
+    QTest::newRow("Up") << int(Qt::Key_Up) << none << "middle"
+                        << "-line";
+    QTest::newRow("Space") << int(Qt::Key_Space) << none << "top"
+                           << "+page";
+    QTest::newRow("Shift+Space") << int(Qt::Key_Space) << int(Qt::ShiftModifier) << "middle"
+                                 << "-page";
+}
+
+// The text is as tall as itself inside the dialog's scroll view: once the
+// keyboard is on it, the keys of a read-only text move that view.
+void TestMarkdownRender::previewScrollsWithTheKeys()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, from);
+    QFETCH(QString, move);
+    QWidget window;
+    window.resize(900, 640);
+    DialogHost host(&window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QStringList paragraphs;
+    for (int i = 0; i < 200; ++i)
+        paragraphs << u"Paragraph %1 of a long page."_qs.arg(i);
+    MarkdownPreviewDialog::open(u"Long"_qs, paragraphs.join(u"\n\n"), lightStyle(), u"system"_qs,
+                                [](const QUrl&) { return true; });
+    auto* dialog = window.findChild<MarkdownPreviewDialog*>();
+    QVERIFY(dialog);
+    QScrollBar* bar = dialog->findChild<QScrollArea*>()->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 4 * bar->pageStep());
+    // The keyboard is on the text from the opening on, and Tab keeps it there.
+    QCOMPARE(QApplication::focusWidget(), dialog->render());
+    QTest::keyClick(window.windowHandle(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), dialog->render());
+    const int start = from == u"top" ? 0 : from == u"bottom" ? bar->maximum() : bar->maximum() / 2;
+    bar->setValue(start);
+    const int expected = move == u"max"     ? bar->maximum()
+                         : move == u"min"   ? 0
+                         : move == u"+page" ? start + bar->pageStep()
+                         : move == u"-page" ? start - bar->pageStep()
+                         : move == u"+line" ? start + bar->singleStep()
+                                            : start - bar->singleStep();
+    QTest::keyClick(window.windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(bar->value(), expected);
 }
 
 QTEST_MAIN(TestMarkdownRender)

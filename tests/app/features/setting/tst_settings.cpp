@@ -233,6 +233,47 @@ class TestSettings : public QObject {
         QCOMPARE(dialog->snapshotIntervalField()->input()->text(), shown);
     }
 
+    // The unit after the count agrees with it, in either language, from the
+    // opening on and while a new count is typed.
+    void snapshotIntervalUnit_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("opened"); // the unit after the stored one minute
+        QTest::addColumn<QString>("unit");   // after the typed count
+        QTest::newRow("en 1") << "en_US" << "1" << "minute" << "minute";
+        QTest::newRow("en 2") << "en_US" << "2" << "minute" << "minutes";
+        QTest::newRow("en 10") << "en_US" << "10" << "minute" << "minutes";
+        QTest::newRow("en empty") << "en_US" << "" << "minute" << "minutes";
+        QTest::newRow("zh 1") << "zh_CN" << "1" << "分钟" << "分钟";
+        QTest::newRow("zh 2") << "zh_CN" << "2" << "分钟" << "分钟";
+    }
+    void snapshotIntervalUnit()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        QFETCH(QString, opened);
+        QFETCH(QString, unit);
+        auto shell = openWriting();
+        QVERIFY(shell);
+        shell->app.get<LocaleCubit>().changeLocale(locale);
+        QTRY_COMPARE(UxLocalizations().setting(),
+                     locale == u"zh_CN" ? QStringLiteral("设置") : QStringLiteral("Settings"));
+        storeSetting(*shell, DesktopSetting{.snapshotInterval = 60000});
+        SettingDialog* dialog = openDialog(*shell);
+        QVERIFY(dialog);
+        auto* suffix = dialog->snapshotIntervalField()->findChild<QLabel*>("suffixText");
+        QVERIFY(suffix);
+        QCOMPARE(dialog->snapshotIntervalField()->input()->text(), u"1"_qs);
+        QCOMPARE(suffix->text(), opened);
+        QLineEdit* input = dialog->snapshotIntervalField()->input();
+        input->setFocus();
+        input->selectAll();
+        QTest::keyClick(input, Qt::Key_Backspace);
+        QTest::keyClicks(input, typed);
+        QCOMPARE(suffix->text(), unit);
+    }
+
     // Enter takes the interval: stored, sent and confirmed; typing alone
     // changes nothing; a bad value shows why and stores nothing.
     void snapshotIntervalOnEnter_data()

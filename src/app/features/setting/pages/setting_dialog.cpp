@@ -219,14 +219,27 @@ QWidget* SettingDialog::_editorTab(const DesktopSetting& setting, bool hasSettin
          .validator = [](const QVariant& value) {
              return SettingChanges::snapshotIntervalError(value.toString());
          },
-         .suffixText = l10n.minutes(),
+         .suffixText = l10n.minutes(minutes),
          .numeric = true,
          .onSubmitted = [this](const QString&) { _submitSnapshotInterval(); },
          .width = 100},
         content);
     column->addWidget(_snapshotInterval, 0, Qt::AlignLeft);
+    // The unit agrees with the count as it is typed.
+    connect(_snapshotInterval->input(), &QLineEdit::textChanged, this,
+            &SettingDialog::_showMinutesUnit);
     column->addStretch(1);
     return page;
+}
+
+void SettingDialog::_showMinutesUnit()
+{
+    auto* suffix = _snapshotInterval->findChild<QLabel*>(QStringLiteral("suffixText"));
+    if (!suffix)
+        return;
+    bool whole = false;
+    const qint64 count = _snapshotInterval->input()->text().toLongLong(&whole);
+    suffix->setText(UxLocalizations().minutes(whole ? count : 0));
 }
 
 QWidget* SettingDialog::_systemTab(const Profile& profile)
@@ -413,8 +426,7 @@ void SettingDialog::_translate()
         caption->setText(l10n.snapshotInterval());
     _snapshotInterval->input()->setAccessibleName(l10n.snapshotInterval());
     _snapshotInterval->input()->setPlaceholderText(l10n.snapshotIntervalHelp());
-    if (auto* suffix = _snapshotInterval->findChild<QLabel*>(QStringLiteral("suffixText")))
-        suffix->setText(l10n.minutes());
+    _showMinutesUnit();
     // A message shown now is said again in the new language.
     if (FormFieldState* interval = _snapshotInterval->state(); interval->hasError())
         interval->validate();

@@ -56,6 +56,7 @@ class SettingDialog : public StyledDialog {
     QWidget* _accountTab();
     QWidget* _aboutTab();
     void _submitSnapshotInterval();
+    void _showMinutesUnit();
     // Signs out; while the store lacks some of the open page's text, only
     // once the writer agreed to lose it.
     QCoro::Task<void> _signOut(bool lossAgreed = false);

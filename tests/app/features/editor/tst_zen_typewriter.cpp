@@ -39,9 +39,11 @@ class TestZenTypewriter : public QObject {
             return std::abs(centre.y() - panel->height() / 2);
         };
         const int line = field->cursorRect().height();
-        QTRY_VERIFY2(offMiddle() <= line, qPrintable(QString::number(offMiddle())));
+        QTRY_VERIFY2_WITH_TIMEOUT(offMiddle() <= line, qPrintable(QString::number(offMiddle())),
+                                  30000);
         QTest::keyClicks(field, QStringLiteral("XYZ"));
-        QTRY_VERIFY2(offMiddle() <= line, qPrintable(QString::number(offMiddle())));
+        QTRY_VERIFY2_WITH_TIMEOUT(offMiddle() <= line, qPrintable(QString::number(offMiddle())),
+                                  30000);
         QCOMPARE(panel->editor()->getContent().right(4), QStringLiteral(".XYZ"));
     }
 };

@@ -143,6 +143,7 @@ class UxLocalizations {
     Q_PROPERTY(QString office READ office)
     Q_PROPERTY(QString offline READ offline)
     Q_PROPERTY(QString on READ on)
+    Q_PROPERTY(QString openPageDeletedElsewhere READ openPageDeletedElsewhere)
     Q_PROPERTY(QString page READ page)
     Q_PROPERTY(QString pageOnDemandDescription READ pageOnDemandDescription)
     Q_PROPERTY(QString pageTitleName READ pageTitleName)
@@ -170,6 +171,7 @@ class UxLocalizations {
     Q_PROPERTY(QString sessionEnded READ sessionEnded)
     Q_PROPERTY(QString setting READ setting)
     Q_PROPERTY(QString showPassword READ showPassword)
+    Q_PROPERTY(QString shownTextReplacedElsewhere READ shownTextReplacedElsewhere)
     Q_PROPERTY(QString signUp READ signUp)
     Q_PROPERTY(QString small READ small)
     Q_PROPERTY(QString snapshotInterval READ snapshotInterval)
@@ -360,6 +362,7 @@ class UxLocalizations {
     QString office() const { return text(u"office"); }
     QString offline() const { return text(u"offline"); }
     QString on() const { return text(u"on"); }
+    QString openPageDeletedElsewhere() const { return text(u"openPageDeletedElsewhere"); }
     QString page() const { return text(u"page"); }
     QString pageOnDemandDescription() const { return text(u"pageOnDemandDescription"); }
     QString pageTitleName() const { return text(u"pageTitleName"); }
@@ -387,6 +390,7 @@ class UxLocalizations {
     QString sessionEnded() const { return text(u"sessionEnded"); }
     QString setting() const { return text(u"setting"); }
     QString showPassword() const { return text(u"showPassword"); }
+    QString shownTextReplacedElsewhere() const { return text(u"shownTextReplacedElsewhere"); }
     QString signUp() const { return text(u"signUp"); }
     QString small() const { return text(u"small"); }
     QString snapshotInterval() const { return text(u"snapshotInterval"); }

@@ -40,6 +40,8 @@
 #include "data/datasources/local/local_database.h"
 #include "app/widgets/dialog/confirm_dialog.h"
 #include "support/refusing_vfs.h"
+#include "domain/usecases/sync/live_sync_stack.h"
+#include "support/gate.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -67,6 +69,7 @@
 #include <cmath>
 
 using testsupport::FakeScheduler;
+using testsupport::LiveSyncStack;
 using testsupport::StandInService;
 
 namespace {
@@ -125,6 +128,15 @@ QString servedContent(const StandInService& service, const QString& pageId)
         if (page.toObject().value(QStringLiteral("_id")).toString() == pageId)
             return page.toObject().value(QStringLiteral("content")).toString();
     return {};
+}
+
+// How many of the toasts shown had this text.
+int shown(const QSignalSpy& toasts, const QString& text)
+{
+    int count = 0;
+    for (const QList<QVariant>& toast : toasts)
+        count += toast.first().toString() == text ? 1 : 0;
+    return count;
 }
 
 // One run of the program in a working folder of its own, its sync ticking
@@ -208,6 +220,16 @@ struct Machine {
             click(screen->bodyButton());
         return QTest::qWaitFor(
             [&] { return screen->bodyState() == u"editor" && screen->editor(); });
+    }
+
+    // The texts of the page's versions on this machine.
+    QStringList versionTexts(const QString& pageId)
+    {
+        QStringList texts;
+        for (const PageVersionModel& v :
+             shell.app.get<LocalDatabase>().pageVersions().ofPage(pageId))
+            texts << v.content;
+        return texts;
     }
 
     // Ticks the schedule whenever no reply is awaited, until `done` holds:
@@ -1100,6 +1122,156 @@ class TestWritingRoute : public QObject {
             [&] { return other.writing()->editor()->getContent() == before + typed; }));
         QTRY_COMPARE(other.shell.app.get<WritingBloc>().runningHandlers(), 0);
         QTRY_COMPARE(other.shell.app.get<PageTreeBloc>().runningHandlers(), 0);
+    }
+
+    void twoMachinesTypeInOnePage_data()
+    {
+        QTest::addColumn<bool>("otherLast");
+        QTest::newRow("the other machine's push lands last") << true;
+        QTest::newRow("this machine's push lands last") << false;
+    }
+
+    // The open page typed on this machine, in the window, and on another
+    // one whose data layer runs beside it: each pulls before the other's
+    // push, and the push that lands last wins on the account. The machine
+    // whose sent words go from its screen says so, once, and names where
+    // they are; the other says nothing. Every word is in the page or in the
+    // versions of the machine that typed it.
+    void twoMachinesTypeInOnePage()
+    {
+        QFETCH(bool, otherLast);
+        const QString typed = QStringLiteral(" alpha bravo");
+        const QString otherTyped = QStringLiteral(" charlie delta");
+        Machine here;
+        QVERIFY(here.open());
+        QVERIFY(here.signInAndFirstSync());
+        QVERIFY(here.openPage(kArrival));
+        const QString before = here.writing()->editor()->getContent();
+        auto& sync = here.shell.app.get<SyncCubit>();
+        QVERIFY(here.syncUntil([&] { return sync.state().status == SyncStatus::finished; }));
+        QSignalSpy toasts(here.shell.dialogs(), &DialogHost::toastShown);
+
+        QTemporaryDir folder;
+        LiveSyncStack other(folder.filePath(QStringLiteral("other")), _service.appSettings());
+        QVERIFY(other.signIn(StandInService::demoUsername(), StandInService::demoPassword()));
+        QVERIFY(other.runFirstSync());
+        QVERIFY(other.startSchedule());
+        QVERIFY(other.waitForStatus(SyncStatus::finished, 0));
+        QVERIFY(other.edit(kArrival, before + otherTyped));
+
+        // The machine whose push lands last pulls first and waits before it
+        // pushes.
+        testsupport::Gate network;
+        network.closed = true;
+        const auto held = [&network](int ms) -> QCoro::Task<void> {
+            if (ms == ScheduleSyncUseCase::kStepWaitMs)
+                co_await network.pass();
+        };
+        const auto noWait = [](int) -> QCoro::Task<void> { co_return; };
+        auto& schedule = here.shell.app.get<ScheduleSyncUseCase>();
+        QTextEdit* body = here.writing()->editor()->editor();
+        const auto typeHere = [&] {
+            body->setFocus();
+            QTest::keyClick(body, Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClicks(body, typed);
+        };
+        if (otherLast) {
+            other.schedule.setWait(held);
+            const int readyToPush = other.seen(SyncStatus::readyToPush);
+            other.scheduler.tick(2);
+            QVERIFY(other.waitForStatus(SyncStatus::readyToPush, readyToPush));
+            QVERIFY(QTest::qWaitFor([&] { return network.waiting() == 1; }, 20000));
+            typeHere();
+            QVERIFY(here.syncUntil(
+                [&] { return servedContent(_service, kArrival) == before + typed; }));
+            const int finished = other.seen(SyncStatus::finished);
+            network.open();
+            other.schedule.setWait(noWait);
+            QVERIFY(other.waitForStatus(SyncStatus::finished, finished));
+            QCOMPARE(servedContent(_service, kArrival), before + otherTyped);
+        } else {
+            typeHere();
+            schedule.setWait(held);
+            QVERIFY(here.syncUntil([&] { return network.waiting() == 1; }));
+            QVERIFY(other.cycle());
+            QCOMPARE(servedContent(_service, kArrival), before + otherTyped);
+            network.open();
+            schedule.setWait(noWait);
+            QVERIFY(here.syncUntil(
+                [&] { return servedContent(_service, kArrival) == before + typed; }));
+        }
+        const QString winner = before + (otherLast ? otherTyped : typed);
+        QVERIFY(here.syncUntil([&] {
+            return here.writing()->editor()->getContent() == winner &&
+                   sync.state().status == SyncStatus::finished;
+        }));
+        QVERIFY(other.cycle());
+        QCOMPARE(other.page(kArrival)->content, winner);
+
+        QTRY_COMPARE(here.shell.app.get<WritingBloc>().runningHandlers(), 0);
+        QTRY_COMPARE(shown(toasts, UxLocalizations().shownTextReplacedElsewhere()),
+                     otherLast ? 1 : 0);
+        if (otherLast)
+            QVERIFY(here.versionTexts(kArrival).contains(before + typed));
+        else
+            QVERIFY(other.versionTexts(kArrival).contains(before + otherTyped));
+        QTRY_COMPARE(here.shell.app.get<WritingBloc>().runningHandlers(), 0);
+        QTRY_COMPARE(here.shell.app.get<PageTreeBloc>().runningHandlers(), 0);
+    }
+
+    void theOpenPageDeletedOnTheOtherMachine_data()
+    {
+        QTest::addColumn<bool>("sentFirst");
+        QTest::newRow("deleted after this machine's words reached the account") << true;
+        QTest::newRow("deleted before this machine's words reached the account") << false;
+    }
+
+    // The open page deleted on another machine, either side of this
+    // machine's push: its editor closes, the writer is told, and the page
+    // in this machine's recycle bin holds every word typed into it.
+    void theOpenPageDeletedOnTheOtherMachine()
+    {
+        QFETCH(bool, sentFirst);
+        const QString typed = QStringLiteral(" alpha");
+        const QString typedLater = QStringLiteral(" bravo");
+        Machine here;
+        QVERIFY(here.open());
+        QVERIFY(here.signInAndFirstSync());
+        QVERIFY(here.openPage(kArrival));
+        const QString before = here.writing()->editor()->getContent();
+        auto& sync = here.shell.app.get<SyncCubit>();
+        QVERIFY(here.syncUntil([&] { return sync.state().status == SyncStatus::finished; }));
+        QSignalSpy toasts(here.shell.dialogs(), &DialogHost::toastShown);
+
+        QTemporaryDir folder;
+        LiveSyncStack other(folder.filePath(QStringLiteral("other")), _service.appSettings());
+        QVERIFY(other.signIn(StandInService::demoUsername(), StandInService::demoPassword()));
+        QVERIFY(other.runFirstSync());
+        QVERIFY(other.startSchedule());
+        QVERIFY(other.waitForStatus(SyncStatus::finished, 0));
+
+        QTextEdit* body = here.writing()->editor()->editor();
+        body->setFocus();
+        QTest::keyClick(body, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(body, typed);
+        if (sentFirst) {
+            QVERIFY(here.syncUntil(
+                [&] { return servedContent(_service, kArrival) == before + typed; }));
+            QVERIFY(other.cycle());
+        }
+        QVERIFY(testsupport::waitFor(other.pages.delete_(kArrival, true)).success);
+        QVERIFY(other.cycle());
+        QTest::keyClicks(body, typedLater);
+        QVERIFY(here.syncUntil([&] { return here.writing()->bodyState() == u"empty"; }));
+
+        QTRY_COMPARE(here.shell.app.get<WritingBloc>().runningHandlers(), 0);
+        const std::optional<PageModel> binned =
+            here.shell.app.get<LocalDatabase>().pages().getById(kArrival);
+        QVERIFY(binned);
+        QCOMPARE(binned->status, -1);
+        QCOMPARE(binned->content, before + typed + typedLater);
+        QTRY_COMPARE(shown(toasts, UxLocalizations().openPageDeletedElsewhere()), 1);
+        QTRY_COMPARE(here.shell.app.get<PageTreeBloc>().runningHandlers(), 0);
     }
 
     // An image on the clipboard, pasted with Ctrl+V in the running window,

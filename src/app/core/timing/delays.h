@@ -17,6 +17,9 @@ QCoro::Task<void> wait(int milliseconds);
 
 // Add each fixed wait here, named for what waits.
 inline constexpr int toastVisibleMs = 2000;
+// A toast of a sentence or two that the writer must take in (where a text
+// that left the page went) stays this long.
+inline constexpr int toastToReadMs = 8000;
 // Between one toast fading out and the next one showing.
 inline constexpr int toastGapMs = 100;
 // The writing screen's placeholder before a loaded or downloaded page shows.

@@ -269,9 +269,9 @@ bool DialogHost::isLoadingShown() const
     return _loading && _loading->isVisible();
 }
 
-void DialogHost::showToast(const QString& message, ToastType type)
+void DialogHost::showToast(const QString& message, ToastType type, int visibleMs)
 {
-    _toasts->enqueue(message, type);
+    _toasts->enqueue(message, type, visibleMs);
     restack();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/timing/delays.h"
 #include "app/widgets/dialog/dialog_options.h"
 #include "app/widgets/dialog/toast_type.h"
 
@@ -58,7 +59,7 @@ class DialogHost : public QObject {
     // Turns the loading text into the card shown; the default makes a StyledLoading.
     void setLoadingBuilder(std::function<QWidget*(const QString&)> builder);
 
-    void showToast(const QString& message, ToastType type);
+    void showToast(const QString& message, ToastType type, int visibleMs = Delays::toastVisibleMs);
 
     // Navigation: the route current now, and a popped route whose dialogs at
     // the top of the stack close with it.

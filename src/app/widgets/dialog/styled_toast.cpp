@@ -19,10 +19,10 @@ ShadowPainter::Shadow toastShadow()
     return {CurrentTheme::tokens().shadow, 10, -15, QPointF(10, 10)};
 }
 
-void queue(const QString& message, ToastType type)
+void queue(const QString& message, ToastType type, int visibleMs = Delays::toastVisibleMs)
 {
     if (DialogHost* host = DialogHost::instance())
-        host->showToast(message, type);
+        host->showToast(message, type, visibleMs);
 }
 
 } // namespace
@@ -49,9 +49,9 @@ void StyledToast::fail(const QString& message)
     queue(message, ToastType::fail);
 }
 
-void StyledToast::info(const QString& message)
+void StyledToast::info(const QString& message, int visibleMs)
 {
-    queue(message, ToastType::info);
+    queue(message, ToastType::info, visibleMs);
 }
 
 void StyledToast::notify(ToastType type, const QString& message)

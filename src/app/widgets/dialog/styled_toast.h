@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/timing/delays.h"
 #include "app/widgets/dialog/toast_type.h"
 
 #include <QWidget>
@@ -14,7 +15,7 @@ class StyledToast : public QWidget {
 
     static void success(const QString& message);
     static void fail(const QString& message);
-    static void info(const QString& message);
+    static void info(const QString& message, int visibleMs = Delays::toastVisibleMs);
     static void notify(ToastType type, const QString& message);
 
     const QString& message() const { return _message; }

@@ -22,9 +22,9 @@ ToastLayer::ToastLayer(QWidget* window) : QWidget(window)
     });
 }
 
-void ToastLayer::enqueue(const QString& message, ToastType type)
+void ToastLayer::enqueue(const QString& message, ToastType type, int visibleMs)
 {
-    _queue.enqueue({message, type});
+    _queue.enqueue({message, type, visibleMs});
     if (!_busy) {
         _busy = true;
         // Shown from the event loop, so that a burst of calls queues in order.
@@ -56,8 +56,8 @@ void ToastLayer::showNext()
         _current->setOpacity(0);
         _fade.start();
     }
-    // The two seconds count from the showing, the fade-in included.
-    QTimer::singleShot(Delays::scaled(Delays::toastVisibleMs), this, &ToastLayer::fadeOut);
+    // The time shown counts from the showing, the fade-in included.
+    QTimer::singleShot(Delays::scaled(entry.visibleMs), this, &ToastLayer::fadeOut);
 }
 
 void ToastLayer::fadeOut()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/timing/delays.h"
 #include "app/widgets/dialog/toast_type.h"
 
 #include <QPointer>
@@ -17,7 +18,8 @@ class ToastLayer : public QWidget {
   public:
     explicit ToastLayer(QWidget* window);
 
-    void enqueue(const QString& message, ToastType type);
+    // Shows the message for `visibleMs` of the delay table (scaled).
+    void enqueue(const QString& message, ToastType type, int visibleMs = Delays::toastVisibleMs);
     StyledToast* current() const { return _current; }
     qsizetype waiting() const { return _queue.size(); }
 
@@ -35,6 +37,7 @@ class ToastLayer : public QWidget {
     struct Entry {
         QString message;
         ToastType type;
+        int visibleMs;
     };
     QQueue<Entry> _queue;
     QPointer<StyledToast> _current;

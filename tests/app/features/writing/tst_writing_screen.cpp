@@ -171,6 +171,10 @@ class TestWritingScreen : public QObject {
     void keysTypedRightAfterAReloadLandWhereTheyWent();
     void aSyncThatChangedNoTextKeepsTheEditor();
     void unsentTextKeptAsVersionIsToldOnce();
+    void aPullThatTakesAwayShownTextIsTold_data();
+    void aPullThatTakesAwayShownTextIsTold();
+    void anOpenPageDeletedElsewhereClosesAndKeepsItsText_data();
+    void anOpenPageDeletedElsewhereClosesAndKeepsItsText();
     void aBlankLineTypedAtTheEndIsStored_data();
     void aBlankLineTypedAtTheEndIsStored();
     void typingIsStoredOnceItPauses();
@@ -507,7 +511,8 @@ void TestWritingScreen::aSyncReloadsTheOpenPage()
     QCOMPARE(s.screen->titleField()->text(), u"A from the account");
     QCOMPARE(s.editor()->textCursor().position(), caretAfter);
     QCOMPARE(s.writing.state().currentPage.content, pulled);
-    QCOMPARE(s.toasts, QStringList());
+    // "a012" went from the screen.
+    QTRY_COMPARE(s.toasts, QStringList{UxLocalizations().shownTextReplacedElsewhere()});
     // Nothing was saved by the reload itself.
     QCOMPARE(s.f.page("A")->syncStatus, SyncItemStatus::synced);
 
@@ -599,9 +604,91 @@ void TestWritingScreen::unsentTextKeptAsVersionIsToldOnce()
     s.pull("A", "the account's text", "A");
     s.applied({"A", "B"}, {"A", "B"});
     QTRY_COMPARE(s.editor()->toPlainText(), u"the account's text");
-    QTRY_COMPARE(s.toasts, QStringList{UxLocalizations().unsentTextKeptAsVersion()});
+    QTRY_COMPARE(s.toasts, QStringList{UxLocalizations().shownTextReplacedElsewhere()});
     QTest::qWait(50);
     QCOMPARE(s.toasts.size(), 1);
+}
+
+void TestWritingScreen::aPullThatTakesAwayShownTextIsTold_data()
+{
+    QTest::addColumn<QString>("pulled"); // over "a0 seen"
+    QTest::addColumn<bool>("sent");      // the account had "a0 seen" before
+    QTest::addColumn<bool>("told");
+    QTest::newRow("words added after") << "a0 seen, and more" << true << false;
+    QTest::newRow("words added before") << "First a0 seen" << true << false;
+    QTest::newRow("words added inside") << "a0 was seen" << true << false;
+    QTest::newRow("words added before and after") << "So a0 seen here" << false << false;
+    QTest::newRow("a word taken out") << "a0" << true << true;
+    QTest::newRow("a letter written over") << "a0 seem" << true << true;
+    QTest::newRow("written over, sent") << "the other machine's text" << true << true;
+    QTest::newRow("written over, unsent") << "the other machine's text" << false << true;
+    QTest::newRow("emptied") << "" << true << true;
+}
+
+// A pull that takes away any of the text the editor showed, sent or not,
+// says so and where that text is kept; one that only adds to it says
+// nothing.
+void TestWritingScreen::aPullThatTakesAwayShownTextIsTold()
+{
+    QFETCH(QString, pulled);
+    QFETCH(bool, sent);
+    QFETCH(bool, told);
+    SyncedScreen s;
+    QVERIFY(s.open("A"));
+    s.typeInEditor(" seen");
+    QVERIFY(s.settle());
+    if (sent) {
+        PageModel acknowledged = *s.f.page("A");
+        acknowledged.syncStatus = SyncItemStatus::synced;
+        s.f.db->write([&] { s.f.db->pages().put(acknowledged); });
+    }
+    s.pull("A", pulled, "A");
+    s.applied({"A"}, sent ? QStringList() : QStringList{"A"});
+    QTRY_COMPARE(s.editor()->toPlainText(), pulled);
+    QVERIFY(s.settle());
+    const QStringList expected =
+        told ? QStringList{UxLocalizations().shownTextReplacedElsewhere()} : QStringList();
+    QTRY_COMPARE(s.toasts, expected);
+}
+
+void TestWritingScreen::anOpenPageDeletedElsewhereClosesAndKeepsItsText_data()
+{
+    QTest::addColumn<bool>("elsewhere"); // else deleted from this tree
+    QTest::addColumn<bool>("lastKeysStored");
+    QTest::newRow("deleted elsewhere") << true << true;
+    QTest::newRow("deleted elsewhere, the last keys not stored yet") << true << false;
+    QTest::newRow("deleted here, the account's echo") << false << true;
+}
+
+// A pull that takes the open page into the recycle bin closes its editor as
+// a deletion here does, and says so once; every key typed is in the page in
+// the bin, none of them takes it out again.
+void TestWritingScreen::anOpenPageDeletedElsewhereClosesAndKeepsItsText()
+{
+    QFETCH(bool, elsewhere);
+    QFETCH(bool, lastKeysStored);
+    SyncedScreen s;
+    QVERIFY(s.open("A"));
+    s.typeInEditor(" kept");
+    QVERIFY(s.settle());
+    if (!lastKeysStored) {
+        s.holdSaves();
+        QTest::keyClicks(s.editor(), " late");
+    }
+    if (!elsewhere)
+        s.writing.add(WritingItemDeleted{.id = "A", .type = WritingItemType::page});
+    testsupport::waitFor(s.f.pages.deleteMany({"A"}, true));
+    s.applied({"A"});
+    QTRY_COMPARE(s.screen->bodyState(), QStringLiteral("empty"));
+    QVERIFY(s.settle());
+    testsupport::waitFor(s.writing.flushPendingSave());
+    const std::optional<PageModel> binned = s.f.page("A");
+    QVERIFY(binned);
+    QCOMPARE(binned->status, -1);
+    QCOMPARE(binned->content, lastKeysStored ? u"a0 kept"_qs : u"a0 kept late"_qs);
+    const QStringList expected =
+        elsewhere ? QStringList{UxLocalizations().openPageDeletedElsewhere()} : QStringList();
+    QTRY_COMPARE(s.toasts, expected);
 }
 
 // A blank line between paragraphs, typed at the end of the page, reaches

@@ -17,6 +17,7 @@
 #include "domain/usecases/sync/schedule_sync_usecase.h"
 #include "domain/usecases/sync/stop_schedule_sync_usecase.h"
 #include "support/fake_scheduler.h"
+#include "support/gate.h"
 
 #include <coroutine>
 #include <stdexcept>
@@ -68,34 +69,6 @@ class FakeSocket final : public SyncSocket {
     std::function<void(QString)> _connectError;
     std::function<void()> _connectTimeout;
     std::function<void(QString)> _disconnect;
-};
-
-// Holds coroutines until the test opens it; open when `closed` is false.
-class Gate {
-  public:
-    bool closed = false;
-
-    auto pass()
-    {
-        struct Awaiter {
-            Gate* gate;
-            bool await_ready() const noexcept { return !gate->closed; }
-            void await_suspend(std::coroutine_handle<> h) { gate->_waiting.push_back(h); }
-            void await_resume() const noexcept {}
-        };
-        return Awaiter{this};
-    }
-    void open()
-    {
-        closed = false;
-        auto waiting = std::exchange(_waiting, {});
-        for (auto h : waiting)
-            h.resume();
-    }
-    size_t waiting() const { return _waiting.size(); }
-
-  private:
-    std::vector<std::coroutine_handle<>> _waiting;
 };
 
 // One socket the engine opened, with the handlers it gave.

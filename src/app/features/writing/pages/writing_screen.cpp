@@ -1,10 +1,12 @@
 #include "app/features/writing/pages/writing_screen.h"
 
 #include "app/core/shortcuts/shortcut_registry.h"
+#include "app/core/timing/delays.h"
 #include "app/features/editor/tarneditor.h"
 #include "app/features/editor/tarneditor_body.h"
 #include "app/features/writing/page_tree_bloc.h"
 #include "app/features/writing/pages/writing_editor_services.h"
+#include "app/features/writing/shown_text.h"
 #include "app/features/writing/widgets/unstored_page_notice.h"
 #include "app/features/writing/writing_bloc.h"
 #include "app/l10n/ux_localizations.h"
@@ -485,15 +487,23 @@ void WritingScreen::reloadFromSync(const SyncAppliedPages& pages)
 {
     if (_currentPage.id.isEmpty() || !pages.pageIds.contains(_currentPage.id))
         return;
-    fireAndForget(_reloadOpenPage(pages), QStringLiteral("WritingScreen.reloadFromSync"));
+    // A page deleted here shows the empty picture: the account's echo of the
+    // deletion brings back no editor.
+    if (const WritingStatus status = _writing.state().status;
+        status == WritingStatus::deleted || status == WritingStatus::empty)
+        return;
+    fireAndForget(_reloadOpenPage(), QStringLiteral("WritingScreen.reloadFromSync"));
 }
 
-QCoro::Task<void> WritingScreen::_reloadOpenPage(SyncAppliedPages pages)
+QCoro::Task<void> WritingScreen::_reloadOpenPage()
 {
     QPointer<WritingScreen> self(this);
     const QString pageId = _currentPage.id;
-    if (pages.keptAsVersion.contains(pageId))
-        StyledToast::info(UxLocalizations().unsentTextKeptAsVersion());
+    // A page deleted elsewhere is found before the pending text is stored:
+    // that save of the open page would take it out of the recycle bin again.
+    auto checking = _takeDeletedOpenPage(pageId);
+    if (co_await std::move(checking) || !self)
+        co_return;
     // The editor's pending text reaches the store first, so that what comes
     // back is the pulled text over the writer's latest, never an older one.
     auto flushing = _writing.flushPendingSave();
@@ -504,9 +514,32 @@ QCoro::Task<void> WritingScreen::_reloadOpenPage(SyncAppliedPages pages)
     const std::optional<Page> stored = co_await std::move(reading);
     if (!self || !stored || _currentPage.id != pageId)
         co_return;
+    // What the writer sees goes, sent or not: the store kept it as a version
+    // when the pulled text took its place, and the writer is told where it
+    // is. Words of the other machine around all that was shown go in unsaid.
+    const bool replacesShown =
+        _editor && _editorPageId == pageId && !keepsShownText(_editor->lastText(), stored->content);
     const int caret = _editor ? _editor->editor()->textCursor().position() : 0;
     _reload = Reload{.pageId = pageId, .caret = caret, .focused = _editorHasFocus()};
     _writing.add(PageLoaded{.page = *stored});
+    if (replacesShown)
+        StyledToast::info(UxLocalizations().shownTextReplacedElsewhere(), Delays::toastToReadMs);
+}
+
+QCoro::Task<bool> WritingScreen::_takeDeletedOpenPage(QString pageId)
+{
+    QPointer<WritingScreen> self(this);
+    if (!_editor || _editorPageId != pageId || _body->currentWidget() != _editorView)
+        co_return false;
+    auto reading = _writing.getStoredPage(pageId);
+    const std::optional<Page> stored = co_await std::move(reading);
+    if (!self || !stored || stored->status == 0 || _editorPageId != pageId)
+        co_return false;
+    // As after a deletion here: the editor goes, and the text it still
+    // holds is stored into the page in the recycle bin, with all the rest.
+    _writing.add(WritingItemDeleted{.id = pageId, .type = WritingItemType::page});
+    StyledToast::info(UxLocalizations().openPageDeletedElsewhere(), Delays::toastToReadMs);
+    co_return true;
 }
 
 bool WritingScreen::_editorHasFocus() const

@@ -92,6 +92,8 @@ class WritingScreen : public QWidget {
     // A sync changed stored pages: when the open page is among them, its
     // stored text replaces the editor's (the caret kept where it still
     // fits), so that the editor never saves its older text over the newer.
+    // The writer is told when that takes away text that showed, and when the
+    // page went to the recycle bin on another machine.
     void reloadFromSync(const SyncAppliedPages& pages);
 
     void _init();
@@ -111,7 +113,11 @@ class WritingScreen : public QWidget {
   private:
     QCoro::Task<void> _load();
     QCoro::Task<void> _createPage();
-    QCoro::Task<void> _reloadOpenPage(SyncAppliedPages pages);
+    QCoro::Task<void> _reloadOpenPage();
+    // When a sync took the page the editor shows out of the tree (deleted on
+    // another machine): closes it as a deletion here does, says so, and
+    // answers true.
+    QCoro::Task<bool> _takeDeletedOpenPage(QString pageId);
     void render(const WritingState& state);
     void _buildEditor(const Page& page);
     void _readCustomBackground();

@@ -478,33 +478,45 @@ void TestWritingScreen::aFailedLoadOffersTheRetry()
 
 void TestWritingScreen::aSyncReloadsTheOpenPage_data()
 {
+    // The editor holds "a012"; a selection from `anchor` to `caret`.
     QTest::addColumn<QString>("pulled");
+    QTest::addColumn<int>("anchor");
     QTest::addColumn<int>("caret");
+    QTest::addColumn<int>("anchorAfter");
     QTest::addColumn<int>("caretAfter");
-    QTest::newRow("caret still fits") << "the account's longer text" << 2 << 2;
-    QTest::newRow("caret past the new end") << "ab" << 4 << 2;
+    QTest::newRow("text inserted before the caret at the end")
+        << "AHEAD a012" << 4 << 4 << 10 << 10;
+    QTest::newRow("text inserted before a caret in the middle")
+        << "AHEAD a012" << 2 << 2 << 8 << 8;
+    QTest::newRow("text added after the caret") << "a012 tail" << 2 << 2 << 2 << 2;
+    QTest::newRow("a selection across text inserted in it")
+        << "a0 AHEAD 12" << 1 << 4 << 1 << 11;
+    QTest::newRow("the text around the caret replaced") << "ab" << 3 << 3 << 2 << 2;
+    QTest::newRow("the whole text replaced") << "the account's longer text" << 2 << 2 << 25 << 25;
 }
 
 // A pull that changed the open page puts its text into the editor, the
-// caret where it stood; the next keystroke saves onto the pulled text.
+// caret and the selection at their place in the text; the next keystroke
+// saves onto the pulled text.
 void TestWritingScreen::aSyncReloadsTheOpenPage()
 {
     QFETCH(QString, pulled);
+    QFETCH(int, anchor);
     QFETCH(int, caret);
+    QFETCH(int, anchorAfter);
     QFETCH(int, caretAfter);
     SyncedScreen s;
     QVERIFY(s.open("A"));
     s.typeInEditor("12");
     QVERIFY(s.settle());
     QCOMPARE(s.f.page("A")->content, u"a012");
-    QTextCursor cursor = s.editor()->textCursor();
-    cursor.setPosition(caret);
-    s.editor()->setTextCursor(cursor);
+    selectRange(s.editor(), anchor, caret);
 
     s.pull("A", pulled, "A from the account");
     s.applied({"A", "B"});
     QTRY_COMPARE(s.editor()->toPlainText(), pulled);
     QCOMPARE(s.screen->titleField()->text(), u"A from the account");
+    QCOMPARE(s.editor()->textCursor().anchor(), anchorAfter);
     QCOMPARE(s.editor()->textCursor().position(), caretAfter);
     QCOMPARE(s.writing.state().currentPage.content, pulled);
     QCOMPARE(s.toasts, QStringList());
@@ -514,7 +526,7 @@ void TestWritingScreen::aSyncReloadsTheOpenPage()
     QTest::keyClicks(s.editor(), "x");
     QVERIFY(s.settle());
     QString expected = pulled;
-    expected.insert(caretAfter, u'x');
+    expected.replace(std::min(anchorAfter, caretAfter), std::abs(caretAfter - anchorAfter), u"x"_qs);
     QCOMPARE(s.f.page("A")->content, expected);
     QCOMPARE(s.f.page("A")->title, u"A from the account");
 }
@@ -528,9 +540,15 @@ void TestWritingScreen::keysTypedRightAfterAReloadLandWhereTheyWent_data()
     QTest::addColumn<QString>("title");
     const QString pulled = QStringLiteral("the account's text");
     QTest::newRow("editor, caret in the text")
-        << "editor" << pulled << 1 << "txyhe account's text" << "A from the account";
+        << "editor" << "AHEAD a01" << 1 << "AHEAD axy01" << "A from the account";
     QTest::newRow("editor, caret past the new end")
         << "editor" << "ab" << 3 << "abxy" << "A from the account";
+    // The key typed before the reload reached the other machine, which wrote
+    // before it; or it had not, and the pulled text lacks it.
+    QTest::newRow("editor, the key before in the pulled text")
+        << "editor" << "AHEAD a01" << 3 << "AHEAD a01xy" << "A from the account";
+    QTest::newRow("editor, the key before not in the pulled text")
+        << "editor" << "AHEAD a0" << 3 << "AHEAD a0xy" << "A from the account";
     QTest::newRow("title field") << "title" << pulled << 1 << pulled << "A from the accountxy";
 }
 

@@ -90,8 +90,9 @@ class WritingScreen : public QWidget {
     int editorWidthFor(int windowWidth) const;
 
     // A sync changed stored pages: when the open page is among them, its
-    // stored text replaces the editor's (the caret kept where it still
-    // fits), so that the editor never saves its older text over the newer.
+    // stored text replaces the editor's (the caret and the selection kept at
+    // their place in the text), so that the editor never saves its older
+    // text over the newer.
     void reloadFromSync(const SyncAppliedPages& pages);
 
     void _init();
@@ -148,11 +149,10 @@ class WritingScreen : public QWidget {
     QString _lastTitle;
     QString _customBackground;
     bool _firstLoadDone = false;
-    // The page a sync reload is reading again, where its caret stood, and
-    // whether its editor had the keyboard focus.
+    // The page a sync reload is reading again, and whether its editor had
+    // the keyboard focus.
     struct Reload {
         QString pageId;
-        int caret = 0;
         bool focused = false;
     };
     std::optional<Reload> _reload;

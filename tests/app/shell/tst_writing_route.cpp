@@ -37,8 +37,8 @@
 #include "app/features/writing/page_tree_model.h"
 #include "app/features/writing/pending_page_save.h"
 #include "app/l10n/ux_localizations.h"
-#include "data/datasources/local/local_database.h"
 #include "app/widgets/dialog/confirm_dialog.h"
+#include "data/datasources/local/local_database.h"
 #include "support/refusing_vfs.h"
 #include "support/task_wait.h"
 
@@ -1113,8 +1113,7 @@ class TestWritingRoute : public QObject {
         const QString typed = sentFirst ? u" bmark btail"_qs : u" btail"_qs;
         const QString expected = u"AHEAD "_qs + QString(before).insert(at, typed);
         QCOMPARE(text(), expected);
-        QVERIFY(
-            machine.syncUntil([&] { return servedContent(_service, kArrival) == expected; }));
+        QVERIFY(machine.syncUntil([&] { return servedContent(_service, kArrival) == expected; }));
         if (!sentFirst) {
             auto listing = machine.shell.app.get<WritingBloc>().getPageVersionList(kArrival);
             const auto versions = testsupport::waitFor(std::move(listing));

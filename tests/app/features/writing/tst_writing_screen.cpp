@@ -486,11 +486,9 @@ void TestWritingScreen::aSyncReloadsTheOpenPage_data()
     QTest::addColumn<int>("caretAfter");
     QTest::newRow("text inserted before the caret at the end")
         << "AHEAD a012" << 4 << 4 << 10 << 10;
-    QTest::newRow("text inserted before a caret in the middle")
-        << "AHEAD a012" << 2 << 2 << 8 << 8;
+    QTest::newRow("text inserted before a caret in the middle") << "AHEAD a012" << 2 << 2 << 8 << 8;
     QTest::newRow("text added after the caret") << "a012 tail" << 2 << 2 << 2 << 2;
-    QTest::newRow("a selection across text inserted in it")
-        << "a0 AHEAD 12" << 1 << 4 << 1 << 11;
+    QTest::newRow("a selection across text inserted in it") << "a0 AHEAD 12" << 1 << 4 << 1 << 11;
     QTest::newRow("the text around the caret replaced") << "ab" << 3 << 3 << 2 << 2;
     QTest::newRow("the whole text replaced") << "the account's longer text" << 2 << 2 << 25 << 25;
 }
@@ -526,7 +524,8 @@ void TestWritingScreen::aSyncReloadsTheOpenPage()
     QTest::keyClicks(s.editor(), "x");
     QVERIFY(s.settle());
     QString expected = pulled;
-    expected.replace(std::min(anchorAfter, caretAfter), std::abs(caretAfter - anchorAfter), u"x"_qs);
+    expected.replace(std::min(anchorAfter, caretAfter), std::abs(caretAfter - anchorAfter),
+                     u"x"_qs);
     QCOMPARE(s.f.page("A")->content, expected);
     QCOMPARE(s.f.page("A")->title, u"A from the account");
 }
@@ -539,16 +538,20 @@ void TestWritingScreen::keysTypedRightAfterAReloadLandWhereTheyWent_data()
     QTest::addColumn<QString>("content");
     QTest::addColumn<QString>("title");
     const QString pulled = QStringLiteral("the account's text");
-    QTest::newRow("editor, caret in the text")
-        << "editor" << "AHEAD a01" << 1 << "AHEAD axy01" << "A from the account";
+    QTest::newRow("editor, caret in the text") << "editor"
+                                               << "AHEAD a01" << 1 << "AHEAD axy01"
+                                               << "A from the account";
     QTest::newRow("editor, caret past the new end")
         << "editor" << "ab" << 3 << "abxy" << "A from the account";
     // The key typed before the reload reached the other machine, which wrote
     // before it; or it had not, and the pulled text lacks it.
-    QTest::newRow("editor, the key before in the pulled text")
-        << "editor" << "AHEAD a01" << 3 << "AHEAD a01xy" << "A from the account";
+    QTest::newRow("editor, the key before in the pulled text") << "editor"
+                                                               << "AHEAD a01" << 3 << "AHEAD a01xy"
+                                                               << "A from the account";
     QTest::newRow("editor, the key before not in the pulled text")
-        << "editor" << "AHEAD a0" << 3 << "AHEAD a0xy" << "A from the account";
+        << "editor"
+        << "AHEAD a0" << 3 << "AHEAD a0xy"
+        << "A from the account";
     QTest::newRow("title field") << "title" << pulled << 1 << pulled << "A from the accountxy";
 }
 

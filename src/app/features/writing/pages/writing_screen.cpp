@@ -459,8 +459,7 @@ void WritingScreen::_buildEditor(const Page& page)
         // reload began.
         if (previous && previous->editor() && previousPageId == page.id) {
             const TarneditorBody* was = previous->editor();
-            _editor->editor()->placeSelectionAsIn(previous->lastText(),
-                                                  was->textCursor().anchor(),
+            _editor->editor()->placeSelectionAsIn(previous->lastText(), was->textCursor().anchor(),
                                                   was->textCursor().position());
         }
         // The writer goes on typing where the keys went before: the page's

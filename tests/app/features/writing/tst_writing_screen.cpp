@@ -535,24 +535,34 @@ void TestWritingScreen::keysTypedRightAfterAReloadLandWhereTheyWent_data()
     QTest::addColumn<QString>("focus");
     QTest::addColumn<QString>("pulled");
     QTest::addColumn<int>("caret");
+    // Whether the keys wait in the event queue while the pull is applied,
+    // rather than come once the reload shows.
+    QTest::addColumn<bool>("queued");
     QTest::addColumn<QString>("content");
     QTest::addColumn<QString>("title");
     const QString pulled = QStringLiteral("the account's text");
-    QTest::newRow("editor, caret in the text") << "editor"
-                                               << "AHEAD a01" << 1 << "AHEAD axy01"
-                                               << "A from the account";
-    QTest::newRow("editor, caret past the new end")
-        << "editor" << "ab" << 3 << "abxy" << "A from the account";
+    const QString title = QStringLiteral("A from the account");
+    QTest::newRow("editor, caret in the text")
+        << "editor"
+        << "AHEAD a01" << 1 << false << "AHEAD axy01" << title;
+    QTest::newRow("editor, caret past the new end") << "editor"
+                                                    << "ab" << 3 << false << "abxy" << title;
     // The key typed before the reload reached the other machine, which wrote
     // before it; or it had not, and the pulled text lacks it.
-    QTest::newRow("editor, the key before in the pulled text") << "editor"
-                                                               << "AHEAD a01" << 3 << "AHEAD a01xy"
-                                                               << "A from the account";
+    QTest::newRow("editor, the key before in the pulled text")
+        << "editor"
+        << "AHEAD a01" << 3 << false << "AHEAD a01xy" << title;
     QTest::newRow("editor, the key before not in the pulled text")
         << "editor"
-        << "AHEAD a0" << 3 << "AHEAD a0xy"
-        << "A from the account";
-    QTest::newRow("title field") << "title" << pulled << 1 << pulled << "A from the accountxy";
+        << "AHEAD a0" << 3 << false << "AHEAD a0xy" << title;
+    QTest::newRow("editor, keys queued during the pull, caret at the end")
+        << "editor"
+        << "AHEAD a01" << 3 << true << "AHEAD a01xy" << title;
+    QTest::newRow("editor, keys queued during the pull, caret in the text")
+        << "editor"
+        << "AHEAD a01" << 1 << true << "AHEAD axy01" << title;
+    QTest::newRow("title field") << "title" << pulled << 1 << false << pulled
+                                 << "A from the accountxy";
 }
 
 // A reload of the open page leaves the keys where the writer was typing:
@@ -563,6 +573,7 @@ void TestWritingScreen::keysTypedRightAfterAReloadLandWhereTheyWent()
     QFETCH(QString, focus);
     QFETCH(QString, pulled);
     QFETCH(int, caret);
+    QFETCH(bool, queued);
     QFETCH(QString, content);
     QFETCH(QString, title);
     SyncedScreen s;
@@ -577,14 +588,26 @@ void TestWritingScreen::keysTypedRightAfterAReloadLandWhereTheyWent()
     if (focus == u"title")
         s.screen->titleField()->setFocus();
 
+    if (queued) {
+        // Pressed while the pull's reply is read: the window gets them after.
+        for (const char key : {'x', 'y'}) {
+            const int code = Qt::Key_A + (key - 'a');
+            const QString text(QChar::fromLatin1(key));
+            for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+                QCoreApplication::postEvent(s.host.window->windowHandle(),
+                                            new QKeyEvent(type, code, Qt::NoModifier, text));
+        }
+    }
     s.pull("A", pulled, "A from the account");
     s.applied({"A"});
-    QTRY_COMPARE(s.editor()->toPlainText(), pulled);
-    QCOMPARE(QApplication::focusWidget(),
-             focus == u"title" ? static_cast<QWidget*>(s.screen->titleField())
-                               : static_cast<QWidget*>(s.editor()));
-    typeOnWindow(s.host, "xy");
-    QCOMPARE(s.editor()->toPlainText(), content);
+    if (!queued) {
+        QTRY_COMPARE(s.editor()->toPlainText(), pulled);
+        QCOMPARE(QApplication::focusWidget(), focus == u"title"
+                                                  ? static_cast<QWidget*>(s.screen->titleField())
+                                                  : static_cast<QWidget*>(s.editor()));
+        typeOnWindow(s.host, "xy");
+    }
+    QTRY_COMPARE(s.editor()->toPlainText(), content);
     QCOMPARE(s.screen->titleField()->text(), title);
     QVERIFY(s.settle());
     QCOMPARE(s.f.page("A")->content, content);

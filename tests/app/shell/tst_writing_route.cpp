@@ -37,11 +37,12 @@
 #include "app/features/writing/page_tree_model.h"
 #include "app/features/writing/pending_page_save.h"
 #include "app/l10n/ux_localizations.h"
-#include "data/datasources/local/local_database.h"
 #include "app/widgets/dialog/confirm_dialog.h"
+#include "data/datasources/local/local_database.h"
 #include "support/refusing_vfs.h"
 #include "domain/usecases/sync/live_sync_stack.h"
 #include "support/gate.h"
+#include "support/task_wait.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -66,6 +67,7 @@
 #include <QTextEdit>
 #include <QTreeView>
 
+#include <algorithm>
 #include <cmath>
 
 using testsupport::FakeScheduler;
@@ -1272,6 +1274,75 @@ class TestWritingRoute : public QObject {
         QCOMPARE(binned->content, before + typed + typedLater);
         QTRY_COMPARE(shown(toasts, UxLocalizations().openPageDeletedElsewhere()), 1);
         QTRY_COMPARE(here.shell.app.get<PageTreeBloc>().runningHandlers(), 0);
+    }
+
+    // The other machine writes at the start of the open page while this one
+    // types at its end or after a word in its middle: once its text comes
+    // in, the caret stands after the same word, so the next keys follow the
+    // ones typed before them. The race both ways: this machine's keys reached
+    // the account before the other machine wrote (its text holds them), or
+    // they were still unsent when its text came (they are kept as a version).
+    void keysAfterAPullFollowTheWordsTypedBefore_data()
+    {
+        QTest::addColumn<bool>("middle");
+        QTest::addColumn<bool>("sentFirst");
+        QTest::newRow("at the end, sent first") << false << true;
+        QTest::newRow("at the end, unsent when the pull came") << false << false;
+        QTest::newRow("in the middle, sent first") << true << true;
+        QTest::newRow("in the middle, unsent when the pull came") << true << false;
+    }
+    void keysAfterAPullFollowTheWordsTypedBefore()
+    {
+        QFETCH(bool, middle);
+        QFETCH(bool, sentFirst);
+        Machine machine;
+        QVERIFY(machine.open());
+        QVERIFY(machine.signInAndFirstSync());
+        QVERIFY(machine.openPage(kArrival));
+        auto& sync = machine.shell.app.get<SyncCubit>();
+        QVERIFY(machine.syncUntil([&] { return sync.state().status == SyncStatus::finished; }));
+        const auto text = [&] { return machine.writing()->editor()->getContent(); };
+        const QString before = text();
+        // After the first word, or at the end of the page.
+        const int at = middle ? int(before.indexOf(u' ')) : int(before.size());
+        QVERIFY(at > 0);
+        TarneditorBody* body = machine.writing()->editor()->editor();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(body));
+        QTextCursor caret = body->textCursor();
+        caret.setPosition(at);
+        body->setTextCursor(caret);
+        const auto type = [&](const char* keys) {
+            for (const char* key = keys; *key; ++key)
+                QTest::keyClick(machine.shell.window()->windowHandle(), *key);
+        };
+        type(" bmark");
+        const QString mine = QString(before).insert(at, u" bmark"_qs);
+        QCOMPARE(text(), mine);
+        if (sentFirst)
+            QVERIFY(machine.syncUntil([&] { return servedContent(_service, kArrival) == mine; }));
+
+        const QString theirs = u"AHEAD "_qs + (sentFirst ? mine : before);
+        QVERIFY(!_service
+                     .editAsOtherDevice(QStringLiteral("pages"), QStringLiteral("update"),
+                                        {{"_id", kArrival}, {"content", theirs}})
+                     .isEmpty());
+        QVERIFY(machine.syncUntil([&] { return text() == theirs; }));
+        QCOMPARE(QApplication::focusWidget(),
+                 static_cast<QWidget*>(machine.writing()->editor()->editor()));
+        type(" btail");
+        const QString typed = sentFirst ? u" bmark btail"_qs : u" btail"_qs;
+        const QString expected = u"AHEAD "_qs + QString(before).insert(at, typed);
+        QCOMPARE(text(), expected);
+        QVERIFY(machine.syncUntil([&] { return servedContent(_service, kArrival) == expected; }));
+        if (!sentFirst) {
+            auto listing = machine.shell.app.get<WritingBloc>().getPageVersionList(kArrival);
+            const auto versions = testsupport::waitFor(std::move(listing));
+            QVERIFY(versions.data);
+            QVERIFY(std::any_of(versions.data->cbegin(), versions.data->cend(),
+                                [&](const PageVersion& v) { return v.content == mine; }));
+        }
+        QTRY_COMPARE(machine.shell.app.get<WritingBloc>().runningHandlers(), 0);
+        QTRY_COMPARE(machine.shell.app.get<PageTreeBloc>().runningHandlers(), 0);
     }
 
     // An image on the clipboard, pasted with Ctrl+V in the running window,

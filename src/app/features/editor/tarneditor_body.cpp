@@ -348,6 +348,34 @@ void TarneditorBody::setTextFromOutside(const QString& text)
     moveCursor(QTextCursor::End);
 }
 
+void TarneditorBody::replaceTextKeepingPlace(const QString& text)
+{
+    // Read before the change: a cursor follows the document's edits.
+    const int anchor = textCursor().anchor();
+    const int position = textCursor().position();
+    TextDifference change;
+    {
+        OwnEdit guard(this);
+        change = replaceMinimal(*document(), _history->state(), normalizeLineBreaks(text));
+    }
+    _select(positionAfter(change, anchor), positionAfter(change, position));
+}
+
+void TarneditorBody::placeSelectionAsIn(const QString& before, int anchor, int position)
+{
+    const TextDifference change = differenceOf(before, _history->state());
+    _select(positionAfter(change, anchor), positionAfter(change, position));
+}
+
+void TarneditorBody::_select(int anchor, int position)
+{
+    const int end = document()->characterCount() - 1;
+    QTextCursor cursor = textCursor();
+    cursor.setPosition(std::clamp(anchor, 0, end));
+    cursor.setPosition(std::clamp(position, 0, end), QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+}
+
 bool TarneditorBody::_handleEditorKey(QKeyEvent* event)
 {
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;

@@ -59,6 +59,12 @@ class TarneditorBody : public QTextEdit {
     // Replaces the whole text (line breaks normalised), clearing the
     // selection; only what differs is touched.
     void setTextFromOutside(const QString& text);
+    // The same for a text that changed elsewhere (a sync): the caret and the
+    // selection keep their place in the words around them.
+    void replaceTextKeepingPlace(const QString& text);
+    // Puts the caret and the selection at the place in this field's text
+    // where `anchor` and `position` stood in `before`, the text it replaced.
+    void placeSelectionAsIn(const QString& before, int anchor, int position);
 
     void focusField() { setFocus(Qt::OtherFocusReason); }
     void setTheme(const ThemeTokens& theme);
@@ -112,6 +118,7 @@ class TarneditorBody : public QTextEdit {
     // step; the caret ends after the selected text.
     void _insertAround(const QString& before, const QString& after);
     void _retranslate();
+    void _select(int anchor, int position);
     bool _handleEditorKey(QKeyEvent* event);
     std::optional<QString> _imageLinkAt(const QPoint& viewportPoint) const;
 

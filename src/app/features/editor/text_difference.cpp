@@ -39,6 +39,16 @@ TextDifference differenceOf(QStringView before, QStringView after)
     };
 }
 
+int positionAfter(const TextDifference& change, int position)
+{
+    const int removedEnd = change.position + int(change.removed.size());
+    if (position <= change.position)
+        return position;
+    if (position >= removedEnd)
+        return position + int(change.inserted.size()) - int(change.removed.size());
+    return change.position + int(change.inserted.size());
+}
+
 QString applied(const QString& text, const TextDifference& change)
 {
     QString out = text;

@@ -19,6 +19,12 @@ struct TextDifference {
 // prefix and suffix stay out of it. It never splits a surrogate pair.
 TextDifference differenceOf(QStringView before, QStringView after);
 
+// Where a place of the text before `change` stands in the text after it,
+// so that a caret keeps its place in the words around it: before the change
+// it keeps its offset, after the replaced range its distance from the end,
+// and inside that range it goes to the end of what replaced it.
+int positionAfter(const TextDifference& change, int position);
+
 // `text` with the change applied, and with it undone.
 QString applied(const QString& text, const TextDifference& change);
 QString reverted(const QString& text, const TextDifference& change);

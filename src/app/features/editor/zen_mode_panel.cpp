@@ -215,12 +215,7 @@ ZenModePanel* ZenModePanel::open(Options options)
 
 void ZenModePanel::followText(const QString& text)
 {
-    TarneditorBody* field = _editor->editor();
-    const int caret = field->textCursor().position();
-    _editor->setText(text);
-    QTextCursor cursor = field->textCursor();
-    cursor.setPosition(std::min(caret, field->document()->characterCount() - 1));
-    field->setTextCursor(cursor);
+    _editor->editor()->replaceTextKeepingPlace(text);
 }
 
 std::function<void(const QString&)> ZenModePanel::follower()

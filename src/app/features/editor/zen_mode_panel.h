@@ -72,8 +72,8 @@ class ZenModePanel : public QWidget {
     WordCountText* wordCount() const { return _wordCount; }
 
     // Puts a text that came from elsewhere (a sync of the page) in place of
-    // the panel's, the caret kept where it still fits; it goes back through
-    // `onUpdate` like any change.
+    // the panel's, the caret and the selection kept at their place in the
+    // text; it goes back through `onUpdate` like any change.
     void followText(const QString& text);
     // followText for as long as the panel lives, nothing after.
     std::function<void(const QString&)> follower();

@@ -11,6 +11,8 @@ class TestEditorContent : public QObject {
   private slots:
     void difference_data();
     void difference();
+    void placesKeepTheirPlaceInTheText_data();
+    void placesKeepTheirPlaceInTheText();
     void undoRedoSequence();
     void editorChangesBecomeOneStep_data();
     void editorChangesBecomeOneStep();
@@ -53,6 +55,65 @@ void TestEditorContent::difference()
     QCOMPARE(change.inserted, inserted);
     QCOMPARE(applied(before, change), after);
     QCOMPARE(reverted(after, change), before);
+}
+
+void TestEditorContent::placesKeepTheirPlaceInTheText_data()
+{
+    // A selection from `anchor` to `position` in `before`, where it must
+    // stand once the text is `after`.
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<int>("anchor");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<int>("anchorAfter");
+    QTest::addColumn<int>("positionAfter");
+
+    QTest::newRow("in the common start, text added after it")
+        << u"here. bmark"_qs << u"here. bmark btail"_qs << 11 << 11 << 11 << 11;
+    QTest::newRow("in the common start, text replaced after it")
+        << u"one two three"_qs << u"one TWO three"_qs << 3 << 3 << 3 << 3;
+    QTest::newRow("at the end, text inserted at the start")
+        << u"here. bmark"_qs << u"AHEAD here. bmark"_qs << 11 << 11 << 17 << 17;
+    QTest::newRow("after a word in the middle, text inserted before it")
+        << u"branch word"_qs << u"AHEAD branch word"_qs << 6 << 6 << 12 << 12;
+    QTest::newRow("in the common end, text deleted before it")
+        << u"one two three"_qs << u"one three"_qs << 13 << 13 << 9 << 9;
+    QTest::newRow("inside the replaced range: the end of the new one")
+        << u"abcXYZdef"_qs << u"abc12345def"_qs << 4 << 4 << 8 << 8;
+    QTest::newRow("at the start of the replaced range: stays")
+        << u"abcXYZdef"_qs << u"abc12345def"_qs << 3 << 3 << 3 << 3;
+    QTest::newRow("at the end of the replaced range: the end of the new one")
+        << u"abcXYZdef"_qs << u"abc12345def"_qs << 6 << 6 << 8 << 8;
+    QTest::newRow("inside deleted text: where it was")
+        << u"abcXYZdef"_qs << u"abcdef"_qs << 4 << 4 << 3 << 3;
+    QTest::newRow("selection across the change")
+        << u"abcXYZdef"_qs << u"abc12345def"_qs << 1 << 8 << 1 << 10;
+    QTest::newRow("selection made backwards across the change")
+        << u"abcXYZdef"_qs << u"abc12345def"_qs << 8 << 1 << 10 << 1;
+    QTest::newRow("selection inside the replaced range")
+        << u"abcXYZdef"_qs << u"abc12345def"_qs << 4 << 5 << 8 << 8;
+    QTest::newRow("unchanged text") << u"same"_qs << u"same"_qs << 1 << 3 << 1 << 3;
+    // 😀 and 🈀 share their low surrogate: the caret goes after the new pair,
+    // never between its halves.
+    QTest::newRow("surrogates: inside a replaced pair's range")
+        << u"q😀"_qs << u"r🈀"_qs << 1 << 1 << 3 << 3;
+    QTest::newRow("surrogates: after a pair, text inserted before it")
+        << u"😀x"_qs << u"AB😀x"_qs << 2 << 2 << 4 << 4;
+    QTest::newRow("surrogates: after a pair that changed")
+        << u"x😀y"_qs << u"x😁y"_qs << 3 << 3 << 3 << 3;
+}
+
+void TestEditorContent::placesKeepTheirPlaceInTheText()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(int, anchor);
+    QFETCH(int, position);
+    QFETCH(int, anchorAfter);
+    QFETCH(int, positionAfter);
+    const TextDifference change = differenceOf(before, after);
+    QCOMPARE(::positionAfter(change, anchor), anchorAfter);
+    QCOMPARE(::positionAfter(change, position), positionAfter);
 }
 
 void TestEditorContent::undoRedoSequence()

@@ -117,6 +117,7 @@ class TestZenModePanel : public QObject {
     void endingZenShowsTheLastText_data();
     void endingZenShowsTheLastText();
     void ctrlAltOClosesZenBeforeTheRecentPages();
+    void aSyncOfThePageReachesTheOpenPanel_data();
     void aSyncOfThePageReachesTheOpenPanel();
     void aFileDroppedOnThePanelKeepsTheTextItReplaces();
     void fadingFollowsTheCaretAndFlowMode_data();
@@ -246,36 +247,55 @@ void TestZenModePanel::ctrlAltOClosesZenBeforeTheRecentPages()
 // A pull that changes the page while the panel is open rebuilds the page's
 // editor under it: the panel takes the pulled text and writes on from there,
 // into the new editor, and neither the typing nor the pull is lost.
+void TestZenModePanel::aSyncOfThePageReachesTheOpenPanel_data()
+{
+    // The panel holds "a01"; a selection from `anchor` to `caret`.
+    QTest::addColumn<QString>("pulled");
+    QTest::addColumn<int>("anchor");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("text inserted before the caret at the end")
+        << "AHEAD a01" << 3 << 3 << "AHEAD a01x";
+    QTest::newRow("text inserted before a caret in the middle")
+        << "AHEAD a01" << 2 << 2 << "AHEAD a0x1";
+    QTest::newRow("text added after the caret") << "a01 tail" << 3 << 3 << "a01x tail";
+    QTest::newRow("a selection around inserted text") << "a AHEAD 01" << 0 << 2 << "x1";
+    QTest::newRow("the whole text replaced") << "pulled text" << 1 << 1 << "pulled textx";
+}
+
 void TestZenModePanel::aSyncOfThePageReachesTheOpenPanel()
 {
+    QFETCH(QString, pulled);
+    QFETCH(int, anchor);
+    QFETCH(int, caret);
+    QFETCH(QString, typed);
     ZenScreen s;
     QVERIFY(s.open("A"));
     QVERIFY(s.openZen());
     QTest::keyClicks(s.zenField(), QStringLiteral("1"));
     QVERIFY(s.settle());
     QCOMPARE(s.stored("A"), QStringLiteral("a01"));
-    s.caretAt(1);
+    selectRange(s.zenField(), anchor, caret);
     const QPointer<Tarneditor> before = s.screen->editor();
 
     PageModel model = *s.f.page("A");
-    model.content = QStringLiteral("pulled text");
+    model.content = pulled;
     model.syncStatus = SyncItemStatus::synced;
     s.f.db->write([&] { s.f.db->pages().put(model); });
     s.screen->reloadFromSync(SyncAppliedPages{.pageIds = {QStringLiteral("A")}});
-    QTRY_COMPARE(s.pageText(), QStringLiteral("pulled text"));
+    QTRY_COMPARE(s.pageText(), pulled);
     QVERIFY(s.screen->editor() != before);
     QVERIFY(s.zen());
-    QCOMPARE(s.zen()->editor()->getContent(), QStringLiteral("pulled text"));
-    QCOMPARE(s.caret(), 1);
+    QCOMPARE(s.zen()->editor()->getContent(), pulled);
     // The keys go on reaching the panel, where the writer was typing.
     QCOMPARE(QApplication::focusWidget(), s.zenField());
 
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("x"));
-    QCOMPARE(s.pageText(), QStringLiteral("pxulled text"));
-    QTRY_COMPARE(s.stored("A"), QStringLiteral("pxulled text"));
+    QCOMPARE(s.pageText(), typed);
+    QTRY_COMPARE(s.stored("A"), typed);
     QTest::keyClick(s.zenField(), Qt::Key_Escape);
     QTRY_VERIFY(!s.zen());
-    QCOMPARE(s.pageText(), QStringLiteral("pxulled text"));
+    QCOMPARE(s.pageText(), typed);
 }
 
 // A text file dropped on the zen editor replaces the page's text, as on

@@ -482,33 +482,43 @@ void TestWritingScreen::aFailedLoadOffersTheRetry()
 
 void TestWritingScreen::aSyncReloadsTheOpenPage_data()
 {
+    // The editor holds "a012"; a selection from `anchor` to `caret`.
     QTest::addColumn<QString>("pulled");
+    QTest::addColumn<int>("anchor");
     QTest::addColumn<int>("caret");
+    QTest::addColumn<int>("anchorAfter");
     QTest::addColumn<int>("caretAfter");
-    QTest::newRow("caret still fits") << "the account's longer text" << 2 << 2;
-    QTest::newRow("caret past the new end") << "ab" << 4 << 2;
+    QTest::newRow("text inserted before the caret at the end")
+        << "AHEAD a012" << 4 << 4 << 10 << 10;
+    QTest::newRow("text inserted before a caret in the middle") << "AHEAD a012" << 2 << 2 << 8 << 8;
+    QTest::newRow("text added after the caret") << "a012 tail" << 2 << 2 << 2 << 2;
+    QTest::newRow("a selection across text inserted in it") << "a0 AHEAD 12" << 1 << 4 << 1 << 11;
+    QTest::newRow("the text around the caret replaced") << "ab" << 3 << 3 << 2 << 2;
+    QTest::newRow("the whole text replaced") << "the account's longer text" << 2 << 2 << 25 << 25;
 }
 
 // A pull that changed the open page puts its text into the editor, the
-// caret where it stood; the next keystroke saves onto the pulled text.
+// caret and the selection at their place in the text; the next keystroke
+// saves onto the pulled text.
 void TestWritingScreen::aSyncReloadsTheOpenPage()
 {
     QFETCH(QString, pulled);
+    QFETCH(int, anchor);
     QFETCH(int, caret);
+    QFETCH(int, anchorAfter);
     QFETCH(int, caretAfter);
     SyncedScreen s;
     QVERIFY(s.open("A"));
     s.typeInEditor("12");
     QVERIFY(s.settle());
     QCOMPARE(s.f.page("A")->content, u"a012");
-    QTextCursor cursor = s.editor()->textCursor();
-    cursor.setPosition(caret);
-    s.editor()->setTextCursor(cursor);
+    selectRange(s.editor(), anchor, caret);
 
     s.pull("A", pulled, "A from the account");
     s.applied({"A", "B"});
     QTRY_COMPARE(s.editor()->toPlainText(), pulled);
     QCOMPARE(s.screen->titleField()->text(), u"A from the account");
+    QCOMPARE(s.editor()->textCursor().anchor(), anchorAfter);
     QCOMPARE(s.editor()->textCursor().position(), caretAfter);
     QCOMPARE(s.writing.state().currentPage.content, pulled);
     // "a012" went from the screen.
@@ -519,7 +529,8 @@ void TestWritingScreen::aSyncReloadsTheOpenPage()
     QTest::keyClicks(s.editor(), "x");
     QVERIFY(s.settle());
     QString expected = pulled;
-    expected.insert(caretAfter, u'x');
+    expected.replace(std::min(anchorAfter, caretAfter), std::abs(caretAfter - anchorAfter),
+                     u"x"_qs);
     QCOMPARE(s.f.page("A")->content, expected);
     QCOMPARE(s.f.page("A")->title, u"A from the account");
 }
@@ -529,14 +540,34 @@ void TestWritingScreen::keysTypedRightAfterAReloadLandWhereTheyWent_data()
     QTest::addColumn<QString>("focus");
     QTest::addColumn<QString>("pulled");
     QTest::addColumn<int>("caret");
+    // Whether the keys wait in the event queue while the pull is applied,
+    // rather than come once the reload shows.
+    QTest::addColumn<bool>("queued");
     QTest::addColumn<QString>("content");
     QTest::addColumn<QString>("title");
     const QString pulled = QStringLiteral("the account's text");
+    const QString title = QStringLiteral("A from the account");
     QTest::newRow("editor, caret in the text")
-        << "editor" << pulled << 1 << "txyhe account's text" << "A from the account";
-    QTest::newRow("editor, caret past the new end")
-        << "editor" << "ab" << 3 << "abxy" << "A from the account";
-    QTest::newRow("title field") << "title" << pulled << 1 << pulled << "A from the accountxy";
+        << "editor"
+        << "AHEAD a01" << 1 << false << "AHEAD axy01" << title;
+    QTest::newRow("editor, caret past the new end") << "editor"
+                                                    << "ab" << 3 << false << "abxy" << title;
+    // The key typed before the reload reached the other machine, which wrote
+    // before it; or it had not, and the pulled text lacks it.
+    QTest::newRow("editor, the key before in the pulled text")
+        << "editor"
+        << "AHEAD a01" << 3 << false << "AHEAD a01xy" << title;
+    QTest::newRow("editor, the key before not in the pulled text")
+        << "editor"
+        << "AHEAD a0" << 3 << false << "AHEAD a0xy" << title;
+    QTest::newRow("editor, keys queued during the pull, caret at the end")
+        << "editor"
+        << "AHEAD a01" << 3 << true << "AHEAD a01xy" << title;
+    QTest::newRow("editor, keys queued during the pull, caret in the text")
+        << "editor"
+        << "AHEAD a01" << 1 << true << "AHEAD axy01" << title;
+    QTest::newRow("title field") << "title" << pulled << 1 << false << pulled
+                                 << "A from the accountxy";
 }
 
 // A reload of the open page leaves the keys where the writer was typing:
@@ -547,6 +578,7 @@ void TestWritingScreen::keysTypedRightAfterAReloadLandWhereTheyWent()
     QFETCH(QString, focus);
     QFETCH(QString, pulled);
     QFETCH(int, caret);
+    QFETCH(bool, queued);
     QFETCH(QString, content);
     QFETCH(QString, title);
     SyncedScreen s;
@@ -561,14 +593,26 @@ void TestWritingScreen::keysTypedRightAfterAReloadLandWhereTheyWent()
     if (focus == u"title")
         s.screen->titleField()->setFocus();
 
+    if (queued) {
+        // Pressed while the pull's reply is read: the window gets them after.
+        for (const char key : {'x', 'y'}) {
+            const int code = Qt::Key_A + (key - 'a');
+            const QString text(QChar::fromLatin1(key));
+            for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+                QCoreApplication::postEvent(s.host.window->windowHandle(),
+                                            new QKeyEvent(type, code, Qt::NoModifier, text));
+        }
+    }
     s.pull("A", pulled, "A from the account");
     s.applied({"A"});
-    QTRY_COMPARE(s.editor()->toPlainText(), pulled);
-    QCOMPARE(QApplication::focusWidget(),
-             focus == u"title" ? static_cast<QWidget*>(s.screen->titleField())
-                               : static_cast<QWidget*>(s.editor()));
-    typeOnWindow(s.host, "xy");
-    QCOMPARE(s.editor()->toPlainText(), content);
+    if (!queued) {
+        QTRY_COMPARE(s.editor()->toPlainText(), pulled);
+        QCOMPARE(QApplication::focusWidget(), focus == u"title"
+                                                  ? static_cast<QWidget*>(s.screen->titleField())
+                                                  : static_cast<QWidget*>(s.editor()));
+        typeOnWindow(s.host, "xy");
+    }
+    QTRY_COMPARE(s.editor()->toPlainText(), content);
     QCOMPARE(s.screen->titleField()->text(), title);
     QVERIFY(s.settle());
     QCOMPARE(s.f.page("A")->content, content);

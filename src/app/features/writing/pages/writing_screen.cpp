@@ -408,6 +408,7 @@ void WritingScreen::_buildEditor(const Page& page)
     // goes only once the new one shows, so that the keyboard focus passes
     // from one to the other and never on to whatever comes next in the window.
     Tarneditor* previous = _editor;
+    const QString previousPageId = _editorPageId;
     if (previous) {
         // Its last edit has been read (render captures it).
         disconnect(previous, nullptr, this, nullptr);
@@ -455,9 +456,14 @@ void WritingScreen::_buildEditor(const Page& page)
         // over it.
         if (_zenFollow && _zenPageId == page.id)
             _zenFollow(page.content);
-        QTextCursor caret = _editor->editor()->textCursor();
-        caret.setPosition(std::min(_reload->caret, _editor->controller()->characterCount() - 1));
-        _editor->editor()->setTextCursor(caret);
+        // The caret and the selection keep their place in the words, read
+        // from the editor as it stands now, whatever was typed since the
+        // reload began.
+        if (previous && previous->editor() && previousPageId == page.id) {
+            const TarneditorBody* was = previous->editor();
+            _editor->editor()->placeSelectionAsIn(previous->lastText(), was->textCursor().anchor(),
+                                                  was->textCursor().position());
+        }
         // The writer goes on typing where the keys went before: the page's
         // text when they went there, and never away from a field or a dialog.
         if (_reload->focused)
@@ -519,8 +525,7 @@ QCoro::Task<void> WritingScreen::_reloadOpenPage()
     // is. Words of the other machine around all that was shown go in unsaid.
     const bool replacesShown =
         _editor && _editorPageId == pageId && !keepsShownText(_editor->lastText(), stored->content);
-    const int caret = _editor ? _editor->editor()->textCursor().position() : 0;
-    _reload = Reload{.pageId = pageId, .caret = caret, .focused = _editorHasFocus()};
+    _reload = Reload{.pageId = pageId, .focused = _editorHasFocus()};
     _writing.add(PageLoaded{.page = *stored});
     if (replacesShown)
         StyledToast::info(UxLocalizations().shownTextReplacedElsewhere(), Delays::toastToReadMs);

@@ -90,10 +90,10 @@ class WritingScreen : public QWidget {
     int editorWidthFor(int windowWidth) const;
 
     // A sync changed stored pages: when the open page is among them, its
-    // stored text replaces the editor's (the caret kept where it still
-    // fits), so that the editor never saves its older text over the newer.
-    // The writer is told when that takes away text that showed, and when the
-    // page went to the recycle bin on another machine.
+    // stored text replaces the editor's (the caret and the selection kept at
+    // their place in the text), so that the editor never saves its older
+    // text over the newer. The writer is told when that takes away text that
+    // showed, and when the page went to the recycle bin on another machine.
     void reloadFromSync(const SyncAppliedPages& pages);
 
     void _init();
@@ -154,11 +154,10 @@ class WritingScreen : public QWidget {
     QString _lastTitle;
     QString _customBackground;
     bool _firstLoadDone = false;
-    // The page a sync reload is reading again, where its caret stood, and
-    // whether its editor had the keyboard focus.
+    // The page a sync reload is reading again, and whether its editor had
+    // the keyboard focus.
     struct Reload {
         QString pageId;
-        int caret = 0;
         bool focused = false;
     };
     std::optional<Reload> _reload;

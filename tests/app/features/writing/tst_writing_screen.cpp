@@ -1,3 +1,4 @@
+#include "../editor/editor_test_support.h"
 #include "app/features/writing/page_tree_model.h"
 #include "app/features/writing/pages/writing_screen.h"
 #include "app/features/writing/widgets/page_tree_view.h"
@@ -9,18 +10,17 @@
 #include "platform/secrets/memory_secret_store.h"
 #include "support/app/sync_harness.h"
 #include "workspace_fixture.h"
-#include "../editor/editor_test_support.h"
 
 #include "app/core/timing/delays.h"
 #include "app/features/editor/tarneditor.h"
 #include "app/features/editor/tarneditor_body.h"
 #include "app/features/writing/pending_page_save.h"
 #include "app/features/writing/widgets/page_tree_actions.h"
+#include "app/l10n/message_text.h"
 #include "app/widgets/controls/adjustable_scroll.h"
 #include "app/widgets/dialog/styled_dialog.h"
 #include "core/utils/helper.h"
 #include "data/datasources/local/local_database.h"
-#include "app/l10n/message_text.h"
 #include "support/refusing_vfs.h"
 #include "support/task_wait.h"
 
@@ -55,22 +55,21 @@ struct Screen : Workspace {
         panel = new PageTreeView(tree, writing, context, host.window.get());
         panel->setGeometry(0, 0, 280, 640);
         panel->show();
-        screen = new WritingScreen(writing, tree, context,
-                                   {.preview =
-                                        [this](const QString& title, const QString&) {
-                                            previews << title;
-                                            storedAtOpen << storedOpen();
-                                        },
-                                    .zenMode = [this](const QString&,
-                                                      std::function<void(const QString&)>,
-                                                      std::shared_ptr<EditorServices>) {
-                                        storedAtOpen << storedOpen();
-                                        return std::function<void(const QString&)>();
-                                    },
-                                    .history = [this](const QString&) {
-                                        storedAtOpen << storedOpen();
-                                    }},
-                                   host.window.get());
+        screen =
+            new WritingScreen(writing, tree, context,
+                              {.preview =
+                                   [this](const QString& title, const QString&) {
+                                       previews << title;
+                                       storedAtOpen << storedOpen();
+                                   },
+                               .zenMode =
+                                   [this](const QString&, std::function<void(const QString&)>,
+                                          std::shared_ptr<EditorServices>) {
+                                       storedAtOpen << storedOpen();
+                                       return std::function<void(const QString&)>();
+                                   },
+                               .history = [this](const QString&) { storedAtOpen << storedOpen(); }},
+                              host.window.get());
         screen->setGeometry(280, 0, 742, 640);
         screen->show();
         settle();
@@ -148,7 +147,10 @@ class TestWritingScreen : public QObject {
   private slots:
     // Every connection runs on a file system that refuses writes on demand.
     void initTestCase() { testsupport::RefusingVfs::install(); }
-    void cleanup() { testsupport::RefusingVfs::install().setMode(testsupport::RefusingVfs::Mode::pass); }
+    void cleanup()
+    {
+        testsupport::RefusingVfs::install().setMode(testsupport::RefusingVfs::Mode::pass);
+    }
     void firstLoadOpensTheMostRecentPage();
     void titleRules_data();
     void titleRules();
@@ -488,13 +490,18 @@ void TestWritingScreen::aSyncReloadsTheOpenPage_data()
     QTest::addColumn<int>("caret");
     QTest::addColumn<int>("anchorAfter");
     QTest::addColumn<int>("caretAfter");
+    // Whether "a012" went from the screen, which the writer is told.
+    QTest::addColumn<bool>("told");
     QTest::newRow("text inserted before the caret at the end")
-        << "AHEAD a012" << 4 << 4 << 10 << 10;
-    QTest::newRow("text inserted before a caret in the middle") << "AHEAD a012" << 2 << 2 << 8 << 8;
-    QTest::newRow("text added after the caret") << "a012 tail" << 2 << 2 << 2 << 2;
-    QTest::newRow("a selection across text inserted in it") << "a0 AHEAD 12" << 1 << 4 << 1 << 11;
-    QTest::newRow("the text around the caret replaced") << "ab" << 3 << 3 << 2 << 2;
-    QTest::newRow("the whole text replaced") << "the account's longer text" << 2 << 2 << 25 << 25;
+        << "AHEAD a012" << 4 << 4 << 10 << 10 << false;
+    QTest::newRow("text inserted before a caret in the middle")
+        << "AHEAD a012" << 2 << 2 << 8 << 8 << false;
+    QTest::newRow("text added after the caret") << "a012 tail" << 2 << 2 << 2 << 2 << false;
+    QTest::newRow("a selection across text inserted in it")
+        << "a0 AHEAD 12" << 1 << 4 << 1 << 11 << false;
+    QTest::newRow("the text around the caret replaced") << "ab" << 3 << 3 << 2 << 2 << true;
+    QTest::newRow("the whole text replaced")
+        << "the account's longer text" << 2 << 2 << 25 << 25 << true;
 }
 
 // A pull that changed the open page puts its text into the editor, the
@@ -507,6 +514,7 @@ void TestWritingScreen::aSyncReloadsTheOpenPage()
     QFETCH(int, caret);
     QFETCH(int, anchorAfter);
     QFETCH(int, caretAfter);
+    QFETCH(bool, told);
     SyncedScreen s;
     QVERIFY(s.open("A"));
     s.typeInEditor("12");
@@ -521,8 +529,8 @@ void TestWritingScreen::aSyncReloadsTheOpenPage()
     QCOMPARE(s.editor()->textCursor().anchor(), anchorAfter);
     QCOMPARE(s.editor()->textCursor().position(), caretAfter);
     QCOMPARE(s.writing.state().currentPage.content, pulled);
-    // "a012" went from the screen.
-    QTRY_COMPARE(s.toasts, QStringList{UxLocalizations().shownTextReplacedElsewhere()});
+    QTRY_COMPARE(s.toasts, told ? QStringList{UxLocalizations().shownTextReplacedElsewhere()}
+                                : QStringList{});
     // Nothing was saved by the reload itself.
     QCOMPARE(s.f.page("A")->syncStatus, SyncItemStatus::synced);
 
@@ -838,10 +846,9 @@ void TestWritingScreen::anUndoOrRedoAtTheEndIsStored()
 void TestWritingScreen::whatReadsOrLeavesThePageStoresItFirst_data()
 {
     QTest::addColumn<QString>("path");
-    for (const char* path :
-         {"page switch", "new page", "download of another page", "export from the editor",
-          "export from the tree", "upload", "preview", "zen", "versions", "flusher",
-          "the screen goes"})
+    for (const char* path : {"page switch", "new page", "download of another page",
+                             "export from the editor", "export from the tree", "upload", "preview",
+                             "zen", "versions", "flusher", "the screen goes"})
         QTest::newRow(path) << QString::fromLatin1(path);
 }
 
@@ -1055,8 +1062,8 @@ void TestWritingScreen::typingReachesTheStoreWithinTheBoundWithRealWaits()
         // Never more keys unsaved than the longest wait lets pass (and a few
         // for the save itself).
         QVERIFY2(keysAtSave.at(i) - previous <= longestInKeys + 5,
-                 qPrintable(QStringLiteral("%1 keys between two saves")
-                                .arg(keysAtSave.at(i) - previous)));
+                 qPrintable(
+                     QStringLiteral("%1 keys between two saves").arg(keysAtSave.at(i) - previous)));
         previous = keysAtSave.at(i);
     }
 }
@@ -1068,8 +1075,7 @@ void TestWritingScreen::theEditorTakesTheFocusWhenAPageShows()
     s.open("A");
     QTRY_COMPARE(s.host.window->focusWidget(), static_cast<QWidget*>(s.editor()));
     // Keys reach the editor and the screen without a click first.
-    QTest::keyClick(s.host.window->focusWidget(), Qt::Key_P,
-                    Qt::ControlModifier | Qt::AltModifier);
+    QTest::keyClick(s.host.window->focusWidget(), Qt::Key_P, Qt::ControlModifier | Qt::AltModifier);
     QTRY_COMPARE(s.previews.size(), 1);
 
     // A page opened while a dialog is up leaves the keys to the dialog.

@@ -2,6 +2,7 @@
 
 #include "core/utils/logger.h"
 #include "domain/core/errors.h"
+#include "domain/core/store_refusal.h"
 
 #include <algorithm>
 #include <cstring>
@@ -86,6 +87,14 @@ void bindProperties(sql::Binder& b, const PageTextLog::Save& save)
 }
 
 } // namespace
+
+PageTextLog::PageTextLog(sqlite3* raw) : _raw(raw)
+{
+    // A read inside a transaction applies the edits in a savepoint, whose
+    // journal of the pages it changes would otherwise go to a file once it
+    // passes 64 KiB: on a full disk the read would fail with the writes.
+    sql::execRaw(_raw, "PRAGMA temp_store = MEMORY");
+}
 
 PageTextLog::~PageTextLog() = default;
 
@@ -283,6 +292,69 @@ void PageTextLog::settleFromTable()
                 QStringLiteral("an edit of a page's text did not fit the text before it"));
         writeWhole(save);
     }
+}
+
+void PageTextLog::beginRead()
+{
+    if (_reading || !_now.unsettled)
+        return;
+    if (!_now.known) {
+        // A stopped program's edits go into their records once, for good;
+        // a full disk leaves them where they are.
+        try {
+            settle();
+        } catch (const StoreRefusalError&) {
+        }
+        if (!_now.unsettled)
+            return;
+    }
+    // Outside a transaction the step is one of its own: taken back whole, it
+    // needs no journal at all.
+    _readingAlone = !inTransaction();
+    sql::execRaw(_raw, _readingAlone ? "BEGIN" : "SAVEPOINT pageTextRead");
+    _reading = true;
+    try {
+        if (_now.known)
+            writeWhole(_now.known->stored);
+        else
+            settleFromTable();
+    } catch (...) {
+        endRead();
+        throw;
+    }
+}
+
+void PageTextLog::endRead()
+{
+    if (!_reading)
+        return;
+    _reading = false;
+    if (_readingAlone) {
+        sqlite3_exec(_raw, "ROLLBACK", nullptr, nullptr, nullptr);
+    } else {
+        sqlite3_exec(_raw, "ROLLBACK TO pageTextRead", nullptr, nullptr, nullptr);
+        sqlite3_exec(_raw, "RELEASE pageTextRead", nullptr, nullptr, nullptr);
+    }
+}
+
+const PageTextLog::Save* PageTextLog::edited() const
+{
+    return _now.unsettled && _now.known ? &_now.known->stored : nullptr;
+}
+
+std::optional<bool> PageTextLog::markSyncedIfStored(qint64 localKey, const QString& content)
+{
+    if (!inTransaction() || _reading || !_now.known || _now.known->stored.localKey != localKey)
+        return std::nullopt;
+    if (content != _now.known->stored.content)
+        return false;
+    if (_now.known->stored.syncStatus == SyncItemStatus::synced)
+        return true;
+    // As an edit that changes no text: the record is rewritten whole only
+    // when the edits reach their bound.
+    Save synced = _now.known->stored;
+    synced.syncStatus = SyncItemStatus::synced;
+    return store(synced);
 }
 
 void PageTextLog::learn(const Save& read)

@@ -33,6 +33,16 @@
 // here (the text of its last save). A save of another page settles them
 // first. What is known follows the transactions: a rolled-back transaction
 // takes back what it changed here too.
+//
+// Reads do not settle the known page's edits: a read of that page by its id
+// takes the text and properties known here, and any other read of the table
+// runs while the edits are applied inside a step that is taken back after
+// it (in the connection's memory, nothing written to the file). So the sync
+// cycle, which reads the pages to push and then marks them synced, writes
+// only what changed. Edits a stopped program left are settled at the first
+// read; when that cannot be written (a full disk), they too are applied for
+// each read and taken back, and only the writes are refused. A clean close
+// settles every edit.
 class PageTextLog {
   public:
     // What a save writes of a page.
@@ -54,7 +64,7 @@ class PageTextLog {
     // written whole at once).
     static constexpr int kMaxEdits = 256;
 
-    explicit PageTextLog(sqlite3* raw) : _raw(raw) {}
+    explicit PageTextLog(sqlite3* raw);
     ~PageTextLog();
     PageTextLog(const PageTextLog&) = delete;
     PageTextLog& operator=(const PageTextLog&) = delete;
@@ -72,6 +82,18 @@ class PageTextLog {
     // one of its own when none is open. A DatabaseError when it cannot be
     // written (nothing changes then).
     void settle();
+    // Around every other read of the table: between the two, the read sees
+    // each record with its edits applied.
+    void beginRead();
+    void endRead();
+    // The page that has edits, as the store holds it; null when no page's
+    // edits are known here.
+    const Save* edited() const;
+    // Marks the known page synced when the store holds `content` for it,
+    // with an edit that leaves the record's text as it is. None when the page
+    // is not known here (the record must be compared).
+    std::optional<bool> markSyncedIfStored(qint64 localKey, const QString& content);
+
     // The store holds `read` for its page, as a statement just read it whole:
     // the next save of the page can be a difference to it.
     void learn(const Save& read);
@@ -107,6 +129,7 @@ class PageTextLog {
     bool inTransaction() const;
     bool tryAppend(const Save& save);
     void settleFromTable();
+    void applyForRead();
     bool writeWhole(const Save& save);
     sql::Writer& writer(std::unique_ptr<sql::Writer>& slot, const char* statement);
     sql::Reader& reader(std::unique_ptr<sql::Reader>& slot, const char* statement);
@@ -117,6 +140,10 @@ class PageTextLog {
     // As this connection sees the store now, and as of the last commit.
     State _now;
     State _committed;
+    // Set while a read sees the edits applied: "alone" when that step is the
+    // connection's only transaction.
+    bool _reading = false;
+    bool _readingAlone = false;
     std::unique_ptr<sql::Writer> _append;
     std::unique_ptr<sql::Writer> _whole;
     std::unique_ptr<sql::Writer> _clear;

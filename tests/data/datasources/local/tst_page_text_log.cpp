@@ -1,8 +1,12 @@
 #include "data/datasources/local/local_database.h"
 #include "data/datasources/local/page_text_log.h"
 #include "domain/core/errors.h"
+#include "domain/core/store_refusal.h"
 #include "support/refusing_vfs.h"
 
+#include <QDir>
+#include <QFile>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -49,7 +53,7 @@ class TestPageTextLog : public QObject {
         if (!QSqlDatabase::contains(QString::fromLatin1(kInspector))) {
             QSqlDatabase raw =
                 QSqlDatabase::addDatabase(u"QSQLITE"_qs, QString::fromLatin1(kInspector));
-            raw.setDatabaseName(_db->path());
+            raw.setDatabaseName(path());
             raw.open();
         }
         return QSqlDatabase::database(QString::fromLatin1(kInspector));
@@ -69,6 +73,10 @@ class TestPageTextLog : public QObject {
     {
         return inspect(u"SELECT \"content\" FROM \"Page\" WHERE \"id\" = 'long'"_qs).toString();
     }
+    QString path() const
+    {
+        return QDir(_dir->path()).filePath(QString::fromLatin1(LocalDatabase::kFileName));
+    }
     void closeInspector()
     {
         QSqlDatabase::database(QString::fromLatin1(kInspector), false).close();
@@ -82,6 +90,7 @@ class TestPageTextLog : public QObject {
         page.id = u"long"_qs;
         page.title = u"Chapter"_qs;
         page.author = UserModel{.id = u"ann"_qs};
+        page.story = StoryModel{.id = u"tales"_qs};
         page.content = text;
         page.syncStatus = SyncItemStatus::synced;
         _db->write([&] { _db->pages().put(page); });
@@ -110,6 +119,21 @@ class TestPageTextLog : public QObject {
     {
         closeInspector();
         _db.reset();
+        _db = LocalDatabase::open(_dir->path());
+    }
+    // What a program stopped now leaves (its file and its log as they are),
+    // opened by the next start.
+    void restartAfterAStop()
+    {
+        closeInspector();
+        auto left = std::make_unique<QTemporaryDir>();
+        for (const QString& suffix : {QString(), u"-wal"_qs})
+            QVERIFY(QFile::copy(
+                path() + suffix,
+                QDir(left->path()).filePath(QString::fromLatin1(LocalDatabase::kFileName)) +
+                    suffix));
+        _db.reset();
+        _dir = std::move(left);
         _db = LocalDatabase::open(_dir->path());
     }
 
@@ -163,8 +187,10 @@ class TestPageTextLog : public QObject {
     }
 
     // Saves of a long page leave its record as it was and add one small
-    // edit each; a read brings them into the record, and reads the last.
-    void savesOfALongPageAreEditsUntilRead()
+    // edit each; a read gives the last save without writing it into the
+    // record, and a clean close does: the file left holds whole records, and
+    // the next start finds no edit.
+    void savesOfALongPageAreEditsUntilClosed()
     {
         const QString text = longText();
         putLongPage(text);
@@ -182,8 +208,17 @@ class TestPageTextLog : public QObject {
         QCOMPARE(read->title, u"Chapter one"_qs);
         QCOMPARE(read->updated->microsecondsSinceEpoch(), last.updated->microsecondsSinceEpoch());
         QCOMPARE(read->syncStatus, SyncItemStatus::updated);
+        QCOMPARE(storedEdits(), 3);
+        QCOMPARE(recordText(), text);
+
+        closeInspector();
+        _db.reset();
         QCOMPARE(storedEdits(), 0);
         QCOMPARE(recordText(), last.content);
+        QCOMPARE(inspect(u"SELECT \"title\" FROM \"Page\" WHERE \"id\" = 'long'"_qs).toString(),
+                 u"Chapter one"_qs);
+        QCOMPARE(inspect(u"SELECT \"updated\" FROM \"Page\" WHERE \"id\" = 'long'"_qs).toLongLong(),
+                 last.updated->microsecondsSinceEpoch());
     }
 
     // Every other statement on the pages sees the last save, whatever it
@@ -192,13 +227,16 @@ class TestPageTextLog : public QObject {
     {
         QTest::addColumn<QString>("reader");
         for (const char* reader :
-             {"search", "push list", "recent pages", "export", "acknowledgement",
-              "stale acknowledgement", "pull", "deletion", "reopened"})
+             {"search", "push list", "recent pages", "export", "tree", "without its text",
+              "acknowledgement", "stale acknowledgement", "pull", "deletion", "restarted"})
             QTest::newRow(reader) << QString::fromLatin1(reader);
     }
     void everyOtherStatementSeesTheLastSave()
     {
         QFETCH(QString, reader);
+        // Neither a read nor an acknowledgement writes the page's record: the
+        // edits are applied for the read and taken back after it.
+        bool recordKept = true;
         PageModel other;
         other.id = u"other"_qs;
         other.author = UserModel{.id = u"ann"_qs};
@@ -230,18 +268,30 @@ class TestPageTextLog : public QObject {
             QCOMPARE(recent.first().updated->microsecondsSinceEpoch(),
                      last.updated->microsecondsSinceEpoch());
         } else if (reader == u"export") {
-            const auto pages = _db->pages().livePagesOfStory(QString());
-            QVERIFY(std::any_of(pages.begin(), pages.end(),
-                                [&](const PageModel& p) { return p.content == last.content; }));
+            const auto pages = _db->pages().livePagesOfStory(u"tales"_qs);
+            QCOMPARE(pages.size(), 1);
+            QCOMPARE(pages.first().content, last.content);
+        } else if (reader == u"tree") {
+            const auto tree = _db->pages().treeOfStory(u"tales"_qs);
+            QCOMPARE(tree.size(), 1);
+            QCOMPARE(tree.first().syncStatus, SyncItemStatus::updated);
+        } else if (reader == u"without its text") {
+            const auto page = _db->pages().withoutContent(u"long"_qs);
+            QCOMPARE(page->syncStatus, SyncItemStatus::updated);
+            QCOMPARE(page->updated->microsecondsSinceEpoch(),
+                     last.updated->microsecondsSinceEpoch());
         } else if (reader == u"acknowledgement" || reader == u"stale acknowledgement") {
             const bool stale = reader == u"stale acknowledgement";
             const QString pushed = stale ? text + u"zebra"_qs : last.content;
             const bool marked = _db->write(
                 [&] { return _db->pages().markSyncedIfContentIs(*last.localKey, pushed); });
             QCOMPARE(marked, !stale);
+            QCOMPARE(_db->pages().withSyncStatus(u"ann"_qs, SyncItemStatus::synced).size(),
+                     stale ? 0 : 1);
+            QCOMPARE(storedEdits(), stale ? 2 : 3);
             // The next save is still an edit of the acknowledged text.
             const PageModel after = save(last.content + u"."_qs);
-            QCOMPARE(storedEdits(), 1);
+            QCOMPARE(storedEdits(), stale ? 3 : 4);
             expected = after.content;
             QCOMPARE(_db->pages().getById(u"long"_qs)->syncStatus, SyncItemStatus::updated);
         } else if (reader == u"pull") {
@@ -252,26 +302,29 @@ class TestPageTextLog : public QObject {
             pulled.content = u"Elsewhere, "_qs + text;
             pulled.syncStatus = SyncItemStatus::synced;
             _db->write([&] { _db->pages().put(pulled); });
+            recordKept = false;
             QCOMPARE(storedEdits(), 0);
             save(pulled.content + u"!"_qs);
             save(pulled.content + u"!?"_qs);
             QCOMPARE(storedEdits(), 1);
             expected = pulled.content + u"!?"_qs;
-            reopen();
+            restartAfterAStop();
         } else if (reader == u"deletion") {
             QVERIFY(_db->write([&] { return _db->pages().deleteById(u"long"_qs); }));
             QCOMPARE(storedEdits(), 0);
             reopen();
             QVERIFY(!_db->pages().getById(u"long"_qs));
             return;
-        } else if (reader == u"reopened") {
-            reopen();
+        } else if (reader == u"restarted") {
+            restartAfterAStop();
             QCOMPARE(storedEdits(), 2);
         }
         const auto read = _db->pages().getById(u"long"_qs);
         QVERIFY(read);
         QCOMPARE(read->content.size(), expected.size());
         QCOMPARE(read->content, expected);
+        if (recordKept && reader != u"restarted")
+            QCOMPARE(recordText(), text);
     }
 
     // A save whose transaction fails is taken back with it, here too: the
@@ -317,9 +370,57 @@ class TestPageTextLog : public QObject {
         }
         const QString last = QString(stored).insert(30000, u"typed after"_qs);
         save(last);
-        reopen();
+        restartAfterAStop();
         QCOMPARE(storedEdits(), 2);
         QCOMPARE(_db->pages().getById(u"long"_qs)->content, last);
+    }
+
+    // A start that finds a stopped program's edits on a disk that then fills
+    // up: the edits cannot be written into the record, yet every read gives
+    // the last save (a writer can still export the page); only the writes
+    // are refused, as a full disk, and once there is room again they go on.
+    void aFullDiskLeavesTheEditsReadable()
+    {
+        using testsupport::RefusingVfs;
+        RefusingVfs& disk = RefusingVfs::install();
+        reopen();
+        const QString text = longText();
+        putLongPage(text);
+        save(text + u"zebra"_qs);
+        const PageModel last = save(text + u"zebra crossing"_qs, u"Chapter one"_qs);
+        restartAfterAStop();
+        QCOMPARE(storedEdits(), 2);
+
+        disk.setMode(RefusingVfs::Mode::full);
+        const auto pass = qScopeGuard([&] { disk.setMode(RefusingVfs::Mode::pass); });
+        for (int round = 0; round < 2; ++round) {
+            const auto tree = _db->pages().treeOfStory(u"tales"_qs);
+            QCOMPARE(tree.size(), 1);
+            QCOMPARE(tree.first().title, u"Chapter one"_qs);
+            QCOMPARE(tree.first().syncStatus, SyncItemStatus::updated);
+            const auto opened = _db->pages().getById(u"long"_qs);
+            QVERIFY(opened);
+            QCOMPARE(opened->content, last.content);
+            const auto found = _db->pages().search(u"ann"_qs, u"crossing"_qs, 0, 10);
+            QCOMPARE(found.total, 1);
+            QCOMPARE(found.rows.first().content, last.content);
+            const auto exported = _db->pages().livePagesOfStory(u"tales"_qs);
+            QCOMPARE(exported.size(), 1);
+            QCOMPARE(exported.first().content, last.content);
+        }
+        try {
+            save(last.content + u"!"_qs);
+            QFAIL("a save was stored on a full disk");
+        } catch (const StoreRefusalError& e) {
+            QCOMPARE(e.reason(), StoreRefusalError::Reason::diskFull);
+        }
+        QCOMPARE(_db->pages().getById(u"long"_qs)->content, last.content);
+
+        disk.setMode(RefusingVfs::Mode::pass);
+        save(last.content + u"!"_qs);
+        reopen();
+        QCOMPARE(storedEdits(), 0);
+        QCOMPARE(recordText(), last.content + u"!"_qs);
     }
 
     // The edits are brought into the record once there are many of them or
@@ -372,7 +473,7 @@ class TestPageTextLog : public QObject {
                     WHERE "id" = 'long')"_qs));
             expected += u" three"_qs;
         }
-        reopen();
+        restartAfterAStop();
         QCOMPARE(_db->pages().count(), 1);
         QCOMPARE(storedEdits(), 0);
         QCOMPARE(recordText(), expected);

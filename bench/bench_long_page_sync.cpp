@@ -29,6 +29,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -170,6 +171,9 @@ int main(int argc, char** argv)
         benchsupport::printSpread("push read, nothing to settle", ours, bare);
         sqlite3_close(raw);
     }
+    // For a profile of the push's read alone.
+    if (argc > 2 && std::strcmp(argv[2], "--push-read") == 0)
+        return 0;
 
     const auto cycle = [&](int keys) {
         for (int k = 0; k < keys; ++k) {

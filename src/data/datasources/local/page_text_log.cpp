@@ -88,14 +88,6 @@ void bindProperties(sql::Binder& b, const PageTextLog::Save& save)
 
 } // namespace
 
-PageTextLog::PageTextLog(sqlite3* raw) : _raw(raw)
-{
-    // A read inside a transaction applies the edits in a savepoint, whose
-    // journal of the pages it changes would otherwise go to a file once it
-    // passes 64 KiB: on a full disk the read would fail with the writes.
-    sql::execRaw(_raw, "PRAGMA temp_store = MEMORY");
-}
-
 PageTextLog::~PageTextLog() = default;
 
 void PageTextLog::createSchema(const QSqlDatabase& db)
@@ -298,6 +290,13 @@ void PageTextLog::beginRead()
 {
     if (_reading || !_now.unsettled)
         return;
+    // Inside a write transaction the edits go into the records with it: a
+    // step taken back there would still leave the pages it wrote to be
+    // written again by the commit.
+    if (inTransaction()) {
+        settle();
+        return;
+    }
     if (!_now.known) {
         // A stopped program's edits go into their records once, for good;
         // a full disk leaves them where they are.
@@ -308,10 +307,9 @@ void PageTextLog::beginRead()
         if (!_now.unsettled)
             return;
     }
-    // Outside a transaction the step is one of its own: taken back whole, it
-    // needs no journal at all.
-    _readingAlone = !inTransaction();
-    sql::execRaw(_raw, _readingAlone ? "BEGIN" : "SAVEPOINT pageTextRead");
+    // A transaction of its own, taken back whole after the read: it needs no
+    // journal, and nothing of it reaches the file.
+    sql::execRaw(_raw, "BEGIN");
     _reading = true;
     try {
         if (_now.known)
@@ -329,12 +327,7 @@ void PageTextLog::endRead()
     if (!_reading)
         return;
     _reading = false;
-    if (_readingAlone) {
-        sqlite3_exec(_raw, "ROLLBACK", nullptr, nullptr, nullptr);
-    } else {
-        sqlite3_exec(_raw, "ROLLBACK TO pageTextRead", nullptr, nullptr, nullptr);
-        sqlite3_exec(_raw, "RELEASE pageTextRead", nullptr, nullptr, nullptr);
-    }
+    sqlite3_exec(_raw, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 const PageTextLog::Save* PageTextLog::edited() const

@@ -36,11 +36,11 @@
 //
 // Reads do not settle the known page's edits: a read of that page by its id
 // takes the text and properties known here, and any other read of the table
-// runs while the edits are applied inside a step that is taken back after
-// it (in the connection's memory, nothing written to the file). So the sync
-// cycle, which reads the pages to push and then marks them synced, writes
-// only what changed. Edits a stopped program left are settled at the first
-// read; when that cannot be written (a full disk), they too are applied for
+// outside a write transaction runs while the edits are applied in a
+// transaction that is taken back after it (in the connection's memory,
+// nothing written to the file). So the sync cycle, which reads the pages to
+// push and then marks them synced, writes only what changed. Edits a stopped program left are
+// settled at the first read; when that cannot be written (a full disk), they too are applied for
 // each read and taken back, and only the writes are refused. A clean close
 // settles every edit.
 class PageTextLog {
@@ -64,7 +64,7 @@ class PageTextLog {
     // written whole at once).
     static constexpr int kMaxEdits = 256;
 
-    explicit PageTextLog(sqlite3* raw);
+    explicit PageTextLog(sqlite3* raw) : _raw(raw) {}
     ~PageTextLog();
     PageTextLog(const PageTextLog&) = delete;
     PageTextLog& operator=(const PageTextLog&) = delete;
@@ -140,10 +140,8 @@ class PageTextLog {
     // As this connection sees the store now, and as of the last commit.
     State _now;
     State _committed;
-    // Set while a read sees the edits applied: "alone" when that step is the
-    // connection's only transaction.
+    // Set while a read sees the edits applied in a transaction of its own.
     bool _reading = false;
-    bool _readingAlone = false;
     std::unique_ptr<sql::Writer> _append;
     std::unique_ptr<sql::Writer> _whole;
     std::unique_ptr<sql::Writer> _clear;

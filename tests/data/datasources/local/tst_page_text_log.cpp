@@ -327,6 +327,32 @@ class TestPageTextLog : public QObject {
             QCOMPARE(recordText(), text);
     }
 
+    // A sync cycle after a save of a long page (the push's read of the
+    // changed pages, then the acknowledgement that marks the page synced)
+    // writes the change only: a page or two of the log, never the page's
+    // record, which alone takes five.
+    void aSyncCycleWritesOnlyWhatChanged()
+    {
+        const QString text = longText();
+        putLongPage(text);
+        const PageModel last = save(text + u"zebra"_qs);
+        QSqlQuery emptied(inspector());
+        QVERIFY(emptied.exec(u"PRAGMA wal_checkpoint(TRUNCATE)"_qs));
+        emptied.finish();
+
+        const auto pushed = _db->pages().withSyncStatus(u"ann"_qs, SyncItemStatus::updated);
+        QCOMPARE(pushed.size(), 1);
+        QVERIFY(_db->write([&] {
+            return _db->pages().withoutContent(u"long"_qs) &&
+                   _db->pages().markSyncedIfContentIs(*last.localKey, pushed.first().content);
+        }));
+        QCOMPARE(_db->pages().getById(u"long"_qs)->syncStatus, SyncItemStatus::synced);
+
+        QSqlQuery frames(inspector());
+        QVERIFY(frames.exec(u"PRAGMA wal_checkpoint(PASSIVE)"_qs) && frames.next());
+        QVERIFY2(frames.value(1).toInt() <= 2, qPrintable(frames.value(1).toString()));
+    }
+
     // A save whose transaction fails is taken back with it, here too: the
     // next save is an edit of the text the store still holds, not of the
     // refused one. Read after a new start, which applies the stored edits

@@ -36,7 +36,7 @@ template <typename Model> class Collection {
     // id another record holds is refused (DatabaseError) and nothing changes.
     qint64 put(Model& model);
 
-    std::optional<Model> getById(const QString& id) const;
+    virtual std::optional<Model> getById(const QString& id) const;
     // One entry per id, in the order of the list; none where no record has it.
     QList<std::optional<Model>> getAllById(const QStringList& ids) const;
     bool deleteById(const QString& id);
@@ -58,8 +58,19 @@ template <typename Model> class Collection {
     // Runs before every statement on the table, `writes` when it may change
     // records.
     virtual void beforeStatement(bool writes) const { (void)writes; }
-    // Gets each record that getById() read whole.
-    virtual void readById(const Model& model) const { (void)model; }
+    // Runs after every read of the table, once its statement is reset.
+    virtual void afterRead() const {}
+    // Calls afterRead() when it goes: made before a read's statement runs.
+    class ReadEnd {
+      public:
+        explicit ReadEnd(const Collection& c) : _c(c) {}
+        ~ReadEnd() { _c.afterRead(); }
+        ReadEnd(const ReadEnd&) = delete;
+        ReadEnd& operator=(const ReadEnd&) = delete;
+
+      private:
+        const Collection& _c;
+    };
 
     // `tail` is a constant text: "WHERE ... ORDER BY ... LIMIT ? OFFSET ?".
     QList<Model> select(const QString& tail, const QVariantList& values = {}) const;

@@ -105,10 +105,7 @@ template <typename Model> qint64 Collection<Model>::put(Model& model)
 
 template <typename Model> std::optional<Model> Collection<Model>::getById(const QString& id) const
 {
-    std::optional<Model> model = selectFirst(QStringLiteral("WHERE \"id\" = ?"), {id});
-    if (model)
-        readById(*model);
-    return model;
+    return selectFirst(QStringLiteral("WHERE \"id\" = ?"), {id});
 }
 
 template <typename Model>
@@ -149,6 +146,7 @@ template <typename Model> qint64 Collection<Model>::count() const
 template <typename Model>
 QList<Model> Collection<Model>::select(const QString& tail, const QVariantList& values) const
 {
+    const ReadEnd end(*this);
     sql::Reader::Run r(
         reader(QStringLiteral("SELECT %1 FROM \"%2\" %3").arg(selectList(), table(), tail)),
         values);
@@ -162,6 +160,7 @@ template <typename Model>
 QList<Model> Collection<Model>::selectOnly(std::span<const Field<Model>> fields,
                                            const QString& tail, const QVariantList& values) const
 {
+    const ReadEnd end(*this);
     QString list = QStringLiteral("\"localKey\"");
     for (const Field<Model>& f : fields)
         list += QStringLiteral(", \"%1\"").arg(QLatin1String(f.name));
@@ -192,6 +191,7 @@ std::optional<Model> Collection<Model>::selectFirst(const QString& tail,
 template <typename Model>
 QStringList Collection<Model>::selectIds(const QString& tail, const QVariantList& values) const
 {
+    const ReadEnd end(*this);
     sql::Reader::Run r(reader(QStringLiteral("SELECT \"id\" FROM \"%1\" %2").arg(table(), tail)),
                        values);
     QStringList out;
@@ -203,6 +203,7 @@ QStringList Collection<Model>::selectIds(const QString& tail, const QVariantList
 template <typename Model>
 qint64 Collection<Model>::selectCount(const QString& tail, const QVariantList& values) const
 {
+    const ReadEnd end(*this);
     sql::Reader::Run r(reader(QStringLiteral("SELECT COUNT(*) FROM \"%1\" %2").arg(table(), tail)),
                        values);
     return r.next() ? sql::integer(r.row(), 0) : 0;

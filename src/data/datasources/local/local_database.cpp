@@ -1,6 +1,7 @@
 #include "data/datasources/local/local_database.h"
 
 #include "core/object_id.h"
+#include "core/utils/logger.h"
 #include "domain/core/errors.h"
 
 #include <QDir>
@@ -434,6 +435,15 @@ LocalDatabase::LocalDatabase(QSqlDatabase db, sqlite3* raw, QString path)
 
 LocalDatabase::~LocalDatabase()
 {
+    // The file left holds whole records (a copy of it too), and the next
+    // start has nothing to settle. A full disk leaves the edits to it.
+    try {
+        _pages.settle();
+    } catch (const DatabaseError& e) {
+        Logger::errorWithoutReport(
+            QStringLiteral("local database: the last edits of a page stay to be settled: ") +
+            e.message());
+    }
     // The collections hold prepared statements on the connection; they go
     // before it is closed.
     _users.releaseStatements();

@@ -145,6 +145,7 @@ PageCollection::Found PageCollection::search(const QString& authorId, const QStr
     // only the page of them is read whole. A count and a paged select would
     // scan the table twice, and a rare keyword's page never fills, so its
     // select reads to the end as well.
+    const ReadEnd end(*this);
     QList<qint64> keys;
     {
         sql::Reader::Run r(reader(QStringLiteral(R"(SELECT "localKey" FROM "Page" )") + kSearch +
@@ -196,24 +197,60 @@ void PageCollection::releaseStatements()
     Collection::releaseStatements();
 }
 
-void PageCollection::readById(const PageModel& page) const
+namespace {
+
+// The record of the page with edits, with what they changed of it.
+void applyEdits(PageModel& page, const PageTextLog::Save& edited, bool content)
 {
-    if (page.localKey)
-        _log.learn({.localKey = *page.localKey,
-                    .content = page.content,
-                    .status = page.status,
-                    .title = page.title,
-                    .updated = page.updated,
-                    .syncStatus = page.syncStatus});
+    if (content)
+        page.content = edited.content;
+    page.status = edited.status;
+    page.title = edited.title;
+    page.updated = edited.updated;
+    page.syncStatus = edited.syncStatus;
+}
+
+} // namespace
+
+std::optional<PageModel> PageCollection::getById(const QString& id) const
+{
+    std::optional<PageModel> page;
+    if (const PageTextLog::Save* edited = _log.edited()) {
+        // Every record but the edited page's is whole, and that one is known
+        // here: the edits need not be applied in the store to read it.
+        _readsEdits = true;
+        const auto done = qScopeGuard([this] { _readsEdits = false; });
+        page = Collection::getById(id);
+        if (page && page->localKey == edited->localKey)
+            applyEdits(*page, *edited, true);
+    } else {
+        page = Collection::getById(id);
+    }
+    if (page && page->localKey)
+        _log.learn({.localKey = *page->localKey,
+                    .content = page->content,
+                    .status = page->status,
+                    .title = page->title,
+                    .updated = page->updated,
+                    .syncStatus = page->syncStatus});
+    return page;
 }
 
 void PageCollection::beforeStatement(bool writes) const
 {
     if (_readsEdits)
         return;
-    _log.settle();
-    if (writes)
+    if (writes) {
+        _log.settle();
         _log.forget();
+    } else {
+        _log.beginRead();
+    }
+}
+
+void PageCollection::afterRead() const
+{
+    _log.endRead();
 }
 
 std::optional<PageCollection::EditTarget> PageCollection::editTargetOf(const QString& id) const
@@ -255,14 +292,24 @@ std::optional<PageModel> PageCollection::withoutContent(const QString& id) const
                       [](const Field<PageModel>& f) { return qstrcmp(f.name, "content") == 0; });
         return all;
     }();
+    // As getById: the edited page's properties are known here.
+    const PageTextLog::Save* edited = _log.edited();
+    _readsEdits = edited != nullptr;
+    const auto done = qScopeGuard([this] { _readsEdits = false; });
     QList<PageModel> rows = selectOnly(fields, QStringLiteral(R"(WHERE "id" = ?)"), {id});
     if (rows.isEmpty())
         return std::nullopt;
+    if (edited && rows.first().localKey == edited->localKey)
+        applyEdits(rows.first(), *edited, false);
     return std::move(rows.first());
 }
 
 bool PageCollection::markSyncedIfContentIs(qint64 localKey, const QString& content)
 {
+    // The page with edits is compared with the text known here, and marked
+    // without writing its record.
+    if (const std::optional<bool> marked = _log.markSyncedIfStored(localKey, content))
+        return *marked;
     // Compares the settled record; what is known of it stays, with its new
     // sync status.
     _log.settle();

@@ -26,7 +26,8 @@ extern template class Collection<PageModel>;
 // The "Page" collection and the queries the repositories run on it. "Live"
 // means status 0; "of type page" means PageType page. Texts compare exactly.
 // The saves of a long page are kept as differences (PageTextLog), brought
-// into its record before every other statement on the table.
+// into its record before every other write on the table; every read sees
+// them applied.
 class PageCollection : public SyncedCollection<PageModel> {
   public:
     PageCollection(QSqlDatabase db, sqlite3* raw) : SyncedCollection(std::move(db), raw), _log(raw)
@@ -35,6 +36,9 @@ class PageCollection : public SyncedCollection<PageModel> {
 
     static void createSchema(const QSqlDatabase& db);
     void releaseStatements();
+    // Brings the edits of a long page into its record; a DatabaseError when
+    // that cannot be written (the edits stay then).
+    void settle() { _log.settle(); }
     // The transaction that the collection's writes were part of ended.
     void transactionEnded(bool committed) { _log.transactionEnded(committed); }
 
@@ -93,10 +97,12 @@ class PageCollection : public SyncedCollection<PageModel> {
     // record has the key).
     bool markSyncedIfContentIs(qint64 localKey, const QString& content);
 
+    // The page read is what the next save of it is compared with.
+    std::optional<PageModel> getById(const QString& id) const override;
+
   protected:
     void beforeStatement(bool writes) const override;
-    // The page read is what the next save of it is compared with.
-    void readById(const PageModel& page) const override;
+    void afterRead() const override;
 
   private:
     mutable PageTextLog _log;

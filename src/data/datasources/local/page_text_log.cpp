@@ -2,6 +2,7 @@
 
 #include "core/utils/logger.h"
 #include "domain/core/errors.h"
+#include "domain/core/store_refusal.h"
 
 #include <QStringDecoder>
 
@@ -334,8 +335,7 @@ QMap<qint64, QList<qint64>> PageTextLog::editsByPage()
     return byPage;
 }
 
-std::optional<PageTextLog::Save> PageTextLog::withEdits(qint64 page, const QList<qint64>& edits,
-                                                        bool& reported)
+std::optional<PageTextLog::Save> PageTextLog::withEdits(qint64 page, const QList<qint64>& edits)
 {
     Save save{.localKey = page};
     {
@@ -418,8 +418,6 @@ std::optional<PageTextLog::Save> PageTextLog::withEdits(qint64 page, const QList
         save.content.insert(atFits ? at : size, words);
         if (save.syncStatus == SyncItemStatus::synced)
             save.syncStatus = SyncItemStatus::updated;
-        // The settle takes the row away, so it is logged once; only the
-        // first of a settle is reported.
         const QString line =
             QStringLiteral("local database: settling a page's edits: edit %1 of page %2 did not "
                            "fit (%3); its %4 units were kept and nothing was cut")
@@ -427,24 +425,90 @@ std::optional<PageTextLog::Save> PageTextLog::withEdits(qint64 page, const QList
                 .arg(page)
                 .arg(unfit.join(QStringLiteral(", ")))
                 .arg(words.size());
-        if (reported) {
-            Logger::errorWithoutReport(line);
-        } else {
+        // A full disk applies the edits again at every read: each is told
+        // once, and only the first goes out as a report.
+        if (_toldUnfit.contains(edit))
+            continue;
+        if (_toldUnfit.isEmpty())
             Logger::error(
                 line, QStringLiteral("an edit of a page's text did not fit the text before it"));
-            reported = true;
-        }
+        else
+            Logger::errorWithoutReport(line);
+        _toldUnfit.insert(edit);
     }
     return save;
 }
 
 void PageTextLog::settleFromTable()
 {
-    bool reported = false;
     const QMap<qint64, QList<qint64>> byPage = editsByPage();
     for (auto it = byPage.begin(); it != byPage.end(); ++it)
-        if (const auto save = withEdits(it.key(), it.value(), reported))
+        if (const auto save = withEdits(it.key(), it.value()))
             writeWhole(*save);
+}
+
+void PageTextLog::beginRead()
+{
+    if (_reading || !_now.unsettled)
+        return;
+    // Inside a write transaction the edits go into the records with it: a
+    // step taken back there would still leave the pages it wrote to be
+    // written again by the commit.
+    if (inTransaction()) {
+        settle();
+        return;
+    }
+    if (!_now.known) {
+        // A stopped program's edits go into their records once, for good;
+        // a full disk leaves them where they are.
+        try {
+            settle();
+        } catch (const StoreRefusalError&) {
+        }
+        if (!_now.unsettled)
+            return;
+    }
+    // A transaction of its own, taken back whole after the read: it needs no
+    // journal, and nothing of it reaches the file.
+    sql::execRaw(_raw, "BEGIN");
+    _reading = true;
+    try {
+        if (_now.known)
+            writeWhole(_now.known->stored);
+        else
+            settleFromTable();
+    } catch (...) {
+        endRead();
+        throw;
+    }
+}
+
+void PageTextLog::endRead()
+{
+    if (!_reading)
+        return;
+    _reading = false;
+    sqlite3_exec(_raw, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+const PageTextLog::Save* PageTextLog::edited() const
+{
+    return _now.unsettled && _now.known ? &_now.known->stored : nullptr;
+}
+
+std::optional<bool> PageTextLog::markSyncedIfStored(qint64 localKey, const QString& content)
+{
+    if (!inTransaction() || _reading || !_now.known || _now.known->stored.localKey != localKey)
+        return std::nullopt;
+    if (content != _now.known->stored.content)
+        return false;
+    if (_now.known->stored.syncStatus == SyncItemStatus::synced)
+        return true;
+    // As an edit that changes no text: the record is rewritten whole only
+    // when the edits reach their bound.
+    Save synced = _now.known->stored;
+    synced.syncStatus = SyncItemStatus::synced;
+    return store(synced);
 }
 
 void PageTextLog::learn(const Save& read)

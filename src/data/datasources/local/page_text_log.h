@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -35,6 +36,16 @@
 // here (the text of its last save). A save of another page settles them
 // first. What is known follows the transactions: a rolled-back transaction
 // takes back what it changed here too.
+//
+// Reads do not settle the known page's edits: a read of that page by its id
+// takes the text and properties known here, and any other read of the table
+// outside a write transaction runs while the edits are applied in a
+// transaction that is taken back after it (in the connection's memory,
+// nothing written to the file). So the sync cycle, which reads the pages to
+// push and then marks them synced, writes only what changed. Edits a stopped program left are
+// settled at the first read; when that cannot be written (a full disk), they too are applied for
+// each read and taken back, and only the writes are refused. A clean close
+// settles every edit.
 class PageTextLog {
   public:
     // What a save writes of a page.
@@ -74,6 +85,18 @@ class PageTextLog {
     // one of its own when none is open. A DatabaseError when it cannot be
     // written (nothing changes then).
     void settle();
+    // Around every other read of the table: between the two, the read sees
+    // each record with its edits applied.
+    void beginRead();
+    void endRead();
+    // The page that has edits, as the store holds it; null when no page's
+    // edits are known here.
+    const Save* edited() const;
+    // Marks the known page synced when the store holds `content` for it,
+    // with an edit that leaves the record's text as it is. None when the page
+    // is not known here (the record must be compared).
+    std::optional<bool> markSyncedIfStored(qint64 localKey, const QString& content);
+
     // The store holds `read` for its page, as a statement just read it whole:
     // the next save of the page can be a difference to it.
     void learn(const Save& read);
@@ -112,8 +135,8 @@ class PageTextLog {
     // The edits in the table by page, each page's in the order stored.
     QMap<qint64, QList<qint64>> editsByPage();
     // The record of `page` with `edits` applied; none when it has no record.
-    // `reported` tells whether a damaged edit was reported already.
-    std::optional<Save> withEdits(qint64 page, const QList<qint64>& edits, bool& reported);
+    std::optional<Save> withEdits(qint64 page, const QList<qint64>& edits);
+    void applyForRead();
     bool writeWhole(const Save& save);
     sql::Writer& writer(std::unique_ptr<sql::Writer>& slot, const char* statement);
     sql::Reader& reader(std::unique_ptr<sql::Reader>& slot, const char* statement);
@@ -124,6 +147,10 @@ class PageTextLog {
     // As this connection sees the store now, and as of the last commit.
     State _now;
     State _committed;
+    // Set while a read sees the edits applied in a transaction of its own.
+    bool _reading = false;
+    // The edits that did not fit and were logged.
+    QSet<qint64> _toldUnfit;
     std::unique_ptr<sql::Writer> _append;
     std::unique_ptr<sql::Writer> _whole;
     std::unique_ptr<sql::Writer> _clear;

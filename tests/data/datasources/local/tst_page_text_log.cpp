@@ -1,9 +1,14 @@
 #include "data/datasources/local/local_database.h"
 #include "data/datasources/local/page_text_log.h"
 #include "domain/core/errors.h"
+#include "domain/core/store_refusal.h"
 #include "support/early_database_files.h"
 #include "support/refusing_vfs.h"
 
+#include <QDir>
+#include <QFile>
+#include <QScopeGuard>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -79,7 +84,7 @@ class TestPageTextLog : public QObject {
         if (!QSqlDatabase::contains(QString::fromLatin1(kInspector))) {
             QSqlDatabase raw =
                 QSqlDatabase::addDatabase(u"QSQLITE"_qs, QString::fromLatin1(kInspector));
-            raw.setDatabaseName(_db->path());
+            raw.setDatabaseName(path());
             raw.open();
         }
         return QSqlDatabase::database(QString::fromLatin1(kInspector));
@@ -99,6 +104,10 @@ class TestPageTextLog : public QObject {
     {
         return inspect(u"SELECT \"content\" FROM \"Page\" WHERE \"id\" = 'long'"_qs).toString();
     }
+    QString path() const
+    {
+        return QDir(_dir->path()).filePath(QString::fromLatin1(LocalDatabase::kFileName));
+    }
     void closeInspector()
     {
         QSqlDatabase::database(QString::fromLatin1(kInspector), false).close();
@@ -112,6 +121,7 @@ class TestPageTextLog : public QObject {
         page.id = u"long"_qs;
         page.title = u"Chapter"_qs;
         page.author = UserModel{.id = u"ann"_qs};
+        page.story = StoryModel{.id = u"tales"_qs};
         page.content = text;
         page.syncStatus = SyncItemStatus::synced;
         _db->write([&] { _db->pages().put(page); });
@@ -141,6 +151,46 @@ class TestPageTextLog : public QObject {
         closeInspector();
         _db.reset();
         _db = LocalDatabase::open(_dir->path());
+    }
+    // What a program stopped now leaves (its file and its log as they are),
+    // opened by the next start.
+    void restartAfterAStop()
+    {
+        closeInspector();
+        auto left = std::make_unique<QTemporaryDir>();
+        for (const QString& suffix : {QString(), u"-wal"_qs})
+            QVERIFY(QFile::copy(
+                path() + suffix,
+                QDir(left->path()).filePath(QString::fromLatin1(LocalDatabase::kFileName)) +
+                    suffix));
+        _db.reset();
+        _dir = std::move(left);
+        _db = LocalDatabase::open(_dir->path());
+    }
+
+    // Adds an edit whose fields are the given SQL expressions, as a damaged
+    // file may hold them: the table loses its column types first.
+    bool addDamagedEdit(const QString& page, const QString& at, const QString& removed,
+                        const QString& inserted, const QString& status, const QString& title)
+    {
+        QSqlQuery q(inspector());
+        for (const QString& statement : {
+                 uR"(ALTER TABLE "PageTextEdit" RENAME TO "Sound")"_qs,
+                 uR"(CREATE TABLE "PageTextEdit" ("localKey" INTEGER PRIMARY KEY, "page",
+                     "at", "removed", "inserted", "status", "title", "updated",
+                     "syncStatus"))"_qs,
+                 uR"(INSERT INTO "PageTextEdit" SELECT * FROM "Sound")"_qs,
+                 uR"(DROP TABLE "Sound")"_qs,
+                 uR"(INSERT INTO "PageTextEdit" ("page", "at", "removed", "inserted",
+                     "status", "title", "updated", "syncStatus")
+                     VALUES (%1, %2, %3, %4, %5, %6, 1, 3))"_qs.arg(page, at, removed, inserted,
+                                                                    status, title),
+             })
+            if (!q.exec(statement)) {
+                qWarning() << statement << q.lastError().text();
+                return false;
+            }
+        return true;
     }
 
   private slots:
@@ -255,15 +305,17 @@ class TestPageTextLog : public QObject {
         const QString changed = QString(40'000, u'a') + u"\U0001F601b"_qs;
         save(changed);
         QCOMPARE(storedEdits(), 2);
-        reopen();
+        restartAfterAStop();
         QCOMPARE(lastUnits(_db->pages().getById(u"long"_qs)->content, 4),
                  u"0061 D83D DE01 0062"_qs);
         QCOMPARE(recordText(), changed);
     }
 
     // Saves of a long page leave its record as it was and add one small
-    // edit each; a read brings them into the record, and reads the last.
-    void savesOfALongPageAreEditsUntilRead()
+    // edit each; a read gives the last save without writing it into the
+    // record, and a clean close does: the file left holds whole records, and
+    // the next start finds no edit.
+    void savesOfALongPageAreEditsUntilClosed()
     {
         const QString text = longText();
         putLongPage(text);
@@ -281,8 +333,17 @@ class TestPageTextLog : public QObject {
         QCOMPARE(read->title, u"Chapter one"_qs);
         QCOMPARE(read->updated->microsecondsSinceEpoch(), last.updated->microsecondsSinceEpoch());
         QCOMPARE(read->syncStatus, SyncItemStatus::updated);
+        QCOMPARE(storedEdits(), 3);
+        QCOMPARE(recordText(), text);
+
+        closeInspector();
+        _db.reset();
         QCOMPARE(storedEdits(), 0);
         QCOMPARE(recordText(), last.content);
+        QCOMPARE(inspect(u"SELECT \"title\" FROM \"Page\" WHERE \"id\" = 'long'"_qs).toString(),
+                 u"Chapter one"_qs);
+        QCOMPARE(inspect(u"SELECT \"updated\" FROM \"Page\" WHERE \"id\" = 'long'"_qs).toLongLong(),
+                 last.updated->microsecondsSinceEpoch());
     }
 
     // Every other statement on the pages sees the last save, whatever it
@@ -291,13 +352,16 @@ class TestPageTextLog : public QObject {
     {
         QTest::addColumn<QString>("reader");
         for (const char* reader :
-             {"search", "push list", "recent pages", "export", "acknowledgement",
-              "stale acknowledgement", "pull", "deletion", "reopened"})
+             {"search", "push list", "recent pages", "export", "tree", "without its text",
+              "acknowledgement", "stale acknowledgement", "pull", "deletion", "restarted"})
             QTest::newRow(reader) << QString::fromLatin1(reader);
     }
     void everyOtherStatementSeesTheLastSave()
     {
         QFETCH(QString, reader);
+        // Neither a read nor an acknowledgement writes the page's record: the
+        // edits are applied for the read and taken back after it.
+        bool recordKept = true;
         PageModel other;
         other.id = u"other"_qs;
         other.author = UserModel{.id = u"ann"_qs};
@@ -329,18 +393,30 @@ class TestPageTextLog : public QObject {
             QCOMPARE(recent.first().updated->microsecondsSinceEpoch(),
                      last.updated->microsecondsSinceEpoch());
         } else if (reader == u"export") {
-            const auto pages = _db->pages().livePagesOfStory(QString());
-            QVERIFY(std::any_of(pages.begin(), pages.end(),
-                                [&](const PageModel& p) { return p.content == last.content; }));
+            const auto pages = _db->pages().livePagesOfStory(u"tales"_qs);
+            QCOMPARE(pages.size(), 1);
+            QCOMPARE(pages.first().content, last.content);
+        } else if (reader == u"tree") {
+            const auto tree = _db->pages().treeOfStory(u"tales"_qs);
+            QCOMPARE(tree.size(), 1);
+            QCOMPARE(tree.first().syncStatus, SyncItemStatus::updated);
+        } else if (reader == u"without its text") {
+            const auto page = _db->pages().withoutContent(u"long"_qs);
+            QCOMPARE(page->syncStatus, SyncItemStatus::updated);
+            QCOMPARE(page->updated->microsecondsSinceEpoch(),
+                     last.updated->microsecondsSinceEpoch());
         } else if (reader == u"acknowledgement" || reader == u"stale acknowledgement") {
             const bool stale = reader == u"stale acknowledgement";
             const QString pushed = stale ? text + u"zebra"_qs : last.content;
             const bool marked = _db->write(
                 [&] { return _db->pages().markSyncedIfContentIs(*last.localKey, pushed); });
             QCOMPARE(marked, !stale);
+            QCOMPARE(_db->pages().withSyncStatus(u"ann"_qs, SyncItemStatus::synced).size(),
+                     stale ? 0 : 1);
+            QCOMPARE(storedEdits(), stale ? 2 : 3);
             // The next save is still an edit of the acknowledged text.
             const PageModel after = save(last.content + u"."_qs);
-            QCOMPARE(storedEdits(), 1);
+            QCOMPARE(storedEdits(), stale ? 3 : 4);
             expected = after.content;
             QCOMPARE(_db->pages().getById(u"long"_qs)->syncStatus, SyncItemStatus::updated);
         } else if (reader == u"pull") {
@@ -351,26 +427,55 @@ class TestPageTextLog : public QObject {
             pulled.content = u"Elsewhere, "_qs + text;
             pulled.syncStatus = SyncItemStatus::synced;
             _db->write([&] { _db->pages().put(pulled); });
+            recordKept = false;
             QCOMPARE(storedEdits(), 0);
             save(pulled.content + u"!"_qs);
             save(pulled.content + u"!?"_qs);
             QCOMPARE(storedEdits(), 1);
             expected = pulled.content + u"!?"_qs;
-            reopen();
+            restartAfterAStop();
         } else if (reader == u"deletion") {
             QVERIFY(_db->write([&] { return _db->pages().deleteById(u"long"_qs); }));
             QCOMPARE(storedEdits(), 0);
             reopen();
             QVERIFY(!_db->pages().getById(u"long"_qs));
             return;
-        } else if (reader == u"reopened") {
-            reopen();
+        } else if (reader == u"restarted") {
+            restartAfterAStop();
             QCOMPARE(storedEdits(), 2);
         }
         const auto read = _db->pages().getById(u"long"_qs);
         QVERIFY(read);
         QCOMPARE(read->content.size(), expected.size());
         QCOMPARE(read->content, expected);
+        if (recordKept && reader != u"restarted")
+            QCOMPARE(recordText(), text);
+    }
+
+    // A sync cycle after a save of a long page (the push's read of the
+    // changed pages, then the acknowledgement that marks the page synced)
+    // writes the change only: a page or two of the log, never the page's
+    // record, which alone takes five.
+    void aSyncCycleWritesOnlyWhatChanged()
+    {
+        const QString text = longText();
+        putLongPage(text);
+        const PageModel last = save(text + u"zebra"_qs);
+        QSqlQuery emptied(inspector());
+        QVERIFY(emptied.exec(u"PRAGMA wal_checkpoint(TRUNCATE)"_qs));
+        emptied.finish();
+
+        const auto pushed = _db->pages().withSyncStatus(u"ann"_qs, SyncItemStatus::updated);
+        QCOMPARE(pushed.size(), 1);
+        QVERIFY(_db->write([&] {
+            return _db->pages().withoutContent(u"long"_qs) &&
+                   _db->pages().markSyncedIfContentIs(*last.localKey, pushed.first().content);
+        }));
+        QCOMPARE(_db->pages().getById(u"long"_qs)->syncStatus, SyncItemStatus::synced);
+
+        QSqlQuery frames(inspector());
+        QVERIFY(frames.exec(u"PRAGMA wal_checkpoint(PASSIVE)"_qs) && frames.next());
+        QVERIFY2(frames.value(1).toInt() <= 2, qPrintable(frames.value(1).toString()));
     }
 
     // A save whose transaction fails is taken back with it, here too: the
@@ -416,9 +521,57 @@ class TestPageTextLog : public QObject {
         }
         const QString last = QString(stored).insert(30000, u"typed after"_qs);
         save(last);
-        reopen();
+        restartAfterAStop();
         QCOMPARE(storedEdits(), 2);
         QCOMPARE(_db->pages().getById(u"long"_qs)->content, last);
+    }
+
+    // A start that finds a stopped program's edits on a disk that then fills
+    // up: the edits cannot be written into the record, yet every read gives
+    // the last save (a writer can still export the page); only the writes
+    // are refused, as a full disk, and once there is room again they go on.
+    void aFullDiskLeavesTheEditsReadable()
+    {
+        using testsupport::RefusingVfs;
+        RefusingVfs& disk = RefusingVfs::install();
+        reopen();
+        const QString text = longText();
+        putLongPage(text);
+        save(text + u"zebra"_qs);
+        const PageModel last = save(text + u"zebra crossing"_qs, u"Chapter one"_qs);
+        restartAfterAStop();
+        QCOMPARE(storedEdits(), 2);
+
+        disk.setMode(RefusingVfs::Mode::full);
+        const auto pass = qScopeGuard([&] { disk.setMode(RefusingVfs::Mode::pass); });
+        for (int round = 0; round < 2; ++round) {
+            const auto tree = _db->pages().treeOfStory(u"tales"_qs);
+            QCOMPARE(tree.size(), 1);
+            QCOMPARE(tree.first().title, u"Chapter one"_qs);
+            QCOMPARE(tree.first().syncStatus, SyncItemStatus::updated);
+            const auto opened = _db->pages().getById(u"long"_qs);
+            QVERIFY(opened);
+            QCOMPARE(opened->content, last.content);
+            const auto found = _db->pages().search(u"ann"_qs, u"crossing"_qs, 0, 10);
+            QCOMPARE(found.total, 1);
+            QCOMPARE(found.rows.first().content, last.content);
+            const auto exported = _db->pages().livePagesOfStory(u"tales"_qs);
+            QCOMPARE(exported.size(), 1);
+            QCOMPARE(exported.first().content, last.content);
+        }
+        try {
+            save(last.content + u"!"_qs);
+            QFAIL("a save was stored on a full disk");
+        } catch (const StoreRefusalError& e) {
+            QCOMPARE(e.reason(), StoreRefusalError::Reason::diskFull);
+        }
+        QCOMPARE(_db->pages().getById(u"long"_qs)->content, last.content);
+
+        disk.setMode(RefusingVfs::Mode::pass);
+        save(last.content + u"!"_qs);
+        reopen();
+        QCOMPARE(storedEdits(), 0);
+        QCOMPARE(recordText(), last.content + u"!"_qs);
     }
 
     // The edits are brought into the record once there are many of them or
@@ -471,7 +624,7 @@ class TestPageTextLog : public QObject {
                     WHERE "id" = 'long')"_qs));
             expected += u" three"_qs;
         }
-        reopen();
+        restartAfterAStop();
         QCOMPARE(_db->pages().count(), 1);
         QCOMPARE(storedEdits(), 0);
         QCOMPARE(recordText(), expected);
@@ -532,25 +685,10 @@ class TestPageTextLog : public QObject {
         const PageModel last = save(text + u" one"_qs);
         QString expected = text + u" one"_qs;
         expected.insert(at.toLongLong() <= text.size() ? text.size() : expected.size(), words);
-        {
-            QSqlQuery q(inspector());
-            for (const QString& statement : {
-                     uR"(ALTER TABLE "PageTextEdit" RENAME TO "Sound")"_qs,
-                     uR"(CREATE TABLE "PageTextEdit" ("localKey" INTEGER PRIMARY KEY, "page",
-                         "at", "removed", "inserted", "status", "title", "updated",
-                         "syncStatus"))"_qs,
-                     uR"(INSERT INTO "PageTextEdit" SELECT * FROM "Sound")"_qs,
-                     uR"(DROP TABLE "Sound")"_qs,
-                     uR"(INSERT INTO "PageTextEdit" ("page", "at", "removed", "inserted",
-                         "status", "title", "updated", "syncStatus")
-                         VALUES (%1, %2, %3, %4, %5, %6, 1, 3))"_qs.arg(page, at, removed, inserted,
-                                                                        status, title),
-                 })
-                QVERIFY2(q.exec(statement), qPrintable(statement));
-        }
+        QVERIFY(addDamagedEdit(page, at, removed, inserted, status, title));
         QCOMPARE(storedEdits(), 2);
         CriticalLines logged;
-        reopen();
+        restartAfterAStop();
         const auto read = _db->pages().getById(u"long"_qs);
         QVERIFY(read);
         QCOMPARE(read->content.size(), expected.size());
@@ -563,6 +701,29 @@ class TestPageTextLog : public QObject {
         QCOMPARE(logged.lines.filter(u"did not fit"_qs).size(), 1);
         reopen();
         QCOMPARE(_db->pages().getById(u"long"_qs)->content, expected);
+        QCOMPARE(logged.lines.filter(u"did not fit"_qs).size(), 1);
+    }
+
+    // A full disk keeps a damaged edit in the table, applied again at every
+    // read: its words are there each time, and it is told once.
+    void aDamagedEditOnAFullDiskIsToldOnce()
+    {
+        using testsupport::RefusingVfs;
+        RefusingVfs& disk = RefusingVfs::install();
+        reopen();
+        const QString text = longText();
+        putLongPage(text);
+        save(text + u" one"_qs);
+        QVERIFY(addDamagedEdit(uR"((SELECT "localKey" FROM "Page" WHERE "id" = 'long'))"_qs,
+                               QString::number(text.size()), u"4"_qs, u"1984"_qs, u"7"_qs,
+                               u"NULL"_qs));
+        CriticalLines logged;
+        restartAfterAStop();
+        disk.setMode(RefusingVfs::Mode::full);
+        const auto pass = qScopeGuard([&] { disk.setMode(RefusingVfs::Mode::pass); });
+        for (int read = 0; read < 3; ++read)
+            QCOMPARE(_db->pages().getById(u"long"_qs)->content, text + u"1984 one"_qs);
+        QCOMPARE(storedEdits(), 2);
         QCOMPARE(logged.lines.filter(u"did not fit"_qs).size(), 1);
     }
 };

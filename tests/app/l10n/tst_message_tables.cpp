@@ -32,8 +32,8 @@ class TestMessageTables : public QObject {
     {
         QTest::addColumn<QString>("language");
         QTest::addColumn<qsizetype>("keyCount");
-        QTest::newRow("Chinese") << QStringLiteral("zh") << qsizetype(429);
-        QTest::newRow("English") << QStringLiteral("en") << qsizetype(428);
+        QTest::newRow("Chinese") << QStringLiteral("zh") << qsizetype(432);
+        QTest::newRow("English") << QStringLiteral("en") << qsizetype(431);
     }
 
     // Lookups are binary searches, so a key out of order or twice would hide others.

@@ -384,17 +384,30 @@ QCoro::Task<void> applyChanges(SyncChangeSet changes, WritingReposity<T>& reposi
     }
     for (qsizetype i = 0; i < changes.updated.size();) {
         QList<T> toUpdate;
+        QList<T> missing;
         do {
             std::optional<T> item = readItem(repository, changes.updated.at(i++));
             if (!item)
                 continue;
             const DataResponse<T> stored = co_await repository.get(item->id);
-            if (!stored.data)
+            if (!stored.data) {
+                // Known to the account since before this machine's last pull
+                // but not here: deleted here for good, or by another machine
+                // and then taken out of its recycle bin there. The account
+                // holds it live, so this machine does too (the repository
+                // leaves out an item whose deletion here is still on its
+                // way to the account).
+                item->syncStatus = SyncItemStatus::synced;
+                noteNew(*item, slices.pages());
+                missing.append(std::move(*item));
                 continue;
+            }
             item->syncStatus = stored.data->syncStatus;
             noteIncoming(*stored.data, *item, slices.pages());
             toUpdate.append(std::move(*item));
         } while (i < changes.updated.size() && slices.takeAnother());
+        if (!missing.isEmpty())
+            co_await repository.createMany(missing);
         if (!toUpdate.isEmpty())
             co_await repository.updateMany(toUpdate);
         co_await slices.next();

@@ -779,7 +779,7 @@ class TestSyncAgainstService : public QObject {
     // holds it. Over the cycles after, each deletion reaches the account
     // once, from B; A sends none back and its recycle bin holds what B's
     // does, but for a page with text A had not sent, which stays in A's bin
-    // with its text, and whose restore puts it back and sends it.
+    // with its text, and whose restore puts it back on both machines.
     void storyDeletedOnTheOtherMachine()
     {
         QFETCH(QString, order);
@@ -868,6 +868,12 @@ class TestSyncAgainstService : public QObject {
         QCOMPARE(tree.size(), 1);
         QCOMPARE(tree.first().page.id, typed.id);
         QCOMPARE(bin(*a), QStringList());
+        // B, which deleted them, has them back from the account.
+        QVERIFY(b->cycle());
+        QVERIFY(testsupport::waitFor(b->stories.get(story.id)).data);
+        QCOMPARE(b->page(typed.id)->content, moreWords);
+        QCOMPARE(b->page(typed.id)->status, 0);
+        QVERIFY(!b->page(plain.id));
     }
 
     void cutConnection_data()

@@ -334,6 +334,28 @@ class TestSyncUseCases : public QObject {
                  storyGone ? 0 : 1);
     }
 
+    // A pulled change of an item this machine does not hold is the account's
+    // live item: stored, unless its deletion here is still on its way.
+    void updatedItemsMissingHereAreStored()
+    {
+        SyncFixture s;
+        s.channel.seedCurrent(ann, 100);
+        s.f.seed(StorySeed{.id = "s"});
+        s.f.seed(PageSeed{.id = "removed", .story = "s", .content = "deleted here"});
+        QVERIFY(testsupport::waitFor(s.f.pages.delete_("removed", false)).success);
+        s.start(ann);
+        SyncChangeMap changes;
+        changes.pages.updated = {jsonOf(serverPage("removed", "edited elsewhere")),
+                                 jsonOf(serverPage("back", "restored elsewhere"))};
+        s.channel.pulled(pulledReply(200, changes));
+        QVERIFY(!s.f.page("removed"));
+        QCOMPARE(s.f.page("back")->content, QStringLiteral("restored elsewhere"));
+        QCOMPARE(s.f.page("back")->syncStatus, SyncItemStatus::synced);
+        QVERIFY(s.appliedItems.at(0).pageIds.contains(QStringLiteral("back")));
+        QCOMPARE(s.channel.pushes.at(0).pages.deletedIds, QStringList{"removed"});
+        QVERIFY(s.channel.pushes.at(0).pages.created.isEmpty());
+    }
+
     // A story deleted elsewhere while a page of it holds text not sent from
     // here: that page stays in the recycle bin with its text, is named for
     // the writer, is never pushed, and its restore brings it back with its

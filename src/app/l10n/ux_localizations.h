@@ -165,6 +165,8 @@ class UxLocalizations {
     Q_PROPERTY(QString restore READ restore)
     Q_PROPERTY(QString restoreFail READ restoreFail)
     Q_PROPERTY(QString restorePage READ restorePage)
+    Q_PROPERTY(QString restorePageGone READ restorePageGone)
+    Q_PROPERTY(QString restoreStoryGone READ restoreStoryGone)
     Q_PROPERTY(QString restoreSuccess READ restoreSuccess)
     Q_PROPERTY(QString search READ search)
     Q_PROPERTY(QString searchHint READ searchHint)
@@ -204,7 +206,7 @@ class UxLocalizations {
     Q_PROPERTY(QString toggleTheme READ toggleTheme)
     Q_PROPERTY(QString train READ train)
     Q_PROPERTY(QString underwater READ underwater)
-    Q_PROPERTY(QString unsentTextKeptAsVersion READ unsentTextKeptAsVersion)
+    Q_PROPERTY(QString unsentPagesKeptInRecycleBin READ unsentPagesKeptInRecycleBin)
     Q_PROPERTY(QString pageNotStored READ pageNotStored)
     Q_PROPERTY(QString pageNotStoredDiskFull READ pageNotStoredDiskFull)
     Q_PROPERTY(QString pageNotStoredNotWritable READ pageNotStoredNotWritable)
@@ -384,6 +386,8 @@ class UxLocalizations {
     QString restore() const { return text(u"restore"); }
     QString restoreFail() const { return text(u"restoreFail"); }
     QString restorePage() const { return text(u"restorePage"); }
+    QString restorePageGone() const { return text(u"restorePageGone"); }
+    QString restoreStoryGone() const { return text(u"restoreStoryGone"); }
     QString restoreSuccess() const { return text(u"restoreSuccess"); }
     QString search() const { return text(u"search"); }
     QString searchHint() const { return text(u"searchHint"); }
@@ -423,7 +427,7 @@ class UxLocalizations {
     QString toggleTheme() const { return text(u"toggleTheme"); }
     QString train() const { return text(u"train"); }
     QString underwater() const { return text(u"underwater"); }
-    QString unsentTextKeptAsVersion() const { return text(u"unsentTextKeptAsVersion"); }
+    QString unsentPagesKeptInRecycleBin() const { return text(u"unsentPagesKeptInRecycleBin"); }
     QString pageNotStored() const { return text(u"pageNotStored"); }
     QString pageNotStoredDiskFull() const { return text(u"pageNotStoredDiskFull"); }
     QString pageNotStoredNotWritable() const { return text(u"pageNotStoredNotWritable"); }

@@ -60,6 +60,7 @@ class PageReposityImpl : public WritingReposityImpl<PageReposity, PageModel> {
     void _afterIncoming(const PageModel& record) override;
     // Compares the page's text where it is stored, without reading it out.
     bool _markSyncedIfUnchanged(const Page& item) override;
+    bool _holdsUnsentText(const PageModel& record) const override;
 
     qint64 _getOrder(const QString& storyId);
     // Inside the caller's write transaction.

@@ -1,6 +1,7 @@
 #include "data/reposities/page_reposity_impl.h"
 
 #include "data/reposities/model_lists.h"
+#include "domain/core/restore_refusal.h"
 
 QCoro::Task<DataResponse<DataListResult<Page>>>
 PageReposityImpl::getRestorePageList(PageListParams params)
@@ -32,29 +33,63 @@ QCoro::Task<DataResponse<bool>> PageReposityImpl::clearRestorePageList(QString u
 
 QCoro::Task<DataResponse<bool>> PageReposityImpl::restore(QString id)
 {
+    std::optional<RestoreRefusal> refused;
     const bool stored = db().write([&] {
         auto record = db().pages().getById(id);
-        if (!record)
+        if (!record) {
+            refused = RestoreRefusal::pageGone;
             return false;
+        }
         const DateTime now = _clock.now();
+        // A page back in a story that is deleted would be live yet in no
+        // tree: the story comes back with it (it is kept deleted for the text
+        // of its pages that another machine's deletion met unsent).
+        const QString storyId = record->story ? record->story->id : QString();
+        if (!storyId.isEmpty()) {
+            auto story = db().stories().getById(storyId);
+            if (!story) {
+                refused = RestoreRefusal::storyGone;
+                return false;
+            }
+            if (story->status != 0) {
+                story->status = 0;
+                story->syncStatus = SyncItemStatus::updated;
+                story->updated = now;
+                // Nor would a story in a notebook that is gone show anywhere:
+                // it goes to the default notebook.
+                const QString notebookId = story->notebook ? story->notebook->id : QString();
+                if (!notebookId.isEmpty()) {
+                    const auto notebook = db().notebooks().getById(notebookId);
+                    if (!notebook || notebook->status != 0)
+                        story->notebook = NotebookModel{};
+                }
+                db().stories().put(*story);
+            }
+        }
         record->status = 0;
         record->syncStatus = SyncItemStatus::updated;
         record->updated = now;
+        // Likewise a page whose group is still in the recycle bin: the group
+        // comes back with it. One whose group is gone goes to the top level.
+        const QString parentId = record->parent ? record->parent->id : QString();
+        std::optional<PageModel> parent;
+        if (!parentId.isEmpty()) {
+            parent = db().pages().getById(parentId);
+            if (!parent)
+                record->parent.reset();
+        }
         if (db().pages().put(*record) <= 0)
             return false;
-        // A page whose group is still in the recycle bin would be live yet
-        // unreachable in the tree: the group comes back with it.
-        const QString parentId = record->parent ? record->parent->id : QString();
-        if (!parentId.isEmpty()) {
-            if (auto parent = db().pages().getById(parentId); parent && parent->status != 0) {
-                parent->status = 0;
-                parent->syncStatus = SyncItemStatus::updated;
-                parent->updated = now;
-                db().pages().put(*parent);
-            }
+        if (parent && parent->status != 0) {
+            parent->status = 0;
+            parent->syncStatus = SyncItemStatus::updated;
+            parent->updated = now;
+            db().pages().put(*parent);
         }
         return true;
     });
+    if (refused)
+        co_return DataResponse<bool>{.success = false, .failure = restoreRefused(*refused)};
     co_return DataResponse<bool>{.success = stored};
 }
 

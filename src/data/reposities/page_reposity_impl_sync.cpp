@@ -20,3 +20,10 @@ void PageReposityImpl::_afterIncoming(const PageModel& record)
 {
     _updateVersion(record, kDefaultSnapshotInterval);
 }
+
+bool PageReposityImpl::_holdsUnsentText(const PageModel& record) const
+{
+    return record.type == static_cast<int>(PageType::page) && !record.content.isEmpty() &&
+           (record.syncStatus == SyncItemStatus::created ||
+            record.syncStatus == SyncItemStatus::updated);
+}

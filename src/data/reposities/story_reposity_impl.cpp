@@ -133,6 +133,41 @@ QCoro::Task<void> StoryReposityImpl::_afterDeleteMany(QStringList deleted, bool 
     co_await _pages.deleteByStories(deleted, isSoftDelete);
 }
 
+QStringList StoryReposityImpl::_deleteFromAccount(const QStringList& ids)
+{
+    const DateTime now = _clock.now();
+    QStringList kept;
+    for (auto& story : db().stories().getAllById(ids)) {
+        if (!story)
+            continue;
+        const QStringList unsent = db().pages().unsentIdsInStories({story->id});
+        // The account has these deletions from the machine that made them.
+        for (const QString& pageId : db().pages().idsInStories({story->id}))
+            if (!unsent.contains(pageId))
+                db().pages().deleteById(pageId);
+        for (auto& page : db().pages().getAllById(unsent)) {
+            if (!page)
+                continue;
+            page->status = -1;
+            page->syncStatus = SyncItemStatus::synced;
+            page->updated = now;
+            db().pages().put(*page);
+        }
+        kept += unsent;
+        if (unsent.isEmpty()) {
+            db().stories().deleteById(story->id);
+            continue;
+        }
+        // Its title names the kept pages in the bin, and a restore brings it
+        // back with them.
+        story->status = -1;
+        story->syncStatus = SyncItemStatus::synced;
+        story->updated = now;
+        db().stories().put(*story);
+    }
+    return kept;
+}
+
 QCoro::Task<DataResponse<bool>> StoryReposityImpl::export_(QString id)
 {
     try {

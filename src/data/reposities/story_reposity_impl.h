@@ -36,6 +36,10 @@ class StoryReposityImpl : public WritingReposityImpl<StoryReposity, StoryModel> 
     // The pages go with every story that was deleted, also when some ids were
     // not stored: left alone they would stay live without a story.
     QCoro::Task<void> _afterDeleteMany(QStringList deleted, bool isSoftDelete) override;
+    // A story deleted on another machine went there for good with its pages:
+    // here too, but for the pages holding text not sent yet, which stay in
+    // the recycle bin with their story's record.
+    QStringList _deleteFromAccount(const QStringList& ids) override;
 
     // The place after the live stories of a notebook ("": the default one).
     qint64 _getOrder(const QString& notebookId);

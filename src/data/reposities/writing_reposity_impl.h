@@ -97,11 +97,33 @@ template <typename Interface, typename Model> class WritingReposityImpl : public
         co_return DataResponse<QStringList>{.success = true, .data = std::move(ids)};
     }
 
-    QCoro::Task<DataResponse<bool>> forgetRemoved(QStringList ids) override
+    QCoro::Task<DataResponse<bool>> acknowledgeDeletions(QStringList ids) override
     {
         if (!ids.isEmpty())
-            db().write([&] { db().removedItems().forget(_kind(), ids); });
+            db().write([&] {
+                for (auto& record : _records().getAllById(ids)) {
+                    // A restore since the push goes with the next one. The
+                    // record keeps its time: the bin shows when it went there.
+                    if (!record || record->syncStatus != SyncItemStatus::deleted)
+                        continue;
+                    record->syncStatus = SyncItemStatus::synced;
+                    _records().put(*record);
+                }
+                db().removedItems().forget(_kind(), ids);
+            });
         co_return DataResponse<bool>{.success = true, .data = true};
+    }
+
+    QCoro::Task<DataResponse<QStringList>> deleteManyFromAccount(QStringList ids) override
+    {
+        QStringList kept;
+        if (!ids.isEmpty())
+            kept = db().write([&] {
+                QStringList keptPages = _deleteFromAccount(ids);
+                db().removedItems().forget(_kind(), ids);
+                return keptPages;
+            });
+        co_return DataResponse<QStringList>{.success = true, .data = std::move(kept)};
     }
 
     QCoro::Task<DataResponse<QStringList>> markSyncedIfUnchanged(QList<Entity> pushed) override
@@ -130,9 +152,38 @@ template <typename Interface, typename Model> class WritingReposityImpl : public
     QStringList _deleteStored(const QStringList& ids, bool isSoftDelete)
     {
         return db().write([&] {
-            return writingreposity::deleteStored(_records(), db().removedItems(), ids,
-                                                 isSoftDelete, _clock.now());
+            return writingreposity::deleteStored(_records(), db().removedItems(), ids, isSoftDelete,
+                                                 _clock.now());
         });
+    }
+
+    // The account's deletion of the stored records among `ids`, within the
+    // caller's write transaction: each goes into the recycle bin (a notebook
+    // or story out of every list), known as deleted there. One in the bin
+    // already keeps the time it went there. Answers the ids of the pages kept
+    // in the bin that held text not sent yet.
+    virtual QStringList _deleteFromAccount(const QStringList& ids)
+    {
+        const DateTime now = _clock.now();
+        QStringList unsent;
+        for (auto& record : _records().getAllById(ids)) {
+            if (!record || (record->status == -1 && record->syncStatus == SyncItemStatus::synced))
+                continue;
+            if (_holdsUnsentText(*record))
+                unsent.append(record->id);
+            if (record->status != -1) {
+                record->status = -1;
+                record->updated = now;
+            }
+            record->syncStatus = SyncItemStatus::synced;
+            _records().put(*record);
+        }
+        return unsent;
+    }
+    virtual bool _holdsUnsentText(const Model& record) const
+    {
+        (void)record;
+        return false;
     }
 
     // Marks the stored item synced when it is still what was pushed, within

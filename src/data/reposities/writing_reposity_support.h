@@ -54,7 +54,8 @@ template <typename Model> QStringList idsOf(const QList<Model>& records)
 // Deletes the stored records among `ids`, softly (into the recycle bin, to be
 // pushed as deleted) or for good; answers the ids of those deleted. A record
 // deleted for good leaves its id in `removed`, so that the deletion still
-// reaches the account with the next push.
+// reaches the account with the next push, unless the account has it deleted
+// already (a record in the bin whose deletion it acknowledged or sent).
 template <typename Collection>
 QStringList deleteStored(Collection& collection, RemovedItemCollection& removed,
                          const QStringList& ids, bool isSoftDelete, DateTime now)
@@ -65,7 +66,10 @@ QStringList deleteStored(Collection& collection, RemovedItemCollection& removed,
         for (const auto& record : collection.getAllById(ids)) {
             if (!record || !collection.deleteById(record->id))
                 continue;
-            removed.keep(kind, record->id, UserModelConverter::toStored(record->author));
+            const bool deletedThere =
+                record->status == -1 && record->syncStatus == SyncItemStatus::synced;
+            if (!deletedThere)
+                removed.keep(kind, record->id, UserModelConverter::toStored(record->author));
             done.append(record->id);
         }
         return done;

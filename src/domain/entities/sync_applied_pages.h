@@ -9,12 +9,15 @@
 // name where a tree or a list of items now shows something else: a story
 // whose rows came, went, moved or were renamed (for a page that moved, both
 // of its stories), and a notebook that changed or whose stories did (the
-// default notebook is "").
+// default notebook is ""). `keptInRecycleBin` names the pages that another
+// machine deleted while they held text not sent from here: they are in the
+// recycle bin, for the writer to be told.
 struct SyncAppliedPages {
     QStringList pageIds;
     QStringList keptAsVersion;
     QStringList storyIds;
     QStringList notebookIds;
+    QStringList keptInRecycleBin;
 
     bool isEmpty() const
     {

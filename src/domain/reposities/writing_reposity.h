@@ -26,12 +26,18 @@ template <typename T> class WritingReposity {
                                                        bool isSoftDelete = true) = 0;
     virtual QCoro::Task<DataResponse<QList<T>>> getCreatedListForSync(QString userId) = 0;
     virtual QCoro::Task<DataResponse<QList<T>>> getUpdatedListForSync(QString userId) = 0;
-    // The ids of deleted items, those in the recycle bin and those removed
-    // for good (until forgetRemoved).
+    // The ids of the items deleted here whose deletion the account has not
+    // acknowledged yet: those in the recycle bin and those removed for good.
     virtual QCoro::Task<DataResponse<QStringList>> getDeletedListForSync(QString userId) = 0;
-    // The account acknowledged the deletion of these ids: those removed here
-    // for good are no longer pushed.
-    virtual QCoro::Task<DataResponse<bool>> forgetRemoved(QStringList ids) = 0;
+    // The account acknowledged the deletion of these ids: none of them is
+    // pushed again. An item still deleted here stays where it is (in the
+    // recycle bin, untouched); one restored since is left alone.
+    virtual QCoro::Task<DataResponse<bool>> acknowledgeDeletions(QStringList ids) = 0;
+    // The account deleted these ids (another machine did): each is deleted
+    // here as that machine did it, and none is pushed back. Answers the ids
+    // of the pages that are kept in the recycle bin all the same, for the
+    // text this machine had not sent yet.
+    virtual QCoro::Task<DataResponse<QStringList>> deleteManyFromAccount(QStringList ids) = 0;
     // The account acknowledged a push: marks synced each pushed item whose
     // stored record is still exactly what the push carried, compared and
     // written in one write transaction, so that an edit made since the push

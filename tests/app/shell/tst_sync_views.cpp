@@ -631,6 +631,24 @@ class TestSyncViews : public QObject {
         QTRY_COMPARE(screen->editor()->getContent(), u"written on another machine");
     }
 
+    // Pages that another machine's deletion met with text not sent from
+    // here are out of the tree: the writer is told where they are.
+    void unsentPagesKeptInTheBinAreTold()
+    {
+        ShellFixture* signedIn = onWriting();
+        QVERIFY(signedIn);
+        ShellFixture& shell = *signedIn;
+        QTRY_COMPARE(shell.location(), Routes::writing);
+        QSignalSpy toasts(shell.dialogs(), &DialogHost::toastShown);
+        shell.app.get<ScheduleSyncUseCase>().appliedItems().add(
+            SyncAppliedPages{.storyIds = {QStringLiteral("gone")}});
+        shell.app.get<ScheduleSyncUseCase>().appliedItems().add(SyncAppliedPages{
+            .storyIds = {QStringLiteral("gone")}, .keptInRecycleBin = {QStringLiteral("p")}});
+        QTRY_COMPARE(texts(toasts),
+                     QStringList{u"Deleted on another device: the pages that held text not yet "
+                                 u"sent from here are kept in the recycle bin."_qs});
+    }
+
     // Every move to signed-out ends the schedule: here a refused token.
     void signOutStopsTheSchedule()
     {

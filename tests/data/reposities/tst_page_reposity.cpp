@@ -1,12 +1,14 @@
 #include "core/object_id.h"
 #include "data/reposities/reposity_fixture.h"
 #include "domain/core/errors.h"
+#include "domain/core/restore_refusal.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
 
 using testsupport::idsOf;
+using testsupport::NotebookSeed;
 using testsupport::PageSeed;
 using testsupport::StorySeed;
 
@@ -148,7 +150,8 @@ class TestPageReposity : public QObject {
         QCOMPARE(read.data->last().page.type, PageType::group);
 
         QCOMPARE(testsupport::waitFor(f->pages.get("c1")).data->content, u"text of c1"_qs);
-        QCOMPARE(testsupport::waitFor(f->pages.getTreeByStory({.storyId = "none"})).data->size(), 0);
+        QCOMPARE(testsupport::waitFor(f->pages.getTreeByStory({.storyId = "none"})).data->size(),
+                 0);
     }
 
     void createMany_countsInsideItsTransaction()
@@ -440,6 +443,7 @@ class TestPageReposity : public QObject {
 
     void restore_bringsBackItsGroup()
     {
+        f->seed(StorySeed{.id = "s1"});
         f->seed(PageSeed{
             .id = "g", .story = "s1", .status = -1, .type = 1, .sync = SyncItemStatus::deleted});
         f->seed(PageSeed{.id = "c",
@@ -459,6 +463,69 @@ class TestPageReposity : public QObject {
         QCOMPARE(idsOf(*testsupport::waitFor(f->pages.getListByStory({.storyId = "s1"})).data),
                  QStringList{"g"});
         QCOMPARE(testsupport::waitFor(f->pages.restore("nobody")).success, false);
+    }
+
+    void restore_putsThePageWhereItShows_data()
+    {
+        QTest::addColumn<int>("storyStatus");
+        QTest::addColumn<int>("notebookStatus");
+        QTest::addColumn<QString>("parent");
+        QTest::addColumn<QString>("notebookAfter");
+        QTest::newRow("live story") << 0 << 0 << ""
+                                    << "nb";
+        QTest::newRow("deleted story comes back") << -1 << 0 << ""
+                                                  << "nb";
+        QTest::newRow("into the default notebook, its own is deleted") << -1 << -1 << ""
+                                                                       << "";
+        QTest::newRow("its group is gone: to the top level") << 0 << 0 << "gone"
+                                                             << "nb";
+    }
+
+    // A restored page shows in the tree: a deleted story comes back with it
+    // (to the default notebook when its own is deleted too), and a page
+    // whose group is gone goes to its story's top level.
+    void restore_putsThePageWhereItShows()
+    {
+        QFETCH(int, storyStatus);
+        QFETCH(int, notebookStatus);
+        QFETCH(QString, parent);
+        QFETCH(QString, notebookAfter);
+        f->seed(NotebookSeed{.id = "nb", .status = notebookStatus});
+        f->seed(StorySeed{.id = "s", .notebook = "nb", .status = storyStatus});
+        f->seed(PageSeed{.id = "p", .story = "s", .parent = parent, .status = -1});
+        QVERIFY(testsupport::waitFor(f->pages.restore("p")).success);
+        QCOMPARE(f->story("s")->status, 0);
+        QCOMPARE(f->story("s")->syncStatus,
+                 storyStatus == 0 ? SyncItemStatus::synced : SyncItemStatus::updated);
+        QCOMPARE(f->story("s")->notebook ? f->story("s")->notebook->id : QString(), notebookAfter);
+        QCOMPARE(idsOf(*testsupport::waitFor(f->pages.getListByStory({.storyId = "s"})).data),
+                 QStringList{"p"});
+    }
+
+    void restore_saysWhyItCannot_data()
+    {
+        QTest::addColumn<bool>("storyStored");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<qint64>("why");
+        QTest::newRow("page gone meanwhile")
+            << true << "removed" << qint64(RestoreRefusal::pageGone);
+        QTest::newRow("story gone") << false << "p" << qint64(RestoreRefusal::storyGone);
+    }
+
+    // A restore that cannot put the page anywhere changes nothing and says why.
+    void restore_saysWhyItCannot()
+    {
+        QFETCH(bool, storyStored);
+        QFETCH(QString, page);
+        QFETCH(qint64, why);
+        if (storyStored)
+            f->seed(StorySeed{.id = "s"});
+        f->seed(PageSeed{.id = "p", .story = "s", .status = -1});
+        const DataResponse<bool> restored = testsupport::waitFor(f->pages.restore(page));
+        QVERIFY(!restored.success);
+        QVERIFY(restored.failure);
+        QCOMPARE(restored.failure->errorCode, why);
+        QCOMPARE(f->page("p")->status, -1);
     }
 
     void search_data()
@@ -597,12 +664,20 @@ class TestPageReposity : public QObject {
         QVERIFY(!f->page("hard"));
         QVERIFY(f->page("other"));
 
-        QVERIFY(testsupport::waitFor(f->pages.forgetRemoved({"hard", "soft"})).success);
-        QCOMPARE(*testsupport::waitFor(f->pages.getDeletedListForSync("ann")).data,
-                 QStringList{"soft"});
+        // Acknowledged, neither goes again; the page in the bin stays there
+        // with the time it went in.
+        const std::optional<DateTime> binned = f->page("soft")->updated;
+        QVERIFY(testsupport::waitFor(f->pages.acknowledgeDeletions({"hard", "soft"})).success);
+        QCOMPARE(*testsupport::waitFor(f->pages.getDeletedListForSync("ann")).data, QStringList());
+        QCOMPARE(f->page("soft")->status, -1);
+        QCOMPARE(f->page("soft")->updated, binned);
         QCOMPARE(*testsupport::waitFor(f->pages.getDeletedListForSync("bob")).data,
                  QStringList{"bob"});
         QCOMPARE(f->db->removedItems().count(), 1);
+        // Emptied from the bin later, it is no deletion for the account.
+        QVERIFY(testsupport::waitFor(f->pages.clearRestorePageList("ann")).success);
+        QVERIFY(!f->page("soft"));
+        QCOMPARE(*testsupport::waitFor(f->pages.getDeletedListForSync("ann")).data, QStringList());
     }
 
     // The acknowledgement marks a page synced only when the stored page is
@@ -616,8 +691,10 @@ class TestPageReposity : public QObject {
         QTest::addColumn<QString>("then");   // the text stored after the edit
         QTest::addColumn<bool>("marked");
         const QString chinese = u"窗外下着雨，城市的灯光在水面上闪烁。😀𠀀"_qs;
-        QTest::newRow("unchanged") << chinese << "" << "" << true;
-        QTest::newRow("long unchanged") << QString(300'000, u'字') + chinese << "" << "" << true;
+        QTest::newRow("unchanged") << chinese << ""
+                                   << "" << true;
+        QTest::newRow("long unchanged") << QString(300'000, u'字') + chinese << ""
+                                        << "" << true;
         QTest::newRow("text edited") << chinese << "content" << chinese + u"x"_qs << false;
         QTest::newRow("text of one character edited")
             << chinese << "content" << QString(chinese).replace(u"😀"_qs, u"😁"_qs) << false;
@@ -633,9 +710,13 @@ class TestPageReposity : public QObject {
         QFETCH(QString, change);
         QFETCH(QString, then);
         QFETCH(bool, marked);
-        f->seed(PageSeed{.id = "p", .story = "s", .title = "t", .content = stored,
+        f->seed(PageSeed{.id = "p",
+                         .story = "s",
+                         .title = "t",
+                         .content = stored,
                          .sync = SyncItemStatus::updated});
-        const QList<Page> pushed = *testsupport::waitFor(f->pages.getUpdatedListForSync("ann")).data;
+        const QList<Page> pushed =
+            *testsupport::waitFor(f->pages.getUpdatedListForSync("ann")).data;
         QCOMPARE(pushed.size(), 1);
         // The clock stands still: the edit's stamp equals the pushed one.
         if (change == u"content" || change == u"title") {

@@ -324,8 +324,8 @@ class TestStoryReposity : public QObject {
         f->seed(StorySeed{.id = "gone"});
         f->seed(StorySeed{.id = "kept"});
         f->seed(PageSeed{.id = "p1", .story = "gone"});
-        f->seed(PageSeed{.id = "p2", .story = "gone", .status = -1,
-                         .sync = SyncItemStatus::deleted});
+        f->seed(
+            PageSeed{.id = "p2", .story = "gone", .status = -1, .sync = SyncItemStatus::deleted});
         f->seed(PageSeed{.id = "p3", .story = "kept"});
         QVERIFY(testsupport::waitFor(f->stories.delete_("gone", false)).success);
         QVERIFY(!f->story("gone") && !f->page("p1") && !f->page("p2"));
@@ -333,15 +333,70 @@ class TestStoryReposity : public QObject {
                  QStringList{"gone"});
         QCOMPARE(*testsupport::waitFor(f->pages.getDeletedListForSync("ann")).data,
                  (QStringList{"p1", "p2"}));
-        QCOMPARE(testsupport::waitFor(f->pages.getRestorePageList({.userId = "ann"}))
-                     .data->items.size(),
-                 0);
+        QCOMPARE(
+            testsupport::waitFor(f->pages.getRestorePageList({.userId = "ann"})).data->items.size(),
+            0);
 
-        QVERIFY(testsupport::waitFor(f->stories.forgetRemoved({"gone"})).success);
+        QVERIFY(testsupport::waitFor(f->stories.acknowledgeDeletions({"gone"})).success);
         QCOMPARE(*testsupport::waitFor(f->stories.getDeletedListForSync("ann")).data,
                  QStringList());
         QCOMPARE(*testsupport::waitFor(f->pages.getDeletedListForSync("ann")).data,
                  (QStringList{"p1", "p2"}));
+    }
+
+    // A story that another machine deleted went there for good with its
+    // pages: here too, and nothing of it is pushed back. Only the pages
+    // holding text not sent from here stay, in the recycle bin under their
+    // story's title, and are named.
+    void deletedFromTheAccount()
+    {
+        f->seed(StorySeed{.id = "gone", .title = "Gone"});
+        f->seed(StorySeed{.id = "clean"});
+        f->seed(PageSeed{.id = "synced", .story = "gone", .content = "sent"});
+        f->seed(PageSeed{.id = "unsent",
+                         .story = "gone",
+                         .content = "unsent words",
+                         .sync = SyncItemStatus::updated});
+        f->seed(PageSeed{.id = "new",
+                         .story = "gone",
+                         .content = "a new page",
+                         .sync = SyncItemStatus::created});
+        f->seed(PageSeed{.id = "blank", .story = "gone", .sync = SyncItemStatus::updated});
+        f->seed(PageSeed{.id = "group",
+                         .story = "gone",
+                         .type = 1,
+                         .content = "x",
+                         .sync = SyncItemStatus::updated});
+        f->seed(PageSeed{.id = "binned",
+                         .story = "gone",
+                         .status = -1,
+                         .content = "deleted here",
+                         .sync = SyncItemStatus::deleted});
+        f->seed(PageSeed{.id = "other", .story = "clean", .content = "sent"});
+
+        const DataResponse<QStringList> kept =
+            testsupport::waitFor(f->stories.deleteManyFromAccount({"gone", "clean", "unknown"}));
+        QVERIFY(kept.success);
+        QCOMPARE(*kept.data, (QStringList{"unsent", "new"}));
+
+        for (const char* id : {"synced", "blank", "group", "binned", "other"})
+            QVERIFY2(!f->page(id), id);
+        QVERIFY(!f->story("clean"));
+        QCOMPARE(f->story("gone")->status, -1);
+        for (const char* id : {"unsent", "new"}) {
+            QCOMPARE(f->page(id)->status, -1);
+            QCOMPARE(f->page(id)->syncStatus, SyncItemStatus::synced);
+        }
+        QCOMPARE(f->page("unsent")->content, QString("unsent words"));
+        QVERIFY(testsupport::waitFor(f->stories.getDeletedListForSync("ann")).data->isEmpty());
+        QVERIFY(testsupport::waitFor(f->pages.getDeletedListForSync("ann")).data->isEmpty());
+        QVERIFY(testsupport::waitFor(f->pages.getUpdatedListForSync("ann")).data->isEmpty());
+        QVERIFY(testsupport::waitFor(f->pages.getCreatedListForSync("ann")).data->isEmpty());
+        QCOMPARE(f->db->removedItems().count(), 0);
+        const auto bin = *testsupport::waitFor(f->pages.getRestorePageList({.userId = "ann"})).data;
+        QCOMPARE(bin.total, 2);
+        for (const Page& p : bin.items)
+            QCOMPARE(p.story->title, QString("Gone"));
     }
 
     void getListFromJson()

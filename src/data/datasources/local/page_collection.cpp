@@ -178,6 +178,17 @@ QStringList PageCollection::idsInStories(const QStringList& storyIds) const
     return ids;
 }
 
+QStringList PageCollection::unsentIdsInStories(const QStringList& storyIds) const
+{
+    QStringList ids;
+    for (const QString& storyId : storyIds)
+        ids += selectIds(
+            QStringLiteral(R"(WHERE "story" = ? AND "type" = 0 AND "content" != '')"
+                           R"( AND "syncStatus" IN (?, ?) ORDER BY "localKey")"),
+            {storyId, enumIndex(SyncItemStatus::created), enumIndex(SyncItemStatus::updated)});
+    return ids;
+}
+
 QList<PageModel> PageCollection::livePagesOfStory(const QString& storyId) const
 {
     return select(QStringLiteral(R"(WHERE "story" = ? AND "status" = 0 AND "type" = 0)") +

@@ -73,6 +73,9 @@ class PageCollection : public SyncedCollection<PageModel> {
     Found search(const QString& authorId, const QString& keyword, int offset, int limit) const;
     // Ids of the pages of any status in any of the stories.
     QStringList idsInStories(const QStringList& storyIds) const;
+    // Ids of the pages of type page in the story, of any status, that hold
+    // text the account has not received: created or updated, not empty.
+    QStringList unsentIdsInStories(const QStringList& storyIds) const;
     // Live pages of type page in a story, for export.
     QList<PageModel> livePagesOfStory(const QString& storyId) const;
 

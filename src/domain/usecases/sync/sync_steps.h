@@ -92,11 +92,13 @@ class OrderedIds {
 struct AppliedPages {
     OrderedIds changed;
     OrderedIds keptAsVersion;
+    OrderedIds keptInRecycleBin;
     OrderedIds stories;
     OrderedIds notebooks;
 
     void changedPage(const QString& id) { changed.add(id); }
     void keptPage(const QString& id) { keptAsVersion.add(id); }
+    void keptDeletedPages(const QStringList& ids) { keptInRecycleBin.add(ids); }
     void changedStory(const QString& id)
     {
         if (!id.isEmpty())
@@ -107,13 +109,15 @@ struct AppliedPages {
     {
         changed.add(other.pageIds);
         keptAsVersion.add(other.keptAsVersion);
+        keptInRecycleBin.add(other.keptInRecycleBin);
         stories.add(other.storyIds);
         notebooks.add(other.notebookIds);
     }
     bool isEmpty() const { return changed.isEmpty() && stories.isEmpty() && notebooks.isEmpty(); }
     SyncAppliedPages value() const
     {
-        return {changed.list(), keptAsVersion.list(), stories.list(), notebooks.list()};
+        return {changed.list(), keptAsVersion.list(), stories.list(), notebooks.list(),
+                keptInRecycleBin.list()};
     }
 };
 
@@ -354,8 +358,9 @@ inline void noteDeleted(const Notebook& stored, AppliedPages& pages)
 // The account's changes of one collection, as the scheduled sync applies
 // them: new items stored synced, changes of stored items written over them
 // (the account's version wins; the items keep their sync status), and
-// deletions made soft. Each slice decides on its items from the store as it
-// stands in that turn and writes them in the same turn.
+// deletions made as the machine that made them did, never to be pushed back.
+// Each slice decides on its items from the store as it stands in that turn
+// and writes them in the same turn.
 template <typename T>
 QCoro::Task<void> applyChanges(SyncChangeSet changes, WritingReposity<T>& repository,
                                Slices& slices)
@@ -379,17 +384,30 @@ QCoro::Task<void> applyChanges(SyncChangeSet changes, WritingReposity<T>& reposi
     }
     for (qsizetype i = 0; i < changes.updated.size();) {
         QList<T> toUpdate;
+        QList<T> missing;
         do {
             std::optional<T> item = readItem(repository, changes.updated.at(i++));
             if (!item)
                 continue;
             const DataResponse<T> stored = co_await repository.get(item->id);
-            if (!stored.data)
+            if (!stored.data) {
+                // Known to the account since before this machine's last pull
+                // but not here: deleted here for good, or by another machine
+                // and then taken out of its recycle bin there. The account
+                // holds it live, so this machine does too (the repository
+                // leaves out an item whose deletion here is still on its
+                // way to the account).
+                item->syncStatus = SyncItemStatus::synced;
+                noteNew(*item, slices.pages());
+                missing.append(std::move(*item));
                 continue;
+            }
             item->syncStatus = stored.data->syncStatus;
             noteIncoming(*stored.data, *item, slices.pages());
             toUpdate.append(std::move(*item));
         } while (i < changes.updated.size() && slices.takeAnother());
+        if (!missing.isEmpty())
+            co_await repository.createMany(missing);
         if (!toUpdate.isEmpty())
             co_await repository.updateMany(toUpdate);
         co_await slices.next();
@@ -403,7 +421,9 @@ QCoro::Task<void> applyChanges(SyncChangeSet changes, WritingReposity<T>& reposi
                 noteDeleted(*stored.data, slices.pages());
             toDelete.append(id);
         } while (i < changes.deleted.size() && slices.takeAnother());
-        co_await repository.deleteMany(toDelete);
+        const DataResponse<QStringList> kept = co_await repository.deleteManyFromAccount(toDelete);
+        if (kept.data)
+            slices.pages().keptDeletedPages(*kept.data);
         co_await slices.next();
     }
 }
@@ -441,24 +461,15 @@ QCoro::Task<void> markAcknowledged(SyncChangeSet echo, SyncChange<T> pushed,
     if (!acknowledged.isEmpty())
         co_await repository.markSyncedIfUnchanged(acknowledged);
 
-    // A deletion stays deleted after its acknowledgement (it is soft); one
-    // that was undone since the push is left alone. An item removed here for
-    // good is deleted on the account now: its kept id goes.
+    // An acknowledged deletion is not pushed again; one that was undone
+    // since the push is left alone by the repository.
     const QSet<QString> sent(pushed.deletedIds.cbegin(), pushed.deletedIds.cend());
-    QStringList stillDeleted;
     QStringList deletedThere;
-    for (const QString& id : echo.deleted) {
-        if (!sent.contains(id))
-            continue;
-        deletedThere.append(id);
-        const DataResponse<T> stored = co_await repository.get(id);
-        if (stored.data && stored.data->syncStatus == SyncItemStatus::deleted)
-            stillDeleted.append(id);
-    }
-    if (!stillDeleted.isEmpty())
-        co_await repository.deleteMany(stillDeleted);
+    for (const QString& id : echo.deleted)
+        if (sent.contains(id))
+            deletedThere.append(id);
     if (!deletedThere.isEmpty())
-        co_await repository.forgetRemoved(deletedThere);
+        co_await repository.acknowledgeDeletions(deletedThere);
 }
 
 // The local changes of one collection for a push; a list whose query fails

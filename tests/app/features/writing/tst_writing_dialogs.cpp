@@ -86,6 +86,8 @@ class TestWritingDialogs : public QObject {
   private slots:
     void recycleBinPagesThroughTwelve();
     void recycleBinRestoreAndClear();
+    void recycleBinSaysWhyARestoreCannotBeMade_data();
+    void recycleBinSaysWhyARestoreCannotBeMade();
     void clearOnAnEmptyBinAsksNothing();
     void recentPages_data();
     void recentPages();
@@ -161,6 +163,43 @@ void TestWritingDialogs::recycleBinRestoreAndClear()
     QCOMPARE(b.f.page("p12")->status, 0);
     QTRY_VERIFY(b.toasts.contains(UxLocalizations().clearSuccess()));
     QVERIFY(b.host.host->isOpen(dialog));
+}
+
+void TestWritingDialogs::recycleBinSaysWhyARestoreCannotBeMade_data()
+{
+    QTest::addColumn<int>("tablePage");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("removed");
+    QTest::newRow("gone since the bin was shown") << 0 << 0 << "p12";
+    QTest::newRow("its story is gone") << 1 << 1 << "";
+}
+
+// A restore that cannot be made claims no success: it says why, and the
+// table shows the bin as it is now.
+void TestWritingDialogs::recycleBinSaysWhyARestoreCannotBeMade()
+{
+    QFETCH(int, tablePage);
+    QFETCH(int, row);
+    QFETCH(QString, removed);
+    Bin b;
+    const QString why = removed.isEmpty() ? UxLocalizations().restoreStoryGone()
+                                          : UxLocalizations().restorePageGone();
+    auto* dialog = new PageRestoreDialog(b.writing, b.tree, b.context);
+    StyledDialog::show(dialog);
+    PagedDataTable* table = dialog->table();
+    QTRY_VERIFY(!table->isLoading());
+    table->goToPage(tablePage);
+    QTRY_VERIFY(!table->isLoading());
+    if (!removed.isEmpty())
+        b.f.db->write([&] { b.f.db->pages().deleteById(removed); });
+
+    QTest::mouseClick(table->buttonAt(row, 5), Qt::LeftButton);
+    QVERIFY(b.settle());
+    QTRY_VERIFY(b.toasts.contains(why));
+    QTRY_VERIFY(!table->isLoading());
+    QVERIFY(!b.toasts.contains(UxLocalizations().restoreSuccess()));
+    QCOMPARE(table->total(), removed.isEmpty() ? 12 : 11);
+    QCOMPARE(b.f.page("p1")->status, -1);
 }
 
 void TestWritingDialogs::clearOnAnEmptyBinAsksNothing()

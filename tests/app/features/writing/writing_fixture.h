@@ -13,11 +13,11 @@
 #include "domain/usecases/writing/export_page_usecase.h"
 #include "domain/usecases/writing/fetch_page_usecase.h"
 #include "domain/usecases/writing/get_page_version_list_usecase.h"
-#include "domain/usecases/writing/keep_page_version_usecase.h"
 #include "domain/usecases/writing/get_recent_page_list_usecase.h"
 #include "domain/usecases/writing/get_recent_page_usecase.h"
 #include "domain/usecases/writing/get_restore_page_list_usecase.h"
 #include "domain/usecases/writing/get_writing_item_usecase.h"
+#include "domain/usecases/writing/keep_page_version_usecase.h"
 #include "domain/usecases/writing/restore_page_usecase.h"
 #include "domain/usecases/writing/update_writing_item_usecase.h"
 #include "domain/usecases/writing/upload_page_usecase.h"
@@ -126,9 +126,13 @@ class RemotePages final : public PageReposity {
     {
         return _local.getDeletedListForSync(u);
     }
-    QCoro::Task<DataResponse<bool>> forgetRemoved(QStringList ids) override
+    QCoro::Task<DataResponse<bool>> acknowledgeDeletions(QStringList ids) override
     {
-        return _local.forgetRemoved(ids);
+        return _local.acknowledgeDeletions(ids);
+    }
+    QCoro::Task<DataResponse<QStringList>> deleteManyFromAccount(QStringList ids) override
+    {
+        return _local.deleteManyFromAccount(ids);
     }
     QCoro::Task<DataResponse<QStringList>> markSyncedIfUnchanged(QList<Page> pushed) override
     {

@@ -767,6 +767,115 @@ class TestSyncAgainstService : public QObject {
                     .data->isEmpty());
     }
 
+    void storyDeletedOnTheOtherMachine_data()
+    {
+        QTest::addColumn<QString>("order");
+        QTest::newRow("nothing unsent on A") << "clean";
+        QTest::newRow("A's unsent text, B's deletion on the account first") << "deletion first";
+        QTest::newRow("A's text on the account first, then B's deletion") << "text first";
+    }
+
+    // B deletes a story from its tree (for good, with its pages) while A
+    // holds it. Over the cycles after, each deletion reaches the account
+    // once, from B; A sends none back and its recycle bin holds what B's
+    // does, but for a page with text A had not sent, which stays in A's bin
+    // with its text, and whose restore puts it back on both machines.
+    void storyDeletedOnTheOtherMachine()
+    {
+        QFETCH(QString, order);
+        auto a = running();
+        QVERIFY(a);
+        auto b = running();
+        QVERIFY(b);
+        const Story story =
+            *testsupport::waitFor(a->stories.create(Story{.title = QStringLiteral("Doomed"),
+                                                          .author = User{.id = a->userId},
+                                                          .notebook = Notebook{.id = notebookId}}))
+                 .data;
+        Page page;
+        page.author = User{.id = a->userId};
+        page.story = story;
+        page.title = QStringLiteral("Typed on");
+        page.content = QStringLiteral("first words");
+        const Page typed = *testsupport::waitFor(a->pages.create(page)).data;
+        page.title = QStringLiteral("Plain");
+        page.content = QStringLiteral("plain words");
+        const Page plain = *testsupport::waitFor(a->pages.create(page)).data;
+        QVERIFY(a->cycle());
+        QVERIFY(b->cycle());
+        QVERIFY(b->page(typed.id) && b->page(plain.id));
+
+        const QString moreWords = QStringLiteral("first words and more, typed on A");
+        if (order != u"clean")
+            QVERIFY(a->edit(typed.id, moreWords));
+        if (order == u"text first")
+            QVERIFY(a->cycle());
+        QVERIFY(testsupport::waitFor(b->stories.delete_(story.id, false)).success);
+        QVERIFY(b->cycle());
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(a->cycle());
+            QVERIFY(b->cycle());
+        }
+
+        const auto deletions = [&](const char* collection, const QString& id) {
+            int count = 0;
+            for (const QJsonValue& push : sync("push"))
+                if (changesOf(push)[QString::fromLatin1(collection)]
+                        .toObject()[QStringLiteral("deleted")]
+                        .toArray()
+                        .contains(id))
+                    ++count;
+            return count;
+        };
+        QCOMPARE(deletions("stories", story.id), 1);
+        QCOMPARE(deletions("pages", typed.id), 1);
+        QCOMPARE(deletions("pages", plain.id), 1);
+        const QJsonObject changes = _service.state()[QStringLiteral("changes")].toObject();
+        QVERIFY(changes[QStringLiteral("stories/") + story.id]
+                    .toObject()[QStringLiteral("deletedAt")]
+                    .toInteger() > 0);
+
+        const auto bin = [](LiveSyncStack& s) {
+            QStringList ids;
+            const auto listed =
+                testsupport::waitFor(s.pages.getRestorePageList({.userId = s.userId, .limit = 10}));
+            for (const Page& p : listed.data->items)
+                ids << p.id;
+            return ids;
+        };
+        QCOMPARE(bin(*b), QStringList());
+        QVERIFY(!a->page(plain.id));
+        QVERIFY(
+            testsupport::waitFor(a->pages.getTreeByStory({.storyId = story.id})).data->isEmpty());
+        if (order != u"deletion first") {
+            QCOMPARE(bin(*a), QStringList());
+            QVERIFY(!a->page(typed.id));
+            return;
+        }
+        QCOMPARE(bin(*a), QStringList{typed.id});
+        QCOMPARE(a->page(typed.id)->content, moreWords);
+
+        // Taken out of the bin, it is in A's tree again and goes to the
+        // account once, with its story.
+        const qsizetype pushes = sync("push").size();
+        QVERIFY(testsupport::waitFor(a->pages.restore(typed.id)).success);
+        QVERIFY(a->cycle());
+        QVERIFY(a->cycle());
+        QCOMPARE(pushedContent(sync("push").at(pushes), typed.id), moreWords);
+        QVERIFY(pushedContent(sync("push").last(), typed.id).isEmpty());
+        const QList<PageBranch> tree =
+            *testsupport::waitFor(a->pages.getTreeByStory({.storyId = story.id})).data;
+        QCOMPARE(tree.size(), 1);
+        QCOMPARE(tree.first().page.id, typed.id);
+        QCOMPARE(bin(*a), QStringList());
+        // B, which deleted them, has them back from the account.
+        QVERIFY(b->cycle());
+        QVERIFY(testsupport::waitFor(b->stories.get(story.id)).data);
+        QCOMPARE(b->page(typed.id)->content, moreWords);
+        QCOMPARE(b->page(typed.id)->status, 0);
+        QVERIFY(!b->page(plain.id));
+    }
+
     void cutConnection_data()
     {
         QTest::addColumn<QString>("how");

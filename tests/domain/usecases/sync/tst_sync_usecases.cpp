@@ -140,7 +140,8 @@ class TestSyncUseCases : public QObject {
     }
 
     // New local items are pushed, marked synced when acknowledged, and not
-    // pushed again; a deletion stays deleted and goes with every push.
+    // pushed again; nor is an acknowledged deletion, whose page stays in the
+    // recycle bin as it was.
     void acknowledgedItemsAreNotPushedAgain()
     {
         SyncFixture s;
@@ -165,12 +166,14 @@ class TestSyncUseCases : public QObject {
         QCOMPARE(first.stories.created.size(), 1);
         QCOMPARE(first.notebooks.created.size(), 1);
 
+        const std::optional<DateTime> binned = s.f.page("gone")->updated;
         s.channel.pushed(pushedReply(300, echoOf(first)));
         QCOMPARE(s.f.page("p")->syncStatus, SyncItemStatus::synced);
         QCOMPARE(s.f.page("p")->content, QStringLiteral("new text"));
         QCOMPARE(s.f.story("s")->syncStatus, SyncItemStatus::synced);
         QCOMPARE(s.f.notebook("n")->syncStatus, SyncItemStatus::synced);
-        QCOMPARE(s.f.page("gone")->syncStatus, SyncItemStatus::deleted);
+        QCOMPARE(s.f.page("gone")->status, -1);
+        QCOMPARE(s.f.page("gone")->updated, binned);
 
         nextCycle(s, 400);
         QCOMPARE(s.channel.pushes.size(), 2);
@@ -178,7 +181,7 @@ class TestSyncUseCases : public QObject {
         QVERIFY(s.channel.pushes[1].pages.updated.isEmpty());
         QVERIFY(s.channel.pushes[1].stories.created.isEmpty());
         QVERIFY(s.channel.pushes[1].notebooks.created.isEmpty());
-        QCOMPARE(s.channel.pushes[1].pages.deletedIds, QStringList{"gone"});
+        QVERIFY(s.channel.pushes[1].pages.deletedIds.isEmpty());
         QCOMPARE(s.channel.pushes[1].lastPulledAt, 400);
     }
 
@@ -190,6 +193,7 @@ class TestSyncUseCases : public QObject {
     {
         SyncFixture s;
         s.channel.seedCurrent(ann, 100);
+        s.f.seed(StorySeed{.id = "s"});
         s.f.seed(PageSeed{.id = "p", .story = "s", .content = "v0"});
         s.f.seed(PageSeed{.id = "q", .story = "s", .content = "q0"});
         s.f.seed(
@@ -261,7 +265,134 @@ class TestSyncUseCases : public QObject {
         // The page stays changed: the server's text goes back with the push.
         QCOMPARE(idsOf(s.channel.pushes.at(0).pages.updated), QStringList{"p"});
         QCOMPARE(s.channel.pushes.at(0).pages.updated[0].content, QStringLiteral("server words"));
-        QCOMPARE(s.channel.pushes.at(0).pages.deletedIds, QStringList{"q"});
+        // The account's own deletion is not sent back to it.
+        QVERIFY(s.channel.pushes.at(0).pages.deletedIds.isEmpty());
+    }
+
+    void deletionsArePushedOnce_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("pushed");
+        QTest::newRow("into the recycle bin here") << "binned" << 1;
+        QTest::newRow("for good here") << "removed" << 1;
+        QTest::newRow("page deleted elsewhere") << "page elsewhere" << 0;
+        QTest::newRow("story deleted elsewhere") << "story elsewhere" << 0;
+    }
+
+    // A deletion goes to the account until it acknowledges it, and one that
+    // came from the account never goes back; over four cycles whose replies
+    // echo every deletion pushed, as the service does, nothing is pushed
+    // twice and the recycle bin's time of deletion stays.
+    void deletionsArePushedOnce()
+    {
+        QFETCH(QString, how);
+        QFETCH(int, pushed);
+        SyncFixture s;
+        s.channel.seedCurrent(ann, 100);
+        s.f.seed(StorySeed{.id = "s"});
+        s.f.seed(PageSeed{.id = "p", .story = "s", .content = "words"});
+        s.f.seed(PageSeed{.id = "keep", .story = "s", .content = "stays"});
+        if (how == u"binned")
+            QVERIFY(testsupport::waitFor(s.f.pages.delete_("p", true)).success);
+        else if (how == u"removed")
+            QVERIFY(testsupport::waitFor(s.f.stories.delete_("s", false)).success);
+        s.start(ann);
+        SyncChangeMap changes;
+        if (how == u"page elsewhere")
+            changes.pages.deleted = {QStringLiteral("p")};
+        if (how == u"story elsewhere") {
+            changes.stories.deleted = {QStringLiteral("s")};
+            changes.pages.deleted = {QStringLiteral("p"), QStringLiteral("keep")};
+        }
+        s.channel.pulled(pulledReply(200, changes));
+        std::optional<DateTime> binned;
+        if (s.f.page("p"))
+            binned = s.f.page("p")->updated;
+
+        int pushes = 0;
+        for (int cycle = 0; cycle < 4; ++cycle) {
+            if (cycle > 0)
+                nextCycle(s, 200 + 100 * cycle);
+            QCOMPARE(s.channel.pushes.size(), cycle + 1);
+            const testsupport::SentPush push = s.channel.pushes.last();
+            if (push.pages.deletedIds.contains(QStringLiteral("p")))
+                ++pushes;
+            QVERIFY(!push.stories.deletedIds.contains(QStringLiteral("s")) || cycle == 0);
+            s.channel.pushed(pushedReply(250 + 100 * cycle, echoOf(push)));
+        }
+        QCOMPARE(pushes, pushed);
+        if (s.f.page("p")) {
+            QCOMPARE(s.f.page("p")->status, -1);
+            QCOMPARE(s.f.page("p")->updated, binned);
+        }
+        // Where the story went, here or elsewhere, its pages went with it for
+        // good, and none of them is in the recycle bin.
+        const bool storyGone = how == u"removed" || how == u"story elsewhere";
+        QCOMPARE(bool(s.f.story("s")), !storyGone);
+        QCOMPARE(bool(s.f.page("p")), !storyGone);
+        QCOMPARE(testsupport::waitFor(s.f.pages.getRestorePageList({.userId = ann})).data->total,
+                 storyGone ? 0 : 1);
+    }
+
+    // A pulled change of an item this machine does not hold is the account's
+    // live item: stored, unless its deletion here is still on its way.
+    void updatedItemsMissingHereAreStored()
+    {
+        SyncFixture s;
+        s.channel.seedCurrent(ann, 100);
+        s.f.seed(StorySeed{.id = "s"});
+        s.f.seed(PageSeed{.id = "removed", .story = "s", .content = "deleted here"});
+        QVERIFY(testsupport::waitFor(s.f.pages.delete_("removed", false)).success);
+        s.start(ann);
+        SyncChangeMap changes;
+        changes.pages.updated = {jsonOf(serverPage("removed", "edited elsewhere")),
+                                 jsonOf(serverPage("back", "restored elsewhere"))};
+        s.channel.pulled(pulledReply(200, changes));
+        QVERIFY(!s.f.page("removed"));
+        QCOMPARE(s.f.page("back")->content, QStringLiteral("restored elsewhere"));
+        QCOMPARE(s.f.page("back")->syncStatus, SyncItemStatus::synced);
+        QVERIFY(s.appliedItems.at(0).pageIds.contains(QStringLiteral("back")));
+        QCOMPARE(s.channel.pushes.at(0).pages.deletedIds, QStringList{"removed"});
+        QVERIFY(s.channel.pushes.at(0).pages.created.isEmpty());
+    }
+
+    // A story deleted elsewhere while a page of it holds text not sent from
+    // here: that page stays in the recycle bin with its text, is named for
+    // the writer, is never pushed, and its restore brings it back with its
+    // story, to be sent again.
+    void storyDeletedElsewhereKeepsUnsentText()
+    {
+        SyncFixture s;
+        s.channel.seedCurrent(ann, 100);
+        s.f.seed(StorySeed{.id = "s", .title = "Story"});
+        s.f.seed(PageSeed{.id = "p", .story = "s", .content = "sent"});
+        s.f.seed(PageSeed{.id = "sent", .story = "s", .content = "sent too"});
+        edit(s, "p", "sent and then words typed here");
+        s.start(ann);
+        SyncChangeMap changes;
+        changes.stories.deleted = {QStringLiteral("s")};
+        changes.pages.deleted = {QStringLiteral("p"), QStringLiteral("sent")};
+        s.channel.pulled(pulledReply(200, changes));
+
+        QVERIFY(!s.f.page("sent"));
+        QCOMPARE(s.f.page("p")->status, -1);
+        QCOMPARE(s.f.page("p")->content, QStringLiteral("sent and then words typed here"));
+        QCOMPARE(s.appliedItems.size(), 1);
+        QCOMPARE(s.appliedItems.at(0).keptInRecycleBin, QStringList{"p"});
+        QVERIFY(s.appliedItems.at(0).storyIds.contains(QStringLiteral("s")));
+        const testsupport::SentPush push = s.channel.pushes.at(0);
+        QVERIFY(push.pages.updated.isEmpty() && push.pages.deletedIds.isEmpty());
+        QVERIFY(push.stories.updated.isEmpty() && push.stories.deletedIds.isEmpty());
+        s.channel.pushed(pushedReply(300, echoOf(push)));
+
+        QVERIFY(testsupport::waitFor(s.f.pages.restore("p")).success);
+        QCOMPARE(idsOf(*testsupport::waitFor(s.f.pages.getListByStory({.storyId = "s"})).data),
+                 QStringList{"p"});
+        nextCycle(s, 400);
+        const testsupport::SentPush next = s.channel.pushes.at(1);
+        QCOMPARE(idsOf(next.pages.updated), QStringList{"p"});
+        QCOMPARE(next.stories.updated.size(), 1);
+        QCOMPARE(next.pages.updated[0].content, QStringLiteral("sent and then words typed here"));
     }
 
     // The trees and lists hear where they show something else: the stories
@@ -617,8 +748,8 @@ class TestSyncUseCases : public QObject {
                                                         : changes.notebooks;
         (list == u"created" ? set.created : set.updated) << item;
         changes.pages.updated << jsonOf(serverPage("p", "after"));
-        const qint64 before = s.f.db->pages().count() + s.f.db->stories().count() +
-                              s.f.db->notebooks().count();
+        const qint64 before =
+            s.f.db->pages().count() + s.f.db->stories().count() + s.f.db->notebooks().count();
         QTest::ignoreMessage(QtInfoMsg,
                              QRegularExpression(QStringLiteral("skipped: an item without an id")));
         if (engine == u"firstSync") {
@@ -641,8 +772,7 @@ class TestSyncUseCases : public QObject {
                 QCOMPARE(s.channel.current(ann)->status, SyncStatus::pushing);
             }
         }
-        QCOMPARE(s.f.db->pages().count() + s.f.db->stories().count() +
-                     s.f.db->notebooks().count(),
+        QCOMPARE(s.f.db->pages().count() + s.f.db->stories().count() + s.f.db->notebooks().count(),
                  before);
         QCOMPARE(s.f.page("p")->content, QStringLiteral("after"));
     }

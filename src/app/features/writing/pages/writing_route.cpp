@@ -22,6 +22,8 @@
 #include "app/features/writing/widgets/page_tree_view.h"
 #include "app/features/writing/widgets/unstored_page_notice.h"
 #include "app/features/writing/writing_bloc.h"
+#include "app/l10n/ux_localizations.h"
+#include "app/widgets/dialog/styled_toast.h"
 #include "core/utils/fire_and_forget.h"
 #include "platform/locator/service_locator.h"
 
@@ -171,6 +173,10 @@ void installWritingWorkspace()
         QObject::connect(&sync, &SyncCubit::itemsApplied, body,
                          [&locator](const SyncAppliedPages& items) {
                              locator.get<PageTreeBloc>().followSync(items);
+                             // Out of the tree, they would be out of mind.
+                             if (!items.keptInRecycleBin.isEmpty())
+                                 StyledToast::info(
+                                     UxLocalizations().unsentPagesKeptInRecycleBin());
                          });
         const auto titleBar = writingTitleBarActions(
             {.sideMenu = locator.get<SideMenuCubit>(),

@@ -14,6 +14,7 @@
 #include "app/widgets/theme/current_theme.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/helper.h"
+#include "domain/core/restore_refusal.h"
 
 #include <QPainter>
 #include <QPointer>
@@ -38,6 +39,20 @@ class TableBox : public QWidget {
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
     }
 };
+
+// Why a restore was refused, in the writer's words; a retry may help only
+// when the store gave no reason.
+QString refusalText(const std::optional<Failure>& failure)
+{
+    const UxLocalizations l10n;
+    switch (restoreRefusalOf(failure).value_or(RestoreRefusal{})) {
+    case RestoreRefusal::pageGone:
+        return l10n.restorePageGone();
+    case RestoreRefusal::storyGone:
+        return l10n.restoreStoryGone();
+    }
+    return l10n.restoreFail();
+}
 
 } // namespace
 
@@ -153,7 +168,9 @@ QCoro::Task<void> PageRestoreDialog::_restore(QString pageId)
         co_return;
     const UxLocalizations l10n;
     if (!done.success) {
-        StyledToast::fail(l10n.restoreFail());
+        StyledToast::fail(refusalText(done.failure));
+        // The bin changed under the table (a sync took the page away).
+        _table->refresh();
         co_return;
     }
     StyledToast::success(l10n.restoreSuccess());

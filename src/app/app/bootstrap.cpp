@@ -251,8 +251,16 @@ QCoro::Task<void> Bootstrap::initializeDependencies()
         injector().registerSingleton<UserReposity>(std::make_shared<UserReposityImpl>(local, api));
     auto& pages = injector().registerSingleton<PageReposity>(
         std::make_shared<PageReposityImpl>(local, &api, &saveDialog, clock));
-    auto& stories = injector().registerSingleton<StoryReposity>(
-        std::make_shared<StoryReposityImpl>(local, pages, &saveDialog, clock));
+    auto storyRecords = std::make_shared<StoryReposityImpl>(local, pages, &saveDialog, clock);
+    storyRecords->setOpenPage([] {
+        if (!injector().isRegistered<WritingBloc>())
+            return QString();
+        const WritingState& writing = get<WritingBloc>().state();
+        const bool shown =
+            writing.status == WritingStatus::loaded || writing.status == WritingStatus::pageUpdated;
+        return shown ? writing.currentPage.id : QString();
+    });
+    auto& stories = injector().registerSingleton<StoryReposity>(std::move(storyRecords));
     auto& notebooks = injector().registerSingleton<NotebookReposity>(
         std::make_shared<NotebookReposityImpl>(local, stories, &saveDialog, clock));
     auto& profiles = injector().registerSingleton<ProfileReposity>(

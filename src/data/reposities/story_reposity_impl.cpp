@@ -136,16 +136,21 @@ QCoro::Task<void> StoryReposityImpl::_afterDeleteMany(QStringList deleted, bool 
 QStringList StoryReposityImpl::_deleteFromAccount(const QStringList& ids)
 {
     const DateTime now = _clock.now();
+    const QString open = _openPage ? _openPage() : QString();
     QStringList kept;
     for (auto& story : db().stories().getAllById(ids)) {
         if (!story)
             continue;
         const QStringList unsent = db().pages().unsentIdsInStories({story->id});
+        QStringList staying = unsent;
         // The account has these deletions from the machine that made them.
-        for (const QString& pageId : db().pages().idsInStories({story->id}))
-            if (!unsent.contains(pageId))
+        for (const QString& pageId : db().pages().idsInStories({story->id})) {
+            if (pageId == open && !staying.contains(open))
+                staying.append(open);
+            if (!staying.contains(pageId))
                 db().pages().deleteById(pageId);
-        for (auto& page : db().pages().getAllById(unsent)) {
+        }
+        for (auto& page : db().pages().getAllById(staying)) {
             if (!page)
                 continue;
             page->status = -1;
@@ -154,7 +159,7 @@ QStringList StoryReposityImpl::_deleteFromAccount(const QStringList& ids)
             db().pages().put(*page);
         }
         kept += unsent;
-        if (unsent.isEmpty()) {
+        if (staying.isEmpty()) {
             db().stories().deleteById(story->id);
             continue;
         }

@@ -6,6 +6,8 @@
 #include "domain/reposities/page_reposity.h"
 #include "domain/reposities/story_reposity.h"
 
+#include <functional>
+
 class SaveFileDialog;
 
 // The story repository over the "Story" collection. Deleting stories deletes
@@ -26,6 +28,12 @@ class StoryReposityImpl : public WritingReposityImpl<StoryReposity, StoryModel> 
     QCoro::Task<DataResponse<bool>> deleteByNotebook(QString notebookId,
                                                      bool isSoftDelete) override;
     QCoro::Task<DataResponse<bool>> export_(QString id) override;
+
+    // The page an editor shows ("" for none). A deletion of its story from
+    // the account keeps it in the recycle bin, as a page with unsent text,
+    // although its text went: the editor that closes on it stores the words
+    // typed since into it, and the writer is told where they are.
+    void setOpenPage(std::function<QString()> openPage) { _openPage = std::move(openPage); }
 
   private:
     SyncedCollection<StoryModel>& _records() override { return db().stories(); }
@@ -48,4 +56,5 @@ class StoryReposityImpl : public WritingReposityImpl<StoryReposity, StoryModel> 
 
     PageReposity& _pages;
     SaveFileDialog* _saveDialog;
+    std::function<QString()> _openPage;
 };

@@ -1275,6 +1275,72 @@ class TestWritingRoute : public QObject {
         QTRY_COMPARE(shown(toasts, UxLocalizations().openPageDeletedElsewhere()), 1);
         QTRY_COMPARE(here.shell.app.get<PageTreeBloc>().runningHandlers(), 0);
     }
+    void theOpenPagesStoryDeletedOnTheOtherMachine_data()
+    {
+        QTest::addColumn<bool>("sentFirst");
+        QTest::newRow("deleted after this machine's words reached the account") << true;
+        QTest::newRow("deleted before this machine's words reached the account") << false;
+    }
+
+    // The other machine deletes the open page's story, which takes its pages
+    // for good there: the editor here closes all the same, the writer is
+    // told, and the page waits in this machine's recycle bin with its story
+    // and every word typed into it, sent or not. Sent text is never said to
+    // be unsent.
+    void theOpenPagesStoryDeletedOnTheOtherMachine()
+    {
+        QFETCH(bool, sentFirst);
+        const QString typed = QStringLiteral(" alpha");
+        Machine here;
+        QVERIFY(here.open());
+        QVERIFY(here.signInAndFirstSync());
+        QVERIFY(here.openPage(kArrival));
+        const QString before = here.writing()->editor()->getContent();
+        auto& sync = here.shell.app.get<SyncCubit>();
+        QVERIFY(here.syncUntil([&] { return sync.state().status == SyncStatus::finished; }));
+        QSignalSpy toasts(here.shell.dialogs(), &DialogHost::toastShown);
+
+        QTemporaryDir folder;
+        LiveSyncStack other(folder.filePath(QStringLiteral("other")), _service.appSettings());
+        QVERIFY(other.signIn(StandInService::demoUsername(), StandInService::demoPassword()));
+        QVERIFY(other.runFirstSync());
+        QVERIFY(other.startSchedule());
+        QVERIFY(other.waitForStatus(SyncStatus::finished, 0));
+        const std::optional<Page> page = other.page(kArrival);
+        QVERIFY(page && page->story);
+        const QString storyId = page->story->id;
+
+        QTextEdit* body = here.writing()->editor()->editor();
+        body->setFocus();
+        QTest::keyClick(body, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(body, typed);
+        if (sentFirst) {
+            QVERIFY(here.syncUntil(
+                [&] { return servedContent(_service, kArrival) == before + typed; }));
+            QVERIFY(other.cycle());
+        }
+        QVERIFY(testsupport::waitFor(other.stories.delete_(storyId, false)).success);
+        QVERIFY(other.cycle());
+        QVERIFY(here.syncUntil([&] { return here.writing()->bodyState() == u"empty"; }));
+
+        QTRY_COMPARE(here.shell.app.get<WritingBloc>().runningHandlers(), 0);
+        auto& db = here.shell.app.get<LocalDatabase>();
+        const std::optional<PageModel> binned = db.pages().getById(kArrival);
+        QVERIFY(binned);
+        QCOMPARE(binned->status, -1);
+        QCOMPARE(binned->content, before + typed);
+        const std::optional<StoryModel> story = db.stories().getById(storyId);
+        QVERIFY(story);
+        QCOMPARE(story->status, -1);
+        QTRY_COMPARE(shown(toasts, UxLocalizations().openPageDeletedElsewhere()), 1);
+        if (sentFirst)
+            QCOMPARE(shown(toasts, UxLocalizations().unsentPagesKeptInRecycleBin()), 0);
+        QTRY_COMPARE(here.shell.app.get<PageTreeBloc>().runningHandlers(), 0);
+        QVERIFY(testsupport::waitFor(here.shell.app.get<PageReposity>().restore(kArrival)).success);
+        QCOMPARE(db.pages().getById(kArrival)->status, 0);
+        QCOMPARE(db.stories().getById(storyId)->status, 0);
+    }
+
 
     // The other machine writes at the start of the open page while this one
     // types at its end or after a word in its middle: once its text comes

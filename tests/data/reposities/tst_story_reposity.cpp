@@ -399,6 +399,32 @@ class TestStoryReposity : public QObject {
             QCOMPARE(p.story->title, QString("Gone"));
     }
 
+    // The page an editor shows, all sent, stays in the recycle bin with its
+    // story for the words the editor still holds; it is not named as unsent.
+    void theOpenPageDeletedFromTheAccount()
+    {
+        f->seed(StorySeed{.id = "gone"});
+        f->seed(StorySeed{.id = "also"});
+        f->seed(PageSeed{.id = "open", .story = "gone", .content = "sent"});
+        f->seed(PageSeed{.id = "closed", .story = "gone", .content = "sent"});
+        f->seed(PageSeed{.id = "elsewhere", .story = "also", .content = "sent"});
+        f->stories.setOpenPage([] { return QStringLiteral("open"); });
+
+        const DataResponse<QStringList> kept =
+            testsupport::waitFor(f->stories.deleteManyFromAccount({"gone", "also"}));
+        QVERIFY(kept.success);
+        QVERIFY(kept.data->isEmpty());
+        QCOMPARE(f->page("open")->status, -1);
+        QCOMPARE(f->page("open")->syncStatus, SyncItemStatus::synced);
+        QCOMPARE(f->story("gone")->status, -1);
+        QVERIFY(!f->page("closed"));
+        QVERIFY(!f->page("elsewhere"));
+        QVERIFY(!f->story("also"));
+        QVERIFY(testsupport::waitFor(f->pages.restore("open")).success);
+        QCOMPARE(f->page("open")->status, 0);
+        QCOMPARE(f->story("gone")->status, 0);
+    }
+
     void getListFromJson()
     {
         const QList<Story> stories = f->stories.getListFromJson(

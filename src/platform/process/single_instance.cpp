@@ -8,7 +8,13 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QSysInfo>
 #include <QThread>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <csignal>
+#endif
 
 namespace {
 
@@ -45,8 +51,8 @@ QString SingleInstance::serverName(const QString& dataFolder)
 {
     // A short name of the folder's path: socket paths are bounded, and a path
     // holds characters that a socket name may not.
-    const QByteArray digest = QCryptographicHash::hash(canonicalFolder(dataFolder).toUtf8(),
-                                                       QCryptographicHash::Sha256);
+    const QByteArray digest =
+        QCryptographicHash::hash(canonicalFolder(dataFolder).toUtf8(), QCryptographicHash::Sha256);
     return QStringLiteral("penmoor-") + QString::fromLatin1(digest.toHex().left(32));
 }
 
@@ -68,8 +74,37 @@ SingleInstance::Outcome SingleInstance::start(int waitMs)
         _lock.reset();
         return Outcome::first;
     }
+    if (_holderIsGone() && _lock->removeStaleLockFile() && _lock->tryLock(0)) {
+        _listen();
+        return Outcome::first;
+    }
+    if (_lock->error() == QLockFile::UnknownError) {
+        // The lock file could not be written (a full disk): as above.
+        Logger::info(QStringLiteral("the data folder takes no lock file"));
+        _lock.reset();
+        return Outcome::first;
+    }
     _lock.reset();
     return _askHolder(waitMs) ? Outcome::forwarded : Outcome::unreachable;
+}
+
+bool SingleInstance::_holderIsGone() const
+{
+    // QLockFile clears a stale lock only after it has written a lock of its
+    // own for the removal, which a full disk refuses: a killed program's lock
+    // would then keep every later start out, as if it still ran.
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    if (!_lock->getLockInfo(&pid, &host, &application) || pid <= 0)
+        return false;
+    if (host != QSysInfo::machineHostName())
+        return false;
+#ifdef Q_OS_UNIX
+    return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+#else
+    return false;
+#endif
 }
 
 void SingleInstance::_listen()

@@ -46,6 +46,8 @@ class SingleInstance : public QObject {
   private:
     void _listen();
     bool _askHolder(int waitMs) const;
+    // Whether the lock names a process of this machine that has ended.
+    bool _holderIsGone() const;
 
     QString _folder;
     std::unique_ptr<QLockFile> _lock;

@@ -1,5 +1,6 @@
 #include "platform/process/single_instance.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
@@ -59,6 +60,8 @@ class TestSingleInstance : public QObject {
         QTest::newRow("holder answers") << "answers" << true << QByteArray("forwarded") << true;
         QTest::newRow("holder hangs") << "hangs" << true << QByteArray("unreachable") << false;
         QTest::newRow("holder killed") << "killed" << true << QByteArray("first") << false;
+        QTest::newRow("holder killed, its lock not clearable")
+            << "killed, lock not clearable" << true << QByteArray("first") << false;
         QTest::newRow("other folder") << "answers" << false << QByteArray("first") << false;
     }
 
@@ -78,14 +81,20 @@ class TestSingleInstance : public QObject {
         Probe first({folder, holder == u"hangs" ? holder : QStringLiteral("answers")});
         QCOMPARE(first.nextLine(), QByteArray("first"));
         QVERIFY(QFileInfo::exists(SingleInstance::lockPath(folder)));
-        if (holder == u"killed") {
+        if (holder.startsWith(u"killed")) {
             first.process().kill();
             QVERIFY(first.process().waitForFinished());
             // What a killed program leaves: the lock file names a process gone.
             QVERIFY(QFileInfo::exists(SingleInstance::lockPath(folder)));
+            // A full disk keeps the stale lock from being cleared the usual
+            // way, which first writes a lock of its own beside it; so does
+            // a folder in that lock's place.
+            if (holder == u"killed, lock not clearable")
+                QVERIFY(QDir().mkdir(SingleInstance::lockPath(folder) + u".rmlock"_qs));
         }
 
-        Probe second({sameFolder ? folder : other, QStringLiteral("answers"), QStringLiteral("500")});
+        Probe second(
+            {sameFolder ? folder : other, QStringLiteral("answers"), QStringLiteral("500")});
         QCOMPARE(second.nextLine(), outcome);
         if (outcome != "first") {
             QVERIFY(second.process().waitForFinished());

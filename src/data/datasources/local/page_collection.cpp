@@ -263,7 +263,7 @@ std::optional<PageModel> PageCollection::getById(const QString& id) const
 }
 
 QList<PageModel> PageCollection::withSyncStatus(const QString& authorId,
-                                               SyncItemStatus status) const
+                                                SyncItemStatus status) const
 {
     const PageTextLog::Save* edited = _log.known();
     if (!edited)

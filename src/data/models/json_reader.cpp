@@ -141,8 +141,13 @@ Json optionalStringValue(const std::optional<QString>& text)
 
 QByteArray dump(const Json& value)
 {
-    const std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
+    const std::string text = dumpText(value);
     return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string dumpText(const Json& value)
+{
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 Json parse(const QByteArray& bytes)

@@ -44,6 +44,9 @@ Json optionalStringValue(const std::optional<QString>& text);
 // Encoding and decoding of whole texts. Invalid UTF-8 (the editor can hold
 // lone surrogates) is replaced rather than failing the dump.
 QByteArray dump(const Json& value);
+// The same text as nlohmann writes it, without the copy into a QByteArray: a
+// push carries whole pages.
+std::string dumpText(const Json& value);
 // A FormatError when the bytes are not JSON or nest deeper than
 // boundedjson::kMaxDepth.
 Json parse(const QByteArray& bytes);

@@ -38,6 +38,9 @@ PageModel PageModel::fromJson(const Json& value, int nesting)
 Json PageModel::toJson() const
 {
     Json o = Json::object();
+    // Room for every member at once: a growing object copies the members it
+    // holds (its keys cannot move), the page's whole text among them.
+    o.get_ref<Json::object_t&>().reserve(21);
     o["_id"] = json::fromQString(id);
     o["title"] = json::fromQString(title);
     o["status"] = status;

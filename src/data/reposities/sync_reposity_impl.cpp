@@ -133,5 +133,5 @@ void SyncReposityImpl::push(qint64 lastPulledAt, SyncChange<Notebook> notebooks,
     changes["notebooks"] = changeSet<NotebookModel>(notebooks);
     changes["stories"] = changeSet<StoryModel>(stories);
     changes["pages"] = changeSet<PageModel>(pages);
-    _api->sync.push(changes, lastPulledAt, userId);
+    _api->sync.push(std::move(changes), lastPulledAt, userId);
 }

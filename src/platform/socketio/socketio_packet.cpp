@@ -66,8 +66,11 @@ QByteArray encode(const Packet& packet)
     }
     if (packet.id)
         frame += QByteArray::number(*packet.id);
-    if (!packet.data.is_null())
-        frame += dump(packet.data);
+    if (!packet.data.is_null()) {
+        // Appended as written: a frame can hold a page of megabytes.
+        const std::string data = packet.data.dump(-1, ' ', false, Json::error_handler_t::replace);
+        frame.append(data.data(), qsizetype(data.size()));
+    }
     return frame;
 }
 

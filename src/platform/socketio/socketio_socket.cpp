@@ -542,6 +542,9 @@ void Socket::_transmit(Outgoing outgoing)
     packet.data.push_back(outgoing.event.toStdString());
     packet.data.push_back(std::move(outgoing.arg));
     const QByteArray frame = encode(packet);
+    // The frame holds it all now; a page of megabytes is not kept twice while
+    // it is sent.
+    packet.data = Json();
     // The server drops a connection whose frame is larger than it takes;
     // keeping the connection lets everything else still get through.
     if (_serverMaxPayload > 0 && frame.size() > _serverMaxPayload) {

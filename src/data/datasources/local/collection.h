@@ -106,7 +106,7 @@ template <typename Model> class SyncedCollection : public Collection<Model> {
     // The author's records of any status whose sync status is the given one,
     // in the order they were first stored: a push must send a group before
     // the sub-pages that name it.
-    QList<Model> withSyncStatus(const QString& authorId, SyncItemStatus status) const
+    virtual QList<Model> withSyncStatus(const QString& authorId, SyncItemStatus status) const
     {
         return this->select(
             QStringLiteral(R"(WHERE "author" = ? AND "syncStatus" = ? ORDER BY "localKey")"),

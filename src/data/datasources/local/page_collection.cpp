@@ -223,6 +223,21 @@ void applyEdits(PageModel& page, const PageTextLog::Save& edited, bool content)
 
 } // namespace
 
+namespace {
+
+const std::vector<Field<PageModel>>& fieldsButContent()
+{
+    static const std::vector<Field<PageModel>> fields = [] {
+        std::vector<Field<PageModel>> all(kFields, kFields + std::size(kFields));
+        std::erase_if(all,
+                      [](const Field<PageModel>& f) { return qstrcmp(f.name, "content") == 0; });
+        return all;
+    }();
+    return fields;
+}
+
+} // namespace
+
 std::optional<PageModel> PageCollection::getById(const QString& id) const
 {
     std::optional<PageModel> page;
@@ -245,6 +260,38 @@ std::optional<PageModel> PageCollection::getById(const QString& id) const
                     .updated = page->updated,
                     .syncStatus = page->syncStatus});
     return page;
+}
+
+QList<PageModel> PageCollection::withSyncStatus(const QString& authorId,
+                                                SyncItemStatus status) const
+{
+    const PageTextLog::Save* edited = _log.known();
+    if (!edited)
+        return SyncedCollection::withSyncStatus(authorId, status);
+    // The page known here is pushed with the text its last save or read
+    // shares: reading it from the record would copy the whole text twice
+    // (SQLite's buffer and the string), and with edits the read would first
+    // write the whole record for each of the push's lists. Every other
+    // record is whole.
+    _readsEdits = true;
+    const auto done = qScopeGuard([this] { _readsEdits = false; });
+    QList<PageModel> rows =
+        select(QStringLiteral(R"(WHERE "author" = ? AND "syncStatus" = ? AND "localKey" != ? )"
+                              R"(ORDER BY "localKey")"),
+               {authorId, enumIndex(status), edited->localKey});
+    if (edited->syncStatus != status)
+        return rows;
+    QList<PageModel> page =
+        selectOnly(fieldsButContent(), QStringLiteral(R"(WHERE "localKey" = ? AND "author" = ?)"),
+                   {edited->localKey, authorId});
+    if (page.isEmpty())
+        return rows;
+    applyEdits(page.first(), *edited, true);
+    const auto at = std::find_if(rows.begin(), rows.end(), [&](const PageModel& row) {
+        return row.localKey && *row.localKey > edited->localKey;
+    });
+    rows.insert(at, std::move(page.first()));
+    return rows;
 }
 
 void PageCollection::beforeStatement(bool writes) const
@@ -297,12 +344,7 @@ bool PageCollection::storeEdit(const PageModel& edit)
 
 std::optional<PageModel> PageCollection::withoutContent(const QString& id) const
 {
-    static const std::vector<Field<PageModel>> fields = [] {
-        std::vector<Field<PageModel>> all(kFields, kFields + std::size(kFields));
-        std::erase_if(all,
-                      [](const Field<PageModel>& f) { return qstrcmp(f.name, "content") == 0; });
-        return all;
-    }();
+    const std::vector<Field<PageModel>>& fields = fieldsButContent();
     // As getById: the edited page's properties are known here.
     const PageTextLog::Save* edited = _log.edited();
     _readsEdits = edited != nullptr;

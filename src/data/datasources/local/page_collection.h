@@ -102,6 +102,9 @@ class PageCollection : public SyncedCollection<PageModel> {
 
     // The page read is what the next save of it is compared with.
     std::optional<PageModel> getById(const QString& id) const override;
+    // The page whose stored state is known here is taken as it is known, its
+    // text shared with the last save or read of it.
+    QList<PageModel> withSyncStatus(const QString& authorId, SyncItemStatus status) const override;
 
   protected:
     void beforeStatement(bool writes) const override;

@@ -500,7 +500,8 @@ std::optional<bool> PageTextLog::markSyncedIfStored(qint64 localKey, const QStri
 {
     if (!inTransaction() || _reading || !_now.known || _now.known->stored.localKey != localKey)
         return std::nullopt;
-    if (content != _now.known->stored.content)
+    // A push's read shares the known text: no compare then.
+    if (!content.isSharedWith(_now.known->stored.content) && content != _now.known->stored.content)
         return false;
     if (_now.known->stored.syncStatus == SyncItemStatus::synced)
         return true;

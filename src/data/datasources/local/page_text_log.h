@@ -92,6 +92,9 @@ class PageTextLog {
     // The page that has edits, as the store holds it; null when no page's
     // edits are known here.
     const Save* edited() const;
+    // The page whose stored state is known here, with edits or without;
+    // null when none is.
+    const Save* known() const { return _now.known ? &_now.known->stored : nullptr; }
     // Marks the known page synced when the store holds `content` for it,
     // with an edit that leaves the record's text as it is. None when the page
     // is not known here (the record must be compared).

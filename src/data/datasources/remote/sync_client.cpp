@@ -26,10 +26,13 @@ QCoro::Task<std::shared_ptr<SyncSocket>> SyncClient::start(SyncReposity::PulledH
     co_return std::make_shared<SyncChannelSocket>(std::move(socket));
 }
 
-void SyncClient::push(const Json& changes, qint64 lastPulledAt, const QString& userId)
+void SyncClient::push(Json changes, qint64 lastPulledAt, const QString& userId)
 {
-    _send(QStringLiteral("push"), userId, lastPulledAt, "changes",
-          json::dump(changes).toStdString());
+    // The changes go as one text, and they may hold a page of megabytes:
+    // each copy of them alive while the frame is written is one more.
+    std::string text = json::dumpText(changes);
+    changes = Json();
+    _send(QStringLiteral("push"), userId, lastPulledAt, "changes", std::move(text));
 }
 
 void SyncClient::pull(qint64 lastPulledAt, const QString& schemaVersion, const QString& userId)

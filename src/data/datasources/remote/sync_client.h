@@ -25,7 +25,7 @@ class SyncClient : public SocketClient {
     // and "pull" {userId, lastPulledAt, schemaVersion} on the current socket;
     // nothing without one. Until the socket is connected the newest of each
     // waits for it; a socket that the service disconnected is opened again.
-    void push(const Json& changes, qint64 lastPulledAt, const QString& userId);
+    void push(Json changes, qint64 lastPulledAt, const QString& userId);
     void pull(qint64 lastPulledAt, const QString& schemaVersion, const QString& userId);
 
   private:

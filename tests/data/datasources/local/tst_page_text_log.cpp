@@ -452,6 +452,61 @@ class TestPageTextLog : public QObject {
             QCOMPARE(recordText(), text);
     }
 
+    // The push's lists hold the long page as its last read or save left it,
+    // in the order the pages were stored and only under its author, with the
+    // very text that save holds: reading it back from the record would copy
+    // the whole text, twice.
+    void thePushSharesTheKnownText()
+    {
+        const auto put = [&](const char* id, const char* author) {
+            PageModel page;
+            page.id = QString::fromLatin1(id);
+            page.author = UserModel{.id = QString::fromLatin1(author)};
+            page.content = u"a short page"_qs;
+            page.syncStatus = SyncItemStatus::updated;
+            _db->write([&] { _db->pages().put(page); });
+        };
+        const auto ids = [](const QList<PageModel>& pages) {
+            QStringList out;
+            for (const PageModel& page : pages)
+                out << page.id;
+            return out;
+        };
+        put("before", "ann");
+        const QString text = longText();
+        putLongPage(text);
+        put("after", "ann");
+        put("bob's", "bob");
+        const auto read = _db->pages().getById(u"long"_qs);
+
+        auto synced = _db->pages().withSyncStatus(u"ann"_qs, SyncItemStatus::synced);
+        QCOMPARE(ids(synced), QStringList{u"long"_qs});
+        QVERIFY(synced.first().content.isSharedWith(read->content));
+        QCOMPARE(synced.first().story->id, u"tales"_qs);
+        QCOMPARE(ids(_db->pages().withSyncStatus(u"ann"_qs, SyncItemStatus::updated)),
+                 (QStringList{u"before"_qs, u"after"_qs}));
+
+        const PageModel last = save(text + u"zebra"_qs, u"Chapter one"_qs);
+        const auto pushed = _db->pages().withSyncStatus(u"ann"_qs, SyncItemStatus::updated);
+        QCOMPARE(ids(pushed), (QStringList{u"before"_qs, u"long"_qs, u"after"_qs}));
+        QVERIFY(pushed.at(1).content.isSharedWith(last.content));
+        QCOMPARE(pushed.at(1).title, u"Chapter one"_qs);
+        QCOMPARE(pushed.at(1).updated->microsecondsSinceEpoch(),
+                 last.updated->microsecondsSinceEpoch());
+        QCOMPARE(pushed.at(1).story->id, u"tales"_qs);
+        QVERIFY(_db->pages().withSyncStatus(u"ann"_qs, SyncItemStatus::synced).isEmpty());
+        QCOMPARE(ids(_db->pages().withSyncStatus(u"bob"_qs, SyncItemStatus::updated)),
+                 QStringList{u"bob's"_qs});
+        QCOMPARE(recordText(), text);
+
+        QVERIFY(_db->write([&] {
+            return _db->pages().markSyncedIfContentIs(*last.localKey, pushed.at(1).content);
+        }));
+        synced = _db->pages().withSyncStatus(u"ann"_qs, SyncItemStatus::synced);
+        QCOMPARE(ids(synced), QStringList{u"long"_qs});
+        QCOMPARE(synced.first().content, last.content);
+    }
+
     // A sync cycle after a save of a long page (the push's read of the
     // changed pages, then the acknowledgement that marks the page synced)
     // writes the change only: a page or two of the log, never the page's

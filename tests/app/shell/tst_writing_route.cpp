@@ -8,64 +8,63 @@
 
 #include "app/core/routes/routes.h"
 #include "app/core/shortcuts/shortcut_registry.h"
-#include "app/features/writing/page_tree_bloc.h"
-#include "app/features/editor/tarneditor.h"
-#include "app/features/sync/pages/first_sync_screen.h"
-#include "app/features/sync/sync_cubit.h"
-#include "app/widgets/buttons/loading_elevated_button.h"
-#include "support/fake_scheduler.h"
-#include "app/features/writing/pages/writing_route.h"
+#include "app/core/theme/theme_cubit.h"
 #include "app/features/audio/audio_cubit.h"
 #include "app/features/audio/widgets/sound_effect_dialog.h"
-#include "app/widgets/buttons/hover_icon_button.h"
-#include "app/widgets/fields/styled_switch_field.h"
-#include "app/widgets/theme/current_theme.h"
-#include "app/core/theme/theme_cubit.h"
 #include "app/features/editor/keymap_dialog.h"
+#include "app/features/editor/tarneditor.h"
 #include "app/features/editor/tarneditor_body.h"
 #include "app/features/editor/zen_mode_panel.h"
 #include "app/features/markdown_render/markdown_preview_dialog.h"
 #include "app/features/search/widgets/search_dialog.h"
 #include "app/features/search/widgets/search_result_list.h"
+#include "app/features/sync/pages/first_sync_screen.h"
+#include "app/features/sync/sync_cubit.h"
+#include "app/features/writing/page_tree_bloc.h"
+#include "app/features/writing/pages/writing_route.h"
 #include "app/features/writing/pages/writing_screen.h"
 #include "app/features/writing/widgets/page_tree_view.h"
 #include "app/features/writing/writing_bloc.h"
+#include "app/widgets/buttons/hover_icon_button.h"
+#include "app/widgets/buttons/loading_elevated_button.h"
 #include "app/widgets/dialog/dialog_layer.h"
 #include "app/widgets/dialog/styled_dialog.h"
+#include "app/widgets/fields/styled_switch_field.h"
+#include "app/widgets/theme/current_theme.h"
 #include "domain/usecases/writing/search_page_usecase.h"
+#include "support/fake_scheduler.h"
 
 #include "app/features/writing/page_tree_model.h"
 #include "app/features/writing/pending_page_save.h"
 #include "app/l10n/ux_localizations.h"
 #include "app/widgets/dialog/confirm_dialog.h"
 #include "data/datasources/local/local_database.h"
-#include "support/refusing_vfs.h"
 #include "domain/usecases/sync/live_sync_stack.h"
 #include "support/gate.h"
+#include "support/refusing_vfs.h"
 #include "support/task_wait.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
-#include <QFileInfo>
-#include <QMimeData>
-#include <QScopeGuard>
-#include <QSignalSpy>
-#include <QTemporaryDir>
-#include <QUrl>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QRegularExpression>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 #include <QTreeView>
+#include <QUrl>
 
 #include <algorithm>
 #include <cmath>
@@ -81,8 +80,7 @@ double luminance(const QColor& c)
     auto channel = [](double v) {
         return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
     };
-    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
-           0.0722 * channel(c.blueF());
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
 }
 
 double contrast(const QColor& a, const QColor& b)
@@ -253,7 +251,6 @@ struct Machine {
     }
 };
 
-
 // Signs the demo account in and waits until the writing screen's editor has
 // the keys; none when it never does.
 WritingScreen* signedInEditor(ShellFixture& shell, StandInService& service)
@@ -290,7 +287,6 @@ ZenModePanel* openZenMode(ShellFixture& shell, TarneditorBody* page)
 }
 
 } // namespace
-
 
 class TestWritingRoute : public QObject {
     Q_OBJECT
@@ -705,7 +701,8 @@ class TestWritingRoute : public QObject {
         QVERIFY(!notice->isVisible());
 
         disk.setMode(RefusingVfs::Mode::full);
-        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("could not be saved")));
+        QTest::ignoreMessage(QtCriticalMsg,
+                             QRegularExpression(QStringLiteral("could not be saved")));
         QTest::keyClicks(zen->editor()->editor(), QStringLiteral("kept"));
         QTRY_VERIFY(notice->isVisible());
         QCOMPARE(notice->text(), UxLocalizations().pageNotStoredDiskFull());
@@ -740,14 +737,16 @@ class TestWritingRoute : public QObject {
         };
 
         disk.setMode(RefusingVfs::Mode::full);
-        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("could not be saved")));
+        QTest::ignoreMessage(QtCriticalMsg,
+                             QRegularExpression(QStringLiteral("could not be saved")));
         for (char key : {'h', 'i'})
             QTest::keyClick(shell.window()->windowHandle(), key);
         shell.window()->close();
         QTRY_VERIFY(closeDialog());
         QVERIFY(shell.window()->isVisible());
         QVERIFY(closeDialog()->accessibleName().contains(UxLocalizations().unstoredCloseConfirm()));
-        QVERIFY(closeDialog()->accessibleName().contains(UxLocalizations().pageNotStoredDiskFull()));
+        QVERIFY(
+            closeDialog()->accessibleName().contains(UxLocalizations().pageNotStoredDiskFull()));
         // Kept open: the text is still there to copy.
         QTest::mouseClick(closeDialog()->findChild<QWidget*>(QStringLiteral("cancelButton")),
                           Qt::LeftButton);
@@ -874,8 +873,8 @@ class TestWritingRoute : public QObject {
             if (!widget)
                 return QStringLiteral("none");
             return QStringLiteral("%1 %2 \"%3\"")
-                .arg(QString::fromLatin1(widget->metaObject()->className()),
-                     widget->objectName(), widget->accessibleName());
+                .arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName(),
+                     widget->accessibleName());
         };
         const auto press = [&shell](Qt::Key key, Qt::KeyboardModifiers modifiers) {
             QTest::keyClick(shell.window()->windowHandle(), key, modifiers);
@@ -1223,74 +1222,31 @@ class TestWritingRoute : public QObject {
 
     void theOpenPageDeletedOnTheOtherMachine_data()
     {
+        QTest::addColumn<bool>("story");
         QTest::addColumn<bool>("sentFirst");
-        QTest::newRow("deleted after this machine's words reached the account") << true;
-        QTest::newRow("deleted before this machine's words reached the account") << false;
+        QTest::newRow("the page, deleted after this machine's words reached the account")
+            << false << true;
+        QTest::newRow("the page, deleted before this machine's words reached the account")
+            << false << false;
+        QTest::newRow("its story, deleted after this machine's words reached the account")
+            << true << true;
+        QTest::newRow("its story, deleted before this machine's words reached the account")
+            << true << false;
     }
 
-    // The open page deleted on another machine, either side of this
-    // machine's push: its editor closes, the writer is told, and the page
-    // in this machine's recycle bin holds every word typed into it.
+    // The open page, or its story, deleted on another machine either side of
+    // this machine's push (a story's deletion takes its pages for good
+    // there): the editor here closes, the writer is told, and the page waits
+    // in this machine's recycle bin, with its story, holding every word typed
+    // into it. Sent text is never said to be unsent.
     void theOpenPageDeletedOnTheOtherMachine()
     {
+        QFETCH(bool, story);
         QFETCH(bool, sentFirst);
         const QString typed = QStringLiteral(" alpha");
-        const QString typedLater = QStringLiteral(" bravo");
-        Machine here;
-        QVERIFY(here.open());
-        QVERIFY(here.signInAndFirstSync());
-        QVERIFY(here.openPage(kArrival));
-        const QString before = here.writing()->editor()->getContent();
-        auto& sync = here.shell.app.get<SyncCubit>();
-        QVERIFY(here.syncUntil([&] { return sync.state().status == SyncStatus::finished; }));
-        QSignalSpy toasts(here.shell.dialogs(), &DialogHost::toastShown);
-
-        QTemporaryDir folder;
-        LiveSyncStack other(folder.filePath(QStringLiteral("other")), _service.appSettings());
-        QVERIFY(other.signIn(StandInService::demoUsername(), StandInService::demoPassword()));
-        QVERIFY(other.runFirstSync());
-        QVERIFY(other.startSchedule());
-        QVERIFY(other.waitForStatus(SyncStatus::finished, 0));
-
-        QTextEdit* body = here.writing()->editor()->editor();
-        body->setFocus();
-        QTest::keyClick(body, Qt::Key_End, Qt::ControlModifier);
-        QTest::keyClicks(body, typed);
-        if (sentFirst) {
-            QVERIFY(here.syncUntil(
-                [&] { return servedContent(_service, kArrival) == before + typed; }));
-            QVERIFY(other.cycle());
-        }
-        QVERIFY(testsupport::waitFor(other.pages.delete_(kArrival, true)).success);
-        QVERIFY(other.cycle());
-        QTest::keyClicks(body, typedLater);
-        QVERIFY(here.syncUntil([&] { return here.writing()->bodyState() == u"empty"; }));
-
-        QTRY_COMPARE(here.shell.app.get<WritingBloc>().runningHandlers(), 0);
-        const std::optional<PageModel> binned =
-            here.shell.app.get<LocalDatabase>().pages().getById(kArrival);
-        QVERIFY(binned);
-        QCOMPARE(binned->status, -1);
-        QCOMPARE(binned->content, before + typed + typedLater);
-        QTRY_COMPARE(shown(toasts, UxLocalizations().openPageDeletedElsewhere()), 1);
-        QTRY_COMPARE(here.shell.app.get<PageTreeBloc>().runningHandlers(), 0);
-    }
-    void theOpenPagesStoryDeletedOnTheOtherMachine_data()
-    {
-        QTest::addColumn<bool>("sentFirst");
-        QTest::newRow("deleted after this machine's words reached the account") << true;
-        QTest::newRow("deleted before this machine's words reached the account") << false;
-    }
-
-    // The other machine deletes the open page's story, which takes its pages
-    // for good there: the editor here closes all the same, the writer is
-    // told, and the page waits in this machine's recycle bin with its story
-    // and every word typed into it, sent or not. Sent text is never said to
-    // be unsent.
-    void theOpenPagesStoryDeletedOnTheOtherMachine()
-    {
-        QFETCH(bool, sentFirst);
-        const QString typed = QStringLiteral(" alpha");
+        // Typed after the other machine's deletion, before this one hears of
+        // it. Left out for a story: it would be unsent text, told as such.
+        const QString typedLater = story ? QString() : QStringLiteral(" bravo");
         Machine here;
         QVERIFY(here.open());
         QVERIFY(here.signInAndFirstSync());
@@ -1319,8 +1275,12 @@ class TestWritingRoute : public QObject {
                 [&] { return servedContent(_service, kArrival) == before + typed; }));
             QVERIFY(other.cycle());
         }
-        QVERIFY(testsupport::waitFor(other.stories.delete_(storyId, false)).success);
+        if (story)
+            QVERIFY(testsupport::waitFor(other.stories.delete_(storyId, false)).success);
+        else
+            QVERIFY(testsupport::waitFor(other.pages.delete_(kArrival, true)).success);
         QVERIFY(other.cycle());
+        QTest::keyClicks(body, typedLater);
         QVERIFY(here.syncUntil([&] { return here.writing()->bodyState() == u"empty"; }));
 
         QTRY_COMPARE(here.shell.app.get<WritingBloc>().runningHandlers(), 0);
@@ -1328,10 +1288,12 @@ class TestWritingRoute : public QObject {
         const std::optional<PageModel> binned = db.pages().getById(kArrival);
         QVERIFY(binned);
         QCOMPARE(binned->status, -1);
-        QCOMPARE(binned->content, before + typed);
-        const std::optional<StoryModel> story = db.stories().getById(storyId);
-        QVERIFY(story);
-        QCOMPARE(story->status, -1);
+        QCOMPARE(binned->content, before + typed + typedLater);
+        if (story) {
+            const std::optional<StoryModel> kept = db.stories().getById(storyId);
+            QVERIFY(kept);
+            QCOMPARE(kept->status, -1);
+        }
         QTRY_COMPARE(shown(toasts, UxLocalizations().openPageDeletedElsewhere()), 1);
         if (sentFirst)
             QCOMPARE(shown(toasts, UxLocalizations().unsentPagesKeptInRecycleBin()), 0);
@@ -1340,7 +1302,6 @@ class TestWritingRoute : public QObject {
         QCOMPARE(db.pages().getById(kArrival)->status, 0);
         QCOMPARE(db.stories().getById(storyId)->status, 0);
     }
-
 
     // The other machine writes at the start of the open page while this one
     // types at its end or after a word in its middle: once its text comes

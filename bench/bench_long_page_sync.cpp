@@ -14,6 +14,7 @@
 //   push's read and the acknowledgement.
 
 #include "bench_support.h"
+#include "editor_pages.h"
 
 #include "data/datasources/local/local_data_source.h"
 #include "data/datasources/local/local_database.h"
@@ -35,6 +36,11 @@
 
 namespace {
 
+using benchsupport::median;
+using benchsupport::pageOf;
+using benchsupport::residentMiB;
+using benchsupport::writtenBytes;
+
 using Steady = std::chrono::steady_clock;
 
 constexpr qsizetype kUnits = 5'000'000;
@@ -48,34 +54,6 @@ template <typename T> T run(QCoro::Task<T> task)
 double msSince(Steady::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Steady::now() - start).count();
-}
-
-qint64 writtenBytes()
-{
-    return benchsupport::procNumber("/proc/self/io", "wchar:");
-}
-
-double residentMiB()
-{
-    return double(benchsupport::procNumber("/proc/self/status", "VmRSS:")) / 1024.0;
-}
-
-QString pageOf(qsizetype units)
-{
-    QString text;
-    text.reserve(units);
-    for (int p = 0; text.size() + 200 <= units; ++p) {
-        if (!text.isEmpty())
-            text += u'\n';
-        text += QString(199, QChar(u'a' + p % 26));
-    }
-    return text;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 struct Store {

@@ -16,6 +16,7 @@
 // start) and after a run that ended without closing. Also the cost of
 // quick_check alone.
 
+#include "bench_support.h"
 #include "writing_library.h"
 
 #include <QDir>
@@ -153,11 +154,7 @@ double quickCheckMs(const QString& folder)
     return ms;
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using benchsupport::median;
 
 double minOf(const std::vector<double>& v)
 {

@@ -68,6 +68,24 @@ inline long long procNumber(const char* path, const char* key)
     return -1;
 }
 
+// Bytes handed to write() so far (the database's WAL among them).
+inline long long writtenBytes()
+{
+    return procNumber("/proc/self/io", "wchar:");
+}
+
+// The resident set of the process, in MiB.
+inline double residentMiB()
+{
+    return double(procNumber("/proc/self/status", "VmRSS:")) / 1024.0;
+}
+
+inline double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
 inline void printRatio(const char* what, double ours, double baseline)
 {
     std::printf("%-32s median %10.1f us, baseline %10.1f us, ratio %.2f\n", what, ours, baseline,

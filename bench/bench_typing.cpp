@@ -22,6 +22,7 @@
 #include <QTimer>
 
 #include "bench_support.h"
+#include "editor_pages.h"
 #include "typing_support.h"
 #include "writing_library.h"
 
@@ -33,38 +34,16 @@
 namespace {
 
 using benchsupport::cpuMs;
+using benchsupport::pageOf;
+using benchsupport::residentMiB;
 using benchsupport::typeKey;
-
-// Bytes handed to write() so far (the database's WAL among them).
-qint64 writtenBytes()
-{
-    return benchsupport::procNumber("/proc/self/io", "wchar:");
-}
-
-// A writer's page of about `units` UTF-16 units: paragraphs of 199 letters.
-QString pageOf(qsizetype units)
-{
-    QString text;
-    text.reserve(units);
-    for (int p = 0; text.size() + 200 <= units; ++p) {
-        if (!text.isEmpty())
-            text += u'\n';
-        text += QString(199, QChar(u'a' + p % 26));
-    }
-    return text;
-}
+using benchsupport::writtenBytes;
 
 void runFor(int ms)
 {
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
-}
-
-// The resident set of the process, in MiB.
-double residentMiB()
-{
-    return double(benchsupport::procNumber("/proc/self/status", "VmRSS:")) / 1024.0;
 }
 
 // The area each kind of widget paints, summed over the paint events it gets.

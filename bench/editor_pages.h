@@ -10,6 +10,19 @@
 
 namespace benchsupport {
 
+// A writer's page of about `units` UTF-16 units: paragraphs of 199 letters.
+inline QString pageOf(qsizetype units)
+{
+    QString text;
+    text.reserve(units);
+    for (int p = 0; text.size() + 200 <= units; ++p) {
+        if (!text.isEmpty())
+            text += u'\n';
+        text += QString(199, QChar(u'a' + p % 26));
+    }
+    return text;
+}
+
 constexpr int kPageParagraphs = 5000;
 constexpr int kPageUnits = 1'000'000;
 

@@ -293,6 +293,16 @@ class TestWritingRoute : public QObject {
 
     StandInService _service;
 
+  private:
+    // The other machine of a two-machine test: signed in, synced once, and
+    // on its schedule.
+    static bool startOtherMachine(LiveSyncStack& other)
+    {
+        return other.signIn(StandInService::demoUsername(), StandInService::demoPassword()) &&
+               other.runFirstSync() && other.startSchedule() &&
+               other.waitForStatus(SyncStatus::finished, 0);
+    }
+
   private slots:
     void initTestCase()
     {
@@ -1154,10 +1164,7 @@ class TestWritingRoute : public QObject {
 
         QTemporaryDir folder;
         LiveSyncStack other(folder.filePath(QStringLiteral("other")), _service.appSettings());
-        QVERIFY(other.signIn(StandInService::demoUsername(), StandInService::demoPassword()));
-        QVERIFY(other.runFirstSync());
-        QVERIFY(other.startSchedule());
-        QVERIFY(other.waitForStatus(SyncStatus::finished, 0));
+        QVERIFY(startOtherMachine(other));
         QVERIFY(other.edit(kArrival, before + otherTyped));
 
         // The machine whose push lands last pulls first and waits before it
@@ -1258,10 +1265,7 @@ class TestWritingRoute : public QObject {
 
         QTemporaryDir folder;
         LiveSyncStack other(folder.filePath(QStringLiteral("other")), _service.appSettings());
-        QVERIFY(other.signIn(StandInService::demoUsername(), StandInService::demoPassword()));
-        QVERIFY(other.runFirstSync());
-        QVERIFY(other.startSchedule());
-        QVERIFY(other.waitForStatus(SyncStatus::finished, 0));
+        QVERIFY(startOtherMachine(other));
         const std::optional<Page> page = other.page(kArrival);
         QVERIFY(page && page->story);
         const QString storyId = page->story->id;

@@ -93,9 +93,9 @@ class TestDesktopAppReactions : public QObject {
         QTest::newRow("500") << false << int(StandInService::Failure::ServerError)
                              << QStringList{"common"} << QStringList{"fail:commonErrorMessage"}
                              << false;
-        QTest::newRow("no reply, online") << false << int(StandInService::Failure::Cut)
-                                          << QStringList{"common"}
-                                          << QStringList{"fail:serviceUnreachable"} << false;
+        QTest::newRow("no reply, online")
+            << false << int(StandInService::Failure::Cut) << QStringList{"common"}
+            << QStringList{"fail:serviceUnreachable"} << false;
     }
     void failureReports()
     {
@@ -165,8 +165,8 @@ class TestDesktopAppReactions : public QObject {
         if (answer == u"refused")
             QVERIFY(_service.revokeSessions());
         if (answer == u"none")
-            QVERIFY(_service.injectFailure(StandInService::Failure::Cut,
-                                           StandInService::everyTry, path));
+            QVERIFY(_service.injectFailure(StandInService::Failure::Cut, StandInService::everyTry,
+                                           path));
         app.connectivity->set(ConnectivityResult::none);
         app.connectivity->set(ConnectivityResult::wifi);
         // A reply cut short is tried again by Qt's HTTP layer.

@@ -115,8 +115,7 @@ class TestAppState : public QObject {
         QTest::newRow("a 401") << 1 << int(SignOutReason::autoLoginRefused) << false;
         QTest::newRow("no reply") << 2 << int(SignOutReason::autoLoginUnreachable) << true;
         QTest::newRow("another error") << 3 << int(SignOutReason::autoLoginUnreachable) << false;
-        QTest::newRow("a reply cut short")
-            << 4 << int(SignOutReason::autoLoginUnreachable) << true;
+        QTest::newRow("a reply cut short") << 4 << int(SignOutReason::autoLoginUnreachable) << true;
     }
     void reasonOfAFailedAutomaticSignIn()
     {

@@ -22,11 +22,11 @@
 #include "app/widgets/dialog/styled_tooltip.h"
 #include "core/utils/helper.h"
 #include "data/datasources/local/local_database.h"
+#include "domain/core/errors.h"
 #include "domain/reposities/notebook_reposity.h"
 #include "domain/reposities/page_reposity.h"
 #include "domain/reposities/profile_reposity.h"
 #include "domain/reposities/story_reposity.h"
-#include "domain/core/errors.h"
 #include "domain/reposities/sync_reposity.h"
 #include "domain/usecases/sync/first_sync_usecase.h"
 #include "domain/usecases/sync/schedule_sync_usecase.h"
@@ -610,11 +610,11 @@ class TestSyncViews : public QObject {
         const auto failed = [&] {
             SyncEvent event{.status = SyncStatus::error};
             if (failure == u"unanswered")
-                event.failure = Failure{.error = std::make_exception_ptr(
-                                            TransportError(0, QStringLiteral("refused")))};
-            else if (failure == u"step")
                 event.failure = Failure{
-                    .error = std::make_exception_ptr(std::runtime_error("not an object"))};
+                    .error = std::make_exception_ptr(TransportError(0, QStringLiteral("refused")))};
+            else if (failure == u"step")
+                event.failure =
+                    Failure{.error = std::make_exception_ptr(std::runtime_error("not an object"))};
             return event;
         };
         const bool toldOnce = failure == u"unanswered";

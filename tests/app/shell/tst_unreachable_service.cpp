@@ -61,8 +61,7 @@ QString servedContent(const StandInService& service, const QString& pageId)
 
 QString storedContent(ShellFixture& shell, const QString& pageId)
 {
-    const std::optional<PageModel> stored =
-        shell.app.get<LocalDatabase>().pages().getById(pageId);
+    const std::optional<PageModel> stored = shell.app.get<LocalDatabase>().pages().getById(pageId);
     return stored ? stored->content : QString();
 }
 

@@ -47,10 +47,9 @@ void StatusReport::connectFailed(const QString& message, bool refused)
         publish(SyncStatus::error);
         return;
     }
-    publish(SyncStatus::error,
-            Failure{.message = message,
-                    .error = std::make_exception_ptr(TransportError(0, message)),
-                    .errorType = ErrorType::common});
+    publish(SyncStatus::error, Failure{.message = message,
+                                       .error = std::make_exception_ptr(TransportError(0, message)),
+                                       .errorType = ErrorType::common});
 }
 
 QCoro::Task<void> sendPull(SyncReposity& syncs, StatusReport& report, SyncLog read,

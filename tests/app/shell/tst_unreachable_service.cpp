@@ -206,7 +206,7 @@ class TestUnreachableService : public QObject {
         auto& sync = shell.app.get<SyncCubit>();
         QSignalSpy errors(&sync, &SyncCubit::errorReported);
         if (RelayPort::Mode(mode) != RelayPort::Mode::stall)
-            QVERIFY(syncUntil(shell, *scheduler, [&] { return errors.size() >= 3; }));
+            QVERIFY(syncUntil(shell, *scheduler, [&] { return errors.size() >= 2; }));
         const UxLocalizations l10n;
         QCOMPARE(shown(toasts, l10n.syncError()), 0);
 

@@ -337,13 +337,20 @@ QCoro::Task<void> Bootstrap::init()
         const bool online = co_await get<Connectivity>().isConnected();
         if (online) {
             const DataResponse<bool> renewed = co_await authentication->autoLogin();
-            // A refused renewal keeps nobody signed in, and says why on the
-            // sign-in screen that the route guard leads to.
-            authentication =
-                renewed.success
-                    ? makeAuthentication(user)
-                    : makeAuthentication(std::nullopt,
-                                         AuthenticationBloc::reasonOfFailedAutoLogin(renewed));
+            if (renewed.success) {
+                authentication = makeAuthentication(user);
+            } else if (AuthenticationBloc::isUnanswered(renewed)) {
+                // Nothing answered (the service is down, or the network
+                // ends short of it): the writer's book opens as offline,
+                // and the sign-in is renewed once the service answers.
+                authentication = makeAuthentication(user);
+                authentication->setRenewalOwed(true);
+            } else {
+                // A refused renewal keeps nobody signed in, and says why on
+                // the sign-in screen that the route guard leads to.
+                authentication = makeAuthentication(
+                    std::nullopt, AuthenticationBloc::reasonOfFailedAutoLogin(renewed));
+            }
         } else {
             authentication = makeAuthentication(user);
         }

@@ -15,6 +15,7 @@
 #include "app/features/side_menu/side_menu_cubit.h"
 #include "app/features/sync/sync_cubit.h"
 #include "core/utils/fire_and_forget.h"
+#include "domain/core/errors.h"
 #include "platform/locator/service_locator.h"
 
 #include <QGuiApplication>
@@ -67,6 +68,13 @@ DesktopAppReactions::DesktopAppReactions(QObject* parent) : QObject(parent)
                 _lastOfflineError = nullptr;
                 break;
             }
+            if (isUnanswered(next.failure.error)) {
+                // A renewal in the background that nothing answered is
+                // owed again, quietly; the sync tells of the outage.
+                if (_renewing == 0)
+                    get<AppNotices>().toast(ToastKind::fail, QStringLiteral("serviceUnreachable"));
+                break;
+            }
             get<AppNotices>().toast(ToastKind::fail, QStringLiteral("commonErrorMessage"));
             break;
         }
@@ -78,6 +86,18 @@ DesktopAppReactions::DesktopAppReactions(QObject* parent) : QObject(parent)
                     if (isPaused(state))
                         Q_EMIT paused();
                 });
+
+    // A sign-in still to be renewed is renewed once the service answers: a
+    // cycle of the sync got through, or the sync failed some other way than
+    // by finding nobody there (the service may have refused it).
+    get<SyncCubit>().listen(this, [this](const SyncState&, const SyncState& next) {
+        auto& authentication = get<AuthenticationBloc>();
+        if (!authentication.isRenewalOwed() || !authentication.isAuthenticated() || _renewing > 0)
+            return;
+        if (next.status == SyncStatus::finished ||
+            (next.status == SyncStatus::error && !get<SyncCubit>().failsToReach()))
+            fireAndForget(_autoLogin(), QStringLiteral("automatic sign-in failed"));
+    });
 
     get<NetworkCubit>().listen(this, [this](const NetworkState&, const NetworkState& next) {
         // Only a signed-in user has a sign-in to renew; a failed renewal for
@@ -123,10 +143,20 @@ QCoro::Task<void> DesktopAppReactions::_initProfile()
 QCoro::Task<void> DesktopAppReactions::_autoLogin()
 {
     QPointer<DesktopAppReactions> self(this);
+    ++_renewing;
     const DataResponse<bool> renewed = co_await get<AuthenticationBloc>().autoLogin();
     if (!self)
         co_return;
-    if (!renewed.success)
-        get<AuthenticationBloc>().add(
-            AuthenticationLogoutRequested{.reason = SignOutReason::sessionEnded});
+    --_renewing;
+    auto& authentication = get<AuthenticationBloc>();
+    if (renewed.success) {
+        authentication.setRenewalOwed(false);
+    } else if (AuthenticationBloc::isUnanswered(renewed)) {
+        // No answer is no refusal: the writer stays signed in, and the
+        // renewal is owed until the service answers.
+        authentication.setRenewalOwed(true);
+    } else {
+        authentication.setRenewalOwed(false);
+        authentication.add(AuthenticationLogoutRequested{.reason = SignOutReason::sessionEnded});
+    }
 }

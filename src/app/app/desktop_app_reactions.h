@@ -16,7 +16,8 @@ class DesktopAppReactions : public QObject {
 
     // Applies the signed-in user's profile and moves to the right location.
     QCoro::Task<void> _initProfile();
-    // Renews the sign-in and signs out when that fails.
+    // Renews the sign-in and signs out when the service refuses it; when
+    // nothing answers, the renewal is owed until the service answers.
     QCoro::Task<void> _autoLogin();
 
     // Paused is suspended or hidden; a switch to another window (inactive)
@@ -31,4 +32,6 @@ class DesktopAppReactions : public QObject {
     // The failure that was last shown as "offline": the hooks report it as
     // common right after, and one failure gets one message.
     std::exception_ptr _lastOfflineError;
+    // Renewals under way.
+    int _renewing = 0;
 };

@@ -170,6 +170,7 @@ class UxLocalizations {
     Q_PROPERTY(QString restoreSuccess READ restoreSuccess)
     Q_PROPERTY(QString search READ search)
     Q_PROPERTY(QString searchHint READ searchHint)
+    Q_PROPERTY(QString serviceUnreachable READ serviceUnreachable)
     Q_PROPERTY(QString sessionEnded READ sessionEnded)
     Q_PROPERTY(QString setting READ setting)
     Q_PROPERTY(QString showPassword READ showPassword)
@@ -193,6 +194,7 @@ class UxLocalizations {
     Q_PROPERTY(QString syncSuccess READ syncSuccess)
     Q_PROPERTY(QString syncToCloud READ syncToCloud)
     Q_PROPERTY(QString syncToLocal READ syncToLocal)
+    Q_PROPERTY(QString syncUnreachable READ syncUnreachable)
     Q_PROPERTY(QString syncing READ syncing)
     Q_PROPERTY(QString system READ system)
     Q_PROPERTY(QString systemFont READ systemFont)
@@ -391,6 +393,7 @@ class UxLocalizations {
     QString restoreSuccess() const { return text(u"restoreSuccess"); }
     QString search() const { return text(u"search"); }
     QString searchHint() const { return text(u"searchHint"); }
+    QString serviceUnreachable() const { return text(u"serviceUnreachable"); }
     QString sessionEnded() const { return text(u"sessionEnded"); }
     QString setting() const { return text(u"setting"); }
     QString showPassword() const { return text(u"showPassword"); }
@@ -414,6 +417,7 @@ class UxLocalizations {
     QString syncSuccess() const { return text(u"syncSuccess"); }
     QString syncToCloud() const { return text(u"syncToCloud"); }
     QString syncToLocal() const { return text(u"syncToLocal"); }
+    QString syncUnreachable() const { return text(u"syncUnreachable"); }
     QString syncing() const { return text(u"syncing"); }
     QString system() const { return text(u"system"); }
     QString systemFont() const { return text(u"systemFont"); }

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <exception>
 #include <stdexcept>
 
 // The errors that make an operation fail, rather than answer with a result:
@@ -40,10 +41,27 @@ class DatabaseError : public PenmoorError {
 // the address without query values and the reason, never a header or a body.
 class TransportError : public PenmoorError {
   public:
-    TransportError(int status, const QString& message) : PenmoorError(message), _status(status) {}
+    // Without a status nothing answered; with one, the server did.
+    TransportError(int status, const QString& message)
+        : TransportError(status, message, status != 0)
+    {
+    }
+    TransportError(int status, const QString& message, bool answered)
+        : PenmoorError(message), _status(status), _answered(answered)
+    {
+    }
     // The reply's status, 0 when no reply arrived.
     int status() const { return _status; }
+    // Whether the server answered (an error status, an unreadable body):
+    // false for a connection that was refused, reset or stalled, or a reply
+    // that broke off. Only an answer can be a refusal; no answer says only
+    // that the service cannot be reached now.
+    bool answered() const { return _answered; }
 
   private:
     int _status;
+    bool _answered;
 };
+
+// Whether the error is a TransportError that got no answer from the server.
+bool isUnanswered(const std::exception_ptr& error);

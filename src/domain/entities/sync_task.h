@@ -12,9 +12,10 @@ class SyncSocket {
     virtual ~SyncSocket() = default;
     // Disconnects and drops every handler.
     virtual void dispose() = 0;
-    // The service refused the connection or it could not be made. The text
-    // is fit for a log line: it never holds the token.
-    virtual void onConnectError(std::function<void(QString message)> handler) = 0;
+    // The service refused the connection (`refused`), or it could not be
+    // made: nothing answered. The text is fit for a log line: it never holds
+    // the token.
+    virtual void onConnectError(std::function<void(QString message, bool refused)> handler) = 0;
     virtual void onConnectTimeout(std::function<void()> handler) = 0;
     virtual void onDisconnect(std::function<void(QString reason)> handler) = 0;
 };

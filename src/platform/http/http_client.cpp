@@ -111,7 +111,7 @@ QList<QByteArray> HttpRawResponse::headerValues(const QByteArray& name) const
 
 HttpError::HttpError(const HttpFailure& failure)
     : std::runtime_error(failure.message.toStdString()),
-      _status(failure.response ? failure.response->status : 0)
+      _status(failure.response ? failure.response->status : 0), _answered(failure.answered)
 {
 }
 
@@ -273,6 +273,7 @@ QCoro::Task<HttpRawResponse> HttpClient::_transmit(HttpRequest request, QIODevic
     };
     if (tooLarge) {
         failure.kind = HttpFailure::Kind::connection;
+        failure.answered = true;
         failure.message =
             what + QStringLiteral(" answered more than %1 bytes").arg(_options.maxReplyBytes);
         failure.response = std::move(response);
@@ -290,6 +291,7 @@ QCoro::Task<HttpRawResponse> HttpClient::_transmit(HttpRequest request, QIODevic
 
     if (!isSuccess(response.status)) {
         failure.kind = HttpFailure::Kind::status;
+        failure.answered = true;
         failure.message =
             what + QStringLiteral(" failed with status ") + QString::number(response.status);
     } else if (reply->error() != QNetworkReply::NoError) {
@@ -298,6 +300,7 @@ QCoro::Task<HttpRawResponse> HttpClient::_transmit(HttpRequest request, QIODevic
         failure.message = what + QStringLiteral(" broke off: ") + reason();
     } else if (decoded != Decoded::ok) {
         failure.kind = HttpFailure::Kind::unreadable;
+        failure.answered = true;
         failure.message = what + (decoded == Decoded::tooDeep
                                       ? QStringLiteral(" answered a body nested too deeply")
                                       : QStringLiteral(" answered a body that is not JSON"));

@@ -58,7 +58,11 @@ struct HttpFailure {
     Kind kind = Kind::connection;
     HttpRequest request;
     std::optional<HttpRawResponse> response; // when a reply arrived
-    QString message;                         // scrubbed: no query values, headers or bodies
+    // Whether the server answered: a whole reply came, with an error status
+    // or a body that is unreadable or too large. A connection that was
+    // refused, reset or stalled, and a reply that broke off, got no answer.
+    bool answered = false;
+    QString message; // scrubbed: no query values, headers or bodies
     std::exception_ptr error;
 };
 
@@ -68,9 +72,11 @@ class HttpError : public std::runtime_error {
   public:
     explicit HttpError(const HttpFailure& failure);
     int status() const { return _status; }
+    bool answered() const { return _answered; }
 
   private:
     int _status;
+    bool _answered;
 };
 
 // How a hook ends its turn.

@@ -163,12 +163,14 @@ void Socket::open()
     if (_state == State::closed)
         _attempts = 0;
     _disconnectedByServer = false;
+    _refusedByServer = false;
     _startAttempt();
 }
 
 void Socket::disconnectFromServer()
 {
     _disconnectedByServer = false;
+    _refusedByServer = false;
     if (_state == State::destroyed || _state == State::closed)
         return;
     const bool wasConnected = _state == State::connected;
@@ -190,6 +192,7 @@ void Socket::destroy()
     _teardown(true);
     _state = State::destroyed;
     _disconnectedByServer = false;
+    _refusedByServer = false;
     _queue.clear();
     _acks.clear();
     _handlers.clear();
@@ -424,6 +427,7 @@ void Socket::_onPacket(Packet packet)
         message = redact::scrub(message);
         _teardown(false);
         _state = State::closed;
+        _refusedByServer = true;
         _acks.clear();
         qCInfo(lcSocketIo) << _display << "refused the connection:" << message;
         if (_deliver(QStringLiteral("connect_error"), text(message)) && self)

@@ -133,6 +133,10 @@ class Socket : public QObject {
     // nothing opened or closed the socket since. Socket.IO leaves the
     // reconnection to the owner then: open() when it next needs the server.
     bool wasDisconnectedByServer() const { return _disconnectedByServer; }
+    // The server refused the namespace ("connect_error" from the server, not
+    // from a connection that could not be made) and nothing opened or closed
+    // the socket since.
+    bool wasRefusedByServer() const { return _refusedByServer; }
     // The namespace session id while connected.
     QString id() const { return _sid; }
     QString nsp() const { return _nsp; }
@@ -190,6 +194,7 @@ class Socket : public QObject {
     qint64 _serverMaxPayload = 0;
     int _attempts = 0;
     bool _disconnectedByServer = false;
+    bool _refusedByServer = false;
     QString _sid;
     QString _lastError;
     QTimer _watchdog;

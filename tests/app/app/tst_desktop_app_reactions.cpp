@@ -93,6 +93,9 @@ class TestDesktopAppReactions : public QObject {
         QTest::newRow("500") << false << int(StandInService::Failure::ServerError)
                              << QStringList{"common"} << QStringList{"fail:commonErrorMessage"}
                              << false;
+        QTest::newRow("no reply, online")
+            << false << int(StandInService::Failure::Cut) << QStringList{"common"}
+            << QStringList{"fail:serviceUnreachable"} << false;
     }
     void failureReports()
     {
@@ -115,7 +118,9 @@ class TestDesktopAppReactions : public QObject {
         });
         if (offline)
             app.connectivity->set(ConnectivityResult::none);
-        QVERIFY(_service.injectFailure(StandInService::Failure(failure)));
+        const bool cut = StandInService::Failure(failure) == StandInService::Failure::Cut;
+        QVERIFY(_service.injectFailure(StandInService::Failure(failure),
+                                       cut ? StandInService::everyTry : 1));
         const QString userId = _service.demoUserId();
         QVERIFY_THROWS_EXCEPTION(
             TransportError,
@@ -128,20 +133,24 @@ class TestDesktopAppReactions : public QObject {
         QCOMPARE(router.currentLocation(), signedOut ? Routes::login : Routes::writing);
     }
 
+    // A renewal after the connection comes back: refused, the writer is
+    // signed out; not answered at all, the writer stays signed in, the
+    // renewal owed, with no message of its own.
     void reconnect_data()
     {
         QTest::addColumn<bool>("signedIn");
-        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("answer"); // "renewed", "refused" or "none"
         QTest::addColumn<int>("renewals");
         QTest::addColumn<bool>("authenticatedAfter");
-        QTest::newRow("signed in, renewed") << true << false << 1 << true;
-        QTest::newRow("signed in, refused") << true << true << 1 << false;
-        QTest::newRow("signed out") << false << false << 0 << false;
+        QTest::newRow("signed in, renewed") << true << "renewed" << 1 << true;
+        QTest::newRow("signed in, refused") << true << "refused" << 1 << false;
+        QTest::newRow("signed in, no answer") << true << "none" << 1 << true;
+        QTest::newRow("signed out") << false << "renewed" << 0 << false;
     }
     void reconnect()
     {
         QFETCH(bool, signedIn);
-        QFETCH(bool, refused);
+        QFETCH(QString, answer);
         QFETCH(int, renewals);
         QFETCH(bool, authenticatedAfter);
         AppFixture app;
@@ -151,17 +160,31 @@ class TestDesktopAppReactions : public QObject {
             app.start();
         app.get<BeamerDelegates>().start();
         DesktopAppReactions reactions;
-        if (refused)
+        QSignalSpy toastSpy(&app.get<AppNotices>(), &AppNotices::toastRequested);
+        const QString path = QStringLiteral("/users/auto-login");
+        if (answer == u"refused")
             QVERIFY(_service.revokeSessions());
+        if (answer == u"none")
+            QVERIFY(_service.injectFailure(StandInService::Failure::Cut, StandInService::everyTry,
+                                           path));
         app.connectivity->set(ConnectivityResult::none);
         app.connectivity->set(ConnectivityResult::wifi);
-        const QString path = QStringLiteral("/users/auto-login");
-        QTRY_COMPARE(_service.requests(QStringLiteral("api"), path).size(), renewals);
+        // A reply cut short is tried again by Qt's HTTP layer.
+        if (answer == u"none")
+            QTRY_VERIFY(app.get<AuthenticationBloc>().isRenewalOwed());
+        else
+            QTRY_COMPARE(_service.requests(QStringLiteral("api"), path).size(), renewals);
+        QVERIFY(_service.requests(QStringLiteral("api"), path).size() >= renewals);
         QTRY_COMPARE(app.get<AuthenticationBloc>().isAuthenticated(), authenticatedAfter);
         if (signedIn && !authenticatedAfter) {
             QTRY_COMPARE(app.get<BeamerDelegates>().currentLocation(), Routes::login);
             QCOMPARE(int(app.get<AuthenticationBloc>().state().reason),
                      int(SignOutReason::sessionEnded));
+        }
+        if (answer == u"none") {
+            QCOMPARE(app.get<BeamerDelegates>().currentLocation(), Routes::writing);
+            QCoreApplication::processEvents();
+            QCOMPARE(toastTexts(toastSpy), QStringList{});
         }
         // Nobody was signed in: the status stays as start-up left it.
         if (!signedIn)

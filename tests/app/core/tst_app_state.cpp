@@ -102,28 +102,36 @@ class TestAppState : public QObject {
     }
 
     // The sign-in screen says why nobody is signed in: a failed automatic
-    // sign-in either was refused by the service or never reached it.
+    // sign-in either was refused by the service or never reached it. Only
+    // one that nothing answered leaves the writer signed in.
     void reasonOfAFailedAutomaticSignIn_data()
     {
-        QTest::addColumn<int>("error"); // 0 none, 1 status 401, 2 no reply, 3 another error
+        // 0 none, 1 status 401, 2 no reply, 3 another error, 4 a reply cut short
+        QTest::addColumn<int>("error");
         QTest::addColumn<int>("reason");
-        QTest::newRow("refused without an error") << 0 << int(SignOutReason::autoLoginRefused);
-        QTest::newRow("a 401") << 1 << int(SignOutReason::autoLoginRefused);
-        QTest::newRow("no reply") << 2 << int(SignOutReason::autoLoginUnreachable);
-        QTest::newRow("another error") << 3 << int(SignOutReason::autoLoginUnreachable);
+        QTest::addColumn<bool>("unanswered");
+        QTest::newRow("refused without an error")
+            << 0 << int(SignOutReason::autoLoginRefused) << false;
+        QTest::newRow("a 401") << 1 << int(SignOutReason::autoLoginRefused) << false;
+        QTest::newRow("no reply") << 2 << int(SignOutReason::autoLoginUnreachable) << true;
+        QTest::newRow("another error") << 3 << int(SignOutReason::autoLoginUnreachable) << false;
+        QTest::newRow("a reply cut short") << 4 << int(SignOutReason::autoLoginUnreachable) << true;
     }
     void reasonOfAFailedAutomaticSignIn()
     {
         QFETCH(int, error);
         QFETCH(int, reason);
+        QFETCH(bool, unanswered);
         DataResponse<bool> reply{.success = false, .data = false};
         const std::exception_ptr errors[] = {
             nullptr, std::make_exception_ptr(TransportError(401, QStringLiteral("401"))),
             std::make_exception_ptr(TransportError(0, QStringLiteral("refused"))),
-            std::make_exception_ptr(std::runtime_error("disk"))};
+            std::make_exception_ptr(std::runtime_error("disk")),
+            std::make_exception_ptr(TransportError(200, QStringLiteral("broke off"), false))};
         if (error)
             reply.failure = Failure{.error = errors[error], .errorType = ErrorType::common};
         QCOMPARE(int(AuthenticationBloc::reasonOfFailedAutoLogin(reply)), reason);
+        QCOMPARE(AuthenticationBloc::isUnanswered(reply), unanswered);
     }
 
     void signOutKeepsItsReason()

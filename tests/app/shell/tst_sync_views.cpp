@@ -22,6 +22,7 @@
 #include "app/widgets/dialog/styled_tooltip.h"
 #include "core/utils/helper.h"
 #include "data/datasources/local/local_database.h"
+#include "domain/core/errors.h"
 #include "domain/reposities/notebook_reposity.h"
 #include "domain/reposities/page_reposity.h"
 #include "domain/reposities/profile_reposity.h"
@@ -583,6 +584,58 @@ class TestSyncViews : public QObject {
         QTRY_COMPARE(texts(toasts), QStringList{u"Sync failed, please try again~"_qs});
         QTRY_VERIFY(!shell.window()->findChild<StyledLoading*>() ||
                     !shell.window()->findChild<StyledLoading*>()->isVisible());
+    }
+
+    // Five minutes of cycles against a service that does not answer give one
+    // message when the failures start and one when a cycle gets through
+    // again, for each outage; a failure of another kind is told each time.
+    void failuresToReachTheServiceAreToldOnce_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<int>("cycles");
+        QTest::newRow("nothing answers") << "unanswered" << 60;
+        QTest::newRow("the service refuses the channel") << "refused" << 3;
+        QTest::newRow("a step fails") << "step" << 3;
+    }
+    void failuresToReachTheServiceAreToldOnce()
+    {
+        QFETCH(QString, failure);
+        QFETCH(int, cycles);
+        ShellFixture* signedIn = onWriting();
+        QVERIFY(signedIn);
+        ShellFixture& shell = *signedIn;
+        OwnButton own(shell);
+        auto& harness = own.harness;
+        QTRY_COMPARE(harness->cubit.state().status, SyncStatus::disconnected);
+        const auto failed = [&] {
+            SyncEvent event{.status = SyncStatus::error};
+            if (failure == u"unanswered")
+                event.failure = Failure{
+                    .error = std::make_exception_ptr(TransportError(0, QStringLiteral("refused")))};
+            else if (failure == u"step")
+                event.failure =
+                    Failure{.error = std::make_exception_ptr(std::runtime_error("not an object"))};
+            return event;
+        };
+        const bool toldOnce = failure == u"unanswered";
+        const UxLocalizations l10n;
+        QSignalSpy toasts(shell.dialogs(), &DialogHost::toastShown);
+        QStringList expected;
+        for (int outage = 0; outage < 2; ++outage) {
+            for (int cycle = 0; cycle < cycles; ++cycle) {
+                harness->status(SyncStatus::pulling);
+                harness->schedule.status().add(failed());
+                QCOMPARE(own.button->control()->glyph(), Icons::Glyph::alert);
+                if (!toldOnce)
+                    expected << l10n.syncError();
+            }
+            if (toldOnce)
+                expected << l10n.syncUnreachable() << l10n.syncSuccess();
+            for (const SyncStatus status : {SyncStatus::pulling, SyncStatus::readyToPush,
+                                            SyncStatus::pushing, SyncStatus::finished})
+                harness->status(status);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(texts(toasts), expected, 30000);
     }
 
     // The writing screen's title row: the side-menu button only while the

@@ -125,20 +125,23 @@ class TestHttpClient : public QObject {
         QTest::addColumn<bool>("succeeds");
         QTest::addColumn<int>("status");
         QTest::addColumn<int>("kind");
+        // Whether the server answered: a whole reply, though an error.
+        QTest::addColumn<bool>("answered");
         const int status = int(HttpFailure::Kind::status);
         const int connection = int(HttpFailure::Kind::connection);
         const int unreadable = int(HttpFailure::Kind::unreadable);
         QTest::newRow("200") << ""
-                             << "/sound/rain.mp3" << true << 200 << 0;
+                             << "/sound/rain.mp3" << true << 200 << 0 << true;
         QTest::newRow("404 with a body") << ""
-                                         << "/nothing" << false << 404 << status;
+                                         << "/nothing" << false << 404 << status << true;
         QTest::newRow("500") << "500"
-                             << "/sound/rain.mp3" << false << 500 << status;
+                             << "/sound/rain.mp3" << false << 500 << status << true;
         QTest::newRow("cut after the status line")
             << "cut"
-            << "/sound/rain.mp3" << false << 200 << connection;
-        QTest::newRow("claims JSON, is not") << "notJson"
-                                             << "/sound/rain.mp3" << false << 200 << unreadable;
+            << "/sound/rain.mp3" << false << 200 << connection << false;
+        QTest::newRow("claims JSON, is not")
+            << "notJson"
+            << "/sound/rain.mp3" << false << 200 << unreadable << true;
     }
 
     void statusDecidesSuccess()
@@ -148,6 +151,7 @@ class TestHttpClient : public QObject {
         QFETCH(bool, succeeds);
         QFETCH(int, status);
         QFETCH(int, kind);
+        QFETCH(bool, answered);
         const QMap<QString, StandInService::Failure> modes{
             {"500", StandInService::Failure::ServerError},
             {"cut", StandInService::Failure::Cut},
@@ -170,6 +174,8 @@ class TestHttpClient : public QObject {
             QCOMPARE(error.status(), status);
             QVERIFY(seen);
             QCOMPARE(int(seen->kind), kind);
+            QCOMPARE(seen->answered, answered);
+            QCOMPARE(error.answered(), answered);
             QCOMPARE(seen->response->status, status);
             QVERIFY(!QByteArray(error.what()).contains("content"));
         }
@@ -188,6 +194,7 @@ class TestHttpClient : public QObject {
             QFAIL("nothing listens");
         } catch (const HttpError& error) {
             QCOMPARE(error.status(), 0);
+            QVERIFY(!error.answered());
             QVERIFY2(!QByteArray(error.what()).contains("secret"), error.what());
         }
     }
@@ -246,6 +253,8 @@ class TestHttpClient : public QObject {
             QCOMPARE(error.status(), status);
             QVERIFY(seen);
             QCOMPARE(int(seen->kind), kind);
+            // Too much is still the server's answer.
+            QVERIFY(seen->answered);
             QVERIFY(written.size() <= maxBytes);
         }
     }
@@ -264,10 +273,12 @@ class TestHttpClient : public QObject {
             QFAIL("nothing answers");
         } catch (const HttpError& error) {
             QCOMPARE(error.status(), 0);
+            QVERIFY(!error.answered());
         }
         QVERIFY(seen);
         QCOMPARE(int(seen->kind), int(HttpFailure::Kind::connection));
         QVERIFY(!seen->response);
+        QVERIFY(!seen->answered);
         // The next request is answered as usual.
         QCOMPARE(testsupport::waitFor(client.send(get(content("/sound/rain.mp3")))).status, 200);
     }

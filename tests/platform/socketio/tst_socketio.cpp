@@ -420,6 +420,7 @@ class TestSocketIo : public QObject {
         QCOMPARE(seen.connects, 0);
         // The server's word is final: no attempt follows.
         QCOMPARE(socket->state(), Socket::State::closed);
+        QVERIFY(socket->wasRefusedByServer());
         for (const QString& line : log.lines)
             QVERIFY2(!line.contains(tokenMarker), qPrintable(line));
     }
@@ -437,6 +438,8 @@ class TestSocketIo : public QObject {
         seen.attach(*socket);
         socket->open();
         QVERIFY(waitUntil([&] { return seen.connectErrors.size() >= 2; }));
+        // Nothing answered: no refusal of the server's.
+        QVERIFY(!socket->wasRefusedByServer());
         socket->destroy();
         for (const QString& message : seen.connectErrors) {
             QVERIFY2(message.contains(QString::number(port)), qPrintable(message));

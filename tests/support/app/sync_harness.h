@@ -27,7 +27,7 @@ class RecordingSocket final : public SyncSocket {
   public:
     bool disposed = false;
     void dispose() override { disposed = true; }
-    void onConnectError(std::function<void(QString)>) override {}
+    void onConnectError(std::function<void(QString, bool)>) override {}
     void onConnectTimeout(std::function<void()>) override {}
     void onDisconnect(std::function<void(QString)>) override {}
 };

@@ -1,7 +1,8 @@
 #include "app/features/auth/authentication_bloc.h"
 
-#include <QPointer>
 #include "domain/core/errors.h"
+
+#include <QPointer>
 
 namespace {
 
@@ -35,6 +36,8 @@ QCoro::Task<DataResponse<bool>> AuthenticationBloc::logout()
 QCoro::Task<void> AuthenticationBloc::onEvent(AuthenticationEvent event)
 {
     if (const auto* changed = std::get_if<AuthenticationUserChanged>(&event)) {
+        // A sign-in with the password owes no renewal.
+        _renewalOwed = false;
         emitState(userState(changed->user));
     } else if (const auto* status = std::get_if<AuthenticationStatusChanged>(&event)) {
         switch (status->status) {
@@ -51,6 +54,7 @@ QCoro::Task<void> AuthenticationBloc::onEvent(AuthenticationEvent event)
     } else {
         // Signed out: the writing screen goes, its last edit stored first.
         const SignOutReason reason = std::get<AuthenticationLogoutRequested>(event).reason;
+        _renewalOwed = false;
         QPointer<AuthenticationBloc> self(this);
         if (_beforeSignOut) {
             QCoro::Task<void> stored = _beforeSignOut();
@@ -69,9 +73,14 @@ SignOutReason AuthenticationBloc::reasonOfFailedAutoLogin(const DataResponse<boo
     try {
         std::rethrow_exception(reply.failure->error);
     } catch (const TransportError& error) {
-        return error.status() == 0 ? SignOutReason::autoLoginUnreachable
-                                   : SignOutReason::autoLoginRefused;
+        return error.answered() ? SignOutReason::autoLoginRefused
+                                : SignOutReason::autoLoginUnreachable;
     } catch (...) {
     }
     return SignOutReason::autoLoginUnreachable;
+}
+
+bool AuthenticationBloc::isUnanswered(const DataResponse<bool>& reply)
+{
+    return !reply.success && reply.failure && ::isUnanswered(reply.failure->error);
 }

@@ -65,6 +65,16 @@ class AuthenticationBloc : public Bloc<AuthenticationEvent, AuthenticationState>
     // What a failed automatic sign-in tells the user: refused by the service
     // (it answered, with a refusal or an error status) or not reached at all.
     static SignOutReason reasonOfFailedAutoLogin(const DataResponse<bool>& reply);
+    // A failed automatic sign-in that the service did not answer at all (no
+    // connection, a reset, a time-out): no refusal, so nobody is signed out
+    // for it.
+    static bool isUnanswered(const DataResponse<bool>& reply);
+
+    // The signed-in user's sign-in is still to be renewed, because the last
+    // automatic sign-in got no answer: it is tried again once the service
+    // answers. Kept beside the state, which it does not change.
+    bool isRenewalOwed() const { return _renewalOwed; }
+    void setRenewalOwed(bool owed) { _renewalOwed = owed; }
 
     QCoro::Task<DataResponse<User>> login(LoginParams params) { return _loginUseCase.call(params); }
     QCoro::Task<DataResponse<bool>> autoLogin() { return _autoLoginUseCase.call({}); }
@@ -82,4 +92,5 @@ class AuthenticationBloc : public Bloc<AuthenticationEvent, AuthenticationState>
     LogoutUseCase& _logoutUseCase;
     AutoLoginUseCase& _autoLoginUseCase;
     PendingSaveFlusher _beforeSignOut;
+    bool _renewalOwed = false;
 };

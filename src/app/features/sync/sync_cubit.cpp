@@ -2,6 +2,7 @@
 
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/logger.h"
+#include "domain/core/errors.h"
 #include "domain/usecases/sync/first_sync_usecase.h"
 #include "domain/usecases/sync/schedule_sync_usecase.h"
 #include "domain/usecases/sync/stop_schedule_sync_usecase.h"
@@ -99,6 +100,7 @@ QCoro::Task<void> SyncCubit::stopScheduleSync()
     _running = {};
     ++_scheduleCalls;
     _scheduleStopped = true;
+    _unreachable = false;
     _firstSync.cancel();
     auto stopping = _stop.call(params);
     co_await std::move(stopping);
@@ -115,14 +117,37 @@ void SyncCubit::dispose()
     _running = {};
     ++_scheduleCalls;
     _scheduleStopped = true;
+    _unreachable = false;
     _firstSync.cancel();
     fireAndForget(_stop.call(params), QStringLiteral("sync stop error"));
 }
 
+namespace {
+
+// An error event of a channel that nothing answered.
+bool isUnreachable(const SyncEvent& event)
+{
+    return event.status == SyncStatus::error && event.failure && isUnanswered(event.failure->error);
+}
+
+} // namespace
+
 void SyncCubit::_onStatusChanged(const SyncEvent& event)
 {
     const bool wasError = state().status == SyncStatus::error;
+    // Set before the state goes out, so that its listeners know what it is.
+    // A failure of another kind (the service refused, a step failed) ends
+    // the run as much as a cycle that gets through, and is told as it comes.
+    const bool wasUnreachable = _unreachable;
+    if (event.status == SyncStatus::error)
+        _unreachable = isUnreachable(event);
+    else if (event.status == SyncStatus::finished || event.status == SyncStatus::firstSyncFinished)
+        _unreachable = false;
     emitState(SyncState{.status = event.status, .lastSyncTime = _clock.now()});
+    if (_unreachable && !wasUnreachable)
+        Q_EMIT serviceUnreachable();
+    else if (wasUnreachable && !_unreachable && event.status != SyncStatus::error)
+        Q_EMIT serviceReachedAgain();
     switch (event.status) {
     case SyncStatus::error:
         Q_EMIT errorReported(!wasError);
@@ -143,12 +168,14 @@ void SyncCubit::_onStatusChanged(const SyncEvent& event)
 void SyncCubit::_logError(const SyncEvent& event)
 {
     const QString message = QStringLiteral("sync error");
-    if (event.failure && event.failure->error) {
+    // The channel did not connect: the socket retries on its own and reports
+    // each failed attempt.
+    const bool connectFailure = !event.failure || isUnreachable(event);
+    if (!connectFailure && event.failure->error) {
         Logger::error(message, event.failure->error, event.failure->stackTrace);
         return;
     }
-    if (!event.failure) {
-        // The socket retries on its own and reports each failed attempt.
+    if (connectFailure) {
         if (_connectErrorReported) {
             Logger::errorWithoutReport(message);
             return;

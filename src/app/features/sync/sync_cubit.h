@@ -51,6 +51,11 @@ class SyncCubit : public Cubit<SyncState> {
 
     // The running schedule, if any (for tests and the teardown).
     const SyncTask& running() const { return _running; }
+    // Whether the sync is in a run of failures to reach the service (no
+    // answer at all, not a refusal), from the first such failure until a
+    // cycle gets through again, a failure of another kind comes or the
+    // schedule stops. Its failures are told once, not one by one.
+    bool failsToReach() const { return _unreachable; }
 
   signals:
     // A pull or an acknowledgement changed stored pages; the screen that shows
@@ -62,6 +67,10 @@ class SyncCubit : public Cubit<SyncState> {
     // Every error event of either engine; `published` is false for one that
     // came while the status was error already, which publishes no state.
     void errorReported(bool published);
+    // The first failure to reach the service after the sync last got
+    // through, and the first cycle that gets through after such failures.
+    void serviceUnreachable();
+    void serviceReachedAgain();
 
   private:
     void _onStatusChanged(const SyncEvent& event);
@@ -80,6 +89,7 @@ class SyncCubit : public Cubit<SyncState> {
     // reported once per outage, until the account answered again; each one
     // is still logged.
     bool _connectErrorReported = false;
+    bool _unreachable = false;
     // From a stop to the next start: what a step of the stopped schedule
     // still reports is not the state any more.
     bool _scheduleStopped = false;

@@ -22,8 +22,8 @@ HttpClient& withHooks(HttpClient& http, PersistentCookieJar& jar, const OnFailur
         isConnected = [] { return connectivity::isConnected(); };
     const QString base = settings.apiBase;
     http.setErrorFactory([](const HttpFailure& failure) {
-        return std::make_exception_ptr(
-            TransportError(failure.response ? failure.response->status : 0, failure.message));
+        return std::make_exception_ptr(TransportError(
+            failure.response ? failure.response->status : 0, failure.message, failure.answered));
     });
     http.addInterceptor(
         std::make_unique<NetworkErrorInterceptor>(onFailure, std::move(isConnected)));

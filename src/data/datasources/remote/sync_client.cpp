@@ -68,11 +68,14 @@ QString textOf(const socketio::Json& value)
 
 } // namespace
 
-void SyncChannelSocket::onConnectError(std::function<void(QString message)> handler)
+void SyncChannelSocket::onConnectError(std::function<void(QString message, bool refused)> handler)
 {
-    _socket->on(
-        QStringLiteral("connect_error"),
-        [handler = std::move(handler)](const socketio::Json& arg) { handler(textOf(arg)); });
+    // The socket owns its handlers: the pointer lives as long as this one.
+    socketio::Socket* socket = _socket.get();
+    _socket->on(QStringLiteral("connect_error"),
+                [handler = std::move(handler), socket](const socketio::Json& arg) {
+                    handler(textOf(arg), socket->wasRefusedByServer());
+                });
 }
 
 void SyncChannelSocket::onConnectTimeout(std::function<void()> handler)

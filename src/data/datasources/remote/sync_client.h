@@ -43,7 +43,7 @@ class SyncChannelSocket : public SyncSocket {
     }
 
     void dispose() override { _socket->dispose(); }
-    void onConnectError(std::function<void(QString message)> handler) override;
+    void onConnectError(std::function<void(QString message, bool refused)> handler) override;
     void onConnectTimeout(std::function<void()> handler) override;
     void onDisconnect(std::function<void(QString reason)> handler) override;
 

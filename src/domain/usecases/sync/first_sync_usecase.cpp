@@ -138,11 +138,9 @@ QCoro::Task<DataResponse<NoData>> FirstSyncUseCase::call(SyncParams params)
         co_return DataResponse<NoData>{.success = false, .failure = callFailure("connect fail")};
     }
     _socket = *connected.data;
-    _socket->onConnectError([this, weak](QString message) {
-        if (!_isCurrent(weak.lock()))
-            return;
-        Logger::info(QStringLiteral("sync: connect error: %1").arg(message));
-        _report.publish(SyncStatus::error);
+    _socket->onConnectError([this, weak](QString message, bool refused) {
+        if (_isCurrent(weak.lock()))
+            _report.connectFailed(message, refused);
     });
     _socket->onDisconnect([this, weak](QString) {
         Logger::info(QStringLiteral("diconnect"));
@@ -160,8 +158,7 @@ QCoro::Task<DataResponse<NoData>> FirstSyncUseCase::call(SyncParams params)
     _socket->onConnectTimeout([this, weak] {
         if (!_isCurrent(weak.lock()))
             return;
-        Logger::info(QStringLiteral("sync: connect timeout"));
-        _report.publish(SyncStatus::error);
+        _report.connectFailed(QStringLiteral("connect timeout"), false);
     });
 
     fireAndForget(_pull(attempt), QStringLiteral("sync error"));

@@ -166,18 +166,15 @@ QCoro::Task<DataResponse<SyncTask>> ScheduleSyncUseCase::call(SyncParams params)
             overtaken->socket->dispose();
     }
 
-    run->socket->onConnectError([this, weak](QString message) {
-        if (!_isCurrent(weak.lock()))
-            return;
-        Logger::info(QStringLiteral("sync: connect error: %1").arg(message));
-        _report.publish(SyncStatus::error);
+    run->socket->onConnectError([this, weak](QString message, bool refused) {
+        if (_isCurrent(weak.lock()))
+            _report.connectFailed(message, refused);
     });
     run->socket->onDisconnect([](QString) { Logger::info(QStringLiteral("diconnect")); });
     run->socket->onConnectTimeout([this, weak] {
         if (!_isCurrent(weak.lock()))
             return;
-        Logger::info(QStringLiteral("sync: connect timeout"));
-        _report.publish(SyncStatus::error);
+        _report.connectFailed(QStringLiteral("connect timeout"), false);
     });
 
     // The replies that a busy log waits for went with the replaced socket.

@@ -1,5 +1,7 @@
 #include "domain/usecases/sync/sync_steps.h"
 
+#include "domain/core/errors.h"
+
 #include <QCoro/QCoroTimer>
 
 #include <algorithm>
@@ -36,6 +38,18 @@ QCoro::Task<void> StatusReport::storeFailed(SyncLog log, QString message, std::e
     log.message = message;
     co_await _syncs.update(log);
     publish(SyncStatus::error, stepFailure(error));
+}
+
+void StatusReport::connectFailed(const QString& message, bool refused)
+{
+    Logger::info(QStringLiteral("sync: connect error: %1").arg(message));
+    if (refused) {
+        publish(SyncStatus::error);
+        return;
+    }
+    publish(SyncStatus::error, Failure{.message = message,
+                                       .error = std::make_exception_ptr(TransportError(0, message)),
+                                       .errorType = ErrorType::common});
 }
 
 QCoro::Task<void> sendPull(SyncReposity& syncs, StatusReport& report, SyncLog read,

@@ -51,6 +51,10 @@ class StatusReport {
     // A step threw: its log is stored as error with the step's message, and
     // the error event carries the failure.
     QCoro::Task<void> storeFailed(SyncLog log, QString message, std::exception_ptr error);
+    // The channel did not connect: an error event, whose failure, when
+    // nothing answered (no refusal of the service), is a TransportError
+    // without an answer.
+    void connectFailed(const QString& message, bool refused);
 
   private:
     SyncReposity& _syncs;

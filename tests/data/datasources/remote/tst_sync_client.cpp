@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QJsonObject>
 #include <QNetworkCookie>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -540,7 +541,9 @@ class TestSyncClient : public QObject {
         QStringList disconnects;
         QStringList errors;
         socket.onDisconnect([&](QString reason) { disconnects.append(reason); });
-        socket.onConnectError([&](QString message) { errors.append(message); });
+        socket.onConnectError([&](QString message, bool refused) {
+            errors.append(refused ? message : QStringLiteral("unanswered: ") + message);
+        });
         channel.server.waitFor(QStringLiteral("connection"));
         QVERIFY(waitUntil([&] { return channel.api->sync.socket()->isConnected(); }));
 
@@ -550,6 +553,7 @@ class TestSyncClient : public QObject {
         QVERIFY(channel.server.command({{QStringLiteral("cmd"), QStringLiteral("close")}}));
         QVERIFY(waitUntil([&] { return !errors.isEmpty(); }));
         QCOMPARE(disconnects, QStringList{QStringLiteral("transport close")});
+        // The service's own refusal, told apart from a connection that fails.
         QCOMPARE(errors, QStringList{QStringLiteral("signed out")});
 
         QVERIFY(channel.server.command({{QStringLiteral("cmd"), QStringLiteral("accept")}}));
@@ -562,6 +566,25 @@ class TestSyncClient : public QObject {
         // The client keeps the disposed socket: emits go nowhere.
         channel.syncs->pull(1, QStringLiteral("1.0.0"), userId);
         QVERIFY(channel.events(QStringLiteral("pull")).isEmpty());
+    }
+
+    // Nothing listens on the service's port: the connect errors say that
+    // nothing answered, never that the service refused.
+    void anUnreachableServiceIsNoRefusal()
+    {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        AppSettings settings = AppSettings::current();
+        settings.apiBase = QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort());
+        closed.close();
+        Channel channel;
+        channel.build(settings);
+        const auto connected = testsupport::waitFor(channel.syncs->connect([](auto) {}, userId));
+        QVERIFY(connected.success);
+        QList<bool> refusals;
+        (*connected.data)->onConnectError([&](QString, bool refused) { refusals.append(refused); });
+        QVERIFY(waitUntil([&] { return refusals.size() >= 2; }));
+        QVERIFY(!refusals.contains(true));
     }
 
     // The stand-in service admits the channel with the token that signing in
@@ -582,7 +605,7 @@ class TestSyncClient : public QObject {
         const auto connected =
             testsupport::waitFor(channel.syncs->connect([](auto) {}, service.demoUserId()));
         QVERIFY(connected.success);
-        (*connected.data)->onConnectError([&](QString message) { errors.append(message); });
+        (*connected.data)->onConnectError([&](QString message, bool) { errors.append(message); });
         QVERIFY(waitUntil(
             [&] { return channel.api->sync.socket()->isConnected() || !errors.isEmpty(); }));
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
@@ -590,9 +613,14 @@ class TestSyncClient : public QObject {
         const auto stranger = testsupport::waitFor(
             channel.syncs->connect([](auto) {}, QStringLiteral("5f00000000000000000000ff")));
         QVERIFY(stranger.success);
-        (*stranger.data)->onConnectError([&](QString message) { errors.append(message); });
+        bool refused = false;
+        (*stranger.data)->onConnectError([&](QString message, bool byService) {
+            errors.append(message);
+            refused = byService;
+        });
         QVERIFY(waitUntil([&] { return !errors.isEmpty(); }));
         QVERIFY(!channel.api->sync.socket()->isConnected());
+        QVERIFY(refused);
     }
 
     void refusesPlainWsToAnotherHostWithoutTheToken()

@@ -36,7 +36,7 @@ class FakeSocket final : public SyncSocket {
         _connectTimeout = {};
         _disconnect = {};
     }
-    void onConnectError(std::function<void(QString)> handler) override
+    void onConnectError(std::function<void(QString, bool)> handler) override
     {
         _connectError = std::move(handler);
     }
@@ -49,10 +49,11 @@ class FakeSocket final : public SyncSocket {
         _disconnect = std::move(handler);
     }
 
-    void connectError(const QString& message)
+    // `refused`: the service's own refusal; else nothing answered.
+    void connectError(const QString& message, bool refused = false)
     {
         if (auto handler = _connectError)
-            handler(message);
+            handler(message, refused);
     }
     void connectTimeout()
     {
@@ -66,7 +67,7 @@ class FakeSocket final : public SyncSocket {
     }
 
   private:
-    std::function<void(QString)> _connectError;
+    std::function<void(QString, bool)> _connectError;
     std::function<void()> _connectTimeout;
     std::function<void(QString)> _disconnect;
 };

@@ -76,10 +76,17 @@ SyncButton::SyncButton(SyncCubit& sync, NetworkCubit& network, std::function<QSt
     _sync.listen(this, [this](const SyncState&, const SyncState& next) {
         if (next.status == SyncStatus::error) {
             StyledLoading::dismiss();
-            StyledToast::fail(UxLocalizations().syncError());
+            // A service that does not answer fails every cycle: that is
+            // told once, when it starts, and once more when it ends.
+            if (!_sync.failsToReach())
+                StyledToast::fail(UxLocalizations().syncError());
         }
         render(next);
     });
+    connect(&_sync, &SyncCubit::serviceUnreachable, this,
+            [] { StyledToast::fail(UxLocalizations().syncUnreachable()); });
+    connect(&_sync, &SyncCubit::serviceReachedAgain, this,
+            [] { StyledToast::success(UxLocalizations().syncSuccess()); });
     build();
 }
 

@@ -33,6 +33,8 @@ QString failureName(StandInService::Failure failure)
         return QStringLiteral("401");
     case StandInService::Failure::ServerError:
         return QStringLiteral("500");
+    case StandInService::Failure::Unavailable:
+        return QStringLiteral("503");
     case StandInService::Failure::NotJson:
         return QStringLiteral("notJson");
     case StandInService::Failure::Stall:

@@ -27,6 +27,7 @@ class StandInService {
     enum class Failure {
         Unauthorized,    // status 401 with an envelope
         ServerError,     // status 500 with an envelope
+        Unavailable,     // status 503 with a gateway's HTML page: the service is down
         NotJson,         // status 200 with a body that is not JSON
         Stall,           // never answers
         Cut,             // sends part of a reply, then closes the connection

@@ -22,6 +22,13 @@ bool isSuccess(int status)
     return status >= 200 && status <= 299;
 }
 
+// Bad Gateway, Service Unavailable, Gateway Timeout: what a proxy in front of
+// the server answers while the server itself is down or does not answer.
+bool isGatewayWithoutService(int status)
+{
+    return status == 502 || status == 503 || status == 504;
+}
+
 int statusOf(const QNetworkReply* reply)
 {
     return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -291,7 +298,7 @@ QCoro::Task<HttpRawResponse> HttpClient::_transmit(HttpRequest request, QIODevic
 
     if (!isSuccess(response.status)) {
         failure.kind = HttpFailure::Kind::status;
-        failure.answered = true;
+        failure.answered = !isGatewayWithoutService(response.status);
         failure.message =
             what + QStringLiteral(" failed with status ") + QString::number(response.status);
     } else if (reply->error() != QNetworkReply::NoError) {

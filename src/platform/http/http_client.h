@@ -60,7 +60,9 @@ struct HttpFailure {
     std::optional<HttpRawResponse> response; // when a reply arrived
     // Whether the server answered: a whole reply came, with an error status
     // or a body that is unreadable or too large. A connection that was
-    // refused, reset or stalled, and a reply that broke off, got no answer.
+    // refused, reset or stalled, and a reply that broke off, got no answer;
+    // so did a gateway's 502, 503 or 504, which says that the server behind
+    // it could not be reached.
     bool answered = false;
     QString message; // scrubbed: no query values, headers or bodies
     std::exception_ptr error;

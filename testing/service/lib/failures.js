@@ -4,7 +4,7 @@
 
 const { sendJson } = require('./http_util');
 
-const MODES = ['401', '500', 'notJson', 'stall', 'cut', 'callbackFailure', '404', 'oversized'];
+const MODES = ['401', '500', '503', 'notJson', 'stall', 'cut', 'callbackFailure', '404', 'oversized'];
 
 // What `oversized` sends unless told otherwise: more than a client's 32 MiB.
 const OVERSIZED_BYTES = 40 * 1024 * 1024;
@@ -58,6 +58,13 @@ class Failures {
         return reply(res, 401, { success: false, action: 'failure', message: 'injected: not signed in', errorCode: 20001 });
       case '500':
         return reply(res, 500, { success: false, action: 'failure', message: 'injected: server error', errorCode: 50000 });
+      case '503': {
+        // What a gateway in front of the service says while the service is down.
+        const text = '<html><body>503 Service Temporarily Unavailable</body></html>';
+        res.writeHead(503, { 'content-type': 'text/html', 'content-length': Buffer.byteLength(text) });
+        res.end(text);
+        return true;
+      }
       case '404':
         return reply(res, 404, { success: false, action: 'failure', message: 'injected: not found', errorCode: 404 });
       case 'notJson': {

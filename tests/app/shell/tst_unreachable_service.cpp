@@ -227,6 +227,33 @@ class TestUnreachableService : public QObject {
         QCOMPARE(toasts.size(), 2);
     }
 
+    // A gateway's 503 at the start is the service down behind it, not a
+    // refusal: the book opens, and the first cycle that gets through renews
+    // the sign-in.
+    void aGatewaySayingTheServiceIsDownOpensTheBook()
+    {
+        ShellFixture shell;
+        auto scheduler = std::make_shared<FakeScheduler>();
+        shell.app.scheduler = scheduler;
+        QVERIFY(openSignedIn(shell, *scheduler));
+        shell.close();
+        QVERIFY(_service.injectFailure(StandInService::Failure::Unavailable, 1,
+                                       QStringLiteral("/users/auto-login")));
+        QVERIFY(_service.clearRequests());
+        QVERIFY(shell.restart());
+        auto& authentication = shell.app.get<AuthenticationBloc>();
+        QTRY_COMPARE(shell.location(), Routes::writing);
+        QVERIFY(authentication.isAuthenticated());
+        QVERIFY(editorOf(shell));
+
+        QVERIFY(syncUntil(shell, *scheduler, [&] { return !authentication.isRenewalOwed(); }));
+        QVERIFY(authentication.isAuthenticated());
+        QCOMPARE(shell.location(), Routes::writing);
+        QCOMPARE(
+            _service.requests(QStringLiteral("api"), QStringLiteral("/users/auto-login")).size(),
+            2);
+    }
+
     // The writer's own requests to a service that does not answer say so,
     // in the language in use.
     void actionsSayTheServiceCannotBeReached_data()

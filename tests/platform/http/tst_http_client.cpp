@@ -136,6 +136,9 @@ class TestHttpClient : public QObject {
                                          << "/nothing" << false << 404 << status << true;
         QTest::newRow("500") << "500"
                              << "/sound/rain.mp3" << false << 500 << status << true;
+        QTest::newRow("503 from a gateway, the server down")
+            << "503"
+            << "/sound/rain.mp3" << false << 503 << status << false;
         QTest::newRow("cut after the status line")
             << "cut"
             << "/sound/rain.mp3" << false << 200 << connection << false;
@@ -154,6 +157,7 @@ class TestHttpClient : public QObject {
         QFETCH(bool, answered);
         const QMap<QString, StandInService::Failure> modes{
             {"500", StandInService::Failure::ServerError},
+            {"503", StandInService::Failure::Unavailable},
             {"cut", StandInService::Failure::Cut},
             {"notJson", StandInService::Failure::NotJson}};
         if (!mode.isEmpty())

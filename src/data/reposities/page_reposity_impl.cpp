@@ -45,13 +45,6 @@ PageReposityImpl::getTreeByStory(PageListParams params)
     co_return DataResponse<QList<PageBranch>>{.success = true, .data = std::move(branches)};
 }
 
-qint64 PageReposityImpl::_getOrder(const QString& storyId)
-{
-    // Counted among the story's top level whatever the new page's parent: a
-    // sub-page appended to a group takes this position too.
-    return db().pages().countTopLevelOfStory(storyId);
-}
-
 PageModel PageReposityImpl::_prepareNew(const Page& page)
 {
     const DateTime now = _clock.now();
@@ -62,8 +55,11 @@ PageModel PageReposityImpl::_prepareNew(const Page& page)
     record.created = now;
     record.updated = now;
     record.title = record.title.trimmed();
+    // Appended after the live pages beside it: a count of them would fall
+    // with every deletion and give an order that a page still there holds.
     if (record.order == -1)
-        record.order = static_cast<int>(_getOrder(page.story ? page.story->id : QString()));
+        record.order = db().pages().orderAfterSiblings(page.story ? page.story->id : QString(),
+                                                       page.parent ? page.parent->id : QString());
     return record;
 }
 

@@ -62,7 +62,6 @@ class PageReposityImpl : public WritingReposityImpl<PageReposity, PageModel> {
     bool _markSyncedIfUnchanged(const Page& item) override;
     bool _holdsUnsentText(const PageModel& record) const override;
 
-    qint64 _getOrder(const QString& storyId);
     // Inside the caller's write transaction.
     void _updateVersion(const PageModel& page, std::optional<int> snapshotInterval);
     // Records the page's title and content as a new version, dropping the

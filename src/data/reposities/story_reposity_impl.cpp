@@ -41,11 +41,6 @@ QCoro::Task<DataResponse<Story>> StoryReposityImpl::getUserRecentStory(QString u
     co_return DataResponse<Story>{.success = true, .data = record->toEntity()};
 }
 
-qint64 StoryReposityImpl::_getOrder(const QString& notebookId)
-{
-    return db().stories().countLiveInNotebook(notebookId);
-}
-
 StoryModel StoryReposityImpl::_prepareNew(const Story& story)
 {
     const DateTime now = _clock.now();
@@ -57,10 +52,11 @@ StoryModel StoryReposityImpl::_prepareNew(const Story& story)
     record.created = now;
     record.updated = now;
     record.title = record.title.trimmed();
-    // Counted inside the transaction, so that stories put before in the same
-    // transaction are counted too.
+    // Appended after the live stories of its notebook, read inside the
+    // transaction, so that stories put before in the same transaction count.
     if (record.order == -1)
-        record.order = static_cast<int>(_getOrder(story.notebook ? story.notebook->id : QString()));
+        record.order = db().stories().orderAfterLiveInNotebook(story.notebook ? story.notebook->id
+                                                                              : QString());
     return record;
 }
 

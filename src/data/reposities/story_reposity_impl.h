@@ -49,8 +49,6 @@ class StoryReposityImpl : public WritingReposityImpl<StoryReposity, StoryModel> 
     // the recycle bin with their story's record.
     QStringList _deleteFromAccount(const QStringList& ids) override;
 
-    // The place after the live stories of a notebook ("": the default one).
-    qint64 _getOrder(const QString& notebookId);
     // The fields that an edit writes, on the stored record.
     void _applyEdit(StoryModel& record, const Story& story, SyncItemStatus syncStatus);
 

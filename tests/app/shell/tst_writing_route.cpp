@@ -23,6 +23,7 @@
 #include "app/features/writing/page_tree_bloc.h"
 #include "app/features/writing/pages/writing_route.h"
 #include "app/features/writing/pages/writing_screen.h"
+#include "app/features/writing/widgets/page_tree_actions.h"
 #include "app/features/writing/widgets/page_tree_view.h"
 #include "app/features/writing/writing_bloc.h"
 #include "app/widgets/buttons/hover_icon_button.h"
@@ -44,7 +45,9 @@
 #include "support/refusing_vfs.h"
 #include "support/task_wait.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -55,6 +58,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -128,6 +132,17 @@ QString servedContent(const StandInService& service, const QString& pageId)
         if (page.toObject().value(QStringLiteral("_id")).toString() == pageId)
             return page.toObject().value(QStringLiteral("content")).toString();
     return {};
+}
+
+// The order of an item as the stand-in holds it; none when it has no such item.
+std::optional<int> servedOrder(const StandInService& service, const QString& collection,
+                               const QString& id)
+{
+    const QJsonArray items = service.state().value(collection).toArray();
+    for (const QJsonValue& item : items)
+        if (item.toObject().value(QStringLiteral("_id")).toString() == id)
+            return item.toObject().value(QStringLiteral("order")).toInt(-1);
+    return std::nullopt;
 }
 
 // How many of the toasts shown had this text.
@@ -1081,6 +1096,201 @@ class TestWritingRoute : public QObject {
         QCOMPARE(machine.writing()->bodyState(), u"editor");
         QTRY_COMPARE(machine.shell.app.get<WritingBloc>().runningHandlers(), 0);
         QTRY_COMPARE(machine.shell.app.get<PageTreeBloc>().runningHandlers(), 0);
+    }
+
+    // A writer builds a story from the tree's menus, deleting between the
+    // additions: "story:x" adds the story x to the notebook, "page:x" the
+    // page x to the demo story, "group:x" the group x to it, "G/x" the page x
+    // under the row G, "-x" deletes the row x. Every parent lists its rows in
+    // the order they were added: at once, when the tree is read again, on a
+    // second machine of the account and after a restart.
+    void itemsAddedFromTheTreeKeepTheirOrder_data()
+    {
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QStringList>("added"); // the rows after the demo story's
+        QTest::newRow("stories after deletions")
+            << "story:a story:b story:c story:d -a -b story:e story:f"
+            << QStringList{u"c"_qs, u"d"_qs, u"e"_qs, u"f"_qs};
+        QTest::newRow("a group's chapters after top-level deletions")
+            << "page:a page:b group:G G/1 G/2 -a -b G/3 G/4"
+            << QStringList{u"  G"_qs, u"    1"_qs, u"    2"_qs, u"    3"_qs, u"    4"_qs};
+    }
+    void itemsAddedFromTheTreeKeepTheirOrder()
+    {
+        QFETCH(QString, steps);
+        QFETCH(QStringList, added);
+        const QString story = QStringLiteral("5f0c2a1b3d4e5f6a7b8c9d20");
+        const UxLocalizations l10n;
+        Machine first;
+        QVERIFY(first.open());
+        QVERIFY(first.signInAndFirstSync());
+        PageTreeView* view = first.tree();
+        QVERIFY(view);
+        auto& treeBloc = first.shell.app.get<PageTreeBloc>();
+        auto& writingBloc = first.shell.app.get<WritingBloc>();
+        const auto settled = [&] {
+            return treeBloc.runningHandlers() == 0 && writingBloc.runningHandlers() == 0;
+        };
+        QTRY_VERIFY(settled());
+        const QStringList demo = first.rows();
+
+        // The name of each item added, by its id; the pages are untitled.
+        QHash<QString, QString> idOf;
+        QHash<QString, QString> collectionOf;
+        const auto pick = [&](const QString& key, const QString& label) {
+            QMenu* menu = view->openMenu(key);
+            if (!menu)
+                return false;
+            const auto close = qScopeGuard([&] { menu->close(); });
+            for (QAction* action : menu->actions())
+                if (action->text().section(u'\t', 0, 0) == label) {
+                    action->trigger();
+                    return true;
+                }
+            return false;
+        };
+        // The dialog of the top layer: the ones answered before may linger.
+        const auto topLayer = [&]() -> DialogLayer* {
+            const QList<DialogLayer*> layers = first.shell.dialogs()->layers();
+            return layers.isEmpty() ? nullptr : layers.last();
+        };
+        const auto fillDialog = [&](const QString& name, const QString& title) {
+            QWidget* dialog = nullptr;
+            if (!QTest::qWaitFor([&] {
+                    DialogLayer* layer = topLayer();
+                    return layer && (dialog = layer->findChild<QWidget*>(name));
+                }))
+                return false;
+            QTest::keyClicks(dialog->findChild<QLineEdit*>(), title);
+            auto* confirm = dialog->findChild<QAbstractButton*>(QStringLiteral("confirmButton"));
+            if (!confirm)
+                return false;
+            QTest::mouseClick(confirm, Qt::LeftButton);
+            return true;
+        };
+        // A row the demo account did not have and no step made yet.
+        const auto isNew = [&](const QString& key) {
+            return !key.isEmpty() && !key.startsWith(u"5f0c2a1b3d4e5f6a7b8c9") &&
+                   !idOf.values().contains(key);
+        };
+        for (const QString& step : steps.split(u' ')) {
+            const QString kind = step.section(u':', 0, 0);
+            const QString name = step.section(u':', -1).section(u'/', -1);
+            if (step.startsWith(u'-')) {
+                const QString id = idOf.value(step.mid(1));
+                QVERIFY2(pick(id, l10n.delete_()), qPrintable(step));
+                ConfirmDialog* confirm = nullptr;
+                QTRY_VERIFY(topLayer() && (confirm = topLayer()->findChild<ConfirmDialog*>()));
+                QTest::mouseClick(confirm->findChild<QWidget*>(QStringLiteral("confirmButton")),
+                                  Qt::LeftButton);
+                QTRY_VERIFY(settled() && !view->treeController().find(id));
+            } else if (kind == u"story") {
+                const PageTreeNodes before = view->treeController().nodes;
+                bool pressed = false;
+                for (const DesktopContextMenuItem& item :
+                     view->actions()->notebookMenu(view->notebookRow()->notebook()))
+                    if (item.label == l10n.addItem(l10n.story())) {
+                        item.onPressed();
+                        pressed = true;
+                    }
+                QVERIFY(pressed);
+                QVERIFY(fillDialog(QStringLiteral("storyDialog"), name));
+                QTRY_VERIFY(settled() && view->treeController().nodes.size() == before.size() + 1);
+                const QString key = view->treeController().nodes.last().key;
+                QVERIFY(isNew(key));
+                idOf.insert(name, key);
+                collectionOf.insert(name, QStringLiteral("stories"));
+            } else {
+                const bool group = kind == u"group";
+                const QString parent =
+                    kind == u"page" || group ? story : idOf.value(step.section(u'/', 0, 0));
+                const QString label = kind == u"page" ? l10n.addItem(l10n.page())
+                                      : group         ? l10n.addItem(l10n.group())
+                                                      : l10n.addItem(l10n.childPage());
+                const QString before = view->model()->selectedKey();
+                QVERIFY2(pick(parent, label), qPrintable(step));
+                if (group)
+                    QVERIFY(fillDialog(QStringLiteral("groupDialog"), name));
+                QTRY_VERIFY2(settled() && view->model()->selectedKey() != before &&
+                                 isNew(view->model()->selectedKey()),
+                             qPrintable(step));
+                idOf.insert(name, view->model()->selectedKey());
+                collectionOf.insert(name, QStringLiteral("pages"));
+            }
+        }
+
+        // The rows with the names of the items added in place of their labels.
+        const auto named = [&](const Machine& machine) {
+            QStringList rows;
+            PageTreeView* tree = machine.tree();
+            if (!tree)
+                return rows;
+            const std::function<void(const QModelIndex&, int)> walk = [&](const QModelIndex& parent,
+                                                                          int depth) {
+                const QAbstractItemModel& model = *tree->model();
+                for (int row = 0; row < model.rowCount(parent); ++row) {
+                    const QModelIndex index = model.index(row, 0, parent);
+                    const QString name = idOf.key(index.data(PageTreeModel::KeyRole).toString());
+                    rows << QString(depth * 2, u' ') +
+                                (name.isEmpty() ? index.data(Qt::DisplayRole).toString() : name);
+                    walk(index, depth + 1);
+                }
+            };
+            walk(QModelIndex(), 0);
+            return rows;
+        };
+        // The demo story's pages end its rows: new pages and stories follow.
+        const QStringList expected = demo + added;
+        QCOMPARE(named(first), expected);
+
+        // The tree read again from the store.
+        view->actions()->refresh();
+        QTRY_VERIFY(settled());
+        QTRY_COMPARE(named(first), expected);
+
+        // Pushed with the orders given here.
+        const QStringList names = idOf.keys();
+        const auto pushed = [&] {
+            auto& db = first.shell.app.get<LocalDatabase>();
+            for (const QString& name : names) {
+                const QString id = idOf.value(name);
+                const QString collection = collectionOf.value(name);
+                std::optional<int> local;
+                if (collection == u"pages") {
+                    const auto page = db.pages().getById(id);
+                    if (page && page->status == 0)
+                        local = page->order;
+                } else if (const auto stored = db.stories().getById(id)) {
+                    local = stored->order;
+                }
+                if (local && servedOrder(_service, collection, id) != local)
+                    return false;
+            }
+            return true;
+        };
+        QVERIFY(first.syncUntil(pushed));
+        auto& firstSync = first.shell.app.get<SyncCubit>();
+        QVERIFY(first.syncUntil([&] { return firstSync.state().status == SyncStatus::finished; }));
+        QTRY_VERIFY(settled());
+        first.close();
+
+        Machine second;
+        QVERIFY(second.open());
+        QVERIFY(second.signInAndFirstSync());
+        QTRY_COMPARE(named(second), expected);
+        // Its cycle ends before it closes.
+        auto& secondSync = second.shell.app.get<SyncCubit>();
+        QVERIFY(
+            second.syncUntil([&] { return secondSync.state().status == SyncStatus::finished; }));
+        QTRY_COMPARE(second.shell.app.get<PageTreeBloc>().runningHandlers(), 0);
+        QTRY_COMPARE(second.shell.app.get<WritingBloc>().runningHandlers(), 0);
+        second.close();
+
+        QVERIFY(first.restart());
+        QTRY_VERIFY(first.tree());
+        QTRY_COMPARE(named(first), expected);
+        QTRY_COMPARE(first.shell.app.get<PageTreeBloc>().runningHandlers(), 0);
+        QTRY_COMPARE(first.shell.app.get<WritingBloc>().runningHandlers(), 0);
     }
 
     // Two machines of one account: what is typed on one shows on the other,

@@ -63,18 +63,68 @@ class TestPageReposity : public QObject {
         QCOMPARE(idsOf(*testsupport::waitFor(f->pages.getListByParent({.parentId = "p1"})).data),
                  QStringList{"c1"});
 
-        // Binned pages and sub-pages are not counted; a sub-page takes the
-        // story's top-level count too.
+        // After the live siblings: binned pages and sub-pages are none of a
+        // top-level page's, and a sub-page follows the pages of its parent.
         const auto top = testsupport::waitFor(f->pages.create(newPage("s1")));
         QCOMPARE(top.data->order, 3);
         const auto sub = testsupport::waitFor(f->pages.create(newPage("s1", "p1")));
-        QCOMPARE(sub.data->order, 4);
+        QCOMPARE(sub.data->order, 1);
         QCOMPARE(f->page(sub.data->id)->parent->id, QString("p1"));
 
         Page placed = newPage("s1");
         placed.order = 7;
         QCOMPARE(testsupport::waitFor(f->pages.create(placed)).data->order, 7);
         QCOMPARE(testsupport::waitFor(f->pages.create(newPage("elsewhere"))).data->order, 0);
+    }
+
+    // A story built in steps, as a writer builds one from the tree: "+x" adds
+    // the page x at the top level, "+G/x" adds x under G, "-x" puts x in the
+    // recycle bin. The tree read back lists every parent's pages in the order
+    // they were added, whatever was deleted in between.
+    void appendedPagesFollowTheirSiblings_data()
+    {
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QString>("tree");
+        QTest::newRow("top-level pages after deletions") << "+a +b +c +d -a -b +e +f"
+                                                         << "c() d() e() f()";
+        QTest::newRow("a group's chapters after top-level deletions")
+            << "+a +b +G +G/1 +G/2 -a -b +G/3 +G/4"
+            << "G(1 2 3 4)";
+        QTest::newRow("top-level pages added between a group's chapters")
+            << "+G +G/1 +a +b +G/2 -a -b +G/3"
+            << "G(1 2 3)";
+        QTest::newRow("chapters deleted inside the group")
+            << "+a +G +G/1 +G/2 +G/3 -G/1 -G/2 +b +G/4 +G/5"
+            << "a() G(3 4 5) b()";
+        QTest::newRow("two groups filled in turns") << "+G +H +G/1 +H/1 +x +G/2 -x +H/2 +G/3"
+                                                    << "G(1 2 3) H(1 2)";
+        QTest::newRow("a group deleted and another added") << "+G +G/1 +H +H/1 -G +K +K/1 +H/2"
+                                                           << "H(1 2) K(1)";
+    }
+    void appendedPagesFollowTheirSiblings()
+    {
+        QFETCH(QString, steps);
+        QFETCH(QString, tree);
+        for (const QString& step : steps.split(u' ')) {
+            const QString name = step.mid(1);
+            const QString parent = name.section(u'/', 0, -2);
+            if (step.startsWith(u'-')) {
+                QVERIFY(testsupport::waitFor(f->pages.delete_(name, true)).success);
+                continue;
+            }
+            Page page = newPage("s1", parent);
+            page.id = name;
+            QCOMPARE(testsupport::waitFor(f->pages.create(page)).data->id, name);
+        }
+        const auto read = testsupport::waitFor(f->pages.getTreeByStory({.storyId = "s1"}));
+        QStringList shape;
+        for (const PageBranch& b : *read.data) {
+            QStringList children;
+            for (const Page& child : b.children)
+                children << child.id.section(u'/', -1);
+            shape << b.page.id + u'(' + children.join(u' ') + u')';
+        }
+        QCOMPARE(shape.join(u' '), tree);
     }
 
     // The tree's one read gives what its two lists give, page for page and
@@ -170,6 +220,15 @@ class TestPageReposity : public QObject {
         QCOMPARE(f->page("n1")->created, f->clock.now());
         QCOMPARE(f->page("n1")->syncStatus, SyncItemStatus::onDemand);
         QCOMPARE(testsupport::waitFor(f->pages.createMany({})).data, true);
+
+        // Sub-pages of one list, under the group p1 and its page c1 (order 0).
+        Page x = newPage("s1", "p1");
+        x.id = "x";
+        Page y = newPage("s1", "p1");
+        y.id = "y";
+        QCOMPARE(testsupport::waitFor(f->pages.createMany({x, y})).data, true);
+        QCOMPARE(f->page("x")->order, 1);
+        QCOMPARE(f->page("y")->order, 2);
     }
 
     void create_idTitleAndTimes()

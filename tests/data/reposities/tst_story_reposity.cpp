@@ -60,9 +60,9 @@ class TestStoryReposity : public QObject {
         QTest::addColumn<QString>("notebook");
         QTest::addColumn<int>("order");
         // "nb": two live stories and one deleted softly. Default notebook:
-        // three of another user and one of this user.
+        // three of another user after one of this user, and one deleted.
         QTest::newRow("notebook") << "nb" << 2;
-        QTest::newRow("default notebook counts every user") << "" << 4;
+        QTest::newRow("default notebook, after every user's") << "" << 4;
         QTest::newRow("empty notebook") << "fresh" << 0;
     }
     void create_appendOrder()
@@ -72,10 +72,11 @@ class TestStoryReposity : public QObject {
         f->seed(StorySeed{.id = "a", .notebook = "nb", .order = 0});
         f->seed(StorySeed{.id = "b", .notebook = "nb", .order = 1});
         f->seed(StorySeed{.id = "c", .notebook = "nb", .status = -1, .order = 2});
+        int bobs = 0;
         for (const char* id : {"d1", "d2", "d3"})
-            f->seed(StorySeed{.id = id, .author = "bob"});
+            f->seed(StorySeed{.id = id, .order = ++bobs, .author = "bob"});
         f->seed(StorySeed{.id = "d4"});
-        f->seed(StorySeed{.id = "gone", .status = -1});
+        f->seed(StorySeed{.id = "gone", .status = -1, .order = 9});
         const Story stored = *testsupport::waitFor(f->stories.create(newStory(notebook))).data;
         QCOMPARE(stored.order, order);
         QCOMPARE(f->story(stored.id)->order, order);
@@ -84,6 +85,42 @@ class TestStoryReposity : public QObject {
         Story placed = newStory(notebook);
         placed.order = 7;
         QCOMPARE(testsupport::waitFor(f->stories.create(placed)).data->order, 7);
+    }
+
+    // Stories added to a notebook one by one ("+x"), some deleted between
+    // ("-x" for good, "~x" softly): the notebook lists them in the order
+    // they were added.
+    void appendedStoriesFollowTheNotebook_data()
+    {
+        QTest::addColumn<QString>("notebook");
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QStringList>("listed");
+        const QString steps = QStringLiteral("+a +b +c +d -a -b +e +f");
+        const QStringList listed{"c", "d", "e", "f"};
+        QTest::newRow("deleted for good") << "nb" << steps << listed;
+        QTest::newRow("deleted softly") << "nb" << QString(steps).replace(u'-', u'~') << listed;
+        QTest::newRow("the default notebook") << "" << steps << listed;
+    }
+    void appendedStoriesFollowTheNotebook()
+    {
+        QFETCH(QString, notebook);
+        QFETCH(QString, steps);
+        QFETCH(QStringList, listed);
+        for (const QString& step : steps.split(u' ')) {
+            const QString name = step.mid(1);
+            if (step.startsWith(u'+')) {
+                Story story = newStory(notebook);
+                story.id = name;
+                QCOMPARE(testsupport::waitFor(f->stories.create(story)).data->id, name);
+            } else {
+                QVERIFY(
+                    testsupport::waitFor(f->stories.delete_(name, step.startsWith(u'~'))).success);
+            }
+        }
+        const auto read = notebook.isEmpty()
+                              ? testsupport::waitFor(f->stories.getListByDefaultNotebook("ann"))
+                              : testsupport::waitFor(f->stories.getListByNotebook(notebook));
+        QCOMPARE(idsOf(*read.data), listed);
     }
 
     void create_idEmojiTitleAndTimes()
@@ -262,8 +299,8 @@ class TestStoryReposity : public QObject {
 
     void createMany_appendsInListOrder()
     {
-        f->seed(StorySeed{.id = "a", .notebook = "nb"});
-        f->seed(StorySeed{.id = "b", .notebook = "nb"});
+        f->seed(StorySeed{.id = "a", .notebook = "nb", .order = 0});
+        f->seed(StorySeed{.id = "b", .notebook = "nb", .order = 1});
         QList<Story> incoming;
         for (const char* id : {"x", "y", "z"}) {
             Story s = newStory("nb");

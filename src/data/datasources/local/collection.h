@@ -81,6 +81,15 @@ template <typename Model> class Collection {
     std::optional<Model> selectFirst(const QString& tail, const QVariantList& values = {}) const;
     QStringList selectIds(const QString& tail, const QVariantList& values = {}) const;
     qint64 selectCount(const QString& tail, const QVariantList& values = {}) const;
+    // The integer that one constant `expression` ("MAX(...)", say) gives
+    // over the rows of `tail`; sql::kNullMarker when it gives null.
+    qint64 selectInteger(const QString& expression, const QString& tail,
+                         const QVariantList& values = {}) const;
+    // For a table with an "order" column: the order that sorts after every
+    // row of `tail`, one more than their largest; 0 when there is none, or
+    // when all of them lie below 0. The largest order itself when no int
+    // lies above it: the later record still sorts last among equal orders.
+    int selectOrderAfter(const QString& tail, const QVariantList& values = {}) const;
 
     QSqlQuery& query(const QString& statement) const;
     sql::Reader& reader(const QString& statement) const;

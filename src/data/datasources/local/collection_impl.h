@@ -5,6 +5,9 @@
 
 #include "data/datasources/local/collection.h"
 
+#include <algorithm>
+#include <limits>
+
 template <typename Model> QString Collection<Model>::table()
 {
     static const QString name = QString::fromLatin1(Schema::table);
@@ -203,8 +206,25 @@ QStringList Collection<Model>::selectIds(const QString& tail, const QVariantList
 template <typename Model>
 qint64 Collection<Model>::selectCount(const QString& tail, const QVariantList& values) const
 {
+    return selectInteger(QStringLiteral("COUNT(*)"), tail, values);
+}
+
+template <typename Model>
+qint64 Collection<Model>::selectInteger(const QString& expression, const QString& tail,
+                                        const QVariantList& values) const
+{
     const ReadEnd end(*this);
-    sql::Reader::Run r(reader(QStringLiteral("SELECT COUNT(*) FROM \"%1\" %2").arg(table(), tail)),
-                       values);
+    sql::Reader::Run r(
+        reader(QStringLiteral("SELECT %1 FROM \"%2\" %3").arg(expression, table(), tail)), values);
     return r.next() ? sql::integer(r.row(), 0) : 0;
+}
+
+template <typename Model>
+int Collection<Model>::selectOrderAfter(const QString& tail, const QVariantList& values) const
+{
+    constexpr qint64 kLast = std::numeric_limits<int>::max();
+    const qint64 largest = selectInteger(QStringLiteral(R"(MAX("order"))"), tail, values);
+    if (largest >= kLast)
+        return static_cast<int>(kLast);
+    return static_cast<int>(std::max<qint64>(largest + 1, 0));
 }

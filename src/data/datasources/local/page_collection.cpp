@@ -57,6 +57,7 @@ namespace {
 // Ties in a sort keep the order in which the records were first stored.
 const QString kTopLevel =
     QStringLiteral(R"(WHERE "status" = 0 AND "story" = ? AND ("parent" IS NULL OR "parent" = ''))");
+const QString kChildren = QStringLiteral(R"(WHERE "status" = 0 AND "parent" = ?)");
 const QString kRecycleBin =
     QStringLiteral(R"(WHERE "author" = ? AND "status" = -1 AND "type" = 0)");
 const QString kLivePages = QStringLiteral(R"(WHERE "author" = ? AND "status" = 0 AND "type" = 0)");
@@ -75,14 +76,16 @@ QList<PageModel> PageCollection::topLevelOfStory(const QString& storyId) const
     return select(kTopLevel + kByOrder, {storyId});
 }
 
-qint64 PageCollection::countTopLevelOfStory(const QString& storyId) const
-{
-    return selectCount(kTopLevel, {storyId});
-}
-
 QList<PageModel> PageCollection::childrenOf(const QString& parentId) const
 {
-    return select(QStringLiteral(R"(WHERE "status" = 0 AND "parent" = ?)") + kByOrder, {parentId});
+    return select(kChildren + kByOrder, {parentId});
+}
+
+int PageCollection::orderAfterSiblings(const QString& storyId, const QString& parentId) const
+{
+    if (parentId.isEmpty())
+        return selectOrderAfter(kTopLevel, {storyId});
+    return selectOrderAfter(kChildren, {parentId});
 }
 
 QList<PageModel> PageCollection::treeOfStory(const QString& storyId) const

@@ -44,9 +44,12 @@ class PageCollection : public SyncedCollection<PageModel> {
 
     // Live top-level pages of a story (parent none or ""), by order.
     QList<PageModel> topLevelOfStory(const QString& storyId) const;
-    qint64 countTopLevelOfStory(const QString& storyId) const;
     // Live pages under a page or group, by order.
     QList<PageModel> childrenOf(const QString& parentId) const;
+    // The order of a page appended after its siblings: after every live
+    // top-level page of the story when it has no parent (none or ""),
+    // after every live page under its parent otherwise.
+    int orderAfterSiblings(const QString& storyId, const QString& parentId) const;
     // In one query: the live top-level pages of a story and the live pages
     // under each of them, all by order, with only what the tree shows of
     // them: id, title, parent, story, order, type, status and sync status

@@ -50,11 +50,12 @@ std::optional<StoryModel> StoryCollection::mostRecent(const QString& authorId) c
                        {authorId});
 }
 
-qint64 StoryCollection::countLiveInNotebook(const QString& notebookId) const
+int StoryCollection::orderAfterLiveInNotebook(const QString& notebookId) const
 {
     if (notebookId.isEmpty())
-        return selectCount(QStringLiteral(R"(WHERE "status" = 0 AND )") + kDefaultNotebook);
-    return selectCount(QStringLiteral(R"(WHERE "status" = 0 AND "notebook" = ?)"), {notebookId});
+        return selectOrderAfter(QStringLiteral(R"(WHERE "status" = 0 AND )") + kDefaultNotebook);
+    return selectOrderAfter(QStringLiteral(R"(WHERE "status" = 0 AND "notebook" = ?)"),
+                            {notebookId});
 }
 
 QStringList StoryCollection::idsOfNotebook(const QString& notebookId) const

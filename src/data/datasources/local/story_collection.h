@@ -27,8 +27,9 @@ class StoryCollection : public SyncedCollection<StoryModel> {
     QList<StoryModel> liveOfDefaultNotebook(const QString& authorId) const;
     // The author's live story changed last.
     std::optional<StoryModel> mostRecent(const QString& authorId) const;
-    // Live stories of a notebook ("": of the default notebook), any author.
-    qint64 countLiveInNotebook(const QString& notebookId) const;
+    // The order of a story appended to a notebook ("": the default notebook):
+    // after every live story of it, of any author.
+    int orderAfterLiveInNotebook(const QString& notebookId) const;
     // Ids of a notebook's stories of any status.
     QStringList idsOfNotebook(const QString& notebookId) const;
 };

@@ -79,7 +79,12 @@ class TestLocalQueries : public QObject {
     void pageTree()
     {
         QCOMPARE(ids(_db->pages().topLevelOfStory(u"s1"_qs)), QStringList({"a2", "a1"}));
-        QCOMPARE(_db->pages().countTopLevelOfStory(u"s1"_qs), 2);
+        // After the live siblings: the binned child a5 (order 2) is no sibling.
+        QCOMPARE(_db->pages().orderAfterSiblings(u"s1"_qs, QString()), 3);
+        QCOMPARE(_db->pages().orderAfterSiblings(u"s1"_qs, u"a2"_qs), 2);
+        QCOMPARE(_db->pages().orderAfterSiblings(u"s2"_qs, QString()), 2);
+        QCOMPARE(_db->pages().orderAfterSiblings(u"none"_qs, QString()), 0);
+        QCOMPARE(_db->pages().orderAfterSiblings(u"s1"_qs, u"a4"_qs), 0);
         QCOMPARE(ids(_db->pages().childrenOf(u"a2"_qs)), QStringList({"a4", "a3"}));
         QCOMPARE(_db->pages().childIdsOf(u"a2"_qs), QStringList({"a3", "a4", "a5"}));
         QCOMPARE(_db->pages().idsInStories({u"s2"_qs, u"s3"_qs}),
@@ -217,8 +222,9 @@ class TestLocalQueries : public QObject {
         for (const auto& s : db->stories().liveOfDefaultNotebook(u"ann"_qs))
             storyIds << s.id;
         QCOMPARE(storyIds, QStringList({"d1"}));
-        QCOMPARE(db->stories().countLiveInNotebook(u"nb"_qs), 2);
-        QCOMPARE(db->stories().countLiveInNotebook(QString()), 2); // every author's
+        QCOMPARE(db->stories().orderAfterLiveInNotebook(u"nb"_qs), 2);
+        QCOMPARE(db->stories().orderAfterLiveInNotebook(QString()), 4); // after every author's
+        QCOMPARE(db->stories().orderAfterLiveInNotebook(u"empty"_qs), 0);
         QCOMPARE(db->stories().idsOfNotebook(u"nb"_qs), QStringList({"s1", "s2", "s3"}));
         QCOMPARE(db->stories().mostRecent(u"ann"_qs)->id, u"d1"_qs);
     }

@@ -50,6 +50,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QCoro/QCoroTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -61,6 +62,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -1433,6 +1435,190 @@ class TestWritingRoute : public QObject {
             QVERIFY(here.versionTexts(kArrival).contains(before + typed));
         else
             QVERIFY(other.versionTexts(kArrival).contains(before + otherTyped));
+        QTRY_COMPARE(here.shell.app.get<WritingBloc>().runningHandlers(), 0);
+        QTRY_COMPARE(here.shell.app.get<PageTreeBloc>().runningHandlers(), 0);
+    }
+
+    void twoMachinesTypeInOnePageThroughFaults_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        for (const quint32 seed : {1u, 2u, 3u})
+            QTest::addRow("seed %u", seed) << seed;
+    }
+
+    // Both machines type into the open page at once, word after word, each
+    // syncing on its own schedule while the service delays, repeats, holds
+    // back and cuts its replies. This machine's keys come as the window
+    // system hands them over, in between whatever the sync does with the
+    // page. In the end every letter either machine typed is in the page or
+    // in a version of that machine: the account's text takes the place of
+    // text not sent yet, never of a key.
+    void twoMachinesTypeInOnePageThroughFaults()
+    {
+        QFETCH(quint32, seed);
+        QRandomGenerator random(seed);
+        Machine here;
+        QVERIFY(here.open());
+        QVERIFY(here.signInAndFirstSync());
+        QVERIFY(here.openPage(kArrival));
+        auto& sync = here.shell.app.get<SyncCubit>();
+        QVERIFY(here.syncUntil([&] { return sync.state().status == SyncStatus::finished; }));
+        QTemporaryDir folder;
+        LiveSyncStack other(folder.filePath(QStringLiteral("other")), _service.appSettings());
+        QVERIFY(startOtherMachine(other));
+        // This machine's engine waits no time, but each of its waits lets the
+        // event loop turn (the keys come in there). The other machine's takes
+        // none: a wait of it still running when it goes would resume into
+        // nothing.
+        const auto turn = [](int) -> QCoro::Task<void> {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        };
+        here.shell.app.get<ScheduleSyncUseCase>().setWait(turn);
+        TarneditorBody* body = here.writing()->editor()->editor();
+        body->setFocus();
+        QTest::keyClick(body, Qt::Key_End, Qt::ControlModifier);
+        const auto editorText = [&] { return here.writing()->editor()->getContent(); };
+
+        // Letters no text holds yet, a run of its own for each machine: each
+        // one says where its key went.
+        QString typedHere;
+        QString typedThere;
+        char16_t nextHere = 0x4E00;
+        char16_t nextThere = 0x6E00;
+        const auto letter = [](char16_t& next, QString& typed) {
+            const QChar key = typed.size() % 6 == 5 ? QChar(u' ') : QChar(next++);
+            typed += key;
+            return key;
+        };
+        const auto pressHere = [&](QChar key) {
+            // Handed over to the window as the window system would.
+            for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+                QCoreApplication::postEvent(here.shell.window()->windowHandle(),
+                                            new QKeyEvent(type,
+                                                          key == u' ' ? int(Qt::Key_Space) : 0,
+                                                          Qt::NoModifier, QString(key)));
+        };
+        const auto writeThere = [&] {
+            QString word;
+            for (int i = 0; i < 6; ++i)
+                word += letter(nextThere, typedThere);
+            const std::optional<Page> page = other.page(kArrival);
+            return page && other.edit(kArrival, page->content + word);
+        };
+        const QStringList faults{QStringLiteral("delay"), QStringLiteral("duplicate"),
+                                 QStringLiteral("reorder"), QStringLiteral("cut")};
+        const auto isBusy = [](SyncStatus status) {
+            return status == SyncStatus::pulling || status == SyncStatus::readyToPush ||
+                   status == SyncStatus::pushing;
+        };
+        // Something of the sync moved on, on either machine.
+        QObject listening;
+        int hereSteps = 0;
+        sync.listen(&listening, [&](const SyncState&, const SyncState&) { ++hereSteps; });
+        const auto progressed = [&](int hereAt, qsizetype thereAt) {
+            return hereSteps != hereAt || other.scheduleEvents.size() != thereAt;
+        };
+        for (int step = 0; step < 240; ++step) {
+            const quint32 choice = random.bounded(12);
+            switch (choice) {
+            case 0:
+            case 1:
+            case 2:
+            case 3:
+            case 8:
+            case 9:
+                for (int keys = 1 + int(random.bounded(3)); keys > 0; --keys)
+                    pressHere(letter(nextHere, typedHere));
+                break;
+            case 4:
+                QVERIFY(writeThere());
+                break;
+            case 5:
+            case 6:
+            case 10:
+            case 11: {
+                const int hereAt = hereSteps;
+                const qsizetype thereAt = other.scheduleEvents.size();
+                const std::optional<SyncLog> log = other.currentLog();
+                const bool waiting =
+                    choice % 2 == 1 ? isBusy(sync.state().status) : !log || isBusy(log->status);
+                if (choice % 2 == 1)
+                    here.scheduler->tick();
+                else
+                    other.scheduler.tick();
+                // The keys and the replies meet in the event loop.
+                if (!waiting)
+                    (void)QTest::qWaitFor([&] { return progressed(hereAt, thereAt); }, 200);
+                break;
+            }
+            case 7: {
+                if (random.bounded(2) == 0)
+                    break;
+                const QString fault = faults.at(int(random.bounded(qsizetype(faults.size()))));
+                QJsonObject options{{QStringLiteral("event"), random.bounded(2) == 0
+                                                                  ? QStringLiteral("pulled")
+                                                                  : QStringLiteral("pushed")}};
+                if (fault == u"delay")
+                    options.insert(QStringLiteral("ms"), 20 + int(random.bounded(200)));
+                QVERIFY(_service.switchSyncReply(fault, options));
+                break;
+            }
+            default:
+                break;
+            }
+            QCoreApplication::processEvents();
+        }
+        QVERIFY(_service.clearSyncSwitches());
+        QCoreApplication::sendPostedEvents();
+
+        // Both come to rest on the account's text: this machine's last push,
+        // then the other machine's pull of it.
+        auto& pendingSave = here.shell.app.get<WritingBloc>().pendingSave();
+        // A reply that never came (a cut) is given up after some ticks.
+        int polls = 0;
+        const auto tickUnlessWaiting = [&](FakeScheduler& scheduler, SyncStatus status) {
+            if (!isBusy(status) || ++polls % 20 == 0)
+                scheduler.tick();
+        };
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const SyncStatus status = sync.state().status;
+                if (status == SyncStatus::finished && pendingSave.holdsEverything() &&
+                    servedContent(_service, kArrival) == editorText())
+                    return true;
+                tickUnlessWaiting(*here.scheduler, status);
+                return false;
+            },
+            60000));
+        const QString served = servedContent(_service, kArrival);
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const std::optional<SyncLog> log = other.currentLog();
+                const SyncStatus status = log ? log->status : SyncStatus::error;
+                if (status == SyncStatus::finished && other.page(kArrival)->content == served)
+                    return true;
+                tickUnlessWaiting(other.scheduler, status);
+                return false;
+            },
+            60000));
+        QCOMPARE(editorText(), served);
+
+        const QString page = editorText();
+        const QStringList versionsHere = here.versionTexts(kArrival);
+        const QStringList versionsThere = other.versionTexts(kArrival);
+        const auto lost = [&](const QString& typed, const QStringList& versions) {
+            QString missing;
+            for (const QChar key : typed) {
+                if (key == u' ' || page.contains(key))
+                    continue;
+                if (std::none_of(versions.cbegin(), versions.cend(),
+                                 [&](const QString& v) { return v.contains(key); }))
+                    missing += key;
+            }
+            return missing;
+        };
+        QCOMPARE(lost(typedHere, versionsHere), QString());
+        QCOMPARE(lost(typedThere, versionsThere), QString());
         QTRY_COMPARE(here.shell.app.get<WritingBloc>().runningHandlers(), 0);
         QTRY_COMPARE(here.shell.app.get<PageTreeBloc>().runningHandlers(), 0);
     }

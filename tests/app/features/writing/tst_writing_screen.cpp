@@ -548,47 +548,72 @@ void TestWritingScreen::keysTypedRightAfterAReloadLandWhereTheyWent_data()
     QTest::addColumn<QString>("focus");
     QTest::addColumn<QString>("pulled");
     QTest::addColumn<int>("caret");
-    // Whether the keys wait in the event queue while the pull is applied,
-    // rather than come once the reload shows.
-    QTest::addColumn<bool>("queued");
+    // When "xy" is typed: once the reload shows; while the pull is applied
+    // (the keys wait in the event queue); or while the reload waits at one
+    // of its reads of the store: the look for a deletion elsewhere (the keys
+    // come before the page is read again) or the read of the page (they come
+    // after it).
+    QTest::addColumn<QString>("when");
     QTest::addColumn<QString>("content");
     QTest::addColumn<QString>("title");
+    // Whether "a01" went from the screen, which the writer is told.
+    QTest::addColumn<bool>("told");
     const QString pulled = QStringLiteral("the account's text");
     const QString title = QStringLiteral("A from the account");
-    QTest::newRow("editor, caret in the text")
-        << "editor"
-        << "AHEAD a01" << 1 << false << "AHEAD axy01" << title;
+    QTest::newRow("editor, caret in the text") << "editor"
+                                               << "AHEAD a01" << 1 << "shown"
+                                               << "AHEAD axy01" << title << false;
     QTest::newRow("editor, caret past the new end") << "editor"
-                                                    << "ab" << 3 << false << "abxy" << title;
+                                                    << "ab" << 3 << "shown"
+                                                    << "abxy" << title << true;
     // The key typed before the reload reached the other machine, which wrote
     // before it; or it had not, and the pulled text lacks it.
-    QTest::newRow("editor, the key before in the pulled text")
-        << "editor"
-        << "AHEAD a01" << 3 << false << "AHEAD a01xy" << title;
-    QTest::newRow("editor, the key before not in the pulled text")
-        << "editor"
-        << "AHEAD a0" << 3 << false << "AHEAD a0xy" << title;
+    QTest::newRow("editor, the key before in the pulled text") << "editor"
+                                                               << "AHEAD a01" << 3 << "shown"
+                                                               << "AHEAD a01xy" << title << false;
+    QTest::newRow("editor, the key before not in the pulled text") << "editor"
+                                                                   << "AHEAD a0" << 3 << "shown"
+                                                                   << "AHEAD a0xy" << title << true;
     QTest::newRow("editor, keys queued during the pull, caret at the end")
         << "editor"
-        << "AHEAD a01" << 3 << true << "AHEAD a01xy" << title;
+        << "AHEAD a01" << 3 << "queued"
+        << "AHEAD a01xy" << title << false;
     QTest::newRow("editor, keys queued during the pull, caret in the text")
         << "editor"
-        << "AHEAD a01" << 1 << true << "AHEAD axy01" << title;
-    QTest::newRow("title field") << "title" << pulled << 1 << false << pulled
-                                 << "A from the accountxy";
+        << "AHEAD a01" << 1 << "queued"
+        << "AHEAD axy01" << title << false;
+    QTest::newRow("title field") << "title" << pulled << 1 << "shown" << pulled
+                                 << "A from the accountxy" << true;
+    for (const char* when : {"before the read", "after the read"}) {
+        QTest::addRow("editor, keys %s, caret at the end", when)
+            << "editor"
+            << "AHEAD a01" << 3 << when << "AHEAD a01xy" << title << false;
+        QTest::addRow("editor, keys %s, caret in the text", when)
+            << "editor"
+            << "AHEAD a01" << 1 << when << "AHEAD axy01" << title << false;
+        QTest::addRow("editor, keys %s, the shown text written over", when)
+            << "editor"
+            << "ab" << 3 << when << "abxy" << title << true;
+        // As a caret after the old title's end stands before what the other
+        // machine added to it.
+        QTest::addRow("title field, keys %s", when)
+            << "title" << pulled << 1 << when << pulled << "Axy from the account" << true;
+    }
 }
 
 // A reload of the open page leaves the keys where the writer was typing:
-// the next keys reach the page (and the store) at the caret, with no click
+// the keys typed around it, also while it waits for the store, reach the
+// page (and the store) at the caret, and the next ones follow with no click
 // into the text first; a writer in another field stays there.
 void TestWritingScreen::keysTypedRightAfterAReloadLandWhereTheyWent()
 {
     QFETCH(QString, focus);
     QFETCH(QString, pulled);
     QFETCH(int, caret);
-    QFETCH(bool, queued);
+    QFETCH(QString, when);
     QFETCH(QString, content);
     QFETCH(QString, title);
+    QFETCH(bool, told);
     SyncedScreen s;
     QVERIFY(s.open("A"));
     typeOnWindow(s.host, "1");
@@ -600,8 +625,12 @@ void TestWritingScreen::keysTypedRightAfterAReloadLandWhereTheyWent()
     s.editor()->setTextCursor(cursor);
     if (focus == u"title")
         s.screen->titleField()->setFocus();
+    const auto typing = [&] {
+        return focus == u"title" ? static_cast<QWidget*>(s.screen->titleField())
+                                 : static_cast<QWidget*>(s.editor());
+    };
 
-    if (queued) {
+    if (when == u"queued") {
         // Pressed while the pull's reply is read: the window gets them after.
         for (const char key : {'x', 'y'}) {
             const int code = Qt::Key_A + (key - 'a');
@@ -611,20 +640,34 @@ void TestWritingScreen::keysTypedRightAfterAReloadLandWhereTheyWent()
                                             new QKeyEvent(type, code, Qt::NoModifier, text));
         }
     }
+    const bool held = when.endsWith(u"the read");
+    if (held) {
+        // Only what stores the page on purpose does so, never a pause in
+        // typing, which comes long after a read of the store.
+        s.holdSaves();
+        s.remote.readsBeforeHold = when == u"before the read" ? 0 : 1;
+    }
     s.pull("A", pulled, "A from the account");
     s.applied({"A"});
-    if (!queued) {
+    if (held) {
+        QTRY_COMPARE(s.remote.readGate.waiting(), size_t(1));
+        typeOnWindow(s.host, "xy");
+        s.remote.readGate.open();
+    }
+    if (when == u"shown") {
         QTRY_COMPARE(s.editor()->toPlainText(), pulled);
-        QCOMPARE(QApplication::focusWidget(), focus == u"title"
-                                                  ? static_cast<QWidget*>(s.screen->titleField())
-                                                  : static_cast<QWidget*>(s.editor()));
+        QCOMPARE(QApplication::focusWidget(), typing());
         typeOnWindow(s.host, "xy");
     }
     QTRY_COMPARE(s.editor()->toPlainText(), content);
     QCOMPARE(s.screen->titleField()->text(), title);
+    QCOMPARE(QApplication::focusWidget(), typing());
+    testsupport::waitFor(s.writing.flushPendingSave());
     QVERIFY(s.settle());
     QCOMPARE(s.f.page("A")->content, content);
     QCOMPARE(s.f.page("A")->title, title);
+    QTRY_COMPARE(s.toasts, told ? QStringList{UxLocalizations().shownTextReplacedElsewhere()}
+                                : QStringList{});
 }
 
 // An acknowledgement or a pull that left the text as it is does not rebuild

@@ -47,6 +47,8 @@ class Gate {
             handle.resume();
     }
 
+    size_t waiting() const { return _waiting.size(); }
+
     auto pass()
     {
         struct Awaiter {
@@ -64,13 +66,18 @@ class Gate {
 
 // The real page repository, but the account is this object: `remote` holds
 // the pages it has, `uploads` what it received. Saves of a page pass
-// `saveGate` and fail while `savesFail` is set.
+// `saveGate` and fail while `savesFail` is set. A read of a page answers
+// with what the store held when it read, after `readGate`; once
+// `readsBeforeHold` more reads have passed (when it is not negative), the
+// gate closes by itself.
 class RemotePages final : public PageReposity {
   public:
     explicit RemotePages(PageReposity& local) : _local(local) {}
 
     Gate gate;
     Gate saveGate;
+    Gate readGate;
+    int readsBeforeHold = -1;
     bool savesFail = false;
     QList<Page> saved;
     QMap<QString, Page> remote;
@@ -97,7 +104,17 @@ class RemotePages final : public PageReposity {
         co_return DataResponse<Page>{.success = true, .data = stored.data};
     }
 
-    QCoro::Task<DataResponse<Page>> get(QString id) override { return _local.get(id); }
+    QCoro::Task<DataResponse<Page>> get(QString id) override
+    {
+        QCoro::Task<DataResponse<Page>> reading = _local.get(id);
+        DataResponse<Page> stored = co_await std::move(reading);
+        if (readsBeforeHold == 0)
+            readGate.close();
+        if (readsBeforeHold >= 0)
+            --readsBeforeHold;
+        co_await readGate.pass();
+        co_return stored;
+    }
     QList<Page> getListFromJson(const QList<QByteArray>& o) override
     {
         return _local.getListFromJson(o);
@@ -218,7 +235,7 @@ struct WritingUseCases {
     ReposityFixture f;
     RemotePages remote{f.pages};
     GetRecentPageUseCase recent{f.pages, f.stories};
-    GetWritingItemUseCase get{f.notebooks, f.stories, f.pages};
+    GetWritingItemUseCase get{f.notebooks, f.stories, remote};
     UpdateWritingItemUseCase update{f.notebooks, f.stories, remote};
     GetRecentPageListUseCase recentList{f.pages};
     FetchPageUseCase fetch{remote};

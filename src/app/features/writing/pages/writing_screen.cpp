@@ -4,6 +4,7 @@
 #include "app/core/timing/delays.h"
 #include "app/features/editor/tarneditor.h"
 #include "app/features/editor/tarneditor_body.h"
+#include "app/features/editor/text_difference.h"
 #include "app/features/writing/page_tree_bloc.h"
 #include "app/features/writing/pages/writing_editor_services.h"
 #include "app/features/writing/shown_text.h"
@@ -29,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QTextCursor>
@@ -228,6 +230,14 @@ WritingScreen::WritingScreen(WritingBloc& writing, PageTreeBloc& tree, WritingCo
 
     connect(_title, &QLineEdit::textChanged, this, &WritingScreen::_titleChanged);
     _writing.pendingSave().attach(this, [this] { return _currentEdit(); });
+    connect(&_writing.pendingSave(), &PendingPageSave::saving, this,
+            [this](const PageUpdated& edit) {
+                if (_reloadsReading == 0 || edit.pageId != _editorPageId)
+                    return;
+                _savedWhileReloading << edit.content;
+                if (_savedWhileReloading.size() > 2)
+                    _savedWhileReloading.removeFirst();
+            });
     // A new background from the settings shows at once behind the open page.
     connect(EditorBackground::notifier(), &EditorBackgroundNotifier::changed, this, [this] {
         _readCustomBackground();
@@ -332,6 +342,14 @@ QCoro::Task<void> WritingScreen::_load()
 
 void WritingScreen::render(const WritingState& state)
 {
+    if (state.status != WritingStatus::loaded || state.currentPage.id != _reloadedPageId)
+        _reloadedTexts.clear();
+    if (_reloadedTexts.removeOne(state.currentPage.content) && _editor &&
+        _editorPageId == state.currentPage.id && _body->currentWidget() == _editorView) {
+        // A reload showed this text already: only the record moves.
+        _currentPage = state.currentPage;
+        return;
+    }
     // Whatever shows next, the editor's last edit is read before it goes.
     _writing.pendingSave().capture();
     if (!_firstLoadDone) {
@@ -349,13 +367,6 @@ void WritingScreen::render(const WritingState& state)
         _body->setCurrentWidget(_shimmer);
         return;
     case WritingStatus::loaded:
-        if (_reload && _reload->pageId == state.currentPage.id &&
-            showsEditorFor(state.currentPage)) {
-            // A sync that changed nothing the editor shows: only the record moves.
-            _reload.reset();
-            _currentPage = state.currentPage;
-            return;
-        }
         if (state.currentPage.syncStatus == SyncItemStatus::onDemand) {
             _currentPage = state.currentPage;
             _body->setCurrentWidget(_downloadView);
@@ -397,7 +408,7 @@ void WritingScreen::_applyTitleFont()
     _title->setFont(titleFont);
 }
 
-void WritingScreen::_buildEditor(const Page& page)
+void WritingScreen::_buildEditor(const Page& page, bool reload)
 {
     if (page.id.isEmpty()) {
         _body->setCurrentWidget(_nothing);
@@ -409,6 +420,8 @@ void WritingScreen::_buildEditor(const Page& page)
     // from one to the other and never on to whatever comes next in the window.
     Tarneditor* previous = _editor;
     const QString previousPageId = _editorPageId;
+    // Whether the keys go to the text that the new editor takes the place of.
+    const bool typing = _editorHasFocus();
     if (previous) {
         // Its last edit has been read (render captures it).
         disconnect(previous, nullptr, this, nullptr);
@@ -451,7 +464,7 @@ void WritingScreen::_buildEditor(const Page& page)
     // shown yet cannot take the focus.
     _panel->layout()->activate();
     _editor->editor()->show();
-    if (_reload && _reload->pageId == page.id) {
+    if (reload) {
         // A zen panel open over the page writes on from the synced text, not
         // over it.
         if (_zenFollow && _zenPageId == page.id)
@@ -464,11 +477,11 @@ void WritingScreen::_buildEditor(const Page& page)
             _editor->editor()->placeSelectionAsIn(previous->lastText(), was->textCursor().anchor(),
                                                   was->textCursor().position());
         }
-        // The writer goes on typing where the keys went before: the page's
-        // text when they went there, and never away from a field or a dialog.
-        if (_reload->focused)
+        // The writer goes on typing where the keys went until now, from the
+        // next key on: the page's text when they went there, and never away
+        // from a field or a dialog.
+        if (typing)
             _focusEditor();
-        _reload.reset();
     } else {
         _focusEditor();
     }
@@ -483,10 +496,43 @@ void WritingScreen::_buildEditor(const Page& page)
     }
 }
 
-bool WritingScreen::showsEditorFor(const Page& page) const
+void WritingScreen::_takeReloaded(const Page& stored, const std::optional<QString>& base,
+                                  const QString& baseTitle)
 {
-    return _editor && _body->currentWidget() == _editorView && _currentPage.id == page.id &&
-           _lastTitle == page.title.trimmed() && _editor->getContent() == page.content;
+    if (!_editor || _editorPageId != stored.id || _body->currentWidget() != _editorView)
+        return; // the writing state's load shows it
+    const QString& shown = _editor->lastText();
+    Page page = stored;
+    QString title = stored.title;
+    if (base) {
+        // A save that went in after the pull hands back the editor's own
+        // text, which holds the keys typed before that save already.
+        const QString& from =
+            _savedWhileReloading.contains(stored.content) ? stored.content : *base;
+        page.content = carriedOver(from, shown, stored.content);
+        title = carriedOver(baseTitle, _title->text(), stored.title);
+    }
+    if (_reloadedPageId != stored.id)
+        _reloadedTexts.clear();
+    _reloadedPageId = stored.id;
+    _reloadedTexts << stored.content;
+    if (_reloadedTexts.size() > 2)
+        _reloadedTexts.removeFirst();
+    if (page.content == shown && title == _title->text())
+        return; // a sync that changed nothing the editor shows
+    // What the writer sees goes, sent or not: the store kept it as a version
+    // when the pulled text took its place, and the writer is told where it
+    // is. Words of the other machine around all that was shown go in unsaid,
+    // and so do the keys typed meanwhile, which stay.
+    const bool replacesShown = !keepsShownText(shown, page.content);
+    _buildEditor(page, true);
+    // The keys typed since the reload began reach the store with the text.
+    if (_title->text() != title)
+        _title->setText(title);
+    if (page.content != stored.content)
+        _onUpdate();
+    if (replacesShown)
+        StyledToast::info(UxLocalizations().shownTextReplacedElsewhere(), Delays::toastToReadMs);
 }
 
 void WritingScreen::reloadFromSync(const SyncAppliedPages& pages)
@@ -505,30 +551,47 @@ QCoro::Task<void> WritingScreen::_reloadOpenPage()
 {
     QPointer<WritingScreen> self(this);
     const QString pageId = _currentPage.id;
+    ++_reloadsReading;
+    const auto done = qScopeGuard([self] {
+        if (self && --self->_reloadsReading == 0)
+            self->_savedWhileReloading.clear();
+    });
+    // The editor's text that the store held before the pull: the keys typed
+    // after it, while the store is read, go into the text that comes back.
+    std::optional<QString> base;
+    QString baseTitle;
+    const auto noteBase = [&] {
+        if (_editor && _editorPageId == pageId) {
+            base = _editor->lastText();
+            baseTitle = _title->text();
+        }
+    };
+    const bool held = _writing.pendingSave().holdsEverything();
+    if (held)
+        noteBase();
     // A page deleted elsewhere is found before the pending text is stored:
     // that save of the open page would take it out of the recycle bin again.
     auto checking = _takeDeletedOpenPage(pageId);
     if (co_await std::move(checking) || !self)
         co_return;
-    // The editor's pending text reaches the store first, so that what comes
-    // back is the pulled text over the writer's latest, never an older one.
-    auto flushing = _writing.flushPendingSave();
-    co_await std::move(flushing);
-    if (!self || _currentPage.id != pageId)
-        co_return;
+    if (!held) {
+        // The editor's pending text reaches the store first, so that what
+        // comes back is the pulled text over the writer's latest, never an
+        // older one.
+        auto flushing = _writing.flushPendingSave();
+        co_await std::move(flushing);
+        if (!self || _currentPage.id != pageId)
+            co_return;
+        noteBase();
+    }
     auto reading = _writing.getStoredPage(pageId);
     const std::optional<Page> stored = co_await std::move(reading);
     if (!self || !stored || _currentPage.id != pageId)
         co_return;
-    // What the writer sees goes, sent or not: the store kept it as a version
-    // when the pulled text took its place, and the writer is told where it
-    // is. Words of the other machine around all that was shown go in unsaid.
-    const bool replacesShown =
-        _editor && _editorPageId == pageId && !keepsShownText(_editor->lastText(), stored->content);
-    _reload = Reload{.pageId = pageId, .focused = _editorHasFocus()};
+    // The text goes in now, the keys typed so far with it; the writing state
+    // follows with the record.
+    _takeReloaded(*stored, base, baseTitle);
     _writing.add(PageLoaded{.page = *stored});
-    if (replacesShown)
-        StyledToast::info(UxLocalizations().shownTextReplacedElsewhere(), Delays::toastToReadMs);
 }
 
 QCoro::Task<bool> WritingScreen::_takeDeletedOpenPage(QString pageId)

@@ -11,6 +11,7 @@
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -92,8 +93,11 @@ class WritingScreen : public QWidget {
     // A sync changed stored pages: when the open page is among them, its
     // stored text replaces the editor's (the caret and the selection kept at
     // their place in the text), so that the editor never saves its older
-    // text over the newer. The writer is told when that takes away text that
-    // showed, and when the page went to the recycle bin on another machine.
+    // text over the newer. Keys typed while the store is read go into the
+    // new text, at their place in its words, and the editor that takes them
+    // next has the keyboard by then. The writer is told when that takes away
+    // text that showed, and when the page went to the recycle bin on another
+    // machine.
     void reloadFromSync(const SyncAppliedPages& pages);
 
     void _init();
@@ -119,11 +123,17 @@ class WritingScreen : public QWidget {
     // answers true.
     QCoro::Task<bool> _takeDeletedOpenPage(QString pageId);
     void render(const WritingState& state);
-    void _buildEditor(const Page& page);
+    // Puts the open page's text as a sync reload read it into the editor,
+    // with the keys typed since `base` (the editor's text that the store
+    // held when the reload began; none when the editor did not show the
+    // page then) carried over into it.
+    void _takeReloaded(const Page& stored, const std::optional<QString>& base,
+                       const QString& baseTitle);
+    // A new editor for the page; one made for a sync reload of the page the
+    // editor shows keeps the caret and the keyboard where they were.
+    void _buildEditor(const Page& page, bool reload = false);
     void _readCustomBackground();
     void _applyTitleFont();
-    // Whether the editor shows this page's title and text already.
-    bool showsEditorFor(const Page& page) const;
     void _onUpdate();
     // The editor's edit as it stands, for the pending save.
     std::optional<PageUpdated> _currentEdit();
@@ -154,13 +164,16 @@ class WritingScreen : public QWidget {
     QString _lastTitle;
     QString _customBackground;
     bool _firstLoadDone = false;
-    // The page a sync reload is reading again, and whether its editor had
-    // the keyboard focus.
-    struct Reload {
-        QString pageId;
-        bool focused = false;
-    };
-    std::optional<Reload> _reload;
+    // The open page's stored texts that sync reloads put into the editor
+    // (the last few): the writing state's loads of them that follow leave the
+    // editor as it is, with the keys typed since.
+    QString _reloadedPageId;
+    QStringList _reloadedTexts;
+    // How many sync reloads are reading the store, and meanwhile the texts of
+    // the open page's last saves, which the store may hand back to them in
+    // place of a pulled text.
+    int _reloadsReading = 0;
+    QStringList _savedWhileReloading;
     // The zen panel opened over a page, and how to hand it that page's text.
     QString _zenPageId;
     std::function<void(const QString&)> _zenFollow;

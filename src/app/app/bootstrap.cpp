@@ -26,6 +26,7 @@
 #include "app/features/side_menu/side_menu_cubit.h"
 #include "app/features/sync/sync_cubit.h"
 #include "app/features/writing/page_tree_bloc.h"
+#include "app/features/writing/replaced_pages_cubit.h"
 #include "app/features/writing/writing_bloc.h"
 #include "core/app_settings.h"
 #include "core/clock.h"
@@ -295,6 +296,8 @@ QCoro::Task<void> Bootstrap::initializeDependencies()
     injector().emplace<ExportPageUseCase>(pages);
     injector().emplace<GetPageVersionListUseCase>(pages);
     injector().emplace<KeepPageVersionUseCase>(pages);
+    injector().emplace<GetUntoldReplacementsUseCase>(pages);
+    injector().emplace<MarkReplacementsToldUseCase>(pages);
     injector().emplace<DownloadUseCase>(utility);
     injector().emplace<GetRestorePageListUseCase>(pages);
     injector().emplace<ClearRestorePageListUseCase>(pages);
@@ -405,6 +408,9 @@ QCoro::Task<void> Bootstrap::init()
     get<FirstSyncUseCase>().setBeforeSyncStep(get<WritingBloc>().pendingSaveFlusher());
     injector().emplace<SyncCubit>(get<ScheduleSyncUseCase>(), get<StopScheduleSyncUseCase>(),
                                   get<FirstSyncUseCase>(), *_platform.clock);
+    injector().emplace<ReplacedPagesCubit>(
+        get<GetUntoldReplacementsUseCase>(), get<MarkReplacementsToldUseCase>(),
+        [] { return get<AuthenticationBloc>().state().user.id; });
     injector().registerSingleton<FontCubit>(fontCubit);
     injector().emplace<AudioCubit>(get<DownloadUseCase>(), _platform.audioPlayers);
     injector().emplace<VendorCubit>(get<UploadImageQiniuUseCase>());

@@ -1,5 +1,9 @@
 #include "app/l10n/messages_all.h"
 
+#include <QStringList>
+
+#include <algorithm>
+
 // The English table. It lacks "moveToRecycler", which nothing reads. Every text is
 // shown to English-speaking writers as it stands here: keep the spelling and the
 // blanks right (the keys keep their own spellings, "lanuage" and "keyboad" among
@@ -57,6 +61,31 @@ QString noteCountMessage(const MessageArgs& args)
 QString pageCountMessage(const MessageArgs& args)
 {
     return pluralMessage(args.value(0), u"There are no pages", u"1 page", u" pages");
+}
+// The pages whose text or title, not sent from here yet, the account's
+// replaced: argument 0 the number of pages, 1 the titles of those named, 2
+// beside each the writer's own title that went ("" where the title stayed).
+QString pagesReplacedElsewhere(const MessageArgs& args)
+{
+    const QStringList titles = args.value(1).toStringList();
+    const QStringList kept = args.value(2).toStringList();
+    QStringList named;
+    for (qsizetype i = 0; i < titles.size(); ++i)
+        named << (kept.value(i).isEmpty()
+                      ? joinMessage({u"\u201c", titles.at(i), u"\u201d"})
+                      : joinMessage({u"\u201c", titles.at(i), u"\u201d (your title: \u201c",
+                                     kept.at(i), u"\u201d)"}));
+    const qsizetype count = std::max<qsizetype>(args.value(0).toLongLong(), named.size());
+    const QStringView lead = u"Another device's changes reached the account before yours and "
+                             u"replaced what you had not sent yet in ";
+    if (count <= 1)
+        return joinMessage(
+            {lead, named.value(0), u". What you wrote is kept in the page's History."});
+    QString list = named.join(u", ");
+    if (count > named.size())
+        list = joinMessage({list, u" and ", QString::number(count - named.size()), u" more"});
+    return joinMessage({lead, QString::number(count), u" pages: ", list,
+                        u". What you wrote is kept in each page's History."});
 }
 QString storyCountMessage(const MessageArgs& args)
 {
@@ -343,6 +372,7 @@ constexpr MessageEntry kMessages[] = {
     {u"pageTitleName", u"Page title"},
     {u"pageTotal", u"Page total"},
     {u"pageTreeName", u"Pages"},
+    {u"pagesReplacedElsewhere", pagesReplacedElsewhere},
     {u"parentheses", u"Parentheses"},
     {u"password", u"Password"},
     {u"pleaseWriteSomething", u"Please write something"},

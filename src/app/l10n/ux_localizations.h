@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <string_view>
 
@@ -98,6 +99,7 @@ class UxLocalizations {
     Q_PROPERTY(QString fonts READ fonts)
     Q_PROPERTY(QString forgotPassword READ forgotPassword)
     Q_PROPERTY(QString fullWidth READ fullWidth)
+    Q_PROPERTY(QString gotIt READ gotIt)
     Q_PROPERTY(QString group READ group)
     Q_PROPERTY(QString hidePassword READ hidePassword)
     Q_PROPERTY(QString history READ history)
@@ -320,6 +322,7 @@ class UxLocalizations {
     QString fonts() const { return text(u"fonts"); }
     QString forgotPassword() const { return text(u"forgotPassword"); }
     QString fullWidth() const { return text(u"fullWidth"); }
+    QString gotIt() const { return text(u"gotIt"); }
     QString group() const { return text(u"group"); }
     QString hidePassword() const { return text(u"hidePassword"); }
     QString history() const { return text(u"history"); }
@@ -466,6 +469,15 @@ class UxLocalizations {
     // The unit after a count of minutes shown apart from it ("minute" for 1 in
     // English, "分钟" for any count in Chinese).
     QString minutes(qint64 count) const { return text(u"minutes", {count}); }
+    // The key "pagesReplacedElsewhere": `count` pages whose unsent text or
+    // title the account's replaced, of which `titles` are named, each with
+    // the writer's own title that went beside it in `keptTitles` ("" where
+    // the title stayed).
+    QString pagesReplacedElsewhere(qint64 count, const QStringList& titles,
+                                   const QStringList& keptTitles) const
+    {
+        return text(u"pagesReplacedElsewhere", {count, titles, keptTitles});
+    }
 
   private:
     static QString text(std::u16string_view key, const MessageArgs& args = {});

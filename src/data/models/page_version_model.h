@@ -13,6 +13,9 @@ struct PageVersionModel {
     std::optional<DateTime> updated;
     QString title;
     QString content;
+    // Kept for text or a title that a pull replaced before this machine had
+    // sent it, and the writer not told of it yet.
+    bool untoldReplacement = false;
 
     PageVersion toEntity() const
     {

@@ -131,17 +131,23 @@ void PageReposityImpl::_updateVersion(const PageModel& page, std::optional<int> 
     _addVersion(page);
 }
 
-void PageReposityImpl::_keepAsVersion(const PageModel& page)
+void PageReposityImpl::_keepAsVersion(const PageModel& page, bool untold)
 {
-    if (page.content.isEmpty())
+    // An empty text is worth a version only for the title it goes with.
+    if (page.content.isEmpty() && !untold)
         return;
-    const auto newest = db().pageVersions().newestOfPage(page.id);
-    if (newest && newest->content == page.content && newest->title == page.title)
+    auto newest = db().pageVersions().newestOfPage(page.id);
+    if (newest && newest->content == page.content && newest->title == page.title) {
+        if (untold && !newest->untoldReplacement) {
+            newest->untoldReplacement = true;
+            db().pageVersions().put(*newest);
+        }
         return;
-    _addVersion(page);
+    }
+    _addVersion(page, untold);
 }
 
-void PageReposityImpl::_addVersion(const PageModel& page)
+void PageReposityImpl::_addVersion(const PageModel& page, bool untold)
 {
     const DateTime now = _clock.now();
     if (db().pageVersions().countOfPage(page.id) >= kMaxVersions)
@@ -153,6 +159,7 @@ void PageReposityImpl::_addVersion(const PageModel& page)
     version.content = page.content;
     version.created = now;
     version.updated = now;
+    version.untoldReplacement = untold;
     db().pageVersions().put(version);
 }
 

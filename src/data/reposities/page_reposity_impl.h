@@ -44,6 +44,8 @@ class PageReposityImpl : public WritingReposityImpl<PageReposity, PageModel> {
     QCoro::Task<DataResponse<DataListResult<Page>>> search(PageListParams params) override;
     QCoro::Task<DataResponse<QList<PageVersion>>> getVersionList(QString pageId) override;
     QCoro::Task<DataResponse<bool>> keepVersion(QString pageId) override;
+    QCoro::Task<DataResponse<QList<ReplacedPage>>> getUntoldReplacements(QString userId) override;
+    QCoro::Task<DataResponse<bool>> markReplacementsTold(QStringList versionIds) override;
 
     QCoro::Task<DataResponse<bool>> export_(QString id) override;
 
@@ -66,10 +68,11 @@ class PageReposityImpl : public WritingReposityImpl<PageReposity, PageModel> {
     void _updateVersion(const PageModel& page, std::optional<int> snapshotInterval);
     // Records the page's title and content as a new version, dropping the
     // oldest when the page has reached the limit.
-    void _addVersion(const PageModel& page);
+    void _addVersion(const PageModel& page, bool untold = false);
     // Keeps text that an incoming change is about to replace, unless the
-    // newest version already holds it.
-    void _keepAsVersion(const PageModel& page);
+    // newest version already holds it; `untold` when the writer is to be
+    // told of it (the newest version holding it then is).
+    void _keepAsVersion(const PageModel& page, bool untold = false);
 
     ApiDataSource* _api;
     SaveFileDialog* _saveDialog;

@@ -4,8 +4,8 @@
 
 // What an applied reply of the sync channel (or one slice of it) changed
 // among the stored items: the screen that shows one of the pages reloads it.
-// `keptAsVersion` names the pages whose unsent local text was kept as a
-// version before the server's text replaced it. `storyIds` and `notebookIds`
+// `keptAsVersion` names the pages whose unsent local text or title was kept
+// as a version before the server's replaced it. `storyIds` and `notebookIds`
 // name where a tree or a list of items now shows something else: a story
 // whose rows came, went, moved or were renamed (for a page that moved, both
 // of its stories), and a notebook that changed or whose stories did (the

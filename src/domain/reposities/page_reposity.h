@@ -3,6 +3,7 @@
 #include "domain/core/params.h"
 #include "domain/entities/page.h"
 #include "domain/entities/page_version.h"
+#include "domain/entities/replaced_page.h"
 #include "domain/reposities/writing_reposity.h"
 
 #include <optional>
@@ -47,6 +48,13 @@ class PageReposity : public WritingReposity<Page> {
     // snapshot interval, unless the newest version already holds them;
     // fails when the page is not stored.
     virtual QCoro::Task<DataResponse<bool>> keepVersion(QString pageId) = 0;
+    // The user's pages whose text or title, not sent yet, a pull replaced
+    // (their versions keep the writer's), of which the writer has not been
+    // told: each page once, in the order replaced.
+    virtual QCoro::Task<DataResponse<QList<ReplacedPage>>>
+    getUntoldReplacements(QString userId) = 0;
+    // The writer has been told of these versions (ReplacedPage::versionIds).
+    virtual QCoro::Task<DataResponse<bool>> markReplacementsTold(QStringList versionIds) = 0;
 
     // A page as a Markdown file, where the user chooses.
     virtual QCoro::Task<DataResponse<bool>> export_(QString id) = 0;

@@ -32,8 +32,8 @@ class TestMessageTables : public QObject {
     {
         QTest::addColumn<QString>("language");
         QTest::addColumn<qsizetype>("keyCount");
-        QTest::newRow("Chinese") << QStringLiteral("zh") << qsizetype(435);
-        QTest::newRow("English") << QStringLiteral("en") << qsizetype(434);
+        QTest::newRow("Chinese") << QStringLiteral("zh") << qsizetype(437);
+        QTest::newRow("English") << QStringLiteral("en") << qsizetype(436);
     }
 
     // Lookups are binary searches, so a key out of order or twice would hide others.
@@ -76,7 +76,7 @@ class TestMessageTables : public QObject {
         QCOMPARE(QStringList((expected - actual).values()), QStringList());
 
         const QSet<QString> functionKeys(fixture.functionKeys.begin(), fixture.functionKeys.end());
-        QCOMPARE(functionKeys.size(), 15);
+        QCOMPARE(functionKeys.size(), 16);
         for (const MessageEntry& entry : tableFor(language).messages()) {
             const QString key = QString::fromUtf16(entry.key.data(), qsizetype(entry.key.size()));
             QVERIFY2((entry.function != nullptr) == functionKeys.contains(key), qPrintable(key));
@@ -160,6 +160,45 @@ class TestMessageTables : public QObject {
         QTest::newRow("en placeholders")
             << QStringLiteral("en") << QStringLiteral("notExist") << tricky
             << QStringLiteral("This %1{name}$0\\n does not exist.");
+
+        // The pages a pull took unsent text or titles from: one named alone,
+        // several with the writer's title beside a page that lost its own,
+        // and more than are named counted; titles enter untouched.
+        const QString replaced = QStringLiteral("pagesReplacedElsewhere");
+        const QStringList two{u"Arrival"_qs, u"The Storm"_qs};
+        const QStringList keptSecond{QString(), u"Offline %1"_qs};
+        QTest::newRow("en one page")
+            << QStringLiteral("en") << replaced
+            << QVariantList{1, QStringList{u"Arrival"_qs}, QStringList{QString()}}
+            << u"Another device's changes reached the account before yours and replaced what "
+               u"you had not sent yet in \u201cArrival\u201d. What you wrote is kept in the "
+               u"page's History."_qs;
+        QTest::newRow("zh one page")
+            << QStringLiteral("zh") << replaced
+            << QVariantList{1, QStringList{u"Arrival"_qs}, QStringList{QString()}}
+            << u"另一台设备的修改先到达了账户，替换了\u201cArrival\u201d中你尚未同步的内容。"
+               u"你写下的内容保存在此文章的历史记录中。"_qs;
+        QTest::newRow("en two pages, one title")
+            << QStringLiteral("en") << replaced << QVariantList{2, two, keptSecond}
+            << u"Another device's changes reached the account before yours and replaced what "
+               u"you had not sent yet in 2 pages: \u201cArrival\u201d, \u201cThe Storm\u201d "
+               u"(your title: \u201cOffline %1\u201d). What you wrote is kept in each page's "
+               u"History."_qs;
+        QTest::newRow("zh two pages, one title")
+            << QStringLiteral("zh") << replaced << QVariantList{2, two, keptSecond}
+            << u"另一台设备的修改先到达了账户，替换了 2 篇文章中你尚未同步的内容：\u201cArrival"
+               u"\u201d、\u201cThe Storm\u201d（你的标题：\u201cOffline %1\u201d）。"
+               u"你写下的内容分别保存在各篇文章的历史记录中。"_qs;
+        QTest::newRow("en more than named")
+            << QStringLiteral("en") << replaced << QVariantList{7, two, QStringList()}
+            << u"Another device's changes reached the account before yours and replaced what "
+               u"you had not sent yet in 7 pages: \u201cArrival\u201d, \u201cThe Storm\u201d "
+               u"and 5 more. What you wrote is kept in each page's History."_qs;
+        QTest::newRow("zh more than named")
+            << QStringLiteral("zh") << replaced << QVariantList{7, two, QStringList()}
+            << u"另一台设备的修改先到达了账户，替换了 7 篇文章中你尚未同步的内容：\u201cArrival"
+               u"\u201d、\u201cThe Storm\u201d及另外 5 篇。"
+               u"你写下的内容分别保存在各篇文章的历史记录中。"_qs;
     }
 
     void messageFunctions()

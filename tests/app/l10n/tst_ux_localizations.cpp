@@ -16,7 +16,8 @@ const UxLocale zhCN{"zh", {}, "CN"};
 const UxLocale enUS{"en", {}, "US"};
 
 // The accessor's methods that take arguments; every other key is a property.
-const QStringList methodKeys{"addItem", "editItem", "lengthRangeMessage", "minutes"};
+const QStringList methodKeys{"addItem", "editItem", "lengthRangeMessage", "minutes",
+                             "pagesReplacedElsewhere"};
 
 QString propertyText(const UxLocalizations& l10n, const QString& key)
 {
@@ -120,6 +121,8 @@ class TestUxLocalizations : public QObject {
             actual = l10n.lengthRangeMessage();
         } else if (key == u"minutes") {
             actual = l10n.minutes(2);
+        } else if (key == u"pagesReplacedElsewhere") {
+            actual = l10n.pagesReplacedElsewhere(2, {u"A"_qs, u"B"_qs}, {QString(), u"C"_qs});
         } else {
             actual = propertyText(l10n, key);
         }

@@ -23,11 +23,14 @@
 #include "app/features/writing/page_tree_bloc.h"
 #include "app/features/writing/pages/writing_route.h"
 #include "app/features/writing/pages/writing_screen.h"
+#include "app/features/writing/widgets/content_snapshot_dialog.h"
 #include "app/features/writing/widgets/page_tree_actions.h"
 #include "app/features/writing/widgets/page_tree_view.h"
+#include "app/features/writing/widgets/replaced_pages_notice.h"
 #include "app/features/writing/writing_bloc.h"
 #include "app/widgets/buttons/hover_icon_button.h"
 #include "app/widgets/buttons/loading_elevated_button.h"
+#include "app/widgets/buttons/text_button.h"
 #include "app/widgets/dialog/dialog_layer.h"
 #include "app/widgets/dialog/styled_dialog.h"
 #include "app/widgets/fields/styled_switch_field.h"
@@ -37,6 +40,7 @@
 
 #include "app/features/writing/page_tree_model.h"
 #include "app/features/writing/pending_page_save.h"
+#include "app/features/writing/replaced_pages_cubit.h"
 #include "app/l10n/ux_localizations.h"
 #include "app/widgets/dialog/confirm_dialog.h"
 #include "data/datasources/local/local_database.h"
@@ -54,6 +58,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -65,6 +70,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -97,6 +103,9 @@ double contrast(const QColor& a, const QColor& b)
 
 // The demo account's page "Arrival".
 const QString kArrival = QStringLiteral("5f0c2a1b3d4e5f6a7b8c9d30");
+// Its pages "The Storm" and "Morning", in the group "The First Winter".
+const QString kStorm = QStringLiteral("5f0c2a1b3d4e5f6a7b8c9d32");
+const QString kMorning = QStringLiteral("5f0c2a1b3d4e5f6a7b8c9d33");
 
 void click(QWidget* widget)
 {
@@ -224,6 +233,17 @@ struct Machine {
                 return index.isValid();
             }))
             return false;
+        // A page in a group shows once the group is open (at once: a row
+        // moving in takes no click).
+        if (index.parent().isValid()) {
+            view->tree()->setAnimated(false);
+            view->setExpanded(index.parent().data(PageTreeModel::KeyRole).toString(), true);
+            if (!QTest::qWaitFor([&] {
+                    index = findRow(*view->model(), QModelIndex(), pageId);
+                    return index.isValid() && view->tree()->isExpanded(index.parent());
+                }))
+                return false;
+        }
         view->tree()->scrollTo(index);
         QTest::mouseClick(view->tree()->viewport(), Qt::LeftButton, {},
                           view->tree()->visualRect(index).center());
@@ -237,6 +257,90 @@ struct Machine {
             click(screen->bodyButton());
         return QTest::qWaitFor(
             [&] { return screen->bodyState() == u"editor" && screen->editor(); });
+    }
+
+    // Types at the end of the open page's text; true once the store holds it.
+    bool typeAtEnd(const QString& keys)
+    {
+        WritingScreen* screen = writing();
+        if (!screen || !screen->editor())
+            return false;
+        const QString pageId = shell.app.get<WritingBloc>().state().currentPage.id;
+        TarneditorBody* body = screen->editor()->editor();
+        body->setFocus();
+        QTest::keyClick(body, Qt::Key_End, Qt::ControlModifier);
+        const QStringList lines = keys.split(u'\n');
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (i > 0)
+                QTest::keyClick(body, Qt::Key_Return);
+            QTest::keyClicks(body, lines.at(i));
+        }
+        const QString typed = screen->editor()->getContent();
+        return QTest::qWaitFor([&] { return stored(pageId).content == typed; });
+    }
+    // Writes a new title over the open page's; true once the store holds it.
+    bool retitle(const QString& title)
+    {
+        WritingScreen* screen = writing();
+        if (!screen)
+            return false;
+        const QString pageId = shell.app.get<WritingBloc>().state().currentPage.id;
+        QLineEdit* field = screen->titleField();
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, title);
+        return QTest::qWaitFor([&] { return stored(pageId).title == title; });
+    }
+    PageModel stored(const QString& pageId)
+    {
+        return shell.app.get<LocalDatabase>().pages().getById(pageId).value_or(PageModel{});
+    }
+
+    // The notice of the pages whose unsent text or title a pull replaced;
+    // none when the window has none on show.
+    ReplacedPagesNotice* replacedNotice() const
+    {
+        auto* notice = shell.find<ReplacedPagesNotice>(QStringLiteral("replacedPagesNotice"));
+        return notice && notice->isVisible() ? notice : nullptr;
+    }
+
+    // Restores the open page's version that `pick` chooses through the
+    // History dialog, as the writer does: its button, the card, Restore and
+    // the confirmation. True once the dialogs have closed.
+    bool restoreVersion(const std::function<bool(const PageVersion&)>& pick)
+    {
+        WritingScreen* screen = writing();
+        auto* history = screen ? screen->findChild<QWidget*>(QStringLiteral("historyButton"))
+                               : nullptr;
+        if (!history)
+            return false;
+        click(history);
+        ContentSnapshotDialog* dialog = nullptr;
+        if (!QTest::qWaitFor([&] {
+                if (shell.dialogs()->layers().size() == 1)
+                    dialog = shell.dialogs()->layers().first()->findChild<ContentSnapshotDialog*>();
+                return dialog && !dialog->isLoading();
+            }))
+            return false;
+        const QList<PageVersion>& versions = dialog->versions();
+        const auto chosen = std::find_if(versions.cbegin(), versions.cend(), pick);
+        if (chosen == versions.cend())
+            return false;
+        dialog->carousel()->goTo(int(chosen - versions.cbegin()));
+        click(dialog->findChild<QWidget*>(QStringLiteral("restoreButton")));
+        ConfirmDialog* confirm = nullptr;
+        if (!QTest::qWaitFor([&] {
+                if (shell.dialogs()->layers().size() == 2)
+                    confirm = shell.dialogs()->layers().last()->findChild<ConfirmDialog*>();
+                return confirm != nullptr;
+            }))
+            return false;
+        click(confirm->findChild<QWidget*>(QStringLiteral("confirmButton")));
+        return QTest::qWaitFor([&] { return shell.dialogs()->layers().isEmpty(); }) &&
+               QTest::qWaitFor([&] {
+                   return shell.app.get<WritingBloc>().runningHandlers() == 0 &&
+                          screen->bodyState() == u"editor";
+               });
     }
 
     // The texts of the page's versions on this machine.
@@ -1769,6 +1873,237 @@ class TestWritingRoute : public QObject {
                                 [&](const PageVersion& v) { return v.content == mine; }));
         }
         QTRY_COMPARE(machine.shell.app.get<WritingBloc>().runningHandlers(), 0);
+        QTRY_COMPARE(machine.shell.app.get<PageTreeBloc>().runningHandlers(), 0);
+    }
+
+    void pagesReplacedWhileOfflineAreTold_data()
+    {
+        QTest::addColumn<bool>("hereLast");
+        QTest::newRow("this machine comes back last") << true;
+        QTest::newRow("this machine comes back first") << false;
+    }
+
+    // Both machines offline write in the same three pages, and this one
+    // renames one of them; then they come back, one after the other. On the
+    // machine that comes back last, the first pull replaces its unsent texts
+    // and title with the account's: one notice names every such page, the
+    // writer's own title beside the renamed one, and says where the writer's
+    // text is, until the writer has read it; a restore of the version brings
+    // back the text and the title. The machine whose texts reached the
+    // account first is told nothing.
+    void pagesReplacedWhileOfflineAreTold()
+    {
+        QFETCH(bool, hereLast);
+        const QString offlineTitle = QStringLiteral("The Offline Storm");
+        Machine here;
+        QVERIFY(here.open());
+        QVERIFY(here.signInAndFirstSync());
+        auto& sync = here.shell.app.get<SyncCubit>();
+        QVERIFY(here.syncUntil([&] { return sync.state().status == SyncStatus::finished; }));
+        QTemporaryDir folder;
+        LiveSyncStack other(folder.filePath(QStringLiteral("other")), _service.appSettings());
+        QVERIFY(startOtherMachine(other));
+
+        // Neither syncs while both write.
+        const QStringList pages{kArrival, kStorm, kMorning};
+        QHash<QString, QString> before;
+        for (const QString& id : pages) {
+            QVERIFY(here.openPage(id));
+            before[id] = here.writing()->editor()->getContent();
+            QVERIFY(here.typeAtEnd(QStringLiteral(" here")));
+            if (id == kStorm)
+                QVERIFY(here.retitle(offlineTitle));
+            QVERIFY(other.edit(id, before[id] + QStringLiteral(" there")));
+        }
+        QVERIFY(here.openPage(kArrival));
+
+        const auto pulls = [&] {
+            return _service.requests(QStringLiteral("sync"), QStringLiteral("pull")).size();
+        };
+        const auto servedAll = [&](const QString& typed) {
+            return std::all_of(pages.cbegin(), pages.cend(), [&](const QString& id) {
+                return servedContent(_service, id) == before[id] + typed;
+            });
+        };
+        const QString winner = hereLast ? QStringLiteral(" there") : QStringLiteral(" here");
+        if (hereLast) {
+            QVERIFY(other.cycle());
+            QVERIFY(servedAll(winner));
+        } else {
+            QVERIFY(here.syncUntil(
+                [&] { return servedAll(winner) && sync.state().status == SyncStatus::finished; }));
+            QVERIFY(other.cycle());
+        }
+        // This machine pulls at least once more after the other's push.
+        const qsizetype pulled = pulls();
+        QVERIFY(here.syncUntil([&] {
+            return pulls() > pulled && sync.state().status == SyncStatus::finished &&
+                   std::all_of(pages.cbegin(), pages.cend(), [&](const QString& id) {
+                       return here.stored(id).content == before[id] + winner;
+                   });
+        }));
+        QVERIFY(other.cycle());
+        QTRY_COMPARE(here.shell.app.get<WritingBloc>().runningHandlers(), 0);
+        auto& replaced = here.shell.app.get<ReplacedPagesCubit>();
+        const auto untoldOn = [](PageReposity& repository, const QString& userId) {
+            QSet<QString> ids;
+            const QList<ReplacedPage> untold =
+                *testsupport::waitFor(repository.getUntoldReplacements(userId)).data;
+            for (const ReplacedPage& page : untold)
+                ids.insert(page.pageId);
+            return ids;
+        };
+        const QSet<QString> all(pages.cbegin(), pages.cend());
+        if (!hereLast) {
+            QVERIFY(!here.replacedNotice());
+            QVERIFY(replaced.state().pages.isEmpty());
+            QCOMPARE(untoldOn(here.shell.app.get<PageReposity>(), _service.demoUserId()),
+                     QSet<QString>());
+            // The other machine keeps what it had not sent, to be told.
+            QCOMPARE(untoldOn(other.pages, other.userId), all);
+            for (const QString& id : pages)
+                QVERIFY(other.versionTexts(id).contains(before[id] + u" there"_qs));
+            return;
+        }
+
+        // One notice, naming the three pages by the titles they have now.
+        QTRY_VERIFY(here.replacedNotice());
+        QCOMPARE(here.shell.window()->findChildren<ReplacedPagesNotice*>().size(), 1);
+        ReplacedPagesNotice* notice = here.replacedNotice();
+        QCOMPARE(replaced.state().pages.size(), 3);
+        QCOMPARE(untoldOn(here.shell.app.get<PageReposity>(), _service.demoUserId()), all);
+        for (const ReplacedPage& page : replaced.state().pages)
+            QCOMPARE(page.keptTitle, page.pageId == kStorm ? offlineTitle : QString());
+        const QString text = notice->message()->text();
+        QCOMPARE(text, replacedPagesMessage(replaced.state().pages));
+        for (const char* title : {"Arrival", "The Storm", "Morning"})
+            QVERIFY2(text.contains(QString::fromUtf8(title)), qPrintable(text));
+        QVERIFY(text.contains(offlineTitle));
+        QVERIFY(text.contains(u'3'));
+        QCOMPARE(notice->message()->accessibleName(), text);
+        QAccessibleInterface* button = QAccessible::queryAccessibleInterface(notice->readButton());
+        QCOMPARE(button->role(), QAccessible::Button);
+        QCOMPARE(button->text(QAccessible::Name), UxLocalizations().gotIt());
+        // It stays while the writer goes on writing, and the keys stay in the page.
+        QVERIFY(here.typeAtEnd(QStringLiteral(" on")));
+        QVERIFY(here.replacedNotice());
+
+        // The version of the renamed page brings back its text and title.
+        QVERIFY(here.openPage(kStorm));
+        QCOMPARE(here.writing()->titleField()->text(), QStringLiteral("The Storm"));
+        QVERIFY(here.restoreVersion([&](const PageVersion& v) {
+            return v.content == before[kStorm] + u" here"_qs;
+        }));
+        QTRY_COMPARE(here.writing()->editor()->getContent(), before[kStorm] + u" here"_qs);
+        QCOMPARE(here.writing()->titleField()->text(), offlineTitle);
+        QTRY_COMPARE(here.stored(kStorm).title, offlineTitle);
+        QCOMPARE(here.stored(kStorm).content, before[kStorm] + u" here"_qs);
+
+        // Read: it goes, and so it stays.
+        click(notice->readButton());
+        QTRY_VERIFY(!here.replacedNotice());
+        QTRY_VERIFY(replaced.state().pages.isEmpty());
+        QCOMPARE(untoldOn(here.shell.app.get<PageReposity>(), _service.demoUserId()),
+                 QSet<QString>());
+        // The other machine's texts were sent: the restore takes one of them
+        // there unsaid.
+        QVERIFY(here.syncUntil([&] {
+            return servedContent(_service, kStorm) == before[kStorm] + u" here"_qs &&
+                   sync.state().status == SyncStatus::finished;
+        }));
+        QVERIFY(other.cycle());
+        QCOMPARE(other.page(kStorm)->title, offlineTitle);
+        QCOMPARE(untoldOn(other.pages, other.userId), QSet<QString>());
+        QTRY_COMPARE(here.shell.app.get<WritingBloc>().runningHandlers(), 0);
+        QTRY_COMPARE(here.shell.app.get<PageTreeBloc>().runningHandlers(), 0);
+    }
+
+    // What this machine wrote offline before it was closed goes at the pull
+    // of its next start; the notice of it stays over another restart until
+    // the writer has read it, and only then.
+    void pagesReplacedAtTheNextStartAreTold()
+    {
+        Machine here;
+        QVERIFY(here.open());
+        QVERIFY(here.signInAndFirstSync());
+        auto& sync = here.shell.app.get<SyncCubit>();
+        QVERIFY(here.syncUntil([&] { return sync.state().status == SyncStatus::finished; }));
+        QTemporaryDir folder;
+        LiveSyncStack other(folder.filePath(QStringLiteral("other")), _service.appSettings());
+        QVERIFY(startOtherMachine(other));
+        QVERIFY(here.openPage(kArrival));
+        const QString before = here.writing()->editor()->getContent();
+        QVERIFY(here.typeAtEnd(QStringLiteral(" here")));
+        here.close();
+        QVERIFY(other.edit(kArrival, before + QStringLiteral(" there")));
+        QVERIFY(other.cycle());
+
+        QVERIFY(here.restart());
+        QTRY_VERIFY(here.writing());
+        auto& started = here.shell.app.get<SyncCubit>();
+        QVERIFY(here.syncUntil([&] {
+            return here.replacedNotice() && started.state().status == SyncStatus::finished;
+        }));
+        const QString told = here.replacedNotice()->message()->text();
+        QVERIFY(told.contains(u"Arrival"_qs));
+        QVERIFY(here.versionTexts(kArrival).contains(before + u" here"_qs));
+
+        // Closed unread: told again at once, before any pull.
+        QTRY_COMPARE(here.shell.app.get<WritingBloc>().runningHandlers(), 0);
+        QVERIFY(here.restart());
+        QTRY_VERIFY(here.replacedNotice());
+        QCOMPARE(here.replacedNotice()->message()->text(), told);
+        click(here.replacedNotice()->readButton());
+        QTRY_VERIFY(!here.replacedNotice());
+
+        // Read: the next start says nothing.
+        QTRY_COMPARE(here.shell.app.get<WritingBloc>().runningHandlers(), 0);
+        QVERIFY(here.restart());
+        QTRY_VERIFY(here.writing());
+        QTRY_COMPARE(here.writing()->bodyState(), QStringLiteral("editor"));
+        auto& restarted = here.shell.app.get<SyncCubit>();
+        QVERIFY(
+            here.syncUntil([&] { return restarted.state().status == SyncStatus::finished; }));
+        QVERIFY(!here.replacedNotice());
+        QTRY_COMPARE(here.shell.app.get<WritingBloc>().runningHandlers(), 0);
+        QTRY_COMPARE(here.shell.app.get<PageTreeBloc>().runningHandlers(), 0);
+    }
+
+    void aRestoreGivesBackTheVersionExactly_data()
+    {
+        QTest::addColumn<QString>("older");
+        QTest::addColumn<QString>("newer");
+        QTest::newRow("words at the end") << " one" << " two";
+        QTest::newRow("a line break at the end") << " one\n" << "two\n";
+    }
+
+    // Through History, as the writer does: a restore puts back exactly the
+    // version's text, and restoring then the version it kept of the text
+    // before it gives that text back to the last character.
+    void aRestoreGivesBackTheVersionExactly()
+    {
+        QFETCH(QString, older);
+        QFETCH(QString, newer);
+        Machine machine;
+        QVERIFY(machine.open());
+        QVERIFY(machine.signInAndFirstSync());
+        QVERIFY(machine.openPage(kArrival));
+        // The editor's own indent may follow a line break: the texts are
+        // what it shows.
+        QVERIFY(machine.typeAtEnd(older));
+        const QString first = machine.writing()->editor()->getContent();
+        QVERIFY(testsupport::waitFor(machine.shell.app.get<WritingBloc>().keepOpenPageAsVersion()));
+        QVERIFY(machine.typeAtEnd(newer));
+        const QString present = machine.writing()->editor()->getContent();
+
+        QVERIFY(machine.restoreVersion([&](const PageVersion& v) { return v.content == first; }));
+        QTRY_COMPARE(machine.writing()->editor()->getContent(), first);
+        QTRY_COMPARE(machine.stored(kArrival).content, first);
+        QVERIFY(machine.restoreVersion([&](const PageVersion& v) { return v.content == present; }));
+        QTRY_COMPARE(machine.writing()->editor()->getContent(), present);
+        QTRY_COMPARE(machine.stored(kArrival).content, present);
+        QTRY_COMPARE(machine.shell.app.get<WritingBloc>().runningHandlers(), 0);
+        QCOMPARE(machine.stored(kArrival).content, present);
         QTRY_COMPARE(machine.shell.app.get<PageTreeBloc>().runningHandlers(), 0);
     }
 

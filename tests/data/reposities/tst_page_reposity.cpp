@@ -690,6 +690,100 @@ class TestPageReposity : public QObject {
         QCOMPARE(contents, versions);
     }
 
+    // An incoming change that replaces text or a title not sent yet keeps
+    // them as a version that waits for the writer to be told, until told;
+    // what was sent, or what the change leaves as it was, is no news.
+    void updateMany_tellsOfWhatWasNotSent_data()
+    {
+        QTest::addColumn<SyncItemStatus>("stored");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QString>("incomingTitle");
+        QTest::addColumn<QString>("incomingContent");
+        QTest::addColumn<bool>("told");
+        QTest::addColumn<QString>("keptTitle");
+        QTest::addColumn<QStringList>("versions"); // title: content, newest first
+        const auto unsent = SyncItemStatus::updated;
+        QTest::newRow("unsent text")
+            << unsent << 0 << "T" << "mine" << "T" << "theirs" << true << "" << QStringList{"T: mine"};
+        QTest::newRow("unsent title")
+            << unsent << 0 << "Mine" << "same" << " Theirs " << "same" << true << "Mine"
+            << QStringList{"Mine: same"};
+        QTest::newRow("unsent title of an empty page")
+            << unsent << 0 << "Mine" << "" << "Theirs" << "" << true << "Mine"
+            << QStringList{"Mine: "};
+        QTest::newRow("unsent text and title of a new page")
+            << SyncItemStatus::created << 0 << "Mine" << "mine" << "Theirs" << "theirs" << true
+            << "Mine" << QStringList{"Mine: mine"};
+        QTest::newRow("sent text")
+            << SyncItemStatus::synced << 0 << "Mine" << "mine" << "Theirs" << "theirs" << false
+            << "" << QStringList{"Mine: mine"};
+        // (The usual snapshot of the text, a minute after none.)
+        QTest::newRow("unsent, and the same comes")
+            << unsent << 0 << "T" << "mine" << " T " << "mine" << false << ""
+            << QStringList{"T: mine"};
+        QTest::newRow("a group's unsent title")
+            << unsent << 1 << "Mine" << "" << "Theirs" << "" << false << "" << QStringList{};
+    }
+    void updateMany_tellsOfWhatWasNotSent()
+    {
+        QFETCH(SyncItemStatus, stored);
+        QFETCH(int, type);
+        QFETCH(QString, title);
+        QFETCH(QString, content);
+        QFETCH(QString, incomingTitle);
+        QFETCH(QString, incomingContent);
+        QFETCH(bool, told);
+        QFETCH(QString, keptTitle);
+        QFETCH(QStringList, versions);
+        const PageModel before = f->seed(PageSeed{.id = "p",
+                                                  .story = "s1",
+                                                  .type = type,
+                                                  .title = title,
+                                                  .content = content,
+                                                  .sync = stored});
+        // Another writer's page on this machine is not this writer's news.
+        f->seed(PageSeed{.id = "q", .story = "s1", .author = "bob", .content = "b", .sync = SyncItemStatus::updated});
+        Page incoming = before.toEntity();
+        incoming.title = incomingTitle;
+        incoming.content = incomingContent;
+        Page other = f->page("q")->toEntity();
+        other.content = "c";
+        QVERIFY(testsupport::waitFor(f->pages.updateMany({incoming, other})).success);
+
+        QStringList kept;
+        const QList<PageVersion> list = *testsupport::waitFor(f->pages.getVersionList("p")).data;
+        for (const PageVersion& v : list)
+            kept << v.title + u": "_qs + v.content;
+        QCOMPARE(kept, versions);
+        const auto untold = [&] {
+            return *testsupport::waitFor(f->pages.getUntoldReplacements("ann")).data;
+        };
+        const QList<ReplacedPage> replaced = untold();
+        QCOMPARE(replaced.size(), told ? 1 : 0);
+        if (!told)
+            return;
+        QCOMPARE(replaced.first().pageId, QStringLiteral("p"));
+        QCOMPARE(replaced.first().title, incomingTitle.trimmed());
+        QCOMPARE(replaced.first().keptTitle, keptTitle);
+        QCOMPARE(replaced.first().versionIds.size(), 1);
+
+        // Told once, and only what was told: the next replacement is news.
+        QVERIFY(testsupport::waitFor(
+                    f->pages.markReplacementsTold(replaced.first().versionIds))
+                    .success);
+        QCOMPARE(untold().size(), 0);
+        Page again = f->page("p")->toEntity();
+        again.content = "typed again";
+        QVERIFY(testsupport::waitFor(f->pages.update(again)).success);
+        again.content = "theirs again";
+        QVERIFY(testsupport::waitFor(f->pages.updateMany({again})).success);
+        const QList<ReplacedPage> next = untold();
+        QCOMPARE(next.size(), 1);
+        QVERIFY(!next.first().versionIds.contains(replaced.first().versionIds.first()));
+    }
+
     void syncLists()
     {
         f->seed(PageSeed{.id = "new", .story = "s", .sync = SyncItemStatus::created});

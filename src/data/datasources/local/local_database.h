@@ -41,8 +41,10 @@ class LocalDatabase {
     // 1: the collections; 2: 64 KiB pages (an older file is converted once);
     // 3: the ids of items removed for good until the account has them
     // deleted (an older file gains the empty table); 4: the saves of a long
-    // page kept as differences to its record (the same).
-    static constexpr int kSchemaVersion = 4;
+    // page kept as differences to its record (the same); 5: a version kept
+    // for what a pull replaced says whether the writer has been told (an
+    // older file's versions gain the column, as told).
+    static constexpr int kSchemaVersion = 5;
     static constexpr const char* kFileName = "penmoor.sqlite";
 
     // Opens (creating when needed) the database in `folder`, upgrading a file of

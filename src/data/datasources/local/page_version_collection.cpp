@@ -9,7 +9,8 @@ using M = PageVersionModel;
 constexpr Field<M> kFields[] = {
     field::text<&M::content>("content"), field::date<&M::created>("created"),
     field::text<&M::id>("id"),           field::text<&M::pageId>("pageId"),
-    field::text<&M::title>("title"),     field::date<&M::updated>("updated"),
+    field::text<&M::title>("title"),     field::boolean<&M::untoldReplacement>("untoldReplacement"),
+    field::date<&M::updated>("updated"),
 };
 
 } // namespace
@@ -61,4 +62,28 @@ bool PageVersionCollection::deleteOldestOfPage(const QString& pageId)
     const bool deleted = q.numRowsAffected() > 0;
     q.finish();
     return deleted;
+}
+
+QList<PageVersionModel> PageVersionCollection::untoldReplacements() const
+{
+    static constexpr Field<M> kLabels[] = {
+        field::text<&M::id>("id"),
+        field::text<&M::pageId>("pageId"),
+        field::text<&M::title>("title"),
+        field::boolean<&M::untoldReplacement>("untoldReplacement"),
+    };
+    return selectOnly(kLabels,
+                      QStringLiteral(R"(WHERE "untoldReplacement" = 1 )"
+                                     R"(ORDER BY "created" ASC, "localKey" ASC)"));
+}
+
+void PageVersionCollection::markTold(const QStringList& ids)
+{
+    QSqlQuery& q = query(QStringLiteral(
+        R"(UPDATE "PageVersion" SET "untoldReplacement" = 0 WHERE "id" = ?)"));
+    for (const QString& id : ids) {
+        sql::bind(q, id);
+        sql::exec(q);
+        q.finish();
+    }
 }

@@ -9,6 +9,9 @@ template <> struct CollectionSchema<PageVersionModel> {
     static constexpr const char* indexes[] = {
         R"(CREATE UNIQUE INDEX IF NOT EXISTS "PageVersion_id" ON "PageVersion" ("id"))",
         R"(CREATE INDEX IF NOT EXISTS "PageVersion_pageId" ON "PageVersion" ("pageId", "created"))",
+        // Few versions are ever untold: their search reads no other row.
+        R"(CREATE INDEX IF NOT EXISTS "PageVersion_untold" ON "PageVersion" ("created")
+           WHERE "untoldReplacement" = 1)",
     };
 };
 
@@ -30,4 +33,10 @@ class PageVersionCollection : public Collection<PageVersionModel> {
     // served by the index, without reading a version's texts.
     qint64 countOfPage(const QString& pageId) const;
     bool deleteOldestOfPage(const QString& pageId);
+    // The versions kept for what a pull replaced that the writer has not
+    // been told of, oldest first, with their ids, pages and titles only.
+    QList<PageVersionModel> untoldReplacements() const;
+    // The writer has been told of these versions; within the caller's write
+    // transaction.
+    void markTold(const QStringList& ids);
 };

@@ -5,6 +5,7 @@
 #include "domain/core/failure.h"
 #include "domain/entities/notebook.h"
 #include "domain/entities/page.h"
+#include "domain/entities/replaced_page.h"
 #include "domain/entities/story.h"
 #include "domain/entities/sync_applied_pages.h"
 #include "domain/entities/sync_change.h"
@@ -295,13 +296,13 @@ inline QString notebookOf(const Story& story)
 // Notes what an incoming item changes: the page's text for the screen that
 // shows it, and the stories and notebooks whose rows look otherwise now. The
 // page repository keeps every text an incoming one replaces as a version;
-// the pages whose replaced text was not sent yet are named, for the notice
-// on the open page.
+// the pages whose replaced text or title was not sent yet are named, for the
+// writer to be told.
 inline void noteIncoming(const Page& stored, const Page& incoming, AppliedPages& pages)
 {
     pages.changedPage(incoming.id);
-    if (isUnsent(stored.syncStatus) && !stored.content.isEmpty() &&
-        stored.content != incoming.content)
+    if (replacesUnsent(stored.syncStatus, stored.type, stored.title, stored.content,
+                       incoming.title, incoming.content))
         pages.keptPage(incoming.id);
     if (stored.title != incoming.title.trimmed() || stored.status != incoming.status ||
         stored.syncStatus != incoming.syncStatus || storyOf(stored) != storyOf(incoming) ||

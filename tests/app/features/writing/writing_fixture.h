@@ -210,6 +210,14 @@ class RemotePages final : public PageReposity {
     {
         return _local.keepVersion(id);
     }
+    QCoro::Task<DataResponse<QList<ReplacedPage>>> getUntoldReplacements(QString userId) override
+    {
+        return _local.getUntoldReplacements(userId);
+    }
+    QCoro::Task<DataResponse<bool>> markReplacementsTold(QStringList versionIds) override
+    {
+        return _local.markReplacementsTold(versionIds);
+    }
     QCoro::Task<DataResponse<bool>> export_(QString id) override { return _local.export_(id); }
 
   private:

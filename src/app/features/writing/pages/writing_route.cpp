@@ -18,8 +18,10 @@
 #include "app/features/writing/page_tree_bloc.h"
 #include "app/features/writing/pages/writing_screen.h"
 #include "app/features/writing/pages/writing_title_bar.h"
+#include "app/features/writing/replaced_pages_cubit.h"
 #include "app/features/writing/widgets/content_snapshot_dialog.h"
 #include "app/features/writing/widgets/page_tree_view.h"
+#include "app/features/writing/widgets/replaced_pages_notice.h"
 #include "app/features/writing/widgets/unstored_page_notice.h"
 #include "app/features/writing/writing_bloc.h"
 #include "app/l10n/ux_localizations.h"
@@ -76,6 +78,12 @@ WritingScreenHooks screenHooks()
     };
     hooks.isSoundEffectOn = isTypingSoundOn;
     hooks.playTypingSound = playTypingSound;
+    hooks.notice = [](QWidget* parent) -> QWidget* {
+        auto& locator = ServiceLocator::instance();
+        if (!locator.isRegistered<ReplacedPagesCubit>())
+            return nullptr;
+        return new ReplacedPagesNotice(locator.get<ReplacedPagesCubit>(), parent);
+    };
     return hooks;
 }
 
@@ -107,6 +115,16 @@ WritingScreenHooks withZenMode(WritingScreenHooks hooks)
         return panel ? panel->follower() : std::function<void(const QString&)>();
     };
     return hooks;
+}
+
+// Reads again the pages whose unsent text or title pulls replaced, for the
+// writing screen's notice.
+void tellReplacedPages()
+{
+    auto& locator = ServiceLocator::instance();
+    if (locator.isRegistered<ReplacedPagesCubit>())
+        fireAndForget(locator.get<ReplacedPagesCubit>().refresh(),
+                      QStringLiteral("ReplacedPagesCubit.refresh"));
 }
 
 } // namespace
@@ -177,7 +195,11 @@ void installWritingWorkspace()
                              if (!items.keptInRecycleBin.isEmpty())
                                  StyledToast::info(
                                      UxLocalizations().unsentPagesKeptInRecycleBin());
+                             if (!items.keptAsVersion.isEmpty())
+                                 tellReplacedPages();
                          });
+        // What pulls replaced before the writer read of it, the last run's too.
+        tellReplacedPages();
         const auto titleBar = writingTitleBarActions(
             {.sideMenu = locator.get<SideMenuCubit>(),
              .sync = sync,

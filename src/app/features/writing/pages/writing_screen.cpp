@@ -115,6 +115,8 @@ WritingScreen::WritingScreen(WritingBloc& writing, PageTreeBloc& tree, WritingCo
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
+    if (QWidget* notice = _hooks.notice ? _hooks.notice(this) : nullptr)
+        column->addWidget(notice);
     // While the store refuses the page, the writer sees it above the text.
     column->addWidget(new UnstoredPageNotice(_writing.pendingSave(), this));
     _body = new QStackedWidget(this);

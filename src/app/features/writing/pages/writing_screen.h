@@ -53,6 +53,8 @@ struct WritingScreenHooks {
     std::function<void(TypingSound)> playTypingSound;
     // Uploads an image for the signed-in user; "" when nothing came back.
     std::function<QCoro::Task<QString>(QString filePath)> uploadImage;
+    // A line of other features shown above the page (may give none).
+    std::function<QWidget*(QWidget* parent)> notice;
 };
 
 // The loading placeholder of the screen: four shimmering bars in a column.

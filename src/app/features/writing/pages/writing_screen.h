@@ -161,6 +161,8 @@ class WritingScreen : public QWidget {
         bool focused = false;
     };
     std::optional<Reload> _reload;
+    // A page is being opened (its loading shows): its editor takes the keys.
+    bool _opening = false;
     // The zen panel opened over a page, and how to hand it that page's text.
     QString _zenPageId;
     std::function<void(const QString&)> _zenFollow;

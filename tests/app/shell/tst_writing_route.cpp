@@ -156,6 +156,12 @@ std::optional<int> servedOrder(const StandInService& service, const QString& col
     return std::nullopt;
 }
 
+// The page "Spring" that another device adds to a story.
+QJsonObject springPage(const QString& story)
+{
+    return {{"title", "Spring"}, {"story", story}, {"order", 3}, {"type", 0}, {"content", "Thaw."}};
+}
+
 // How many of the toasts shown had this text.
 int shown(const QSignalSpy& toasts, const QString& text)
 {
@@ -341,6 +347,15 @@ struct Machine {
                    return shell.app.get<WritingBloc>().runningHandlers() == 0 &&
                           screen->bodyState() == u"editor";
                });
+    }
+
+    // Started, signed in, the page open and a first cycle of the sync done.
+    bool startWithPageOpen(const QString& pageId)
+    {
+        if (!open() || !signInAndFirstSync() || !openPage(pageId))
+            return false;
+        auto& sync = shell.app.get<SyncCubit>();
+        return syncUntil([&] { return sync.state().status == SyncStatus::finished; });
     }
 
     // The texts of the page's versions on this machine.
@@ -1037,6 +1052,38 @@ class TestWritingRoute : public QObject {
         }
     }
 
+    // The buttons above the tree are on the keyboard's way through the
+    // window, in the order they are drawn, between the writing entry and the
+    // tree, either way round.
+    void theButtonsAboveTheTreeAreOnTheTabWay()
+    {
+        ShellFixture shell;
+        QVERIFY(signedInEditor(shell, _service));
+        QTRY_COMPARE(shell.app.get<WritingBloc>().runningHandlers(), 0);
+        QTRY_COMPARE(shell.app.get<PageTreeBloc>().runningHandlers(), 0);
+        const QStringList drawn{"restorePageButton", "recentOpenButton", "addStoryButton",
+                                "toggleNotebookButton", "refreshButton"};
+        QWindow* window = shell.window()->windowHandle();
+        const auto focused = [] {
+            QWidget* widget = QApplication::focusWidget();
+            return widget ? widget->objectName() : QStringLiteral("none");
+        };
+        shell.find(QStringLiteral("navWriting"))->setFocus(Qt::TabFocusReason);
+        QStringList forward;
+        for (qsizetype i = 0; i <= drawn.size(); ++i) {
+            QTest::keyClick(window, Qt::Key_Tab);
+            forward << focused();
+        }
+        QCOMPARE(forward, drawn + QStringList{"pageTree"});
+        QStringList back;
+        for (qsizetype i = 0; i <= drawn.size(); ++i) {
+            QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
+            back << focused();
+        }
+        QStringList reversed(drawn.crbegin(), drawn.crend());
+        QCOMPARE(back, reversed + QStringList{"navWriting"});
+    }
+
     void theWorkspaceIsNamedForScreenReaders()
     {
         ShellFixture shell;
@@ -1176,11 +1223,7 @@ class TestWritingRoute : public QObject {
                      .isEmpty());
         QVERIFY(!_service
                      .editAsOtherDevice(QStringLiteral("pages"), QStringLiteral("create"),
-                                        {{"title", "Spring"},
-                                         {"story", story},
-                                         {"order", 3},
-                                         {"type", 0},
-                                         {"content", "Thaw."}})
+                                        springPage(story))
                      .isEmpty());
         QVERIFY(!_service
                      .editAsOtherDevice(QStringLiteral("stories"), QStringLiteral("create"),
@@ -1807,6 +1850,71 @@ class TestWritingRoute : public QObject {
         QCOMPARE(db.stories().getById(storyId)->status, 0);
     }
 
+    void theKeysStayInTheTreeThroughSyncCycles_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("the open page's text") << "text";
+        QTest::newRow("the open page's title and text") << "title";
+        QTest::newRow("a page added beside the open one") << "page";
+    }
+
+    // The writer walks the tree with the arrows while the sync brings what
+    // another machine changed: the keys stay in the tree all through the
+    // cycles, so the Space and Return that follow never reach the page.
+    void theKeysStayInTheTreeThroughSyncCycles()
+    {
+        QFETCH(QString, change);
+        const QString story = QStringLiteral("5f0c2a1b3d4e5f6a7b8c9d20");
+        Machine machine;
+        QVERIFY(machine.startWithPageOpen(kArrival));
+        auto& sync = machine.shell.app.get<SyncCubit>();
+        QTRY_COMPARE(machine.shell.app.get<WritingBloc>().runningHandlers(), 0);
+        QTRY_COMPARE(machine.shell.app.get<PageTreeBloc>().runningHandlers(), 0);
+        const auto text = [&] { return machine.writing()->editor()->getContent(); };
+        const QString before = text();
+        QTreeView* tree = machine.tree()->tree();
+        tree->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(tree));
+
+        const QString theirs = u"Written elsewhere. "_qs + before;
+        QJsonObject edit{{"_id", kArrival}, {"content", theirs}};
+        if (change == u"title")
+            edit.insert(QStringLiteral("title"), QStringLiteral("Arrival, again"));
+        if (change == u"page")
+            QVERIFY(!_service
+                         .editAsOtherDevice(QStringLiteral("pages"), QStringLiteral("create"),
+                                            springPage(story))
+                         .isEmpty());
+        else
+            QVERIFY(!_service
+                         .editAsOtherDevice(QStringLiteral("pages"), QStringLiteral("update"),
+                                            edit)
+                         .isEmpty());
+        QWindow* window = machine.shell.window()->windowHandle();
+        QStringList left; // where the keys went when they left the tree
+        int presses = 0;
+        const auto arrived = [&] {
+            return change == u"page" ? machine.rows().contains(u"  Spring"_qs) : text() == theirs;
+        };
+        // Up and down in turns, so that the current row keeps moving.
+        const bool synced = machine.syncUntil([&] {
+            QTest::keyClick(window, presses++ % 2 ? Qt::Key_Down : Qt::Key_Up);
+            if (QWidget* now = QApplication::focusWidget(); now != tree)
+                left << (now ? now->objectName() : QStringLiteral("none"));
+            return arrived() && sync.state().status == SyncStatus::finished &&
+                   machine.shell.app.get<WritingBloc>().runningHandlers() == 0 &&
+                   machine.shell.app.get<PageTreeBloc>().runningHandlers() == 0;
+        });
+        QVERIFY(synced);
+        QCOMPARE(left, QStringList{});
+        const QString shown = text();
+        QTest::keyClick(window, Qt::Key_Space);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(tree));
+        QCOMPARE(text(), shown);
+        QTRY_COMPARE(machine.shell.app.get<WritingBloc>().runningHandlers(), 0);
+        QTRY_COMPARE(machine.shell.app.get<PageTreeBloc>().runningHandlers(), 0);
+    }
+
     // The other machine writes at the start of the open page while this one
     // types at its end or after a word in its middle: once its text comes
     // in, the caret stands after the same word, so the next keys follow the
@@ -1827,11 +1935,7 @@ class TestWritingRoute : public QObject {
         QFETCH(bool, middle);
         QFETCH(bool, sentFirst);
         Machine machine;
-        QVERIFY(machine.open());
-        QVERIFY(machine.signInAndFirstSync());
-        QVERIFY(machine.openPage(kArrival));
-        auto& sync = machine.shell.app.get<SyncCubit>();
-        QVERIFY(machine.syncUntil([&] { return sync.state().status == SyncStatus::finished; }));
+        QVERIFY(machine.startWithPageOpen(kArrival));
         const auto text = [&] { return machine.writing()->editor()->getContent(); };
         const QString before = text();
         // After the first word, or at the end of the page.

@@ -1,14 +1,17 @@
 #include "app/features/writing/page_tree_model.h"
 #include "app/features/writing/widgets/page_tree_actions.h"
 #include "app/features/writing/widgets/page_tree_view.h"
+#include "app/widgets/buttons/hover_icon_button.h"
 #include "app/widgets/dialog/confirm_dialog.h"
 #include "app/widgets/dialog/dialog_host.h"
 #include "workspace_fixture.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QTreeView>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -100,6 +103,9 @@ class TestPageTreeView : public QObject {
     void aBuiltTreeShowsTheOpenPageRow();
     void theKeyboardWalksAndOpensRows_data();
     void theKeyboardWalksAndOpensRows();
+    void theButtonsAboveTheTreeTakeTheKeyboard();
+    void theMenuKeysOpenTheRowsMenu_data();
+    void theMenuKeysOpenTheRowsMenu();
 };
 
 void TestPageTreeView::placeholderUntilTheTreeIsBuilt()
@@ -611,6 +617,144 @@ void TestPageTreeView::theKeyboardWalksAndOpensRows()
     QCOMPARE(p.writing.state().currentPage.id, opened);
     QCOMPARE(p.node(folder)->expanded, folderOpen);
     QCOMPARE(tree->isExpanded(p.view->model()->indexOf(folder)), folderOpen);
+}
+
+// Tab reaches the buttons above the tree in the order they are drawn, then
+// the tree; each says what it is and shows that it has the keys, and Space
+// presses it.
+void TestPageTreeView::theButtonsAboveTheTreeTakeTheKeyboard()
+{
+    Panel p;
+    p.host.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(p.host.window.get()));
+    const QStringList drawn{"restorePageButton", "recentOpenButton", "addStoryButton",
+                            "toggleNotebookButton", "refreshButton"};
+    QList<HoverIconButton*> buttons;
+    for (const QString& name : drawn) {
+        auto* button = p.view->findChild<HoverIconButton*>(name);
+        QVERIFY2(button, qPrintable(name));
+        buttons << button;
+    }
+    const auto focused = [] {
+        QWidget* widget = QApplication::focusWidget();
+        return widget ? widget->objectName() : QStringLiteral("none");
+    };
+    QWindow* window = p.host.window->windowHandle();
+    buttons.first()->setFocus(Qt::TabFocusReason);
+    QStringList forward{focused()};
+    for (qsizetype i = 1; i <= drawn.size(); ++i) {
+        QTest::keyClick(window, Qt::Key_Tab);
+        forward << focused();
+    }
+    QCOMPARE(forward, drawn + QStringList{"pageTree"});
+
+    for (HoverIconButton* button : buttons) {
+        QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(button);
+        QCOMPARE(spoken->role(), QAccessible::Button);
+        QVERIFY(!spoken->text(QAccessible::Name).isEmpty());
+        QCOMPARE(spoken->text(QAccessible::Name), button->toolTip());
+        button->clearFocus();
+        const QImage resting = button->grab().toImage();
+        button->setFocus(Qt::TabFocusReason);
+        QVERIFY(button->hasFocus());
+        QVERIFY2(button->grab().toImage() != resting, qPrintable(button->objectName()));
+    }
+    // Space on the recycle bin's button opens the bin.
+    buttons.first()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(window, Qt::Key_Space);
+    QTRY_COMPARE(p.host.host->layers().size(), 1);
+}
+
+void TestPageTreeView::theMenuKeysOpenTheRowsMenu_data()
+{
+    QTest::addColumn<QString>("opener");
+    QTest::addColumn<int>("downs");       // rows down from the open page's
+    QTest::addColumn<QString>("first");   // the entry active as the menu opens
+    QTest::addColumn<QList<int>>("keys"); // then pressed in the menu
+    QTest::addColumn<QString>("outcome");
+
+    const int down = Qt::Key_Down, enter = Qt::Key_Return, escape = Qt::Key_Escape;
+    QTest::newRow("Shift+F10 on a page, Escape")
+        << "Shift+F10" << 0 << "Add Child Page" << QList<int>{escape} << "nothing";
+    QTest::newRow("the Menu key on a page, down to Delete and Return")
+        << "Menu" << 0 << "Add Child Page" << QList<int>{down, down, enter} << "asks to delete";
+    // X11 makes a context-menu event of the Menu key for the focused widget,
+    // then sends the key itself, which the open menu gets.
+    QTest::newRow("the Menu key as X11 sends it, on a group, Return")
+        << "X11" << 2 << "Add Child Page" << QList<int>{enter} << "sub-page added";
+    QTest::newRow("Shift+F10 on the story, up and down, Return")
+        << "Shift+F10" << -1 << "Add Page\tCtrl+Alt+N" << QList<int>{down, int(Qt::Key_Up), enter}
+        << "page added";
+    QTest::newRow("Shift+F10 on a page whose text is on the account: no menu")
+        << "Shift+F10" << 5 << "" << QList<int>{} << "nothing";
+}
+
+// From the keyboard alone, a row's menu opens under the row with its first
+// entry active; the arrows move, Return chooses, Escape closes, and the
+// keys go back to the tree.
+void TestPageTreeView::theMenuKeysOpenTheRowsMenu()
+{
+    QFETCH(QString, opener);
+    QFETCH(int, downs);
+    QFETCH(QString, first);
+    QFETCH(QList<int>, keys);
+    QFETCH(QString, outcome);
+    Panel p;
+    QTreeView* tree = p.view->tree();
+    p.host.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(p.host.window.get()));
+    tree->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(tree->hasFocus());
+    QWindow* window = p.host.window->windowHandle();
+    for (int i = 0; i < std::abs(downs); ++i)
+        QTest::keyClick(window, downs < 0 ? Qt::Key_Up : Qt::Key_Down);
+    const QModelIndex row = tree->currentIndex();
+    const QString rowKey = row.data(PageTreeModel::KeyRole).toString();
+    const int childrenBefore = int(p.node(rowKey)->children.size());
+    const QString openBefore = p.writing.state().currentPage.id;
+
+    if (opener == u"Shift+F10") {
+        QTest::keyClick(window, Qt::Key_F10, Qt::ShiftModifier);
+    } else if (opener == u"Menu") {
+        QTest::keyClick(window, Qt::Key_Menu);
+    } else {
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, {}, {});
+        QCoreApplication::sendEvent(window, &event);
+        QTest::keyClick(window, Qt::Key_Menu);
+    }
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (first.isEmpty()) {
+        QVERIFY(!menu);
+    } else {
+        QVERIFY(menu);
+        QVERIFY(menu->isVisible());
+        QVERIFY(menu->activeAction());
+        QCOMPARE(menu->activeAction()->text().toLower(), first.toLower());
+        // Just under the row the keyboard is on.
+        const QRect shown(tree->viewport()->mapToGlobal(tree->visualRect(row).topLeft()),
+                          tree->visualRect(row).size());
+        QCOMPARE(menu->geometry().top(), shown.bottom() + 1);
+        QVERIFY(menu->geometry().left() >= shown.left() &&
+                menu->geometry().left() < shown.right());
+    }
+    for (int key : keys)
+        QTest::keyClick(window, Qt::Key(key));
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    QVERIFY(p.settle());
+
+    const bool asks = outcome == u"asks to delete";
+    QCOMPARE(p.top<ConfirmDialog>() != nullptr, asks);
+    if (asks) {
+        // Its Escape too gives the keys back to the tree.
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(p.host.host->layers().isEmpty());
+        QVERIFY(p.settle());
+        QVERIFY(p.node(rowKey));
+    }
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(tree));
+    const bool added = outcome.endsWith(u"added");
+    QCOMPARE(p.node(rowKey)->children.size(), childrenBefore + (added ? 1 : 0));
+    QCOMPARE(p.writing.state().currentPage.id != openBefore, added);
 }
 
 QTEST_MAIN(TestPageTreeView)

@@ -33,6 +33,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <QTreeView>
 
 #include <csignal>
 
@@ -171,6 +172,8 @@ class TestWritingScreen : public QObject {
     void aSyncReloadsTheOpenPage();
     void keysTypedRightAfterAReloadLandWhereTheyWent_data();
     void keysTypedRightAfterAReloadLandWhereTheyWent();
+    void theTreeKeepsTheKeysThroughAReload_data();
+    void theTreeKeepsTheKeysThroughAReload();
     void aSyncThatChangedNoTextKeepsTheEditor();
     void unsentTextKeptAsVersionIsToldOnce();
     void aPullThatTakesAwayShownTextIsTold_data();
@@ -668,6 +671,53 @@ void TestWritingScreen::keysTypedRightAfterAReloadLandWhereTheyWent()
     QCOMPARE(s.f.page("A")->title, title);
     QTRY_COMPARE(s.toasts, told ? QStringList{UxLocalizations().shownTextReplacedElsewhere()}
                                 : QStringList{});
+}
+
+void TestWritingScreen::theTreeKeepsTheKeysThroughAReload_data()
+{
+    QTest::addColumn<QString>("pulled"); // none: the pull left the page as it was
+    QTest::addColumn<bool>("reopened");  // Enter on the open page's row after it
+    QTest::newRow("a pull that changed the page") << "the account's text" << false;
+    QTest::newRow("a pull that changed nothing") << "" << false;
+    QTest::newRow("a pull that changed the page, then Enter on its row")
+        << "the account's text" << true;
+    QTest::newRow("a pull that changed nothing, then Enter on its row") << "" << true;
+}
+
+// A reload of the open page while the writer walks the tree leaves the keys
+// in the tree, so the Space that follows reaches no text; opening the page
+// from the tree afterwards gives its text the keys, as any opening does.
+void TestWritingScreen::theTreeKeepsTheKeysThroughAReload()
+{
+    QFETCH(QString, pulled);
+    QFETCH(bool, reopened);
+    SyncedScreen s;
+    QVERIFY(s.open("A"));
+    s.host.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(s.host.window.get()));
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(s.editor()));
+    QTreeView* tree = s.panel->tree();
+    tree->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(tree));
+    QCOMPARE(tree->currentIndex().data(PageTreeModel::KeyRole).toString(), u"A");
+
+    if (!pulled.isEmpty())
+        s.pull("A", pulled, "A");
+    s.applied({"A"});
+    const QString shown = pulled.isEmpty() ? u"a0"_qs : pulled;
+    QTRY_COMPARE(s.editor()->toPlainText(), shown);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(tree));
+    typeOnWindow(s.host, " ");
+    QVERIFY(s.settle());
+    QCOMPARE(s.editor()->toPlainText(), shown);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(tree));
+    if (!reopened)
+        return;
+    QTest::keyClick(s.host.window->windowHandle(), Qt::Key_Return);
+    QVERIFY(s.settle());
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(s.editor()));
+    typeOnWindow(s.host, "x");
+    QCOMPARE(s.editor()->toPlainText(), shown + u"x"_qs);
 }
 
 // An acknowledgement or a pull that left the text as it is does not rebuild

@@ -37,6 +37,8 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 int titleFontSize(const QString& key)
@@ -361,11 +363,14 @@ void WritingScreen::render(const WritingState& state)
     _retry->stop();
     _downloadButton->stop();
     if (state.isPageLoadFail()) {
+        _opening = false;
         _body->setCurrentWidget(_failView);
         return;
     }
     switch (state.status) {
     case WritingStatus::loading:
+        // A page is being opened: its editor takes the keys.
+        _opening = true;
         _body->setCurrentWidget(_shimmer);
         return;
     case WritingStatus::loaded:
@@ -380,9 +385,11 @@ void WritingScreen::render(const WritingState& state)
         return;
     case WritingStatus::deleted:
     case WritingStatus::empty:
+        _opening = false;
         _body->setCurrentWidget(_emptyView);
         return;
     default:
+        _opening = false;
         _body->setCurrentWidget(_nothing);
         return;
     }
@@ -422,8 +429,13 @@ void WritingScreen::_buildEditor(const Page& page, bool reload)
     // from one to the other and never on to whatever comes next in the window.
     Tarneditor* previous = _editor;
     const QString previousPageId = _editorPageId;
-    // Whether the keys go to the text that the new editor takes the place of.
-    const bool typing = _editorHasFocus();
+    // Who gets the keys: the text of a page the writer opens (another page,
+    // or one whose loading showed). A page built again in place, as a reload
+    // after a pull does, takes them only from its own text, or when nothing
+    // in the window had them: the tree, the title or a button keeps them.
+    const bool opened = std::exchange(_opening, false) || !previous || previousPageId != page.id;
+    const QWidget* top = window();
+    const bool keysInText = _editorHasFocus() || !top || !top->focusWidget();
     if (previous) {
         // Its last edit has been read (render captures it).
         disconnect(previous, nullptr, this, nullptr);
@@ -482,9 +494,9 @@ void WritingScreen::_buildEditor(const Page& page, bool reload)
         // The writer goes on typing where the keys went until now, from the
         // next key on: the page's text when they went there, and never away
         // from a field or a dialog.
-        if (typing)
+        if (opened || keysInText)
             _focusEditor();
-    } else {
+    } else if (opened || keysInText) {
         _focusEditor();
     }
     if (previous) {

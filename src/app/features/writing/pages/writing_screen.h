@@ -176,6 +176,8 @@ class WritingScreen : public QWidget {
     // place of a pulled text.
     int _reloadsReading = 0;
     QStringList _savedWhileReloading;
+    // A page is being opened (its loading shows): its editor takes the keys.
+    bool _opening = false;
     // The zen panel opened over a page, and how to hand it that page's text.
     QString _zenPageId;
     std::function<void(const QString&)> _zenFollow;

@@ -16,6 +16,7 @@
 #include "app/widgets/dialog/styled_loading.h"
 #include "app/widgets/theme/current_theme.h"
 
+#include <QAction>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QHBoxLayout>
@@ -27,6 +28,8 @@
 #include <QPainterPath>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -450,6 +453,32 @@ QRect PageTreeView::buttonRect(const QString& key) const
 
 QMenu* PageTreeView::openMenu(const QString& key)
 {
+    const QModelIndex index = _model->indexOf(key);
+    return popMenu(key, _tree->viewport()->mapToGlobal(_tree->visualRect(index).center()));
+}
+
+QMenu* PageTreeView::openCurrentRowMenu()
+{
+    const QModelIndex current = _tree->currentIndex();
+    if (!current.isValid())
+        return nullptr;
+    _tree->scrollTo(current);
+    const QRect row = _tree->visualRect(current);
+    QMenu* menu = popMenu(current.data(PageTreeModel::KeyRole).toString(),
+                          _tree->viewport()->mapToGlobal(row.bottomLeft() + QPoint(0, 1)));
+    if (!menu)
+        return nullptr;
+    const QList<QAction*> entries = menu->actions();
+    const auto first = std::find_if(entries.cbegin(), entries.cend(), [](const QAction* a) {
+        return !a->isSeparator() && a->isEnabled();
+    });
+    if (first != entries.cend())
+        menu->setActiveAction(*first);
+    return menu;
+}
+
+QMenu* PageTreeView::popMenu(const QString& key, const QPoint& globalPos)
+{
     std::optional<PageTreeValue::Node> node = _treeController.find(key);
     if (!node)
         return nullptr;
@@ -457,8 +486,7 @@ QMenu* PageTreeView::openMenu(const QString& key)
     if (items.isEmpty())
         return nullptr;
     QMenu* menu = DesktopContextMenu::build(items, this);
-    const QModelIndex index = _model->indexOf(key);
-    menu->popup(_tree->viewport()->mapToGlobal(_tree->visualRect(index).center()));
+    menu->popup(globalPos);
     return menu;
 }
 
@@ -472,12 +500,29 @@ bool PageTreeView::eventFilter(QObject* watched, QEvent* event)
             if (start.isValid())
                 _tree->selectionModel()->setCurrentIndex(start, QItemSelectionModel::NoUpdate);
         }
+        // The mouse's menus come through the viewport; this is the
+        // keyboard's, which the window system makes of the Menu key (X11
+        // does, before the key itself comes).
+        if (event->type() == QEvent::ContextMenu &&
+            static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+            openCurrentRowMenu();
+            return true;
+        }
         if (event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);
+            const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
             const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-            if (enter && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
-                _tree->currentIndex().isValid()) {
+            if (enter && modifiers == Qt::NoModifier && _tree->currentIndex().isValid()) {
                 tap(_tree->currentIndex().data(PageTreeModel::KeyRole).toString());
+                return true;
+            }
+            // The menu keys wherever no window system turned them into that
+            // event: Shift+F10 everywhere, the Menu key on the platforms
+            // that pass it on as a key.
+            const bool menuKey = (key->key() == Qt::Key_Menu && modifiers == Qt::NoModifier) ||
+                                 (key->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier);
+            if (menuKey) {
+                openCurrentRowMenu();
                 return true;
             }
         }

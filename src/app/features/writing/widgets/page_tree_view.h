@@ -82,6 +82,11 @@ class PageTreeView : public QWidget {
     QRect buttonRect(const QString& key) const;
     // The right-click menu of a row, opened; none when the row offers nothing.
     QMenu* openMenu(const QString& key);
+    // The menu of the row the keyboard is on, as the Menu key and Shift+F10
+    // open it: just below the row, its first entry active, so that the
+    // arrows, Return and Escape work at once; none when the row offers
+    // nothing.
+    QMenu* openCurrentRowMenu();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -95,6 +100,8 @@ class PageTreeView : public QWidget {
     void mirrorSelection();
     void followWriting(const WritingState& state);
     void applyExpansion(const QModelIndex& parent, int first, int last);
+    // The menu of a row, opened at a point of the screen.
+    QMenu* popMenu(const QString& key, const QPoint& globalPos);
     // Scrolls the open page's row into sight once the tree is laid out.
     void revealOpenPage();
 

@@ -64,7 +64,7 @@ QString pageCountMessage(const MessageArgs& args)
 }
 // The pages whose text or title, not sent from here yet, the account's
 // replaced: argument 0 the number of pages, 1 the titles of those named, 2
-// beside each the writer's own title that went ("" where the title stayed).
+// beside each the title it had on this machine before ("" where it stayed).
 QString pagesReplacedElsewhere(const MessageArgs& args)
 {
     const QStringList titles = args.value(1).toStringList();
@@ -73,8 +73,8 @@ QString pagesReplacedElsewhere(const MessageArgs& args)
     for (qsizetype i = 0; i < titles.size(); ++i)
         named << (kept.value(i).isEmpty()
                       ? joinMessage({u"\u201c", titles.at(i), u"\u201d"})
-                      : joinMessage({u"\u201c", titles.at(i), u"\u201d (your title: \u201c",
-                                     kept.at(i), u"\u201d)"}));
+                      : joinMessage({u"\u201c", titles.at(i), u"\u201d (titled \u201c",
+                                     kept.at(i), u"\u201d on this computer)"}));
     const qsizetype count = std::max<qsizetype>(args.value(0).toLongLong(), named.size());
     const QStringView lead = u"Another device's changes reached the account before yours and "
                              u"replaced what you had not sent yet in ";

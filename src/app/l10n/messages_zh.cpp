@@ -60,7 +60,7 @@ QString pageCountMessage(const MessageArgs& args)
 }
 // The pages whose text or title, not sent from here yet, the account's
 // replaced: argument 0 the number of pages, 1 the titles of those named, 2
-// beside each the writer's own title that went ("" where the title stayed).
+// beside each the title it had on this machine before ("" where it stayed).
 QString pagesReplacedElsewhere(const MessageArgs& args)
 {
     const QStringList titles = args.value(1).toStringList();
@@ -69,7 +69,7 @@ QString pagesReplacedElsewhere(const MessageArgs& args)
     for (qsizetype i = 0; i < titles.size(); ++i)
         named << (kept.value(i).isEmpty()
                       ? joinMessage({u"\u201c", titles.at(i), u"\u201d"})
-                      : joinMessage({u"\u201c", titles.at(i), u"\u201d\uff08你的标题：\u201c",
+                      : joinMessage({u"\u201c", titles.at(i), u"\u201d\uff08本机上的标题：\u201c",
                                      kept.at(i), u"\u201d\uff09"}));
     const qsizetype count = std::max<qsizetype>(args.value(0).toLongLong(), named.size());
     const QStringView lead = u"另一台设备的修改先到达了账户，替换了";

@@ -9,8 +9,9 @@
 // A page whose text or title, not sent from this machine yet, a pull
 // replaced with the account's, and whose versions keep the writer's: the
 // writer has not been told of it yet. `title` is the page's title now,
-// `keptTitle` the writer's title that a version keeps when the pull replaced
-// it ("" when the page kept its title), `versionIds` the versions not told of.
+// `keptTitle` the title it had on this machine, which a version keeps, when
+// the pull replaced it ("" when the page kept its title), `versionIds` the
+// versions not told of.
 struct ReplacedPage {
     QString pageId;
     QString title;

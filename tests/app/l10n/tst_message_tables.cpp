@@ -182,12 +182,12 @@ class TestMessageTables : public QObject {
             << QStringLiteral("en") << replaced << QVariantList{2, two, keptSecond}
             << u"Another device's changes reached the account before yours and replaced what "
                u"you had not sent yet in 2 pages: \u201cArrival\u201d, \u201cThe Storm\u201d "
-               u"(your title: \u201cOffline %1\u201d). What you wrote is kept in each page's "
-               u"History."_qs;
+               u"(titled \u201cOffline %1\u201d on this computer). What you wrote is kept in "
+               u"each page's History."_qs;
         QTest::newRow("zh two pages, one title")
             << QStringLiteral("zh") << replaced << QVariantList{2, two, keptSecond}
             << u"另一台设备的修改先到达了账户，替换了 2 篇文章中你尚未同步的内容：\u201cArrival"
-               u"\u201d、\u201cThe Storm\u201d（你的标题：\u201cOffline %1\u201d）。"
+               u"\u201d、\u201cThe Storm\u201d（本机上的标题：\u201cOffline %1\u201d）。"
                u"你写下的内容分别保存在各篇文章的历史记录中。"_qs;
         QTest::newRow("en more than named")
             << QStringLiteral("en") << replaced << QVariantList{7, two, QStringList()}

@@ -2004,6 +2004,7 @@ class TestWritingRoute : public QObject {
         QVERIFY(here.signInAndFirstSync());
         auto& sync = here.shell.app.get<SyncCubit>();
         QVERIFY(here.syncUntil([&] { return sync.state().status == SyncStatus::finished; }));
+        QSignalSpy toasts(here.shell.dialogs(), &DialogHost::toastShown);
         QTemporaryDir folder;
         LiveSyncStack other(folder.filePath(QStringLiteral("other")), _service.appSettings());
         QVERIFY(startOtherMachine(other));
@@ -2014,10 +2015,10 @@ class TestWritingRoute : public QObject {
         for (const QString& id : pages) {
             QVERIFY(here.openPage(id));
             before[id] = here.writing()->editor()->getContent();
-            QVERIFY(here.typeAtEnd(QStringLiteral(" here")));
+            QVERIFY(here.typeAtEnd(QStringLiteral(" mine")));
             if (id == kStorm)
                 QVERIFY(here.retitle(offlineTitle));
-            QVERIFY(other.edit(id, before[id] + QStringLiteral(" there")));
+            QVERIFY(other.edit(id, before[id] + QStringLiteral(" theirs")));
         }
         QVERIFY(here.openPage(kArrival));
 
@@ -2029,7 +2030,7 @@ class TestWritingRoute : public QObject {
                 return servedContent(_service, id) == before[id] + typed;
             });
         };
-        const QString winner = hereLast ? QStringLiteral(" there") : QStringLiteral(" here");
+        const QString winner = hereLast ? QStringLiteral(" theirs") : QStringLiteral(" mine");
         if (hereLast) {
             QVERIFY(other.cycle());
             QVERIFY(servedAll(winner));
@@ -2066,7 +2067,7 @@ class TestWritingRoute : public QObject {
             // The other machine keeps what it had not sent, to be told.
             QCOMPARE(untoldOn(other.pages, other.userId), all);
             for (const QString& id : pages)
-                QVERIFY(other.versionTexts(id).contains(before[id] + u" there"_qs));
+                QVERIFY(other.versionTexts(id).contains(before[id] + u" theirs"_qs));
             return;
         }
 
@@ -2085,6 +2086,8 @@ class TestWritingRoute : public QObject {
         QVERIFY(text.contains(offlineTitle));
         QVERIFY(text.contains(u'3'));
         QCOMPARE(notice->message()->accessibleName(), text);
+        // The open page among them gets no toast besides, which would go again.
+        QCOMPARE(shown(toasts, UxLocalizations().shownTextReplacedElsewhere()), 0);
         QAccessibleInterface* button = QAccessible::queryAccessibleInterface(notice->readButton());
         QCOMPARE(button->role(), QAccessible::Button);
         QCOMPARE(button->text(QAccessible::Name), UxLocalizations().gotIt());
@@ -2096,12 +2099,12 @@ class TestWritingRoute : public QObject {
         QVERIFY(here.openPage(kStorm));
         QCOMPARE(here.writing()->titleField()->text(), QStringLiteral("The Storm"));
         QVERIFY(here.restoreVersion([&](const PageVersion& v) {
-            return v.content == before[kStorm] + u" here"_qs;
+            return v.content == before[kStorm] + u" mine"_qs;
         }));
-        QTRY_COMPARE(here.writing()->editor()->getContent(), before[kStorm] + u" here"_qs);
+        QTRY_COMPARE(here.writing()->editor()->getContent(), before[kStorm] + u" mine"_qs);
         QCOMPARE(here.writing()->titleField()->text(), offlineTitle);
         QTRY_COMPARE(here.stored(kStorm).title, offlineTitle);
-        QCOMPARE(here.stored(kStorm).content, before[kStorm] + u" here"_qs);
+        QCOMPARE(here.stored(kStorm).content, before[kStorm] + u" mine"_qs);
 
         // Read: it goes, and so it stays.
         click(notice->readButton());
@@ -2112,7 +2115,7 @@ class TestWritingRoute : public QObject {
         // The other machine's texts were sent: the restore takes one of them
         // there unsaid.
         QVERIFY(here.syncUntil([&] {
-            return servedContent(_service, kStorm) == before[kStorm] + u" here"_qs &&
+            return servedContent(_service, kStorm) == before[kStorm] + u" mine"_qs &&
                    sync.state().status == SyncStatus::finished;
         }));
         QVERIFY(other.cycle());

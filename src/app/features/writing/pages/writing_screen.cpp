@@ -117,8 +117,10 @@ WritingScreen::WritingScreen(WritingBloc& writing, PageTreeBloc& tree, WritingCo
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    if (QWidget* notice = _hooks.notice ? _hooks.notice(this) : nullptr)
+    if (QWidget* notice = _hooks.notice ? _hooks.notice(this) : nullptr) {
         column->addWidget(notice);
+        _hasReplacedNotice = true;
+    }
     // While the store refuses the page, the writer sees it above the text.
     column->addWidget(new UnstoredPageNotice(_writing.pendingSave(), this));
     _body = new QStackedWidget(this);
@@ -511,7 +513,7 @@ void WritingScreen::_buildEditor(const Page& page, bool reload)
 }
 
 void WritingScreen::_takeReloaded(const Page& stored, const std::optional<QString>& base,
-                                  const QString& baseTitle)
+                                  const QString& baseTitle, bool toldInNotice)
 {
     if (!_editor || _editorPageId != stored.id || _body->currentWidget() != _editorView)
         return; // the writing state's load shows it
@@ -545,7 +547,8 @@ void WritingScreen::_takeReloaded(const Page& stored, const std::optional<QStrin
         _title->setText(title);
     if (page.content != stored.content)
         _onUpdate();
-    if (replacesShown)
+    // Unsent text that the notice above names needs no toast besides.
+    if (replacesShown && !(toldInNotice && _hasReplacedNotice))
         StyledToast::info(UxLocalizations().shownTextReplacedElsewhere(), Delays::toastToReadMs);
 }
 
@@ -558,10 +561,11 @@ void WritingScreen::reloadFromSync(const SyncAppliedPages& pages)
     if (const WritingStatus status = _writing.state().status;
         status == WritingStatus::deleted || status == WritingStatus::empty)
         return;
-    fireAndForget(_reloadOpenPage(), QStringLiteral("WritingScreen.reloadFromSync"));
+    fireAndForget(_reloadOpenPage(pages.keptAsVersion.contains(_currentPage.id)),
+                  QStringLiteral("WritingScreen.reloadFromSync"));
 }
 
-QCoro::Task<void> WritingScreen::_reloadOpenPage()
+QCoro::Task<void> WritingScreen::_reloadOpenPage(bool toldInNotice)
 {
     QPointer<WritingScreen> self(this);
     const QString pageId = _currentPage.id;
@@ -604,7 +608,7 @@ QCoro::Task<void> WritingScreen::_reloadOpenPage()
         co_return;
     // The text goes in now, the keys typed so far with it; the writing state
     // follows with the record.
-    _takeReloaded(*stored, base, baseTitle);
+    _takeReloaded(*stored, base, baseTitle, toldInNotice);
     _writing.add(PageLoaded{.page = *stored});
 }
 

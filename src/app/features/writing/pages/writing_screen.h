@@ -53,7 +53,9 @@ struct WritingScreenHooks {
     std::function<void(TypingSound)> playTypingSound;
     // Uploads an image for the signed-in user; "" when nothing came back.
     std::function<QCoro::Task<QString>(QString filePath)> uploadImage;
-    // A line of other features shown above the page (may give none).
+    // The notice above the page that names the pages whose unsent text or
+    // title a pull replaced, until the writer has read it (may give none).
+    // While it is there, it tells of the open page too.
     std::function<QWidget*(QWidget* parent)> notice;
 };
 
@@ -119,7 +121,9 @@ class WritingScreen : public QWidget {
   private:
     QCoro::Task<void> _load();
     QCoro::Task<void> _createPage();
-    QCoro::Task<void> _reloadOpenPage();
+    // `toldInNotice`: the pull replaced the page's unsent text, which the
+    // notice above the page names.
+    QCoro::Task<void> _reloadOpenPage(bool toldInNotice);
     // When a sync took the page the editor shows out of the tree (deleted on
     // another machine): closes it as a deletion here does, says so, and
     // answers true.
@@ -130,7 +134,7 @@ class WritingScreen : public QWidget {
     // held when the reload began; none when the editor did not show the
     // page then) carried over into it.
     void _takeReloaded(const Page& stored, const std::optional<QString>& base,
-                       const QString& baseTitle);
+                       const QString& baseTitle, bool toldInNotice);
     // A new editor for the page; one made for a sync reload of the page the
     // editor shows keeps the caret and the keyboard where they were.
     void _buildEditor(const Page& page, bool reload = false);
@@ -166,6 +170,8 @@ class WritingScreen : public QWidget {
     QString _lastTitle;
     QString _customBackground;
     bool _firstLoadDone = false;
+    // The notice of replaced pages stands above the page.
+    bool _hasReplacedNotice = false;
     // The open page's stored texts that sync reloads put into the editor
     // (the last few): the writing state's loads of them that follow leave the
     // editor as it is, with the keys typed since.

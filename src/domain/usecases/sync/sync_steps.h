@@ -470,8 +470,6 @@ template <typename T> class AwaitingAcknowledgement {
         for (const QString& id : deleted)
             _deletions.remove(id);
     }
-    bool isEmpty() const { return _items.isEmpty() && _deletions.isEmpty(); }
-
   private:
     QHash<QString, QList<T>> _items;
     QSet<QString> _deletions;

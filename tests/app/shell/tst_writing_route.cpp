@@ -1719,7 +1719,10 @@ class TestWritingRoute : public QObject {
         QCoreApplication::sendPostedEvents();
 
         // Both come to rest on the account's text: this machine's last push,
-        // then the other machine's pull of it.
+        // then the other machine's pull of it. When the other machine's own
+        // push, whose reply was lost, comes back as the acknowledgement of
+        // it, the words typed there since go to the account after this
+        // machine's last push, and this machine pulls them in one more round.
         auto& pendingSave = here.shell.app.get<WritingBloc>().pendingSave();
         // A reply that never came (a cut) is given up after some ticks.
         int polls = 0;
@@ -1727,28 +1730,34 @@ class TestWritingRoute : public QObject {
             if (!isBusy(status) || ++polls % 20 == 0)
                 scheduler.tick();
         };
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                const SyncStatus status = sync.state().status;
-                if (status == SyncStatus::finished && pendingSave.holdsEverything() &&
-                    servedContent(_service, kArrival) == editorText())
-                    return true;
-                tickUnlessWaiting(*here.scheduler, status);
-                return false;
-            },
-            60000));
-        const QString served = servedContent(_service, kArrival);
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                const std::optional<SyncLog> log = other.currentLog();
-                const SyncStatus status = log ? log->status : SyncStatus::error;
-                if (status == SyncStatus::finished && other.page(kArrival)->content == served)
-                    return true;
-                tickUnlessWaiting(other.scheduler, status);
-                return false;
-            },
-            60000));
+        QString served;
+        for (int round = 0; round == 0 || servedContent(_service, kArrival) != served; ++round) {
+            QVERIFY2(round < 3, "the two machines do not come to rest on one text");
+            QVERIFY(QTest::qWaitFor(
+                [&] {
+                    const SyncStatus status = sync.state().status;
+                    if (status == SyncStatus::finished && pendingSave.holdsEverything() &&
+                        servedContent(_service, kArrival) == editorText())
+                        return true;
+                    tickUnlessWaiting(*here.scheduler, status);
+                    return false;
+                },
+                60000));
+            served = servedContent(_service, kArrival);
+            QVERIFY(QTest::qWaitFor(
+                [&] {
+                    const std::optional<SyncLog> log = other.currentLog();
+                    const SyncStatus status = log ? log->status : SyncStatus::error;
+                    if (status == SyncStatus::finished &&
+                        other.page(kArrival)->content == servedContent(_service, kArrival))
+                        return true;
+                    tickUnlessWaiting(other.scheduler, status);
+                    return false;
+                },
+                60000));
+        }
         QCOMPARE(editorText(), served);
+        QCOMPARE(other.page(kArrival)->content, served);
 
         const QString page = editorText();
         const QStringList versionsHere = here.versionTexts(kArrival);
@@ -1767,6 +1776,101 @@ class TestWritingRoute : public QObject {
         QCOMPARE(lost(typedHere, versionsHere), QString());
         QCOMPARE(lost(typedThere, versionsThere), QString());
         QTRY_COMPARE(here.shell.app.get<WritingBloc>().runningHandlers(), 0);
+        QTRY_COMPARE(here.shell.app.get<PageTreeBloc>().runningHandlers(), 0);
+    }
+
+    void aPushWhoseReplyIsLost_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("changedElsewhere");
+        QTest::newRow("reply dropped, then typed here") << "drop" << false;
+        QTest::newRow("connection cut for the reply, then typed here") << "cut" << false;
+        QTest::newRow("reply dropped, then changed on the other machine") << "drop" << true;
+        QTest::newRow("connection cut for the reply, then changed on the other machine")
+            << "cut" << true;
+    }
+
+    // This machine's push reaches the account, but its reply never comes: the
+    // service drops it, or closes the connection instead. The writer types on,
+    // and the busy log is freed after its ticks; the next pull brings the
+    // account's page. When that is this machine's own push, not a word goes,
+    // nothing is told, and both machines end with every word typed here. When
+    // the other machine changed the page after that push, its text wins, and
+    // this machine's is in History and told.
+    void aPushWhoseReplyIsLost()
+    {
+        QFETCH(QString, fault);
+        QFETCH(bool, changedElsewhere);
+        const QString typed = QStringLiteral(" alpha");
+        const QString typedLater = QStringLiteral(" bravo");
+        const QString otherTyped = QStringLiteral(" charlie");
+        Machine here;
+        QVERIFY(here.startWithPageOpen(kArrival));
+        const QString before = here.writing()->editor()->getContent();
+        auto& sync = here.shell.app.get<SyncCubit>();
+        QSignalSpy toasts(here.shell.dialogs(), &DialogHost::toastShown);
+        QTemporaryDir folder;
+        LiveSyncStack other(folder.filePath(QStringLiteral("other")), _service.appSettings());
+        QVERIFY(startOtherMachine(other));
+
+        const auto pushedReplies = [&] {
+            return _service.requests(QStringLiteral("sync"), QStringLiteral("pushed")).size();
+        };
+        const qsizetype repliesBefore = pushedReplies();
+        QVERIFY(_service.switchSyncReply(
+            fault, QJsonObject{{QStringLiteral("event"), QStringLiteral("pushed")}}));
+        QVERIFY(here.typeAtEnd(typed));
+        QVERIFY(here.syncUntil([&] {
+            return servedContent(_service, kArrival) == before + typed &&
+                   pushedReplies() > repliesBefore;
+        }));
+        const QJsonObject lost =
+            _service.requests(QStringLiteral("sync"), QStringLiteral("pushed")).last().toObject();
+        QCOMPARE(lost.value(QStringLiteral("injected")).toString(), fault);
+        if (changedElsewhere) {
+            QVERIFY(other.cycle());
+            QCOMPARE(other.page(kArrival)->content, before + typed);
+            QVERIFY(other.edit(kArrival, before + typed + otherTyped));
+            QVERIFY(other.cycle());
+            QCOMPARE(servedContent(_service, kArrival), before + typed + otherTyped);
+        }
+        QVERIFY(here.typeAtEnd(typedLater));
+
+        // The busy ticks free the log, and the next tick pulls.
+        const auto pulls = [&] {
+            return _service.requests(QStringLiteral("sync"), QStringLiteral("pull")).size();
+        };
+        const qsizetype pulled = pulls();
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                if (pulls() > pulled)
+                    return true;
+                here.scheduler->tick();
+                return false;
+            },
+            20000));
+        const QString winner = before + typed + (changedElsewhere ? otherTyped : typedLater);
+        QVERIFY(here.syncUntil([&] {
+            return sync.state().status == SyncStatus::finished &&
+                   servedContent(_service, kArrival) == winner;
+        }));
+        QCOMPARE(here.writing()->editor()->getContent(), winner);
+        QCOMPARE(here.stored(kArrival).content, winner);
+        QVERIFY(other.cycle());
+        QCOMPARE(other.page(kArrival)->content, winner);
+
+        QTRY_COMPARE(here.shell.app.get<WritingBloc>().runningHandlers(), 0);
+        auto& repository = here.shell.app.get<PageReposity>();
+        const QList<ReplacedPage> untold =
+            *testsupport::waitFor(repository.getUntoldReplacements(_service.demoUserId())).data;
+        if (changedElsewhere) {
+            QVERIFY(here.versionTexts(kArrival).contains(before + typed + typedLater));
+            QTRY_COMPARE(shown(toasts, UxLocalizations().shownTextReplacedElsewhere()), 1);
+        } else {
+            QCOMPARE(shown(toasts, UxLocalizations().shownTextReplacedElsewhere()), 0);
+            QVERIFY(!here.replacedNotice());
+            QVERIFY(untold.isEmpty());
+        }
         QTRY_COMPARE(here.shell.app.get<PageTreeBloc>().runningHandlers(), 0);
     }
 

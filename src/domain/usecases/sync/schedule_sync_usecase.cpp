@@ -140,6 +140,8 @@ QCoro::Task<DataResponse<SyncTask>> ScheduleSyncUseCase::call(SyncParams params)
 
     auto run = std::make_shared<Run>();
     run->params = params;
+    if (_awaiting.userId != params.userId)
+        _awaiting = syncsteps::AwaitingPushes{.userId = params.userId};
     const std::weak_ptr<Run> weak = run;
     SyncReposity::PulledHandler onPulled = [this, weak](SyncReply<SyncPulledPayload> reply) {
         fireAndForget(_onPulled(weak.lock(), std::move(reply)), QStringLiteral("sync error"));
@@ -308,9 +310,11 @@ QCoro::Task<void> ScheduleSyncUseCase::_onPulled(std::shared_ptr<Run> run,
         syncsteps::Slices slices = _slicesFor(run);
         const auto applied = qScopeGuard([&run] { run->applying = false; });
         run->applying = true;
-        co_await syncsteps::applyChanges(payload.changes.notebooks, _notebooks, slices);
-        co_await syncsteps::applyChanges(payload.changes.stories, _stories, slices);
-        co_await syncsteps::applyChanges(payload.changes.pages, _pages, slices);
+        co_await syncsteps::applyChanges(payload.changes.notebooks, _notebooks, slices,
+                                         _awaiting.notebooks);
+        co_await syncsteps::applyChanges(payload.changes.stories, _stories, slices,
+                                         _awaiting.stories);
+        co_await syncsteps::applyChanges(payload.changes.pages, _pages, slices, _awaiting.pages);
         slices.finish();
         run->applying = false;
         SyncLog pulled = read;
@@ -358,6 +362,9 @@ QCoro::Task<void> ScheduleSyncUseCase::_push(std::shared_ptr<Run> run)
         run->pushedNotebooks = notebooks;
         run->pushedStories = stories;
         run->pushedPages = pages;
+        _awaiting.notebooks.pushed(notebooks);
+        _awaiting.stories.pushed(stories);
+        _awaiting.pages.pushed(pages);
         ++run->pushesSent;
         _syncs.push(read.timestamp.value_or(read.lastPulledAt), notebooks, pages, stories, userId);
         _report.publish(SyncStatus::pushing);
@@ -397,24 +404,29 @@ QCoro::Task<void> ScheduleSyncUseCase::_onPushed(std::shared_ptr<Run> run,
         syncsteps::Slices slices = _slicesFor(run);
         const auto applied = qScopeGuard([&run] { run->applying = false; });
         run->applying = true;
+        QList<Notebook> echoedNotebooks;
+        QList<Story> echoedStories;
+        QList<Page> echoedPages;
         if (payload.changesApplied) {
             if (payload.timestamp)
                 timestamp = *payload.timestamp;
             if (!payload.schemaVersion.isEmpty())
                 schemaVersion = payload.schemaVersion;
             if (payload.changes) {
-                co_await syncsteps::markAcknowledged(payload.changes->notebooks,
-                                                     run->pushedNotebooks, _notebooks);
-                co_await syncsteps::markAcknowledged(payload.changes->stories, run->pushedStories,
-                                                     _stories);
-                co_await syncsteps::markAcknowledged(payload.changes->pages, run->pushedPages,
-                                                     _pages);
+                echoedNotebooks = co_await syncsteps::markAcknowledged(
+                    payload.changes->notebooks, run->pushedNotebooks, _notebooks);
+                echoedStories = co_await syncsteps::markAcknowledged(payload.changes->stories,
+                                                                     run->pushedStories, _stories);
+                echoedPages = co_await syncsteps::markAcknowledged(payload.changes->pages,
+                                                                   run->pushedPages, _pages);
             }
             if (payload.deltaChanges) {
                 co_await syncsteps::applyChanges(payload.deltaChanges->notebooks, _notebooks,
-                                                 slices);
-                co_await syncsteps::applyChanges(payload.deltaChanges->stories, _stories, slices);
-                co_await syncsteps::applyChanges(payload.deltaChanges->pages, _pages, slices);
+                                                 slices, _awaiting.notebooks);
+                co_await syncsteps::applyChanges(payload.deltaChanges->stories, _stories, slices,
+                                                 _awaiting.stories);
+                co_await syncsteps::applyChanges(payload.deltaChanges->pages, _pages, slices,
+                                                 _awaiting.pages);
             }
         }
         slices.finish();
@@ -428,6 +440,13 @@ QCoro::Task<void> ScheduleSyncUseCase::_onPushed(std::shared_ptr<Run> run,
         finished.status = SyncStatus::finished;
         finished.timestamp = timestamp;
         co_await _syncs.update(finished);
+        // Only now: a reply given up before its log finished leaves the next
+        // pull to start where this one did, and bring the echo again.
+        if (payload.changesApplied && payload.changes) {
+            _awaiting.notebooks.acknowledged(echoedNotebooks, payload.changes->notebooks.deleted);
+            _awaiting.stories.acknowledged(echoedStories, payload.changes->stories.deleted);
+            _awaiting.pages.acknowledged(echoedPages, payload.changes->pages.deleted);
+        }
         if (const SyncAppliedPages all = slices.all(); !all.isEmpty())
             _appliedItems.add(all);
         co_await _wait(kStepWaitMs);

@@ -360,29 +360,163 @@ inline void noteDeleted(const Notebook& stored, AppliedPages& pages)
     pages.changedNotebook(stored.id);
 }
 
+// Whether the account's echo of an item holds what the push carried.
+inline bool sameAsPushed(const Page& echo, const Page& pushed)
+{
+    return echo.title.trimmed() == pushed.title && echo.content == pushed.content &&
+           echo.status == pushed.status;
+}
+template <typename T> bool sameAsPushed(const T& echo, const T& pushed)
+{
+    return echo.title.trimmed() == pushed.title && echo.status == pushed.status;
+}
+
+// Whether an incoming item holds nothing but what this machine pushed: the
+// incoming step would write nothing over the stored item that the push did
+// not carry.
+inline bool echoesPush(const Page& incoming, const Page& pushed)
+{
+    return sameAsPushed(incoming, pushed);
+}
+inline bool echoesPush(const Story& incoming, const Story& pushed)
+{
+    return sameAsPushed(incoming, pushed) &&
+           (!incoming.emojiIcon || incoming.emojiIcon == pushed.emojiIcon);
+}
+inline bool echoesPush(const Notebook& incoming, const Notebook& pushed)
+{
+    return sameAsPushed(incoming, pushed) &&
+           (!incoming.emojiIcon || incoming.emojiIcon == pushed.emojiIcon) &&
+           (!incoming.style || incoming.style == pushed.style);
+}
+
+// What this machine pushed of one collection and no reply has acknowledged
+// yet. A push whose reply never came (the log freed after its busy ticks, the
+// connection cut, the schedule started again) may still have reached the
+// account: a later pull, or another push's reply, then brings this machine's
+// own items back. They are the acknowledgement of that push, not another
+// machine's change, and must not take the place of what was written here
+// since. An item keeps the states of its last few pushes: a push after a
+// lost reply may itself never have reached the account, which then still
+// holds the one before, and a freed log pulls again from where it stood, so
+// the same state may come back more than once.
+template <typename T> class AwaitingAcknowledgement {
+  public:
+    static constexpr qsizetype kPushesKept = 4;
+
+    // Remembers what a push carried. An item pushed again, or deleted, is
+    // no longer deleted, or live, as far as this machine's pushes go.
+    void pushed(const SyncChange<T>& change)
+    {
+        for (const T& item : change.created + change.updated) {
+            _deletions.remove(item.id);
+            QList<T>& states = _items[item.id];
+            if (!states.isEmpty() && states.last() == item)
+                continue;
+            states.append(item);
+            if (states.size() > kPushesKept)
+                states.removeFirst();
+        }
+        for (const QString& id : change.deletedIds) {
+            _items.remove(id);
+            _deletions.insert(id);
+        }
+    }
+    // Another machine's change of the item reached the account after every
+    // push of it from here: the account holds none of them any more, and a
+    // later copy of one is that machine's again.
+    void forget(const QString& id)
+    {
+        _items.remove(id);
+        _deletions.remove(id);
+    }
+    // The pushed state that an incoming item is the account's copy of; none
+    // when it holds anything else (another machine changed it since). The
+    // account holds that state now, so the states pushed before it are
+    // forgotten: one of them coming again is another machine's push (a
+    // machine sends back the text a pull gave it).
+    std::optional<T> takeEcho(const T& incoming)
+    {
+        const auto found = _items.find(incoming.id);
+        if (found == _items.end())
+            return std::nullopt;
+        for (qsizetype i = found->size() - 1; i >= 0; --i) {
+            if (echoesPush(incoming, found->at(i))) {
+                found->remove(0, i);
+                return found->first();
+            }
+        }
+        return std::nullopt;
+    }
+    bool holdsDeletion(const QString& id) const { return _deletions.contains(id); }
+    // A push's reply was taken and its log finished: the account holds what
+    // it echoes, stamped no later than the reply, so no later pull brings
+    // those states, nor any pushed before them, back.
+    void acknowledged(const QList<T>& echoed, const QStringList& deleted)
+    {
+        for (const T& echo : echoed) {
+            const auto found = _items.find(echo.id);
+            if (found == _items.end())
+                continue;
+            for (qsizetype i = found->size() - 1; i >= 0; --i) {
+                if (echoesPush(echo, found->at(i))) {
+                    found->remove(0, i + 1);
+                    break;
+                }
+            }
+            if (found->isEmpty())
+                _items.erase(found);
+        }
+        for (const QString& id : deleted)
+            _deletions.remove(id);
+    }
+  private:
+    QHash<QString, QList<T>> _items;
+    QSet<QString> _deletions;
+};
+
+// The three collections' memories, for one account.
+struct AwaitingPushes {
+    QString userId;
+    AwaitingAcknowledgement<Notebook> notebooks;
+    AwaitingAcknowledgement<Story> stories;
+    AwaitingAcknowledgement<Page> pages;
+};
+
 // The account's changes of one collection, as the scheduled sync applies
 // them: new items stored synced, changes of stored items written over them
 // (the account's version wins; the items keep their sync status), and
 // deletions made as the machine that made them did, never to be pushed back.
+// An item or a deletion that is this machine's own push still awaiting its
+// acknowledgement is taken as that acknowledgement: it is marked synced when
+// unchanged since, and otherwise left as it is, to go with the next push.
 // Each slice decides on its items from the store as it stands in that turn
 // and writes them in the same turn.
 template <typename T>
 QCoro::Task<void> applyChanges(SyncChangeSet changes, WritingReposity<T>& repository,
-                               Slices& slices)
+                               Slices& slices, AwaitingAcknowledgement<T>& awaiting)
 {
     for (qsizetype i = 0; i < changes.created.size();) {
         QList<T> toCreate;
+        QList<T> ownPushes;
         do {
             std::optional<T> item = readItem(repository, changes.created.at(i++));
             if (!item)
                 continue;
             item->syncStatus = SyncItemStatus::synced;
             const DataResponse<T> stored = co_await repository.get(item->id);
-            if (stored.data)
+            if (stored.data) {
+                if (std::optional<T> own = awaiting.takeEcho(*item))
+                    ownPushes.append(std::move(*own));
+                else
+                    awaiting.forget(item->id);
                 continue;
+            }
             noteNew(*item, slices.pages());
             toCreate.append(std::move(*item));
         } while (i < changes.created.size() && slices.takeAnother());
+        if (!ownPushes.isEmpty())
+            co_await repository.markSyncedIfUnchanged(ownPushes);
         if (!toCreate.isEmpty())
             co_await repository.createMany(toCreate);
         co_await slices.next();
@@ -390,6 +524,7 @@ QCoro::Task<void> applyChanges(SyncChangeSet changes, WritingReposity<T>& reposi
     for (qsizetype i = 0; i < changes.updated.size();) {
         QList<T> toUpdate;
         QList<T> missing;
+        QList<T> ownPushes;
         do {
             std::optional<T> item = readItem(repository, changes.updated.at(i++));
             if (!item)
@@ -407,10 +542,17 @@ QCoro::Task<void> applyChanges(SyncChangeSet changes, WritingReposity<T>& reposi
                 missing.append(std::move(*item));
                 continue;
             }
+            if (std::optional<T> own = awaiting.takeEcho(*item)) {
+                ownPushes.append(std::move(*own));
+                continue;
+            }
+            awaiting.forget(item->id);
             item->syncStatus = stored.data->syncStatus;
             noteIncoming(*stored.data, *item, slices.pages());
             toUpdate.append(std::move(*item));
         } while (i < changes.updated.size() && slices.takeAnother());
+        if (!ownPushes.isEmpty())
+            co_await repository.markSyncedIfUnchanged(ownPushes);
         if (!missing.isEmpty())
             co_await repository.createMany(missing);
         if (!toUpdate.isEmpty())
@@ -419,43 +561,45 @@ QCoro::Task<void> applyChanges(SyncChangeSet changes, WritingReposity<T>& reposi
     }
     for (qsizetype i = 0; i < changes.deleted.size();) {
         QStringList toDelete;
+        QStringList ownDeletions;
         do {
             const QString& id = changes.deleted.at(i++);
+            // A restore here since the push stays, and goes with the next one.
+            if (awaiting.holdsDeletion(id)) {
+                ownDeletions.append(id);
+                continue;
+            }
+            awaiting.forget(id);
             const DataResponse<T> stored = co_await repository.get(id);
             if (stored.data)
                 noteDeleted(*stored.data, slices.pages());
             toDelete.append(id);
         } while (i < changes.deleted.size() && slices.takeAnother());
-        const DataResponse<QStringList> kept = co_await repository.deleteManyFromAccount(toDelete);
-        if (kept.data)
-            slices.pages().keptDeletedPages(*kept.data);
+        if (!ownDeletions.isEmpty())
+            co_await repository.acknowledgeDeletions(ownDeletions);
+        if (!toDelete.isEmpty()) {
+            const DataResponse<QStringList> kept =
+                co_await repository.deleteManyFromAccount(toDelete);
+            if (kept.data)
+                slices.pages().keptDeletedPages(*kept.data);
+        }
         co_await slices.next();
     }
-}
-
-// Whether the account's echo of an item holds what the push carried.
-inline bool sameAsPushed(const Page& echo, const Page& pushed)
-{
-    return echo.title.trimmed() == pushed.title && echo.content == pushed.content &&
-           echo.status == pushed.status;
-}
-template <typename T> bool sameAsPushed(const T& echo, const T& pushed)
-{
-    return echo.title.trimmed() == pushed.title && echo.status == pushed.status;
 }
 
 // The account's acknowledgement of one collection: an item is marked synced
 // only when the push carried it, the echo holds what was pushed, and the
 // stored item has not changed since (the repository compares inside one
 // write transaction). Anything else stays changed and goes with the next
-// push.
+// push. Answers the echoed items as read.
 template <typename T>
-QCoro::Task<void> markAcknowledged(SyncChangeSet echo, SyncChange<T> pushed,
-                                   WritingReposity<T>& repository)
+QCoro::Task<QList<T>> markAcknowledged(SyncChangeSet echo, SyncChange<T> pushed,
+                                       WritingReposity<T>& repository)
 {
     QHash<QString, T> echoed;
     const QList<SyncItem> objects = echo.created + echo.updated;
-    for (const T& item : readItems(repository, objects))
+    const QList<T> read = readItems(repository, objects);
+    for (const T& item : read)
         echoed.insert(item.id, item);
     QList<T> acknowledged;
     for (const T& item : pushed.created + pushed.updated) {
@@ -475,6 +619,7 @@ QCoro::Task<void> markAcknowledged(SyncChangeSet echo, SyncChange<T> pushed,
             deletedThere.append(id);
     if (!deletedThere.isEmpty())
         co_await repository.acknowledgeDeletions(deletedThere);
+    co_return read;
 }
 
 // The local changes of one collection for a push; a list whose query fails

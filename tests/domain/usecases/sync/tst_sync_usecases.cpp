@@ -229,6 +229,237 @@ class TestSyncUseCases : public QObject {
         QCOMPARE(s.f.page("p")->content, QStringLiteral("v2"));
     }
 
+    void aPushWhoseReplyIsLostComesBack_data()
+    {
+        QTest::addColumn<bool>("startedAgain");
+        QTest::addColumn<bool>("editedSince");
+        QTest::addColumn<bool>("changedElsewhere");
+        QTest::newRow("log freed, edited since") << false << true << false;
+        QTest::newRow("log freed, unchanged since") << false << false << false;
+        QTest::newRow("started again, edited since") << true << true << false;
+        QTest::newRow("started again, unchanged since") << true << false << false;
+        QTest::newRow("log freed, edited since, changed elsewhere after the push")
+            << false << true << true;
+        QTest::newRow("started again, edited since, changed elsewhere after the push")
+            << true << true << true;
+    }
+
+    // A push reaches the account but its reply never comes: the log is freed
+    // after its busy ticks, or the schedule starts again. The next pull
+    // brings this machine's own push back. That is its acknowledgement, not
+    // another machine's change: what was written here since stays, stays
+    // changed and goes with the next push, with no version kept and nothing
+    // told; what is unchanged since is synced. A change made elsewhere after
+    // the push still wins over the unsent text, which is kept and told.
+    void aPushWhoseReplyIsLostComesBack()
+    {
+        QFETCH(bool, startedAgain);
+        QFETCH(bool, editedSince);
+        QFETCH(bool, changedElsewhere);
+        SyncFixture s;
+        s.channel.seedCurrent(ann, 100);
+        s.f.seed(StorySeed{.id = "s", .title = "Story"});
+        s.f.seed(PageSeed{.id = "p", .story = "s", .title = "Page", .content = "v0"});
+        s.f.seed(PageSeed{.id = "new",
+                          .story = "s",
+                          .title = "New",
+                          .content = "n1",
+                          .sync = SyncItemStatus::created});
+        edit(s, "p", "v0 v1");
+        Story renamed = s.f.story("s")->toEntity();
+        renamed.title = QStringLiteral("Story renamed");
+        renamed.syncStatus = SyncItemStatus::updated;
+        QVERIFY(testsupport::waitFor(s.f.stories.update(renamed)).success);
+        s.start(ann);
+        s.channel.pulled(pulledReply(200));
+        const testsupport::SentPush lost = s.channel.pushes.at(0);
+        QCOMPARE(idsOf(lost.pages.updated), QStringList{"p"});
+        QCOMPARE(idsOf(lost.pages.created), QStringList{"new"});
+        QCOMPARE(lost.stories.updated.size(), 1);
+
+        if (editedSince) {
+            edit(s, "p", "v0 v1 v2");
+            edit(s, "new", "n1 n2");
+            renamed.title = QStringLiteral("Story renamed again");
+            QVERIFY(testsupport::waitFor(s.f.stories.update(renamed)).success);
+        }
+        const qsizetype versions = versionTexts(s, "p").size();
+        if (startedAgain) {
+            s.start(ann);
+        } else {
+            s.scheduler.tick(ScheduleSyncUseCase::kBusyTickLimit);
+            QCOMPARE(s.channel.current(ann)->status, SyncStatus::readyToPull);
+            s.scheduler.tick();
+        }
+        QCOMPARE(s.channel.pulls.size(), 2);
+        QCOMPARE(s.channel.current(ann)->status, SyncStatus::pulling);
+
+        // What the account holds: the lost push, as the service echoes it,
+        // or another machine's change of the page made after it.
+        SyncChangeMap changes = echoOf(lost);
+        if (changedElsewhere)
+            changes.pages.updated = {jsonOf(serverPage("p", "v0 v1 elsewhere"))};
+        s.applied.clear();
+        s.channel.pulled(pulledReply(250, changes));
+
+        const QString pageText = changedElsewhere ? QStringLiteral("v0 v1 elsewhere")
+                                 : editedSince    ? QStringLiteral("v0 v1 v2")
+                                                  : QStringLiteral("v0 v1");
+        QCOMPARE(s.f.page("p")->content, pageText);
+        QCOMPARE(s.f.page("new")->content,
+                 editedSince ? QStringLiteral("n1 n2") : QStringLiteral("n1"));
+        QCOMPARE(s.f.story("s")->title, editedSince ? QStringLiteral("Story renamed again")
+                                                    : QStringLiteral("Story renamed"));
+        const SyncItemStatus changed = SyncItemStatus::updated;
+        QCOMPARE(s.f.page("p")->syncStatus, editedSince ? changed : SyncItemStatus::synced);
+        QCOMPARE(s.f.page("new")->syncStatus,
+                 editedSince ? SyncItemStatus::created : SyncItemStatus::synced);
+        QCOMPARE(s.f.story("s")->syncStatus, editedSince ? changed : SyncItemStatus::synced);
+        const QList<ReplacedPage> untold =
+            *testsupport::waitFor(s.f.pages.getUntoldReplacements(ann)).data;
+        if (changedElsewhere) {
+            QCOMPARE(s.applied.size(), 1);
+            QCOMPARE(s.applied[0].keptAsVersion, QStringList{"p"});
+            QVERIFY(versionTexts(s, "p").contains(QStringLiteral("v0 v1 v2")));
+            QCOMPARE(untold.size(), 1);
+        } else {
+            QCOMPARE(s.applied.size(), 0);
+            QCOMPARE(versionTexts(s, "p").size(), versions);
+            QCOMPARE(untold.size(), 0);
+        }
+
+        // The next push carries what the account does not hold yet, and its
+        // reply acknowledges it.
+        const testsupport::SentPush next = s.channel.pushes.at(1);
+        if (editedSince) {
+            QCOMPARE(idsOf(next.pages.updated), QStringList{"p"});
+            QCOMPARE(next.pages.updated[0].content, pageText);
+            QCOMPARE(idsOf(next.pages.created), QStringList{"new"});
+            QCOMPARE(next.pages.created[0].content, QStringLiteral("n1 n2"));
+            QCOMPARE(next.stories.updated.size(), 1);
+            QCOMPARE(next.stories.updated[0].title, QStringLiteral("Story renamed again"));
+        } else {
+            QVERIFY(next.pages.updated.isEmpty() && next.pages.created.isEmpty());
+            QVERIFY(next.stories.updated.isEmpty());
+        }
+        s.channel.pushed(pushedReply(300, echoOf(next)));
+        QCOMPARE(s.f.page("p")->syncStatus, SyncItemStatus::synced);
+        QCOMPARE(s.f.page("new")->syncStatus, SyncItemStatus::synced);
+        QCOMPARE(s.f.page("p")->content, pageText);
+    }
+
+    // Two pushes in a row whose replies never come, the second of which never
+    // reached the account: each pull brings back the text of the first, and
+    // neither takes what was typed after it. Only a reply taken ends that:
+    // the text of a push whose reply came back is another machine's when it
+    // comes again after a change elsewhere.
+    void lostRepliesOneAfterAnother()
+    {
+        SyncFixture s;
+        s.channel.seedCurrent(ann, 100);
+        s.f.seed(StorySeed{.id = "s"});
+        s.f.seed(PageSeed{.id = "p", .story = "s", .title = "Page", .content = "v0"});
+        edit(s, "p", "v1");
+        s.start(ann);
+        s.channel.pulled(pulledReply(200));
+        const SyncChangeMap first = echoOf(s.channel.pushes.at(0));
+        const qsizetype versions = versionTexts(s, "p").size();
+        const auto freeTheLog = [&s] { s.scheduler.tick(ScheduleSyncUseCase::kBusyTickLimit + 1); };
+        for (const char* typed : {"v2", "v3"}) {
+            edit(s, "p", QString::fromLatin1(typed));
+            freeTheLog();
+            s.channel.pulled(pulledReply(250, first));
+            QCOMPARE(s.f.page("p")->content, QString::fromLatin1(typed));
+            QCOMPARE(s.f.page("p")->syncStatus, SyncItemStatus::updated);
+            QCOMPARE(s.channel.pushes.last().pages.updated.at(0).content,
+                     QString::fromLatin1(typed));
+        }
+        QCOMPARE(s.channel.pushes.size(), 3);
+        QCOMPARE(versionTexts(s, "p").size(), versions);
+
+        s.channel.pushed(pushedReply(300, echoOf(s.channel.pushes.last())));
+        QCOMPARE(s.f.page("p")->syncStatus, SyncItemStatus::synced);
+        s.scheduler.tick(2);
+        SyncChangeMap elsewhere;
+        elsewhere.pages.updated = {jsonOf(serverPage("p", "elsewhere"))};
+        s.channel.pulled(pulledReply(400, elsewhere));
+        QCOMPARE(s.f.page("p")->content, QStringLiteral("elsewhere"));
+        s.channel.pushed(pushedReply(450, echoOf(s.channel.pushes.last())));
+        s.scheduler.tick(2);
+        s.channel.pulled(pulledReply(500, first));
+        QCOMPARE(s.f.page("p")->content, QStringLiteral("v1"));
+    }
+
+    // The pushes of v1 and then of v2 lose their replies; a pull brings v2
+    // back, its acknowledgement. When v1 comes after that, another machine
+    // sent back the text a pull gave it: the account holds v1, and so does
+    // this machine, with v2 kept as a version.
+    void anOlderPushSentBackIsAnotherMachines()
+    {
+        SyncFixture s;
+        s.channel.seedCurrent(ann, 100);
+        s.f.seed(StorySeed{.id = "s"});
+        s.f.seed(PageSeed{.id = "p", .story = "s", .title = "Page", .content = "v0"});
+        edit(s, "p", "v1");
+        s.start(ann);
+        s.channel.pulled(pulledReply(200));
+        const SyncChangeMap first = echoOf(s.channel.pushes.at(0));
+        edit(s, "p", "v2");
+        s.scheduler.tick(ScheduleSyncUseCase::kBusyTickLimit + 1);
+        s.channel.pulled(pulledReply(250, first));
+        const SyncChangeMap second = echoOf(s.channel.pushes.at(1));
+        QCOMPARE(second.pages.updated.size(), 1);
+        s.scheduler.tick(ScheduleSyncUseCase::kBusyTickLimit + 1);
+        s.channel.pulled(pulledReply(260, second));
+        QCOMPARE(s.f.page("p")->syncStatus, SyncItemStatus::synced);
+        s.channel.pushed(pushedReply(300, echoOf(s.channel.pushes.at(2))));
+
+        s.scheduler.tick(2);
+        s.channel.pulled(pulledReply(400, first));
+        QCOMPARE(s.f.page("p")->content, QStringLiteral("v1"));
+        QVERIFY(versionTexts(s, "p").contains(QStringLiteral("v2")));
+    }
+
+    void aDeletionWhoseReplyIsLostComesBack_data()
+    {
+        QTest::addColumn<bool>("restoredSince");
+        QTest::newRow("still in the recycle bin") << false;
+        QTest::newRow("restored since") << true;
+    }
+
+    // A deletion pushed whose reply never came, then brought back by the
+    // next pull: it is acknowledged, never pushed again, and a restore made
+    // here since stays and goes with the next push.
+    void aDeletionWhoseReplyIsLostComesBack()
+    {
+        QFETCH(bool, restoredSince);
+        SyncFixture s;
+        s.channel.seedCurrent(ann, 100);
+        s.f.seed(StorySeed{.id = "s"});
+        s.f.seed(PageSeed{.id = "p", .story = "s", .content = "words"});
+        QVERIFY(testsupport::waitFor(s.f.pages.delete_("p", true)).success);
+        s.start(ann);
+        s.channel.pulled(pulledReply(200));
+        QCOMPARE(s.channel.pushes.at(0).pages.deletedIds, QStringList{"p"});
+        if (restoredSince)
+            QVERIFY(testsupport::waitFor(s.f.pages.restore("p")).success);
+
+        s.scheduler.tick(ScheduleSyncUseCase::kBusyTickLimit + 1);
+        QCOMPARE(s.channel.pulls.size(), 2);
+        SyncChangeMap changes;
+        changes.pages.deleted = {QStringLiteral("p")};
+        s.channel.pulled(pulledReply(250, changes));
+
+        QCOMPARE(s.f.page("p")->status, restoredSince ? 0 : -1);
+        QCOMPARE(s.f.page("p")->content, QStringLiteral("words"));
+        QCOMPARE(s.f.page("p")->syncStatus,
+                 restoredSince ? SyncItemStatus::updated : SyncItemStatus::synced);
+        QVERIFY(s.appliedItems.isEmpty() || s.appliedItems.last().keptInRecycleBin.isEmpty());
+        const testsupport::SentPush next = s.channel.pushes.at(1);
+        QVERIFY(next.pages.deletedIds.isEmpty());
+        QCOMPARE(idsOf(next.pages.updated), restoredSince ? QStringList{"p"} : QStringList());
+    }
+
     // The server's version wins over unsent local text, which is kept as a
     // version first; the screen hears which pages changed and which lost
     // unsent text to the versions.

@@ -19,6 +19,7 @@
 #include "app/widgets/buttons/hover_icon_button.h"
 #include "app/widgets/buttons/loading_elevated_button.h"
 #include "app/widgets/dialog/styled_loading.h"
+#include "app/widgets/dialog/styled_toast.h"
 #include "app/widgets/dialog/styled_tooltip.h"
 #include "core/utils/helper.h"
 #include "data/datasources/local/local_database.h"
@@ -294,10 +295,13 @@ class TestSyncViews : public QObject {
         QTRY_COMPARE(texts(toasts), QStringList{u"Sync failed, please try again~"_qs});
         QVERIFY(!screen.startButton()->isLoading());
         QVERIFY(!screen.isBusy());
-        // A repeated error publishes nothing and shows no second toast.
+        // A repeated error publishes nothing and shows no second toast:
+        // toasts show in the order they were asked for, so one asked for
+        // after it shows next.
         harness->firstSyncStatus(SyncStatus::error);
-        QTest::qWait(50);
-        QCOMPARE(toasts.size(), 1);
+        const QString after = QStringLiteral("(asked for after the repeated error)");
+        StyledToast::info(after);
+        QTRY_COMPARE(texts(toasts), (QStringList{u"Sync failed, please try again~"_qs, after}));
 
         QTRY_VERIFY(!screen.startButton()->isShrunk());
         click(screen.startButton());
@@ -307,7 +311,8 @@ class TestSyncViews : public QObject {
         // The retry fails at once, the status still error: the screen is
         // free again all the same.
         harness->firstSyncStatus(SyncStatus::error);
-        QTRY_COMPARE(toasts.size(), 2);
+        QTRY_COMPARE(toasts.size(), 3);
+        QCOMPARE(toasts.last().at(0).toString(), u"Sync failed, please try again~"_qs);
         QVERIFY(!screen.startButton()->isLoading());
         QVERIFY(!screen.isBusy());
     }

@@ -87,6 +87,7 @@ QCoro::Task<DataResponse<NoData>> FirstSyncUseCase::call(SyncParams params)
 {
     if (params.userId.isEmpty())
         co_return DataResponse<NoData>{.success = false, .failure = callFailure("用户校验失败")};
+    const syncsteps::Lifetime::Watch owner = _lifetime.watch();
 
     // A new attempt: whatever the previous one still waits for is dropped.
     _pullTimeout.stop();
@@ -127,8 +128,9 @@ QCoro::Task<DataResponse<NoData>> FirstSyncUseCase::call(SyncParams params)
     };
     const DataResponse<std::shared_ptr<SyncSocket>> connected =
         co_await _syncs.connect(onPulled, params.userId);
-    if (!_isCurrent(attempt)) {
-        // A newer attempt started while this one connected.
+    if (owner.gone() || !_isCurrent(attempt)) {
+        // The engine went, or a newer attempt started while this one
+        // connected.
         if (connected.data && *connected.data)
             (*connected.data)->dispose();
         co_return DataResponse<NoData>{.success = false, .failure = callFailure("connect fail")};
@@ -201,12 +203,13 @@ QCoro::Task<void> FirstSyncUseCase::_onPulled(std::shared_ptr<Attempt> attempt,
     }
     attempt->pulledTaken = true;
     _pullTimeout.stop();
+    const syncsteps::Lifetime::Watch owner = _lifetime.watch();
     const SyncLog read = attempt->log;
     std::exception_ptr failed;
     try {
         const SyncPulledPayload payload = reply.get();
         co_await syncsteps::beforeStep(_beforeSyncStep);
-        if (!_isCurrent(attempt)) {
+        if (owner.gone() || !_isCurrent(attempt)) {
             Logger::info(QStringLiteral("sync: a \"pulled\" of an earlier first sync was dropped"));
             co_return;
         }
@@ -214,7 +217,7 @@ QCoro::Task<void> FirstSyncUseCase::_onPulled(std::shared_ptr<Attempt> attempt,
         syncsteps::Slices slices(
             {.wait = _wait,
              .beforeSlice = _beforeSyncStep,
-             .isCurrent = [this, weak] { return _isCurrent(weak.lock()); },
+             .isCurrent = [this, weak, owner] { return !owner.gone() && _isCurrent(weak.lock()); },
              .announce = [this](const SyncAppliedPages& pages) { _appliedPages.add(pages); }},
             _sliceMs);
         co_await applyDownload(payload.changes.notebooks, _notebooks, slices);
@@ -240,11 +243,17 @@ QCoro::Task<void> FirstSyncUseCase::_onPulled(std::shared_ptr<Attempt> attempt,
         next.timestamp = 0;
         co_await _syncs.create(next);
 
+        // The credential store answers the profile on a later turn; the
+        // logs stored above tell the next start that the first sync is done.
         const DataResponse<Profile> profile = co_await _profiles.getProfile();
+        if (owner.gone())
+            co_return;
         if (profile.success && profile.data) {
             Profile synced = *profile.data;
             synced.hasFirstSynced = true;
             co_await _profiles.saveProfile(synced);
+            if (owner.gone())
+                co_return;
         }
         if (_isCurrent(attempt)) {
             _attempt.reset();
@@ -262,6 +271,6 @@ QCoro::Task<void> FirstSyncUseCase::_onPulled(std::shared_ptr<Attempt> attempt,
     } catch (...) {
         failed = std::current_exception();
     }
-    if (failed)
+    if (failed && !owner.gone())
         co_await _report.storeFailed(read, QStringLiteral("onPulled error"), failed);
 }

@@ -87,4 +87,6 @@ class FirstSyncUseCase : public UseCase<NoData, SyncParams> {
     std::shared_ptr<SyncSocket> _socket;
     std::shared_ptr<Attempt> _attempt;
     QTimer _pullTimeout;
+    // Watched by the steps that may resume after the engine has gone.
+    syncsteps::Lifetime _lifetime;
 };

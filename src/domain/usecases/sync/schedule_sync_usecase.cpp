@@ -93,10 +93,11 @@ ScheduleSyncUseCase::~ScheduleSyncUseCase()
 syncsteps::Slices ScheduleSyncUseCase::_slicesFor(const std::shared_ptr<Run>& run)
 {
     const std::weak_ptr<Run> weak = run;
+    const syncsteps::Lifetime::Watch owner = _lifetime.watch();
     return syncsteps::Slices(
         {.wait = _wait,
          .beforeSlice = _beforeSyncStep,
-         .isCurrent = [this, weak] { return _isCurrent(weak.lock()); },
+         .isCurrent = [this, weak, owner] { return !owner.gone() && _isCurrent(weak.lock()); },
          .announce = [this](const SyncAppliedPages& pages) { _appliedPages.add(pages); }},
         _sliceMs);
 }
@@ -117,16 +118,19 @@ QCoro::Task<DataResponse<SyncTask>> ScheduleSyncUseCase::call(SyncParams params)
 {
     if (params.userId.isEmpty())
         co_return DataResponse<SyncTask>{.success = false, .failure = callFailure("用户校验失败")};
+    const syncsteps::Lifetime::Watch owner = _lifetime.watch();
 
     const DataResponse<SyncLog> last = co_await _syncs.getLastByUser(params.userId);
     if (!last.data) {
+        // The credential store answers the profile on a later turn.
         const DataResponse<Profile> profile = co_await _profiles.getProfile();
-        if (profile.success && profile.data) {
+        if (!owner.gone() && profile.success && profile.data) {
             Profile unsynced = *profile.data;
             unsynced.hasFirstSynced = false;
             co_await _profiles.saveProfile(unsynced);
         }
-        _report.publish(SyncStatus::firstSyncRequired);
+        if (!owner.gone())
+            _report.publish(SyncStatus::firstSyncRequired);
         co_return DataResponse<SyncTask>{.success = false, .failure = callFailure("未完成初始化")};
     }
 
@@ -151,8 +155,9 @@ QCoro::Task<DataResponse<SyncTask>> ScheduleSyncUseCase::call(SyncParams params)
     };
     const DataResponse<std::shared_ptr<SyncSocket>> connected =
         co_await _syncs.connect(onPulled, params.userId, onPushed);
-    if (call != _calls) {
-        // A later call started while this one connected: that one runs.
+    if (owner.gone() || call != _calls) {
+        // The engine went, or a later call started while this one connected
+        // (that one runs).
         if (connected.data && *connected.data)
             (*connected.data)->dispose();
         co_return DataResponse<SyncTask>{.success = false, .failure = callFailure("connect fail")};
@@ -213,10 +218,11 @@ QCoro::Task<void> ScheduleSyncUseCase::_scheduledJob(std::shared_ptr<Run> run)
 {
     if (!_isCurrent(run))
         co_return;
+    const syncsteps::Lifetime::Watch owner = _lifetime.watch();
     bool online = true;
     if (_isConnected)
         online = co_await _isConnected();
-    if (!_isCurrent(run))
+    if (owner.gone() || !_isCurrent(run))
         co_return;
     if (!online) {
         _report.publish(SyncStatus::disconnected);
@@ -290,6 +296,7 @@ QCoro::Task<void> ScheduleSyncUseCase::_onPulled(std::shared_ptr<Run> run,
         dropped("a \"pulled\" of an ended schedule");
         co_return;
     }
+    const syncsteps::Lifetime::Watch owner = _lifetime.watch();
     const DataResponse<SyncLog> last = co_await _syncs.getLastByUser(run->params.userId);
     if (!last.data)
         co_return;
@@ -303,7 +310,7 @@ QCoro::Task<void> ScheduleSyncUseCase::_onPulled(std::shared_ptr<Run> run,
     try {
         const SyncPulledPayload payload = reply.get();
         co_await syncsteps::beforeStep(_beforeSyncStep);
-        if (!_isCurrent(run)) {
+        if (owner.gone() || !_isCurrent(run)) {
             dropped("a \"pulled\" of a schedule that ended while it waited");
             co_return;
         }
@@ -326,6 +333,8 @@ QCoro::Task<void> ScheduleSyncUseCase::_onPulled(std::shared_ptr<Run> run,
         _report.publish(SyncStatus::readyToPush);
         _stuckTicks = 0;
         co_await _wait(kStepWaitMs);
+        if (owner.gone())
+            co_return;
         fireAndForget(_push(run), QStringLiteral("sync error"));
     } catch (const syncsteps::ApplyAbandoned&) {
         dropped("the rest of a \"pulled\" of a schedule that ended while it was applied");
@@ -333,7 +342,7 @@ QCoro::Task<void> ScheduleSyncUseCase::_onPulled(std::shared_ptr<Run> run,
     } catch (...) {
         failed = std::current_exception();
     }
-    if (failed)
+    if (failed && !owner.gone())
         co_await _report.storeFailed(read, QStringLiteral("onPulled error"), failed);
 }
 
@@ -341,10 +350,11 @@ QCoro::Task<void> ScheduleSyncUseCase::_push(std::shared_ptr<Run> run)
 {
     if (!_isCurrent(run))
         co_return;
+    const syncsteps::Lifetime::Watch owner = _lifetime.watch();
     // A pending save of the open page reaches the store before the lists
     // for the push are read.
     co_await syncsteps::beforeStep(_beforeSyncStep);
-    if (!_isCurrent(run))
+    if (owner.gone() || !_isCurrent(run))
         co_return;
     const QString userId = run->params.userId;
     const DataResponse<SyncLog> last = co_await _syncs.getLastByUser(userId);
@@ -382,6 +392,7 @@ QCoro::Task<void> ScheduleSyncUseCase::_onPushed(std::shared_ptr<Run> run,
         dropped("a \"pushed\" of an ended schedule");
         co_return;
     }
+    const syncsteps::Lifetime::Watch owner = _lifetime.watch();
     const DataResponse<SyncLog> last = co_await _syncs.getLastByUser(run->params.userId);
     if (!last.data)
         co_return;
@@ -397,7 +408,7 @@ QCoro::Task<void> ScheduleSyncUseCase::_onPushed(std::shared_ptr<Run> run,
         qint64 timestamp = read.timestamp.value_or(read.lastPulledAt);
         QString schemaVersion = read.currentSchemaVersion;
         co_await syncsteps::beforeStep(_beforeSyncStep);
-        if (!_isCurrent(run)) {
+        if (owner.gone() || !_isCurrent(run)) {
             dropped("a \"pushed\" of a schedule that ended while it waited");
             co_return;
         }
@@ -450,6 +461,8 @@ QCoro::Task<void> ScheduleSyncUseCase::_onPushed(std::shared_ptr<Run> run,
         if (const SyncAppliedPages all = slices.all(); !all.isEmpty())
             _appliedItems.add(all);
         co_await _wait(kStepWaitMs);
+        if (owner.gone())
+            co_return;
         _report.publish(SyncStatus::finished);
         _stuckTicks = 0;
     } catch (const syncsteps::ApplyAbandoned&) {
@@ -458,6 +471,6 @@ QCoro::Task<void> ScheduleSyncUseCase::_onPushed(std::shared_ptr<Run> run,
     } catch (...) {
         failed = std::current_exception();
     }
-    if (failed)
+    if (failed && !owner.gone())
         co_await _report.storeFailed(read, QStringLiteral("onPushed error"), failed);
 }

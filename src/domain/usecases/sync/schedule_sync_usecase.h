@@ -99,4 +99,6 @@ class ScheduleSyncUseCase : public UseCase<SyncTask, SyncParams> {
     int _stuckTicks = 0;
     // Counts the calls: of two that connect at once, the later one runs.
     int _calls = 0;
+    // Watched by the steps that may resume after the engine has gone.
+    syncsteps::Lifetime _lifetime;
 };

@@ -22,7 +22,9 @@
 #include <exception>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <type_traits>
+#include <utility>
 
 // The steps that the first sync and the scheduled sync take alike on the
 // writing items of a reply.
@@ -31,6 +33,28 @@ namespace syncsteps {
 // Waits the engine takes between its steps; tests take none.
 using Wait = std::function<QCoro::Task<void>(int milliseconds)>;
 Wait timerWait();
+
+// Tells a step that resumes after a wait whether the engine that started it
+// still exists: the engine holds the token, and each of its steps takes a
+// watch of it before its first wait. An engine may go (with its window, at
+// the end of the run) while one of its steps waits for a timer, the pending
+// save or the channel; that step then ends without touching it.
+class Lifetime {
+  public:
+    class Watch {
+      public:
+        bool gone() const { return _token.expired(); }
+
+      private:
+        friend class Lifetime;
+        explicit Watch(std::weak_ptr<const int> token) : _token(std::move(token)) {}
+        std::weak_ptr<const int> _token;
+    };
+    Watch watch() const { return Watch(_token); }
+
+  private:
+    std::shared_ptr<const int> _token = std::make_shared<const int>(0);
+};
 
 // Runs the hook that flushes a pending save of the open page, if one is set.
 QCoro::Task<void> beforeStep(std::function<QCoro::Task<void>()> hook);

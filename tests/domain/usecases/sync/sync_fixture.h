@@ -207,8 +207,11 @@ class FakeProfiles final : public ProfileReposity {
   public:
     Profile stored;
     int saves = 0;
+    // Holds the reads, as a credential store that answers on a later turn.
+    Gate gate;
     QCoro::Task<DataResponse<Profile>> getProfile() override
     {
+        co_await gate.pass();
         co_return DataResponse<Profile>{.success = true, .data = stored};
     }
     QCoro::Task<void> saveProfile(Profile profile) override

@@ -67,6 +67,24 @@ QStringList versionTexts(SyncFixture& s, const QString& id)
     return out;
 }
 
+// What an engine tells its listeners: a new engine in the place of one that
+// went, as the next window's is, must hear nothing of the old one's steps.
+struct Heard {
+    QList<SyncStatus> statuses;
+    QList<SyncAppliedPages> applied;
+
+    template <typename Engine> void listenTo(Engine& engine)
+    {
+        engine.status().listen([this](const SyncEvent& e) { statuses << e.status; });
+        auto onApplied = [this](const SyncAppliedPages& p) {
+            if (!p.isEmpty())
+                applied << p;
+        };
+        engine.appliedPages().listen(onApplied);
+        engine.appliedItems().listen(onApplied);
+    }
+};
+
 // One whole cycle from a tick that finds the log finished: the next log is
 // opened, the next tick pulls, the pull reply makes the engine push.
 void nextCycle(SyncFixture& s, qint64 pulledAt)
@@ -778,6 +796,114 @@ class TestSyncUseCases : public QObject {
         QVERIFY(!s.scheduleStatuses().contains(SyncStatus::error));
         QVERIFY(!s.scheduleStatuses().contains(SyncStatus::readyToPush));
         QCOMPARE(s.channel.pushes.size(), 0);
+    }
+
+    // The engine goes (with its window, at the end of the run) while one of
+    // its steps waits: the step ends when it resumes, and neither touches the
+    // engine nor sends or stores anything more. The engine's next one is
+    // made in the same place and must not hear of it.
+    void aScheduleStepResumingAfterItsEngineWent_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::newRow("the start's read of the profile") << QStringLiteral("profile");
+        QTest::newRow("the wait after the acknowledgement") << QStringLiteral("acknowledged");
+        QTest::newRow("a slice's wait in the account's changes") << QStringLiteral("slice");
+    }
+    void aScheduleStepResumingAfterItsEngineWent()
+    {
+        QFETCH(QString, step);
+        SyncFixture s;
+        Gate waits;
+        std::optional<ScheduleSyncUseCase> engine;
+        const auto make = [&] {
+            engine.emplace(s.channel, s.f.notebooks, s.f.stories, s.f.pages, s.profiles,
+                           s.scheduler, []() -> QCoro::Task<bool> { co_return true; });
+            engine->setWait([&waits](int) -> QCoro::Task<void> { co_await waits.pass(); });
+            engine->setSliceTime(step == QLatin1String("slice") ? 0 : syncsteps::Slices::kWhole);
+        };
+        make();
+        const SyncParams params{
+            .userId = ann, .schemaVersion = QStringLiteral("1.0.0"), .type = SyncType::autoSync};
+        std::optional<QCoro::Task<DataResponse<SyncTask>>> starting;
+        if (step == QLatin1String("profile")) {
+            // No log yet: the start reads the profile to mark it unsynced.
+            s.profiles.gate.closed = true;
+            starting.emplace(engine->call(params));
+            QCOMPARE(s.profiles.gate.waiting(), size_t(1));
+        } else {
+            s.channel.seedCurrent(ann, 100);
+            s.f.seed(PageSeed{.id = "p1", .story = "s", .content = "one"});
+            s.f.seed(PageSeed{.id = "p2", .story = "s", .content = "two"});
+            QVERIFY(testsupport::waitFor(engine->call(params)).success);
+            s.channel.pulled(pulledReply(200));
+            QCOMPARE(s.channel.pushes.size(), 1);
+            SyncChangeMap delta;
+            delta.pages.updated = {jsonOf(serverPage("p1", "server one")),
+                                   jsonOf(serverPage("p2", "server two"))};
+            waits.closed = true;
+            s.channel.pushed(pushedReply(300, SyncChangeMap{}, delta));
+            QCOMPARE(waits.waiting(), size_t(1));
+        }
+        const std::optional<SyncLog> log = s.channel.current(ann);
+        const qsizetype pulls = s.channel.pulls.size();
+        const qsizetype pushes = s.channel.pushes.size();
+
+        engine.reset();
+        make();
+        Heard heard;
+        heard.listenTo(*engine);
+        s.profiles.gate.open();
+        waits.open();
+        if (starting)
+            QVERIFY(!testsupport::waitFor(std::move(*starting)).success);
+
+        QCOMPARE(heard.statuses, Statuses{SyncStatus::readyToPull});
+        QCOMPARE(heard.applied.size(), 0);
+        QCOMPARE(s.profiles.saves, 0);
+        QCOMPARE(s.channel.pulls.size(), pulls);
+        QCOMPARE(s.channel.pushes.size(), pushes);
+        QCOMPARE(s.channel.current(ann).has_value(), log.has_value());
+        if (log)
+            QCOMPARE(s.channel.current(ann)->status, log->status);
+        if (step == QLatin1String("slice"))
+            QCOMPARE(s.f.page("p2")->content, QStringLiteral("two"));
+    }
+
+    // As above for the first sync, whose download waits for the profile
+    // after its logs are stored: the next start finds them, and the profile
+    // learns from them that the first sync is done.
+    void aFirstSyncResumingAfterItsEngineWent()
+    {
+        SyncFixture s;
+        std::optional<FirstSyncUseCase> engine;
+        const auto make = [&] {
+            engine.emplace(s.f.notebooks, s.f.stories, s.f.pages, s.channel, s.profiles);
+            engine->setWait([](int) -> QCoro::Task<void> { co_return; });
+            engine->setSliceTime(syncsteps::Slices::kWhole);
+        };
+        make();
+        QVERIFY(testsupport::waitFor(
+                    engine->call({.userId = ann, .schemaVersion = QStringLiteral("1.0.0")}))
+                    .success);
+        QCOMPARE(s.channel.pulls.size(), 1);
+        SyncChangeMap download;
+        download.pages.created = {jsonOf(serverPage("p1", "one", PageType::group))};
+        s.profiles.gate.closed = true;
+        s.channel.pulled(pulledReply(200, download));
+        QCOMPARE(s.profiles.gate.waiting(), size_t(1));
+        QCOMPARE(s.f.page("p1")->content, QStringLiteral("one"));
+        QCOMPARE(s.channel.current(ann)->status, SyncStatus::readyToPull);
+
+        engine.reset();
+        make();
+        Heard heard;
+        heard.listenTo(*engine);
+        s.profiles.gate.open();
+
+        QCOMPARE(heard.statuses, Statuses{SyncStatus::readyToPull});
+        QCOMPARE(heard.applied.size(), 0);
+        QCOMPARE(s.profiles.saves, 0);
+        QCOMPARE(s.channel.current(ann)->lastPulledAt, 200);
     }
 
     // A refused push finishes the cycle on its own time stamp; the same

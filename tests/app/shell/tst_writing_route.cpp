@@ -1865,7 +1865,11 @@ class TestWritingRoute : public QObject {
             *testsupport::waitFor(repository.getUntoldReplacements(_service.demoUserId())).data;
         if (changedElsewhere) {
             QVERIFY(here.versionTexts(kArrival).contains(before + typed + typedLater));
-            QTRY_COMPARE(shown(toasts, UxLocalizations().shownTextReplacedElsewhere()), 1);
+            // The notice that stays names the page; no toast besides.
+            QTRY_VERIFY(here.replacedNotice());
+            QCOMPARE(untold.size(), 1);
+            QCOMPARE(untold.first().pageId, kArrival);
+            QCOMPARE(shown(toasts, UxLocalizations().shownTextReplacedElsewhere()), 0);
         } else {
             QCOMPARE(shown(toasts, UxLocalizations().shownTextReplacedElsewhere()), 0);
             QVERIFY(!here.replacedNotice());

@@ -17,6 +17,7 @@
 #include "support/task_wait.h"
 
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QVBoxLayout>
@@ -403,6 +404,56 @@ class TestStandardDialogs : public QObject {
         else
             w.pressKey(Qt::Key_Return);
         QCOMPARE(clicks.size(), 1);
+    }
+
+    // A Return held on a button of a dialog presses it once; the repeats
+    // the keyboard goes on sending while the layers close and the focus
+    // moves back are no keys for the text that takes the focus then (a
+    // restored page would gain a line break at its end for each). The next
+    // press goes in.
+    void aHeldEnterTypesNothingWhereTheFocusGoesNext_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("key");
+        QTest::newRow("confirm, Return") << "confirmButton" << int(Qt::Key_Return);
+        QTest::newRow("confirm, keypad Enter") << "confirmButton" << int(Qt::Key_Enter);
+        QTest::newRow("cancel, Return") << "cancelButton" << int(Qt::Key_Return);
+    }
+    void aHeldEnterTypesNothingWhereTheFocusGoesNext()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, key);
+        const auto enter = Qt::Key(key);
+        const Qt::KeyboardModifiers modifiers =
+            enter == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
+        HostWindow w;
+        auto* page = new QPlainTextEdit(w.window.get());
+        page->setGeometry(300, 300, 300, 200);
+        page->setPlainText(QStringLiteral("words"));
+        page->moveCursor(QTextCursor::End);
+        page->show();
+        page->setFocus();
+        int confirmed = 0;
+        StyledDialog::show(new ConfirmDialog(QStringLiteral("Restore?"), [&] { ++confirmed; }));
+        auto* target = w.host->layers().first()->findChild<QAbstractButton*>(button);
+        QVERIFY(target);
+        target->setFocus();
+        QTest::keyPress(target, enter, modifiers);
+        QTRY_COMPARE(w.openLayers(), 0);
+        QCOMPARE(confirmed, button == u"confirmButton" ? 1 : 0);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(page));
+        for (int i = 0; i < 3; ++i) {
+            // As the window system sends them: a release and a press, each
+            // marked as a repeat.
+            QKeyEvent up(QEvent::KeyRelease, enter, modifiers, u"\r"_qs, true);
+            QApplication::sendEvent(QApplication::focusWidget(), &up);
+            QKeyEvent down(QEvent::KeyPress, enter, modifiers, u"\r"_qs, true);
+            QApplication::sendEvent(QApplication::focusWidget(), &down);
+        }
+        QCOMPARE(page->toPlainText(), QStringLiteral("words"));
+        QTest::keyRelease(page, enter, modifiers);
+        QTest::keyClick(page, enter, modifiers);
+        QCOMPARE(page->toPlainText(), QStringLiteral("words\n"));
     }
 
     void busyConfirmIgnoresFurtherPresses()

@@ -320,7 +320,18 @@ bool DialogHost::eventFilter(QObject* watched, QEvent* event)
     auto* receiver = qobject_cast<QWidget*>(watched);
     if (!receiver || receiver->window() != _window)
         return false;
-    return handleKey(receiver, static_cast<QKeyEvent*>(event));
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (_pressingKey != 0 && key->key() == _pressingKey && type != QEvent::ShortcutOverride) {
+        // Held on after it pressed a button: its repeats go nowhere (the
+        // editor that has the focus again would take a line break for each),
+        // wherever the focus is by now. Letting it go ends that.
+        if (key->isAutoRepeat()) {
+            key->accept();
+            return true;
+        }
+        _pressingKey = 0;
+    }
+    return handleKey(receiver, key);
 }
 
 bool DialogHost::handleKey(QWidget* receiver, QKeyEvent* event)
@@ -373,8 +384,10 @@ bool DialogHost::pressButton(QWidget* receiver, QKeyEvent* event)
         return false;
     event->accept();
     // A held key presses once: its repeats would answer the next dialog too.
-    if (button->isEnabled() && !event->isAutoRepeat())
+    if (button->isEnabled() && !event->isAutoRepeat()) {
+        _pressingKey = event->key();
         button->click();
+    }
     return true;
 }
 

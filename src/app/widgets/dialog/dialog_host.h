@@ -95,4 +95,8 @@ class DialogHost : public QObject {
     bool _loadingWanted = false;
     bool _loadingPending = false;
     bool _restackPending = false;
+    // The key (Return or Enter) that pressed a button, until it is let go:
+    // the repeats of a held key are no presses of whatever takes the focus
+    // once the button's layer has gone.
+    int _pressingKey = 0;
 };

@@ -409,20 +409,29 @@ class TestStandardDialogs : public QObject {
     // A Return held on a button of a dialog presses it once; the repeats
     // the keyboard goes on sending while the layers close and the focus
     // moves back are no keys for the text that takes the focus then (a
-    // restored page would gain a line break at its end for each). The next
-    // press goes in.
+    // restored page would gain a line break at its end for each), however
+    // the window system sends them. The next press goes in.
     void aHeldEnterTypesNothingWhereTheFocusGoesNext_data()
     {
         QTest::addColumn<QString>("button");
         QTest::addColumn<int>("key");
-        QTest::newRow("confirm, Return") << "confirmButton" << int(Qt::Key_Return);
-        QTest::newRow("confirm, keypad Enter") << "confirmButton" << int(Qt::Key_Enter);
-        QTest::newRow("cancel, Return") << "cancelButton" << int(Qt::Key_Return);
+        // "marked": a release and a press, each marked as a repeat; "timed":
+        // the same unmarked, the press at the very time of the release
+        // (X11's way when the press comes late); "presses": only presses.
+        QTest::addColumn<QString>("repeats");
+        QTest::newRow("confirm, Return") << "confirmButton" << int(Qt::Key_Return) << "marked";
+        QTest::newRow("confirm, keypad Enter")
+            << "confirmButton" << int(Qt::Key_Enter) << "marked";
+        QTest::newRow("cancel, Return") << "cancelButton" << int(Qt::Key_Return) << "marked";
+        QTest::newRow("repeats not marked") << "confirmButton" << int(Qt::Key_Return) << "timed";
+        QTest::newRow("repeats as presses only")
+            << "confirmButton" << int(Qt::Key_Return) << "presses";
     }
     void aHeldEnterTypesNothingWhereTheFocusGoesNext()
     {
         QFETCH(QString, button);
         QFETCH(int, key);
+        QFETCH(QString, repeats);
         const auto enter = Qt::Key(key);
         const Qt::KeyboardModifiers modifiers =
             enter == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
@@ -438,21 +447,29 @@ class TestStandardDialogs : public QObject {
         auto* target = w.host->layers().first()->findChild<QAbstractButton*>(button);
         QVERIFY(target);
         target->setFocus();
-        QTest::keyPress(target, enter, modifiers);
+        quint64 time = 1000;
+        const auto send = [&](QEvent::Type type, bool marked) {
+            QKeyEvent event(type, enter, modifiers, type == QEvent::KeyPress ? u"\r"_qs : QString(),
+                            marked);
+            event.setTimestamp(time);
+            QApplication::sendEvent(QApplication::focusWidget(), &event);
+        };
+        send(QEvent::KeyPress, false);
         QTRY_COMPARE(w.openLayers(), 0);
         QCOMPARE(confirmed, button == u"confirmButton" ? 1 : 0);
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(page));
         for (int i = 0; i < 3; ++i) {
-            // As the window system sends them: a release and a press, each
-            // marked as a repeat.
-            QKeyEvent up(QEvent::KeyRelease, enter, modifiers, u"\r"_qs, true);
-            QApplication::sendEvent(QApplication::focusWidget(), &up);
-            QKeyEvent down(QEvent::KeyPress, enter, modifiers, u"\r"_qs, true);
-            QApplication::sendEvent(QApplication::focusWidget(), &down);
+            time += 40;
+            if (repeats != u"presses")
+                send(QEvent::KeyRelease, repeats == u"marked");
+            send(QEvent::KeyPress, repeats == u"marked");
         }
         QCOMPARE(page->toPlainText(), QStringLiteral("words"));
-        QTest::keyRelease(page, enter, modifiers);
-        QTest::keyClick(page, enter, modifiers);
+        time += 30;
+        send(QEvent::KeyRelease, false);
+        time += 150;
+        send(QEvent::KeyPress, false);
+        send(QEvent::KeyRelease, false);
         QCOMPARE(page->toPlainText(), QStringLiteral("words\n"));
     }
 

@@ -14,6 +14,7 @@
 #include "app/features/editor/keymap_dialog.h"
 #include "app/features/editor/tarneditor.h"
 #include "app/features/editor/tarneditor_body.h"
+#include "app/features/editor/text_difference.h"
 #include "app/features/editor/zen_mode_panel.h"
 #include "app/features/markdown_render/markdown_preview_dialog.h"
 #include "app/features/search/widgets/search_dialog.h"
@@ -44,6 +45,7 @@
 #include "app/l10n/ux_localizations.h"
 #include "app/widgets/dialog/confirm_dialog.h"
 #include "data/datasources/local/local_database.h"
+#include "data/datasources/local/page_text_log.h"
 #include "domain/usecases/sync/live_sync_stack.h"
 #include "support/gate.h"
 #include "support/refusing_vfs.h"
@@ -312,8 +314,10 @@ struct Machine {
 
     // Restores the open page's version that `pick` chooses through the
     // History dialog, as the writer does: its button, the card, Restore and
-    // the confirmation. True once the dialogs have closed.
-    bool restoreVersion(const std::function<bool(const PageVersion&)>& pick)
+    // the confirmation, clicked or (`heldReturn`) pressed with Return held
+    // until the page shows again. True once the dialogs have closed.
+    bool restoreVersion(const std::function<bool(const PageVersion&)>& pick,
+                        bool heldReturn = false)
     {
         WritingScreen* screen = writing();
         auto* history = screen ? screen->findChild<QWidget*>(QStringLiteral("historyButton"))
@@ -341,12 +345,37 @@ struct Machine {
                 return confirm != nullptr;
             }))
             return false;
-        click(confirm->findChild<QWidget*>(QStringLiteral("confirmButton")));
-        return QTest::qWaitFor([&] { return shell.dialogs()->layers().isEmpty(); }) &&
-               QTest::qWaitFor([&] {
-                   return shell.app.get<WritingBloc>().runningHandlers() == 0 &&
-                          screen->bodyState() == u"editor";
-               });
+        auto* confirmButton = confirm->findChild<QWidget*>(QStringLiteral("confirmButton"));
+        if (!heldReturn) {
+            click(confirmButton);
+        } else {
+            // The keys go to the window that is active.
+            shell.window()->activateWindow();
+            if (!QTest::qWaitForWindowActive(shell.window()))
+                return false;
+            confirmButton->setFocus();
+            QTest::keyPress(confirmButton, Qt::Key_Return);
+        }
+        const bool closed = QTest::qWaitFor([&] { return shell.dialogs()->layers().isEmpty(); }) &&
+                            QTest::qWaitFor([&] {
+                                return shell.app.get<WritingBloc>().runningHandlers() == 0 &&
+                                       screen->bodyState() == u"editor";
+                            });
+        if (heldReturn) {
+            // Still down: the window system repeats it to whatever has the
+            // focus now, a release and a press at a time, until it is let go.
+            for (int i = 0; i < 3 && QApplication::focusWidget(); ++i) {
+                QKeyEvent up(QEvent::KeyRelease, Qt::Key_Return, {}, u"\r"_qs, true);
+                QApplication::sendEvent(QApplication::focusWidget(), &up);
+                QKeyEvent down(QEvent::KeyPress, Qt::Key_Return, {}, u"\r"_qs, true);
+                if (QApplication::focusWidget())
+                    QApplication::sendEvent(QApplication::focusWidget(), &down);
+            }
+            QTest::keyRelease(QApplication::focusWidget() ? QApplication::focusWidget()
+                                                          : static_cast<QWidget*>(screen),
+                              Qt::Key_Return);
+        }
+        return closed;
     }
 
     // Started, signed in, the page open and a first cycle of the sync done.
@@ -2286,37 +2315,76 @@ class TestWritingRoute : public QObject {
 
     void aRestoreGivesBackTheVersionExactly_data()
     {
+        QTest::addColumn<QString>("account"); // the page's text there; none: the demo's
         QTest::addColumn<QString>("older");
         QTest::addColumn<QString>("newer");
-        QTest::newRow("words at the end") << " one" << " two";
-        QTest::newRow("a line break at the end") << " one\n" << "two\n";
+        QTest::addColumn<bool>("heldReturn"); // how the restores are confirmed
+        QTest::newRow("words at the end") << QString() << " one" << " two" << false;
+        QTest::newRow("a line break at the end") << QString() << " one\n" << "two\n" << false;
+        QTest::newRow("confirmed with Return held") << QString() << " one" << " two" << true;
+        // Kept as differences to its record once it is this long.
+        QString chapter;
+        while (chapter.size() <= PageTextLog::kLongText)
+            chapter += u"The lamp turned all night, and the keeper wrote the log.\n\n"_qs;
+        QTest::newRow("a long page") << chapter << " one" << "\ntwo\n" << false;
+        // Written elsewhere with other line breaks: the store and the versions
+        // keep them as they came, the editor shows each as a line break.
+        QTest::newRow("the account's line breaks")
+            << u"One\r\nTwo\u2028Three\u2029Four\rFive\r\n"_qs << " one" << " two" << false;
+        QTest::newRow("the account's frame marks")
+            << u"One\uFDD0Two\uFDD1Three"_qs << " one" << " two" << false;
     }
 
     // Through History, as the writer does: a restore puts back exactly the
     // version's text, and restoring then the version it kept of the text
-    // before it gives that text back to the last character.
+    // before it gives that text back to the last character. The version of
+    // the text as it was downloaded comes back in the account's own form,
+    // and what the editor shows of it is what the page saves.
     void aRestoreGivesBackTheVersionExactly()
     {
+        QFETCH(QString, account);
         QFETCH(QString, older);
         QFETCH(QString, newer);
+        QFETCH(bool, heldReturn);
+        if (!account.isEmpty())
+            QVERIFY(!_service
+                         .editAsOtherDevice(QStringLiteral("pages"), QStringLiteral("update"),
+                                            {{"_id", kArrival}, {"content", account}})
+                         .isEmpty());
         Machine machine;
         QVERIFY(machine.open());
         QVERIFY(machine.signInAndFirstSync());
         QVERIFY(machine.openPage(kArrival));
+        const auto editor = [&] { return machine.writing()->editor(); };
+        const QString downloaded = machine.stored(kArrival).content;
+        if (!account.isEmpty())
+            QCOMPARE(downloaded, account);
+        QCOMPARE(editor()->lastText(), editor()->getContent());
         // The editor's own indent may follow a line break: the texts are
         // what it shows.
         QVERIFY(machine.typeAtEnd(older));
-        const QString first = machine.writing()->editor()->getContent();
+        const QString first = editor()->getContent();
         QVERIFY(testsupport::waitFor(machine.shell.app.get<WritingBloc>().keepOpenPageAsVersion()));
         QVERIFY(machine.typeAtEnd(newer));
-        const QString present = machine.writing()->editor()->getContent();
+        const QString present = editor()->getContent();
 
-        QVERIFY(machine.restoreVersion([&](const PageVersion& v) { return v.content == first; }));
-        QTRY_COMPARE(machine.writing()->editor()->getContent(), first);
+        QVERIFY(machine.restoreVersion([&](const PageVersion& v) { return v.content == first; },
+                                       heldReturn));
+        QTRY_COMPARE(editor()->getContent(), first);
         QTRY_COMPARE(machine.stored(kArrival).content, first);
-        QVERIFY(machine.restoreVersion([&](const PageVersion& v) { return v.content == present; }));
-        QTRY_COMPARE(machine.writing()->editor()->getContent(), present);
+        QVERIFY(machine.restoreVersion([&](const PageVersion& v) { return v.content == present; },
+                                       heldReturn));
+        QTRY_COMPARE(editor()->getContent(), present);
         QTRY_COMPARE(machine.stored(kArrival).content, present);
+
+        QVERIFY(machine.restoreVersion(
+            [&](const PageVersion& v) { return v.content == downloaded; }, heldReturn));
+        QTRY_COMPARE(machine.stored(kArrival).content, downloaded);
+        QTRY_COMPARE(editor()->getContent(), normalizeLineBreaks(downloaded));
+        QCOMPARE(editor()->lastText(), editor()->getContent());
+        QVERIFY(machine.restoreVersion([&](const PageVersion& v) { return v.content == present; },
+                                       heldReturn));
+        QTRY_COMPARE(editor()->getContent(), present);
         QTRY_COMPARE(machine.shell.app.get<WritingBloc>().runningHandlers(), 0);
         QCOMPARE(machine.stored(kArrival).content, present);
         QTRY_COMPARE(machine.shell.app.get<PageTreeBloc>().runningHandlers(), 0);

@@ -17,6 +17,7 @@
 #include "support/task_wait.h"
 
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QVBoxLayout>
@@ -403,6 +404,73 @@ class TestStandardDialogs : public QObject {
         else
             w.pressKey(Qt::Key_Return);
         QCOMPARE(clicks.size(), 1);
+    }
+
+    // A Return held on a button of a dialog presses it once; the repeats
+    // the keyboard goes on sending while the layers close and the focus
+    // moves back are no keys for the text that takes the focus then (a
+    // restored page would gain a line break at its end for each), however
+    // the window system sends them. The next press goes in.
+    void aHeldEnterTypesNothingWhereTheFocusGoesNext_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("key");
+        // "marked": a release and a press, each marked as a repeat; "timed":
+        // the same unmarked, the press at the very time of the release
+        // (X11's way when the press comes late); "presses": only presses.
+        QTest::addColumn<QString>("repeats");
+        QTest::newRow("confirm, Return") << "confirmButton" << int(Qt::Key_Return) << "marked";
+        QTest::newRow("confirm, keypad Enter")
+            << "confirmButton" << int(Qt::Key_Enter) << "marked";
+        QTest::newRow("cancel, Return") << "cancelButton" << int(Qt::Key_Return) << "marked";
+        QTest::newRow("repeats not marked") << "confirmButton" << int(Qt::Key_Return) << "timed";
+        QTest::newRow("repeats as presses only")
+            << "confirmButton" << int(Qt::Key_Return) << "presses";
+    }
+    void aHeldEnterTypesNothingWhereTheFocusGoesNext()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, key);
+        QFETCH(QString, repeats);
+        const auto enter = Qt::Key(key);
+        const Qt::KeyboardModifiers modifiers =
+            enter == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
+        HostWindow w;
+        auto* page = new QPlainTextEdit(w.window.get());
+        page->setGeometry(300, 300, 300, 200);
+        page->setPlainText(QStringLiteral("words"));
+        page->moveCursor(QTextCursor::End);
+        page->show();
+        page->setFocus();
+        int confirmed = 0;
+        StyledDialog::show(new ConfirmDialog(QStringLiteral("Restore?"), [&] { ++confirmed; }));
+        auto* target = w.host->layers().first()->findChild<QAbstractButton*>(button);
+        QVERIFY(target);
+        target->setFocus();
+        quint64 time = 1000;
+        const auto send = [&](QEvent::Type type, bool marked) {
+            QKeyEvent event(type, enter, modifiers, type == QEvent::KeyPress ? u"\r"_qs : QString(),
+                            marked);
+            event.setTimestamp(time);
+            QApplication::sendEvent(QApplication::focusWidget(), &event);
+        };
+        send(QEvent::KeyPress, false);
+        QTRY_COMPARE(w.openLayers(), 0);
+        QCOMPARE(confirmed, button == u"confirmButton" ? 1 : 0);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(page));
+        for (int i = 0; i < 3; ++i) {
+            time += 40;
+            if (repeats != u"presses")
+                send(QEvent::KeyRelease, repeats == u"marked");
+            send(QEvent::KeyPress, repeats == u"marked");
+        }
+        QCOMPARE(page->toPlainText(), QStringLiteral("words"));
+        time += 30;
+        send(QEvent::KeyRelease, false);
+        time += 150;
+        send(QEvent::KeyPress, false);
+        send(QEvent::KeyRelease, false);
+        QCOMPARE(page->toPlainText(), QStringLiteral("words\n"));
     }
 
     void busyConfirmIgnoresFurtherPresses()

@@ -87,8 +87,22 @@ QString normalizeLineBreaks(QString text)
         text.replace(u"\r\n"_qs, u"\n"_qs);
         text.replace(u'\r', u'\n');
     }
-    text.replace(QChar::ParagraphSeparator, u'\n');
-    text.replace(QChar::LineSeparator, u'\n');
+    // The two separators, and the two marks of a frame's edges, which the
+    // field breaks the paragraph at as well: each pair differs in its lowest
+    // bit. One look for any of them; a text without them stays as it is.
+    const auto isBreak = [](QChar c) {
+        const char16_t odd = c.unicode() | 1;
+        return odd == 0x2029 || odd == 0xFDD1;
+    };
+    const auto first = std::find_if(text.cbegin(), text.cend(), isBreak);
+    if (first == text.cend())
+        return text;
+    const qsizetype from = first - text.cbegin();
+    QChar* units = text.data();
+    for (qsizetype i = from; i < text.size(); ++i) {
+        if (isBreak(units[i]))
+            units[i] = u'\n';
+    }
     return text;
 }
 

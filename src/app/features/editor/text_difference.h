@@ -38,8 +38,10 @@ QString carriedOver(const QString& base, const QString& changed, const QString& 
 QString applied(const QString& text, const TextDifference& change);
 QString reverted(const QString& text, const TextDifference& change);
 
-// "\r\n", "\r" and the two Unicode separators become "\n": the page keeps
-// "\n" alone, and the text field's positions match the text's only then.
+// "\r\n", "\r", the two Unicode separators and the two marks of a frame's
+// edges (U+FDD0, U+FDD1: the text field breaks the paragraph at them) become
+// "\n": the page keeps "\n" alone, and the text field's text and positions
+// match the text's only then.
 QString normalizeLineBreaks(QString text);
 
 // The document's text as the page stores it: no-break spaces kept (which

@@ -299,6 +299,10 @@ bool DialogHost::eventFilter(QObject* watched, QEvent* event)
                 _loading->setGeometry(_window->rect());
             _toasts->setGeometry(_window->rect());
             break;
+        case QEvent::WindowDeactivate:
+            // The key's release may go to another window now.
+            _pressing = {};
+            break;
         case QEvent::ChildAdded:
             // A screen made after a layer would lie above it.
             if (!_restackPending) {
@@ -320,7 +324,46 @@ bool DialogHost::eventFilter(QObject* watched, QEvent* event)
     auto* receiver = qobject_cast<QWidget*>(watched);
     if (!receiver || receiver->window() != _window)
         return false;
-    return handleKey(receiver, static_cast<QKeyEvent*>(event));
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (type != QEvent::ShortcutOverride && isRepeatOfPressingKey(key)) {
+        // Held on after it pressed a button: its repeats go nowhere (the
+        // editor that has the focus again would take a line break for each),
+        // wherever the focus is by now.
+        key->accept();
+        return true;
+    }
+    return handleKey(receiver, key);
+}
+
+bool DialogHost::isRepeatOfPressingKey(const QKeyEvent* event)
+{
+    if (_pressing.key == 0)
+        return false;
+    if (event->key() != _pressing.key) {
+        // Another key: the writer has gone on.
+        if (event->type() == QEvent::KeyPress)
+            _pressing = {};
+        return false;
+    }
+    if (event->isAutoRepeat())
+        return true;
+    if (event->type() == QEvent::KeyRelease) {
+        _pressing.released = true;
+        _pressing.releasedAt = event->timestamp();
+        return false;
+    }
+    // A repeat that is not marked as one: a press while the key was never
+    // let go (the window system sends only presses), or at the very time of
+    // the release before it (X11 sends each repeat as both, and the mark
+    // depends on the press having arrived with its release).
+    const bool repeat = !_pressing.released ||
+                        (event->timestamp() != 0 && event->timestamp() == _pressing.releasedAt);
+    if (repeat) {
+        _pressing.released = false;
+        return true;
+    }
+    _pressing = {};
+    return false;
 }
 
 bool DialogHost::handleKey(QWidget* receiver, QKeyEvent* event)
@@ -373,8 +416,10 @@ bool DialogHost::pressButton(QWidget* receiver, QKeyEvent* event)
         return false;
     event->accept();
     // A held key presses once: its repeats would answer the next dialog too.
-    if (button->isEnabled() && !event->isAutoRepeat())
+    if (button->isEnabled() && !event->isAutoRepeat()) {
+        _pressing = {.key = event->key()};
         button->click();
+    }
     return true;
 }
 

@@ -95,4 +95,15 @@ class DialogHost : public QObject {
     bool _loadingWanted = false;
     bool _loadingPending = false;
     bool _restackPending = false;
+    // The key (Return or Enter) that pressed a button, while it may still be
+    // held: the repeats of a held key are no presses of whatever takes the
+    // focus once the button's layer has gone.
+    struct PressingKey {
+        int key = 0;
+        bool released = false;
+        quint64 releasedAt = 0;
+    };
+    bool isRepeatOfPressingKey(const QKeyEvent* event);
+
+    PressingKey _pressing;
 };

@@ -251,6 +251,11 @@ void TestEditorContent::normalize_data()
     QTest::newRow("cr") << u"a\rb"_qs << u"a\nb"_qs;
     QTest::newRow("cr cr lf") << u"a\r\r\nb"_qs << u"a\n\nb"_qs;
     QTest::newRow("separators") << u"a\u2028b\u2029c"_qs << u"a\nb\nc"_qs;
+    // The text field breaks the paragraph at the marks of a frame's edges.
+    QTest::newRow("frame marks") << u"a\uFDD0b\uFDD1c\uFDD0"_qs << u"a\nb\nc\n"_qs;
+    QTest::newRow("all of them") << u"\r\n\u2029a\r\uFDD1"_qs << u"\n\na\n\n"_qs;
+    QTest::newRow("their neighbours untouched")
+        << u"a\u2027b\u202Ac\uFDCFd\uFDD2e"_qs << u"a\u2027b\u202Ac\uFDCFd\uFDD2e"_qs;
     QTest::newRow("untouched") << u"a\u00A0b\tc\n"_qs << u"a\u00A0b\tc\n"_qs;
 }
 

@@ -143,6 +143,10 @@ void TestTarneditor::opening_data()
     QTest::newRow("plain") << u"a\u00A0b\nc"_qs << true << u"a\u00A0b\nc"_qs << 0;
     QTest::newRow("crlf normalised, nothing to save")
         << u"a\r\nb\rc"_qs << false << u"a\nb\nc"_qs << 0;
+    // The field breaks the paragraph at the two marks of a frame's edges:
+    // what it shows is what the page saves.
+    QTest::newRow("frame marks are line breaks, nothing to save")
+        << u"a\uFDD0b\uFDD1c"_qs << false << u"a\nb\nc"_qs << 0;
     QTest::newRow("empty page with auto-indent saves its indent")
         << QString() << true << kIndent << 1;
     QTest::newRow("empty page without auto-indent") << QString() << false << QString() << 0;

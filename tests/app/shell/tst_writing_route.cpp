@@ -1022,11 +1022,21 @@ class TestWritingRoute : public QObject {
         for (int i = 0; i < 10 && currentKey() != first; ++i)
             press(Qt::Key_Up);
         QCOMPARE(currentKey(), first);
-        press(Qt::Key_Return);
+        QTest::keyPress(QApplication::focusWidget(), Qt::Key_Return);
         QTRY_COMPARE(writing.state().currentPage.id, first);
         QTRY_COMPARE(screen->bodyState(), QStringLiteral("editor"));
         QTRY_COMPARE(focused(), QStringLiteral("pageEditor"));
         const QString opened = screen->editor()->getContent();
+        // Held on a little long: the repeats go into no page.
+        for (int i = 0; i < 3; ++i) {
+            QKeyEvent up(QEvent::KeyRelease, Qt::Key_Return, {}, u"\r"_qs, true);
+            QApplication::sendEvent(QApplication::focusWidget(), &up);
+            QKeyEvent down(QEvent::KeyPress, Qt::Key_Return, {}, u"\r"_qs, true);
+            QApplication::sendEvent(QApplication::focusWidget(), &down);
+        }
+        QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(screen->editor()->getContent(), opened);
+        QCOMPARE(writing.state().currentPage.id, first);
         press(Qt::Key_X);
         QTRY_COMPARE(screen->editor()->getContent().size(), opened.size() + 1);
         QTRY_COMPARE(writing.runningHandlers(), 0);

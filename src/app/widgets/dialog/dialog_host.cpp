@@ -417,7 +417,7 @@ bool DialogHost::pressButton(QWidget* receiver, QKeyEvent* event)
     event->accept();
     // A held key presses once: its repeats would answer the next dialog too.
     if (button->isEnabled() && !event->isAutoRepeat()) {
-        _pressing = {.key = event->key()};
+        holdKey(event->key());
         button->click();
     }
     return true;

@@ -61,6 +61,11 @@ class DialogHost : public QObject {
 
     void showToast(const QString& message, ToastType type, int visibleMs = Delays::toastVisibleMs);
 
+    // A key whose press did something that moves the focus (pressed a
+    // button, opened a page): while it is held, its repeats go nowhere,
+    // wherever the focus is by then, until it is let go.
+    void holdKey(int key) { _pressing = {.key = key}; }
+
     // Navigation: the route current now, and a popped route whose dialogs at
     // the top of the stack close with it.
     void setCurrentRoute(const QString& route) { _route = route; }

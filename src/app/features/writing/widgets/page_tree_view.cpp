@@ -12,6 +12,7 @@
 #include "app/widgets/buttons/desktop_context_menu.h"
 #include "app/widgets/buttons/hover_icon_button.h"
 #include "app/widgets/controls/styled_shimmer.h"
+#include "app/widgets/dialog/dialog_host.h"
 #include "app/widgets/dialog/styled_dialog.h"
 #include "app/widgets/dialog/styled_loading.h"
 #include "app/widgets/theme/current_theme.h"
@@ -513,6 +514,10 @@ bool PageTreeView::eventFilter(QObject* watched, QEvent* event)
             const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
             const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
             if (enter && modifiers == Qt::NoModifier && _tree->currentIndex().isValid()) {
+                // Held on, it would go on into the page it opens, a line
+                // break for each repeat.
+                if (DialogHost* host = DialogHost::instance())
+                    host->holdKey(key->key());
                 tap(_tree->currentIndex().data(PageTreeModel::KeyRole).toString());
                 return true;
             }

@@ -60,7 +60,8 @@ struct ShellFixture {
     }
     // Signs the demo account in on a first run, records its first sync and
     // starts again: signed in, on the writing screen, the sign-in renewed
-    // (the root view renews it in the background).
+    // (the root view renews it in the background; the record of requests
+    // starts as the window opens).
     bool openSignedIn(testsupport::StandInService& service)
     {
         app.start();
@@ -73,9 +74,9 @@ struct ShellFixture {
         app.storeFirstSync(service.demoUserId());
         app.start();
         auto& authentication = app.get<AuthenticationBloc>();
-        return authentication.isAuthenticated() && show() &&
+        return authentication.isAuthenticated() && show() && service.clearRequests() &&
                QTest::qWaitFor([&] { return !authentication.isRenewalOwed(); }) &&
-               authentication.isAuthenticated() && service.clearRequests();
+               authentication.isAuthenticated();
     }
 
     // Types the demo account's name and password into the sign-in screen

@@ -6,7 +6,9 @@
 // as it is, or it refuses connections (nothing listens), takes them and
 // never answers (a stall: a captive portal, a network that ends short of
 // the service), or takes them and resets them at once. Each change of mode
-// ends the connections it holds, as a restart of the service would.
+// ends the connections it holds, as a restart of the service would; but for
+// those it holds back (hold: a network that delays what it carries), which
+// stay until `release` passes them on to the service.
 
 #include <QHostAddress>
 #include <QPointer>
@@ -21,7 +23,7 @@ namespace testsupport {
 
 class RelayPort : public QObject {
   public:
-    enum class Mode { relay, refuse, stall, reset };
+    enum class Mode { relay, refuse, stall, reset, hold };
 
     // Relays to the loopback port given; listens on a free port of its own,
     // which it keeps for as long as it lives.
@@ -38,6 +40,17 @@ class RelayPort : public QObject {
     Mode mode() const { return _mode; }
     // Connections taken since the last change of mode.
     int taken() const { return _taken; }
+    // Connections held back and not yet released.
+    int held() const { return int(_held.size()); }
+
+    // Passes what the held connections sent on to the service, and relays
+    // them from now on.
+    void release()
+    {
+        for (const QPointer<QTcpSocket>& client : std::exchange(_held, {}))
+            if (client && client->state() == QAbstractSocket::ConnectedState)
+                relay(client);
+    }
 
     // False when the port could not be taken again.
     bool setMode(Mode mode)
@@ -63,28 +76,38 @@ class RelayPort : public QObject {
                 client->deleteLater();
                 continue;
             }
-            auto* upstream = _mode == Mode::relay ? new QTcpSocket(this) : nullptr;
-            _pairs.push_back({client, upstream});
-            if (!upstream) {
+            if (_mode == Mode::hold) {
+                // What comes waits in the socket until the release.
+                _held.push_back(client);
+                continue;
+            }
+            if (_mode == Mode::stall) {
                 // Whatever comes is read and never answered.
+                _pairs.push_back({client, nullptr});
                 connect(client, &QTcpSocket::readyRead, client, [client] { client->readAll(); });
                 continue;
             }
-            connect(client, &QTcpSocket::readyRead, upstream,
-                    [client, upstream] { upstream->write(client->readAll()); });
-            connect(upstream, &QTcpSocket::connected, client,
-                    [client, upstream] { upstream->write(client->readAll()); });
-            connect(upstream, &QTcpSocket::readyRead, client,
-                    [client, upstream] { client->write(upstream->readAll()); });
-            // Either end closing closes the other, once what it sent is passed on.
-            connect(client, &QTcpSocket::disconnected, upstream,
-                    [upstream] { upstream->disconnectFromHost(); });
-            connect(upstream, &QTcpSocket::disconnected, client, [client, upstream] {
-                client->write(upstream->readAll());
-                client->disconnectFromHost();
-            });
-            upstream->connectToHost(QHostAddress::LocalHost, _target);
+            relay(client);
         }
+    }
+    void relay(QTcpSocket* client)
+    {
+        auto* upstream = new QTcpSocket(this);
+        _pairs.push_back({client, upstream});
+        connect(client, &QTcpSocket::readyRead, upstream,
+                [client, upstream] { upstream->write(client->readAll()); });
+        connect(upstream, &QTcpSocket::connected, client,
+                [client, upstream] { upstream->write(client->readAll()); });
+        connect(upstream, &QTcpSocket::readyRead, client,
+                [client, upstream] { client->write(upstream->readAll()); });
+        // Either end closing closes the other, once what it sent is passed on.
+        connect(client, &QTcpSocket::disconnected, upstream,
+                [upstream] { upstream->disconnectFromHost(); });
+        connect(upstream, &QTcpSocket::disconnected, client, [client, upstream] {
+            client->write(upstream->readAll());
+            client->disconnectFromHost();
+        });
+        upstream->connectToHost(QHostAddress::LocalHost, _target);
     }
     void dropAll()
     {
@@ -104,6 +127,7 @@ class RelayPort : public QObject {
     int _taken = 0;
     QTcpServer _server;
     std::vector<std::pair<QPointer<QTcpSocket>, QPointer<QTcpSocket>>> _pairs;
+    std::vector<QPointer<QTcpSocket>> _held;
 };
 
 } // namespace testsupport

@@ -316,11 +316,9 @@ QCoro::Task<void> Bootstrap::init()
 
     auto profileCubit =
         std::make_shared<ProfileCubit>(get<GetProfileUseCase>(), get<SaveProfileUseCase>());
-    auto makeAuthentication = [](std::optional<User> user,
-                                 SignOutReason reason = SignOutReason::none) {
+    auto makeAuthentication = [](std::optional<User> user) {
         return std::make_shared<AuthenticationBloc>(get<LogoutUseCase>(), get<LoginUseCase>(),
-                                                    get<AutoLoginUseCase>(), std::move(user),
-                                                    reason);
+                                                    get<AutoLoginUseCase>(), std::move(user));
     };
     std::shared_ptr<AuthenticationBloc> authentication = makeAuthentication(std::nullopt);
     auto fontCubit = std::make_shared<FontCubit>(get<DownloadUseCase>(), get<FontRegistry>(),
@@ -336,27 +334,13 @@ QCoro::Task<void> Bootstrap::init()
     QString fontFamily = QStringLiteral("system");
 
     if (profile.authenticated) {
-        const User user = profile.user;
+        // The writer's book is in the local store: it opens at once, and
+        // nothing of it waits for the network. Online, the sign-in is
+        // renewed in the background once the root view listens; only an
+        // answer that refuses it leads to the sign-in screen.
+        authentication = makeAuthentication(profile.user);
         const bool online = co_await get<Connectivity>().isConnected();
-        if (online) {
-            const DataResponse<bool> renewed = co_await authentication->autoLogin();
-            if (renewed.success) {
-                authentication = makeAuthentication(user);
-            } else if (AuthenticationBloc::isUnanswered(renewed)) {
-                // Nothing answered (the service is down, or the network
-                // ends short of it): the writer's book opens as offline,
-                // and the sign-in is renewed once the service answers.
-                authentication = makeAuthentication(user);
-                authentication->setRenewalOwed(true);
-            } else {
-                // A refused renewal keeps nobody signed in, and says why on
-                // the sign-in screen that the route guard leads to.
-                authentication = makeAuthentication(
-                    std::nullopt, AuthenticationBloc::reasonOfFailedAutoLogin(renewed));
-            }
-        } else {
-            authentication = makeAuthentication(user);
-        }
+        authentication->setRenewalOwed(online);
         // A locale the account sent without a country keeps the system's.
         if (const auto stored = LocaleCubit::parse(profile.locale))
             locale = *stored;

@@ -33,8 +33,11 @@ template <typename T> T& get()
 DesktopAppReactions::DesktopAppReactions(QObject* parent) : QObject(parent)
 {
     get<AuthenticationBloc>().listen(
-        this, [this](const AuthenticationState&, const AuthenticationState& next) {
-            if (next.status == AuthenticationStatus::unauthenticated) {
+        this, [this](const AuthenticationState& previous, const AuthenticationState& next) {
+            // A sign-out that only comes to name another reason (the 401 of
+            // a refused renewal, then the refusal itself) is the same one.
+            if (next.status == AuthenticationStatus::unauthenticated &&
+                previous.status != AuthenticationStatus::unauthenticated) {
                 // Nobody is signed in to sync for: the schedule and every
                 // socket end, the first sync's too.
                 fireAndForget(get<SyncCubit>().stopScheduleSync(),
@@ -47,6 +50,7 @@ DesktopAppReactions::DesktopAppReactions(QObject* parent) : QObject(parent)
                 get<AppNotices>().dismissTopmost();
                 get<BeamerDelegates>().beamToNamed(Routes::login, true);
             } else if (next.status == AuthenticationStatus::authenticated) {
+                ++_signIns;
                 fireAndForget(_initProfile(), QStringLiteral("profile not applied"));
             }
         });
@@ -105,6 +109,14 @@ DesktopAppReactions::DesktopAppReactions(QObject* parent) : QObject(parent)
         if (next.isConnected && get<AuthenticationBloc>().isAuthenticated())
             fireAndForget(_autoLogin(), QStringLiteral("automatic sign-in failed"));
     });
+
+    // A signed-in start has opened the book from the local store without
+    // waiting for the service: its sign-in is renewed now, while the writer
+    // writes.
+    auto& authentication = get<AuthenticationBloc>();
+    if (authentication.isAuthenticated() && authentication.isRenewalOwed())
+        fireAndForget(_autoLogin(SignOutReason::autoLoginRefused),
+                      QStringLiteral("automatic sign-in failed"));
 }
 
 bool DesktopAppReactions::isPaused(Qt::ApplicationState state)
@@ -140,23 +152,37 @@ QCoro::Task<void> DesktopAppReactions::_initProfile()
                                        true);
 }
 
-QCoro::Task<void> DesktopAppReactions::_autoLogin()
+QCoro::Task<void> DesktopAppReactions::_autoLogin(SignOutReason reason)
 {
     QPointer<DesktopAppReactions> self(this);
+    const quint64 signIn = _signIns;
     ++_renewing;
-    const DataResponse<bool> renewed = co_await get<AuthenticationBloc>().autoLogin();
+    QCoro::Task<DataResponse<bool>> renewal = get<AuthenticationBloc>().autoLogin();
+    const DataResponse<bool> renewed = co_await std::move(renewal);
     if (!self)
         co_return;
     --_renewing;
     auto& authentication = get<AuthenticationBloc>();
+    // Signed in again since (as someone else, maybe): the answer was for a
+    // sign-in that is no longer there.
+    if (signIn != _signIns)
+        co_return;
+    const bool refused = !renewed.success && !AuthenticationBloc::isUnanswered(renewed);
+    if (!authentication.isAuthenticated()) {
+        // Signed out meanwhile. When that was this refusal's own 401, the
+        // sign-in screen names the refusal instead.
+        if (refused && authentication.state().reason == SignOutReason::sessionEnded)
+            authentication.add(AuthenticationLogoutRequested{.reason = reason});
+        co_return;
+    }
     if (renewed.success) {
         authentication.setRenewalOwed(false);
-    } else if (AuthenticationBloc::isUnanswered(renewed)) {
+    } else if (!refused) {
         // No answer is no refusal: the writer stays signed in, and the
         // renewal is owed until the service answers.
         authentication.setRenewalOwed(true);
     } else {
         authentication.setRenewalOwed(false);
-        authentication.add(AuthenticationLogoutRequested{.reason = SignOutReason::sessionEnded});
+        authentication.add(AuthenticationLogoutRequested{.reason = reason});
     }
 }

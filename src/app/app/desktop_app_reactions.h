@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/features/auth/authentication_bloc.h"
+
 #include <QCoro/QCoroTask>
 #include <QObject>
 
@@ -8,7 +10,8 @@
 // The root view's reactions to sign-in, sign-out, HTTP failures and regained
 // connectivity, without the window: the root view makes one when it starts,
 // after start-up has registered every service. Like every listener it sees
-// only changes from then on; what start-up did itself triggers nothing.
+// only changes from then on; what start-up did itself triggers nothing, but
+// for the renewal of a signed-in start, which it runs in the background.
 class DesktopAppReactions : public QObject {
     Q_OBJECT
   public:
@@ -16,9 +19,11 @@ class DesktopAppReactions : public QObject {
 
     // Applies the signed-in user's profile and moves to the right location.
     QCoro::Task<void> _initProfile();
-    // Renews the sign-in and signs out when the service refuses it; when
-    // nothing answers, the renewal is owed until the service answers.
-    QCoro::Task<void> _autoLogin();
+    // Renews the sign-in and signs out for `reason` when the service refuses
+    // it; when nothing answers, the renewal is owed until the service
+    // answers. An answer that comes after the sign-in it renews has ended
+    // changes nothing.
+    QCoro::Task<void> _autoLogin(SignOutReason reason = SignOutReason::sessionEnded);
 
     // Paused is suspended or hidden; a switch to another window (inactive)
     // is not, so that the white noise plays on behind it.
@@ -34,4 +39,7 @@ class DesktopAppReactions : public QObject {
     std::exception_ptr _lastOfflineError;
     // Renewals under way.
     int _renewing = 0;
+    // Counts the sign-ins of this run, so that a renewal knows whether the
+    // sign-in it renews is still the one in force.
+    quint64 _signIns = 0;
 };

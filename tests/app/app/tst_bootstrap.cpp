@@ -203,30 +203,40 @@ class TestBootstrap : public QObject {
         QVERIFY(app.storedProfile().authenticated);
     }
 
+    // A signed-in start online opens the book without asking the service:
+    // the root view renews the sign-in in the background, and a refusal
+    // leads to the sign-in screen, which says why.
     void signedInOnlineRefused()
     {
         AppFixture app;
         app.storeSignedIn(_service.demoUserId());
         app.start();
+        auto& authentication = app.get<AuthenticationBloc>();
+        QCOMPARE(app.bootstrap->firstRoute(), Routes::writing);
+        QVERIFY(authentication.isAuthenticated());
+        QVERIFY(authentication.isRenewalOwed());
+        QVERIFY(_service.requests().isEmpty());
         AppNotices& notices = app.get<AppNotices>();
         QSignalSpy toasts(&notices, &AppNotices::toastRequested);
-        DesktopAppReactions reactions;
+        QSignalSpy dismissals(&notices, &AppNotices::dismissRequested);
         auto& router = app.get<BeamerDelegates>();
         router.start();
-        QCOMPARE(app.bootstrap->firstRoute(), Routes::writing);
-        QCOMPARE(int(app.get<AuthenticationBloc>().state().status),
-                 int(AuthenticationStatus::unknown));
-        // The sign-in screen says why the saved sign-in did not hold.
-        QCOMPARE(int(app.get<AuthenticationBloc>().state().reason),
-                 int(SignOutReason::autoLoginRefused));
-        QCOMPARE(router.currentLocation(), Routes::login);
+        QCOMPARE(router.currentLocation(), Routes::writing);
+
+        DesktopAppReactions reactions;
+        QTRY_COMPARE(router.currentLocation(), Routes::login);
+        QCOMPARE(int(authentication.state().status), int(AuthenticationStatus::unauthenticated));
+        QTRY_COMPARE(int(authentication.state().reason), int(SignOutReason::autoLoginRefused));
+        QVERIFY(!authentication.isRenewalOwed());
         QCOMPARE(
             _service.requests(QStringLiteral("api"), QStringLiteral("/users/auto-login")).size(),
             1);
         QCOMPARE(_service.requests().size(), 1);
         QCoreApplication::processEvents();
         QCOMPARE(toasts.size(), 0);
-        // The failure reached the error state before anyone listened.
+        // The refusal's 401 signed out first; the refusal itself only names
+        // its reason: one sign-out, one layer closed.
+        QCOMPARE(dismissals.size(), 1);
         QCOMPARE(int(app.get<ErrorBloc>().state().status), int(ErrorStatus::onDioError));
     }
 

@@ -56,7 +56,8 @@ class TestDesktopAppReactions : public QObject {
     StandInService _service;
 
     // Signs the demo account in on a first run, records its first sync and
-    // starts again: signed in, online, with a renewed sign-in.
+    // starts again: signed in, online, with a renewed sign-in (which the
+    // root view's reactions renew as they start).
     void startSignedIn(AppFixture& app)
     {
         app.start();
@@ -65,7 +66,13 @@ class TestDesktopAppReactions : public QObject {
         app.stop();
         app.storeFirstSync(_service.demoUserId());
         app.start();
-        QVERIFY(app.get<AuthenticationBloc>().isAuthenticated());
+        auto& authentication = app.get<AuthenticationBloc>();
+        QVERIFY(authentication.isAuthenticated());
+        {
+            DesktopAppReactions renewing;
+            QTRY_VERIFY(!authentication.isRenewalOwed());
+        }
+        QVERIFY(authentication.isAuthenticated());
         QVERIFY(_service.clearRequests());
     }
 

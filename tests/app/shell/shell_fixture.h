@@ -59,7 +59,9 @@ struct ShellFixture {
         return show();
     }
     // Signs the demo account in on a first run, records its first sync and
-    // starts again: signed in, on the writing screen.
+    // starts again: signed in, on the writing screen, the sign-in renewed
+    // (the root view renews it in the background; the record of requests
+    // starts as the window opens).
     bool openSignedIn(testsupport::StandInService& service)
     {
         app.start();
@@ -71,7 +73,10 @@ struct ShellFixture {
         app.stop();
         app.storeFirstSync(service.demoUserId());
         app.start();
-        return app.get<AuthenticationBloc>().isAuthenticated() && show() && service.clearRequests();
+        auto& authentication = app.get<AuthenticationBloc>();
+        return authentication.isAuthenticated() && show() && service.clearRequests() &&
+               QTest::qWaitFor([&] { return !authentication.isRenewalOwed(); }) &&
+               authentication.isAuthenticated();
     }
 
     // Types the demo account's name and password into the sign-in screen

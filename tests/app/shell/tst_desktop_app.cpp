@@ -185,7 +185,8 @@ class TestDesktopApp : public QObject {
         QTRY_COMPARE(shell.location(), Routes::login);
         auto* login = qobject_cast<LoginScreen*>(shell.screen());
         QVERIFY(login);
-        QCOMPARE(login->notice(), LoginScreen::Notice::autoLoginRefused);
+        // The refusal's 401 signs out first; the refusal names its reason.
+        QTRY_COMPARE(login->notice(), LoginScreen::Notice::autoLoginRefused);
         QVERIFY(login->noticeLabel()->isVisible());
         QCOMPARE(login->noticeLabel()->text(), UxLocalizations().autoLoginRefused());
         QCOMPARE(shell.root->localization()->locale().toString(), locale);

@@ -7,6 +7,7 @@
 // cannot be reached.
 #include "shell_fixture.h"
 
+#include "app/core/error/error_bloc.h"
 #include "app/core/localization/locale_cubit.h"
 #include "app/core/routes/routes.h"
 #include "app/features/auth/pages/login_screen.h"
@@ -29,6 +30,7 @@
 
 #include <QAbstractButton>
 #include <QJsonArray>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
@@ -69,6 +71,19 @@ bool isBusy(SyncStatus status)
 {
     return status == SyncStatus::pulling || status == SyncStatus::readyToPush ||
            status == SyncStatus::pushing;
+}
+
+// A key for each character, as a keyboard layout that has them gives them
+// (QTest's own clicks take Latin-1 only).
+void typeKeys(QWidget* widget, const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype length = text.at(i).isHighSurrogate() ? 2 : 1;
+        const QString key = text.mid(i, length);
+        i += length - 1;
+        QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_unknown, key, Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, key, Qt::NoModifier);
+    }
 }
 
 // The editor of the writing screen, once it has the keys; none when it
@@ -121,6 +136,18 @@ class TestUnreachableService : public QObject {
         });
     }
 
+    // The same, then the window closed: the open page and its stored text.
+    bool openSignedInThenClose(ShellFixture& shell, FakeScheduler& scheduler, QString& pageId,
+                               QString& text)
+    {
+        if (!openSignedIn(shell, scheduler))
+            return false;
+        pageId = shell.app.get<WritingBloc>().state().currentPage.id;
+        text = storedContent(shell, pageId);
+        shell.close();
+        return !pageId.isEmpty();
+    }
+
   private slots:
     void initTestCase()
     {
@@ -163,12 +190,9 @@ class TestUnreachableService : public QObject {
         ShellFixture shell;
         auto scheduler = std::make_shared<FakeScheduler>();
         shell.app.scheduler = scheduler;
-        QVERIFY(openSignedIn(shell, *scheduler));
-        const QString pageId = shell.app.get<WritingBloc>().state().currentPage.id;
-        QVERIFY(!pageId.isEmpty());
-        const QString before = storedContent(shell, pageId);
-
-        shell.close();
+        QString pageId;
+        QString before;
+        QVERIFY(openSignedInThenClose(shell, *scheduler, pageId, before));
         if (answer == u"500")
             QVERIFY(_service.injectFailure(StandInService::Failure::ServerError, 1,
                                            QStringLiteral("/users/auto-login")));
@@ -182,7 +206,7 @@ class TestUnreachableService : public QObject {
             QTRY_COMPARE(shell.location(), Routes::login);
             auto* login = qobject_cast<LoginScreen*>(shell.screen());
             QVERIFY(login);
-            QCOMPARE(login->notice(), LoginScreen::Notice::autoLoginRefused);
+            QTRY_COMPARE(login->notice(), LoginScreen::Notice::autoLoginRefused);
             QVERIFY(!authentication.isAuthenticated());
             return;
         }
@@ -225,6 +249,129 @@ class TestUnreachableService : public QObject {
         QCOMPARE(shown(toasts, l10n.syncError()), 0);
         QCOMPARE(shown(toasts, l10n.commonErrorMessage()), 0);
         QCOMPARE(toasts.size(), 2);
+    }
+
+    // A start on a network that takes connections and never answers: the
+    // book opens from the local store while the renewal of the sign-in
+    // still waits (its time-out here outlasts any test), and every word
+    // typed is stored. Once the service answers, the words reach the
+    // account with no sign-in asked; when its answer refuses the sign-in,
+    // the sign-in screen shows with the words kept, and they reach the
+    // account once the writer signs in again.
+    void aStalledStartOpensTheBookAtOnce_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("the service answers") << false;
+        QTest::newRow("the service refuses the sign-in") << true;
+    }
+    void aStalledStartOpensTheBookAtOnce()
+    {
+        QFETCH(bool, refused);
+        ShellFixture shell;
+        auto scheduler = std::make_shared<FakeScheduler>();
+        shell.app.scheduler = scheduler;
+        QString pageId;
+        QString before;
+        QVERIFY(openSignedInThenClose(shell, *scheduler, pageId, before));
+        const AppSettings usual = AppSettings::current();
+        AppSettings patient = usual;
+        patient.requestTimeoutMs = 24 * 60 * 60 * 1000;
+        AppSettings::setCurrent(patient);
+        const auto restore = qScopeGuard([&] { AppSettings::setCurrent(usual); });
+        QVERIFY(_relay->setMode(RelayPort::Mode::stall));
+        QVERIFY(shell.restart());
+
+        QCOMPARE(shell.location(), Routes::writing);
+        QTextEdit* body = editorOf(shell);
+        QVERIFY(body);
+        QCOMPARE(shell.app.get<WritingBloc>().state().currentPage.id, pageId);
+        QCOMPARE(body->toPlainText(), before);
+        // The renewal was sent and has not ended: nothing has failed yet.
+        auto& authentication = shell.app.get<AuthenticationBloc>();
+        QTRY_VERIFY(_relay->taken() >= 1);
+        QVERIFY(authentication.isAuthenticated());
+        QVERIFY(authentication.isRenewalOwed());
+        QCOMPARE(int(shell.app.get<ErrorBloc>().state().status), int(ErrorStatus::none));
+
+        body->setFocus();
+        QTest::keyClick(body, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(body, QStringLiteral(" a0041 the keeper"));
+        QTest::keyClick(body, Qt::Key_Return);
+        typeKeys(body, QStringLiteral("灯塔守护者 b0021 🌊"));
+        const QString typed = QStringLiteral(" a0041 the keeper\n灯塔守护者 b0021 🌊");
+        QCOMPARE(body->toPlainText(), before + typed);
+        QTRY_COMPARE(storedContent(shell, pageId), before + typed);
+
+        QVERIFY(_service.clearRequests());
+        if (refused)
+            QVERIFY(_service.revokeSessions());
+        QVERIFY(_relay->setMode(RelayPort::Mode::relay));
+        const QString login = QStringLiteral("/users/login");
+        if (!refused) {
+            QVERIFY(syncUntil(shell, *scheduler,
+                              [&] { return servedContent(_service, pageId) == before + typed; }));
+            QTRY_VERIFY(!authentication.isRenewalOwed());
+            QVERIFY(authentication.isAuthenticated());
+            QCOMPARE(shell.location(), Routes::writing);
+            QCOMPARE(_service.requests(QStringLiteral("api"), login).size(), 0);
+            return;
+        }
+
+        QVERIFY(syncUntil(shell, *scheduler, [&] { return shell.location() == Routes::login; }));
+        QVERIFY(!authentication.isAuthenticated());
+        auto* screen = qobject_cast<LoginScreen*>(shell.screen());
+        QVERIFY(screen);
+        QVERIFY(screen->notice() != LoginScreen::Notice::none);
+        QCOMPARE(storedContent(shell, pageId), before + typed);
+        QVERIFY(servedContent(_service, pageId) != before + typed);
+
+        shell.signInAsDemo();
+        QTRY_COMPARE(shell.location(), Routes::writing);
+        QVERIFY(syncUntil(shell, *scheduler,
+                          [&] { return servedContent(_service, pageId) == before + typed; }));
+        QCOMPARE(storedContent(shell, pageId), before + typed);
+        QCOMPARE(_service.requests(QStringLiteral("api"), login).size(), 1);
+    }
+
+    // A renewal held up on the way, answered only after the writer signed
+    // out and in again, answers for a sign-in that is gone: its refusal
+    // signs nobody out.
+    void aLateRefusalOfAnEndedSignInSignsNobodyOut()
+    {
+        ShellFixture shell;
+        auto scheduler = std::make_shared<FakeScheduler>();
+        shell.app.scheduler = scheduler;
+        QVERIFY(openSignedIn(shell, *scheduler));
+        shell.close();
+        QVERIFY(_relay->setMode(RelayPort::Mode::hold));
+        QVERIFY(shell.restart());
+        auto& authentication = shell.app.get<AuthenticationBloc>();
+        // The renewal goes out as the window opens; the sync's channel is
+        // held too once the writing screen starts it.
+        QTRY_VERIFY(_relay->held() >= 1);
+        QCOMPARE(shell.location(), Routes::writing);
+
+        authentication.add(AuthenticationLogoutRequested{});
+        QTRY_COMPARE(shell.location(), Routes::login);
+        QVERIFY(_relay->setMode(RelayPort::Mode::relay));
+        shell.signInAsDemo();
+        QTRY_COMPARE(shell.location(), Routes::writing);
+        QVERIFY(editorOf(shell));
+
+        QSignalSpy toasts(shell.dialogs(), &DialogHost::toastShown);
+        QVERIFY(_service.clearRequests());
+        QVERIFY(_service.injectFailure(StandInService::Failure::ServerError, 1,
+                                       QStringLiteral("/users/auto-login")));
+        _relay->release();
+        QTRY_COMPARE(shown(toasts, UxLocalizations().commonErrorMessage()), 1);
+        QVERIFY(syncUntil(shell, *scheduler, [&] {
+            return shell.app.get<SyncCubit>().state().status == SyncStatus::finished;
+        }));
+        QVERIFY(authentication.isAuthenticated());
+        QCOMPARE(shell.location(), Routes::writing);
+        QCOMPARE(
+            _service.requests(QStringLiteral("api"), QStringLiteral("/users/auto-login")).size(),
+            1);
     }
 
     // A gateway's 503 at the start is the service down behind it, not a

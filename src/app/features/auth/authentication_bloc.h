@@ -70,9 +70,10 @@ class AuthenticationBloc : public Bloc<AuthenticationEvent, AuthenticationState>
     // for it.
     static bool isUnanswered(const DataResponse<bool>& reply);
 
-    // The signed-in user's sign-in is still to be renewed, because the last
-    // automatic sign-in got no answer: it is tried again once the service
-    // answers. Kept beside the state, which it does not change.
+    // The signed-in user's sign-in is still to be renewed: a signed-in start
+    // owes it until its renewal in the background is answered, and a renewal
+    // that got no answer is tried again once the service answers. Kept
+    // beside the state, which it does not change.
     bool isRenewalOwed() const { return _renewalOwed; }
     void setRenewalOwed(bool owed) { _renewalOwed = owed; }
 

@@ -75,9 +75,9 @@ void compose(QWidget* field, const QString& letters)
 {
     QTextCharFormat underline;
     underline.setFontUnderline(true);
-    QInputMethodEvent event(letters, {{QInputMethodEvent::TextFormat, 0, int(letters.size()),
-                                       underline},
-                                      {QInputMethodEvent::Cursor, int(letters.size()), 1, {}}});
+    QInputMethodEvent event(letters,
+                            {{QInputMethodEvent::TextFormat, 0, int(letters.size()), underline},
+                             {QInputMethodEvent::Cursor, int(letters.size()), 1, {}}});
     QCoreApplication::sendEvent(field, &event);
 }
 

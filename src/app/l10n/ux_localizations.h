@@ -158,6 +158,7 @@ class UxLocalizations {
     Q_PROPERTY(QString rain READ rain)
     Q_PROPERTY(QString rain2 READ rain2)
     Q_PROPERTY(QString recentOpen READ recentOpen)
+    Q_PROPERTY(QString redo READ redo)
     Q_PROPERTY(QString refresh READ refresh)
     Q_PROPERTY(QString releaseNotes READ releaseNotes)
     Q_PROPERTY(QString rememberPassword READ rememberPassword)
@@ -210,6 +211,7 @@ class UxLocalizations {
     Q_PROPERTY(QString toggleTheme READ toggleTheme)
     Q_PROPERTY(QString train READ train)
     Q_PROPERTY(QString underwater READ underwater)
+    Q_PROPERTY(QString undo READ undo)
     Q_PROPERTY(QString unsentPagesKeptInRecycleBin READ unsentPagesKeptInRecycleBin)
     Q_PROPERTY(QString pageNotStored READ pageNotStored)
     Q_PROPERTY(QString pageNotStoredDiskFull READ pageNotStoredDiskFull)
@@ -382,6 +384,7 @@ class UxLocalizations {
     QString rain() const { return text(u"rain"); }
     QString rain2() const { return text(u"rain2"); }
     QString recentOpen() const { return text(u"recentOpen"); }
+    QString redo() const { return text(u"redo"); }
     QString refresh() const { return text(u"refresh"); }
     QString releaseNotes() const { return text(u"releaseNotes"); }
     QString rememberPassword() const { return text(u"rememberPassword"); }
@@ -434,6 +437,7 @@ class UxLocalizations {
     QString toggleTheme() const { return text(u"toggleTheme"); }
     QString train() const { return text(u"train"); }
     QString underwater() const { return text(u"underwater"); }
+    QString undo() const { return text(u"undo"); }
     QString unsentPagesKeptInRecycleBin() const { return text(u"unsentPagesKeptInRecycleBin"); }
     QString pageNotStored() const { return text(u"pageNotStored"); }
     QString pageNotStoredDiskFull() const { return text(u"pageNotStoredDiskFull"); }

@@ -16,6 +16,7 @@
 #include "app/widgets/buttons/hover_icon_button.h"
 #include "app/widgets/buttons/loading_elevated_button.h"
 #include "app/widgets/dialog/dialog_layer.h"
+#include "app/widgets/dialog/dialog_title.h"
 #include "app/widgets/dialog/styled_dialog.h"
 #include "app/widgets/theme/current_theme.h"
 
@@ -378,34 +379,38 @@ class TestDesktopApp : public QObject {
         QTest::addColumn<bool>("keyInverted");
 #ifdef Q_OS_MACOS
         const QString both = u"⌘⌥"_qs;
+        const QString control = u"⌘"_qs;
+        const QString controlShift = u"⌘⇧"_qs;
 #else
         const QString both = u"Ctrl+Alt"_qs;
+        const QString control = u"Ctrl"_qs;
+        const QString controlShift = u"⇧Ctrl"_qs;
 #endif
         struct Line {
             const char* key;
-            bool modified;
+            QString modifiers;
             const char16_t* description;
         };
         QList<Line> lines{
-            {"L", true, u"Toggle Theme"}, {"H", true, u"Toggle Side Menu"},
-            {"F", true, u"Search"},       {"O", true, u"Recently Opened"},
-            {"I", true, u"Insert Image"}, {"K", true, u"Settings"},
-            {"N", true, u"Add Page"},     {"E", true, u"Export"},
-            {"Z", true, u"Zen Mode"},     {"P", true, u"Preview"},
-            {"S", true, u"Sound Effect"}, {"Escape", false, u"Close Dialog"},
+            {"L", both, u"Toggle Theme"}, {"H", both, u"Toggle Side Menu"},
+            {"F", both, u"Search"},       {"O", both, u"Recently Opened"},
+            {"I", both, u"Insert Image"}, {"K", both, u"Settings"},
+            {"N", both, u"Add Page"},     {"E", both, u"Export"},
+            {"Z", both, u"Zen Mode"},     {"P", both, u"Preview"},
+            {"S", both, u"Sound Effect"}, {"Z", control, u"Undo"},
+            {"Z", controlShift, u"Redo"}, {"Escape", {}, u"Close Dialog"},
         };
 #ifdef Q_OS_WIN
-        lines.append({"F11", false, u"Maximize"});
+        lines.append({"F11", {}, u"Maximize"});
 #endif
-        lines.append({"F1", false, u"Shortcuts"});
+        lines.append({"F1", {}, u"Shortcuts"});
         const bool odd = lines.size() % 2 != 0;
         for (qsizetype i = 0; i < lines.size(); ++i) {
             const Line& line = lines[i];
             const bool lastShort = odd && i == lines.size() - 1;
-            QTest::addRow("%s", line.key)
-                << int(i / 2) << int(i % 2) << (line.modified ? both : QString())
-                << QString::fromLatin1(line.key) << QString::fromUtf16(line.description)
-                << lastShort;
+            QTest::addRow("%s %s", line.key, qPrintable(QString::fromUtf16(line.description)))
+                << int(i / 2) << int(i % 2) << line.modifiers << QString::fromLatin1(line.key)
+                << QString::fromUtf16(line.description) << lastShort;
         }
     }
     void theShortcutSheetListsTheFixedActions()
@@ -420,11 +425,15 @@ class TestDesktopApp : public QObject {
         KeymapDialog sheet(2);
         const auto cells = sheet.cells();
 #ifdef Q_OS_WIN
-        QCOMPARE(KeymapDialog::actions().size(), 14);
+        QCOMPARE(KeymapDialog::actions().size(), 16);
 #else
-        QCOMPARE(KeymapDialog::actions().size(), 13);
+        QCOMPARE(KeymapDialog::actions().size(), 15);
 #endif
-        QCOMPARE(cells.size(), 7);
+        QCOMPARE(cells.size(), 8);
+        // The sheet says what it is, as a heading a screen reader reads.
+        QAccessibleInterface* heading = QAccessible::queryAccessibleInterface(sheet.heading());
+        QCOMPARE(heading->role(), QAccessible::Heading);
+        QCOMPARE(heading->text(QAccessible::Name), u"Shortcuts"_qs);
         QVERIFY(row < cells.size());
         const QList<QLabel*>& line = cells[row];
         QCOMPARE(line.size(), 6);

@@ -120,6 +120,28 @@ class TestLoginScreen : public QObject {
         QCOMPARE(signIns(), 1);
     }
 
+    // Return in the user name goes on to the password, as Tab does, and signs
+    // nobody in; Return there signs in.
+    void returnGoesFromTheUserNameToThePassword()
+    {
+        ShellFixture shell;
+        QVERIFY(shell.open());
+        auto* username = shell.find<QLineEdit>(QStringLiteral("usernameInput"));
+        auto* password = shell.find<QLineEdit>(QStringLiteral("passwordInput"));
+        QTRY_VERIFY(username->hasFocus());
+        QTest::keyClicks(username, StandInService::demoUsername());
+        shell.press(Qt::Key_Return);
+        QVERIFY(password->hasFocus());
+        QCOMPARE(username->text(), StandInService::demoUsername());
+        QCOMPARE(shell.find<StyledTextField>(QStringLiteral("passwordField"))->errorText(),
+                 QString());
+        QCOMPARE(signIns(), 0);
+        QTest::keyClicks(password, StandInService::demoPassword());
+        shell.press(Qt::Key_Return);
+        QTRY_COMPARE(shell.location(), Routes::firstSync);
+        QCOMPARE(signIns(), 1);
+    }
+
     void refusedSignInShowsLoginFailAndKeepsTheFields()
     {
         ShellFixture shell;

@@ -1,8 +1,12 @@
 #include "app/features/editor/focus_line_fader.h"
 
+#include <QCoreApplication>
 #include <QEvent>
+#include <QInputMethodEvent>
 #include <QTextBlock>
 #include <QTextEdit>
+
+#include <algorithm>
 
 FocusLineFader::FocusLineFader(QTextEdit* field)
     : QObject(field), _field(field), _colour(field->palette().color(QPalette::Text))
@@ -35,7 +39,55 @@ bool FocusLineFader::eventFilter(QObject* watched, QEvent* event)
     if (watched == _field &&
         (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
         _refresh();
+    if (watched == _field && event->type() == QEvent::InputMethod && !_resending)
+        return _drawComposition(*static_cast<QInputMethodEvent*>(event));
     return QObject::eventFilter(watched, event);
+}
+
+bool FocusLineFader::_drawComposition(const QInputMethodEvent& event)
+{
+    const qsizetype length = event.preeditString().size();
+    if (length == 0)
+        return false;
+    // The composition is drawn in the palette's text colour, which is the
+    // faded one, unless its own formats say otherwise.
+    QList<QInputMethodEvent::Attribute> attributes = event.attributes();
+    QList<bool> coloured(length, false);
+    for (QInputMethodEvent::Attribute& attribute : attributes) {
+        if (attribute.type != QInputMethodEvent::TextFormat)
+            continue;
+        QTextCharFormat format = qvariant_cast<QTextFormat>(attribute.value).toCharFormat();
+        if (!format.isValid())
+            continue;
+        if (!format.hasProperty(QTextFormat::ForegroundBrush))
+            format.setForeground(_colour);
+        attribute.value = QVariant::fromValue(QTextFormat(format));
+        const qsizetype from = std::clamp<qsizetype>(attribute.start, 0, length);
+        const qsizetype to =
+            std::clamp<qsizetype>(attribute.start + attribute.length, from, length);
+        for (qsizetype i = from; i < to; ++i)
+            coloured[i] = true;
+    }
+    QTextCharFormat full;
+    full.setForeground(_colour);
+    for (qsizetype i = 0; i < length;) {
+        if (coloured[i]) {
+            ++i;
+            continue;
+        }
+        qsizetype end = i;
+        while (end < length && !coloured[end])
+            ++end;
+        attributes.append({QInputMethodEvent::TextFormat, int(i), int(end - i), full});
+        i = end;
+    }
+    QInputMethodEvent drawn(event.preeditString(), attributes);
+    drawn.setCommitString(event.commitString(), event.replacementStart(),
+                          event.replacementLength());
+    _resending = true;
+    QCoreApplication::sendEvent(_field, &drawn);
+    _resending = false;
+    return true;
 }
 
 void FocusLineFader::_applyPalette()

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QObject>
 
+class QInputMethodEvent;
 class QTextBlock;
 class QTextEdit;
 
@@ -10,7 +11,8 @@ class QTextEdit;
 // anchor at full strength, every other line faded (hidden in flow mode).
 // The fading is the palette's text alpha plus one extra selection over the
 // anchor's paragraph, so a caret move repaints two lines and highlights
-// nothing again.
+// nothing again. What an input method composes is drawn at full strength
+// too: it lies outside the text, where no selection reaches.
 class FocusLineFader : public QObject {
     Q_OBJECT
 
@@ -37,10 +39,14 @@ class FocusLineFader : public QObject {
     void _refresh();
     // Whether the field's line selection still spans the focused `block`.
     bool _coversWhole(const QTextBlock& block) const;
+    // Hands the field the same composition, drawn in the full colour where
+    // the input method names no colour of its own.
+    bool _drawComposition(const QInputMethodEvent& event);
 
     QTextEdit* _field;
     QColor _colour;
     bool _flowMode = false;
     double _dimOpacity = 0.1;
     int _focusedBlock = -1;
+    bool _resending = false;
 };

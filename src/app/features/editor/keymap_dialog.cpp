@@ -3,6 +3,7 @@
 #include "app/l10n/ux_localizations.h"
 #include "app/widgets/buttons/hover_icon_button.h"
 #include "app/widgets/dialog/dialog_host.h"
+#include "app/widgets/dialog/dialog_title.h"
 #include "app/widgets/dialog/styled_dialog.h"
 #include "app/widgets/painting/paint_util.h"
 #include "app/widgets/theme/current_theme.h"
@@ -126,9 +127,10 @@ class DescriptionLabel : public QLabel {
 
 } // namespace
 
-KeyAction::KeyAction(Qt::Key key, QString description, bool alt, bool control)
+KeyAction::KeyAction(Qt::Key key, QString description, bool alt, bool control, bool shift)
     : activator(QKeyCombination((alt ? Qt::AltModifier : Qt::NoModifier) |
-                                    (control ? Qt::ControlModifier : Qt::NoModifier),
+                                    (control ? Qt::ControlModifier : Qt::NoModifier) |
+                                    (shift ? Qt::ShiftModifier : Qt::NoModifier),
                                 key)),
       description(std::move(description))
 {
@@ -210,6 +212,9 @@ QList<KeyAction> KeymapDialog::actions()
         {Qt::Key_Z, l10n.zenMode(), true, true},
         {Qt::Key_P, l10n.preview(), true, true},
         {Qt::Key_S, l10n.soundEffect(), true, true},
+        // The editor's own history, which a writer looks for first.
+        {Qt::Key_Z, l10n.undo(), false, true},
+        {Qt::Key_Z, l10n.redo(), false, true, true},
         {Qt::Key_Escape, l10n.closeDialog()},
     };
 #ifdef Q_OS_WIN
@@ -220,10 +225,11 @@ QList<KeyAction> KeymapDialog::actions()
 }
 
 KeymapDialog::KeymapDialog(int columns, QWidget* parent)
-    : QWidget(parent), _columns(std::max(1, columns)),
+    : QWidget(parent), _columns(std::max(1, columns)), _heading(new DialogTitle(QString(), this)),
       _close(new HoverIconButton(Icons::Glyph::close, this))
 {
     setObjectName(QStringLiteral("keymapDialog"));
+    _heading->setObjectName(QStringLiteral("keymapHeading"));
     _close->setObjectName(QStringLiteral("keymapClose"));
     _close->setOnTap([this] { StyledDialog::dismissOwn(this); });
     _build();
@@ -241,6 +247,7 @@ void KeymapDialog::_build()
     column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
     column->setSpacing(0);
     auto* top = new QHBoxLayout;
+    top->addWidget(_heading, 0, Qt::AlignVCenter);
     top->addStretch(1);
     top->addWidget(_close);
     column->addLayout(top);
@@ -293,6 +300,7 @@ void KeymapDialog::_translate()
     const UxLocalizations l10n;
     setAccessibleName(l10n.keyboadShortcuts());
     setWindowTitle(l10n.keyboadShortcuts());
+    _heading->setTitle(l10n.keyboadShortcuts());
     _close->setTip(l10n.close());
     const QList<KeyAction> all = actions();
     for (qsizetype i = 0; i < _descriptions.size() && i < all.size(); ++i)

@@ -6,14 +6,16 @@
 #include <QWidget>
 
 class DialogLayer;
+class DialogTitle;
 class HoverIconButton;
 class QLabel;
 
 // One line of the shortcut sheet: the keys and what they do.
 struct KeyAction {
-    KeyAction(Qt::Key key, QString description, bool alt = false, bool control = false);
+    KeyAction(Qt::Key key, QString description, bool alt = false, bool control = false,
+              bool shift = false);
 
-    // The key with Control and Alt as asked; never Shift or Meta.
+    // The key with Control, Alt and Shift as asked; never Meta.
     QKeyCombination activator;
     QString description;
 
@@ -43,6 +45,7 @@ class KeymapDialog : public QWidget {
 
     int columns() const { return _columns; }
     HoverIconButton* closeButton() const { return _close; }
+    DialogTitle* heading() const { return _heading; }
     // The sheet's cells, row by row: per action its modifier, key and
     // description cell; nullptr for an empty cell.
     QList<QList<QLabel*>> cells() const { return _cells; }
@@ -58,6 +61,7 @@ class KeymapDialog : public QWidget {
     void _translate();
 
     int _columns;
+    DialogTitle* _heading;
     HoverIconButton* _close;
     QList<QList<QLabel*>> _cells;
     QList<QLabel*> _descriptions;

@@ -15,6 +15,8 @@
 #include "app/widgets/window/window_title_bar.h"
 #include "core/utils/helper.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -48,6 +50,28 @@ class ActionDivider : public QWidget {
     }
 };
 
+// The panel hands the keys to its text (its focus proxy), so Qt reports the
+// panel as focused too: a screen reader looking for what has the keys would
+// stop at the panel, which has no text to read, before reaching the text.
+class PanelAccessible : public QAccessibleWidget {
+  public:
+    explicit PanelAccessible(QWidget* panel) : QAccessibleWidget(panel) {}
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.focused = false;
+        return s;
+    }
+};
+
+QAccessibleInterface* panelAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("ZenModePanel") && object && object->isWidgetType())
+        return new PanelAccessible(static_cast<QWidget*>(object));
+    return nullptr;
+}
+
 } // namespace
 
 ZenModePanel::Options& ZenModePanel::Options::withSetting(const DesktopSetting& setting)
@@ -73,6 +97,11 @@ ZenModePanel::ZenModePanel(Options options, QWidget* parent)
     : QWidget(parent), _options(std::move(options))
 {
     setObjectName(QStringLiteral("zenModePanel"));
+    static const bool accessible = [] {
+        QAccessible::installFactory(panelAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     // It paints all of itself: what lies under it (the page editor, which
     // every keystroke changes) is not painted again.
     setAttribute(Qt::WA_OpaquePaintEvent);

@@ -91,8 +91,10 @@ QAccessibleInterface* factory(const QString& className, QObject* object)
         return new QAccessibleWidget(widget, QAccessible::AlertMessage);
     if (className == QLatin1String("StyledLoading"))
         return new QAccessibleWidget(widget, QAccessible::ProgressBar);
-    if (className == QLatin1String("DialogTitle") || className == QLatin1String("WordCountText") ||
-        className == QLatin1String("StyledTooltip"))
+    // A screen reader moves from heading to heading: a dialog's title is one.
+    if (className == QLatin1String("DialogTitle"))
+        return new QAccessibleWidget(widget, QAccessible::Heading);
+    if (className == QLatin1String("WordCountText") || className == QLatin1String("StyledTooltip"))
         return new QAccessibleWidget(widget, QAccessible::StaticText);
     return nullptr;
 }

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QInputMethodEvent>
 #include <QTest>
 #include <QTextBlock>
 #include <QToolButton>
@@ -53,6 +54,8 @@ class TestSelectionToolbarAndFader : public QObject {
     void focusLineFollowsTyping_data();
     void focusLineFollowsTyping();
     void flowMode();
+    void aCompositionIsDrawnAtFullStrength_data();
+    void aCompositionIsDrawnAtFullStrength();
 };
 
 void TestSelectionToolbarAndFader::toolbarButtons_data()
@@ -236,6 +239,91 @@ void TestSelectionToolbarAndFader::flowMode()
     Fixture page(u"one"_qs);
     page.editor.toggleFlowMode();
     QVERIFY(!page.body()->fader());
+}
+
+// What an input method composes lies outside the text, where the focus line's
+// colour does not reach: drawn in the faded colour, it was all but invisible.
+void TestSelectionToolbarAndFader::aCompositionIsDrawnAtFullStrength_data()
+{
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<bool>("flowMode");
+    QTest::addColumn<QColor>("ownColour"); // the input method's, when it names one
+    const QString prose = u"a0041 写作\nb0021 第二行"_qs;
+    QTest::newRow("at the end of a line") << prose << 8 << false << QColor();
+    QTest::newRow("within a line") << prose << 6 << false << QColor();
+    QTest::newRow("on an empty line") << u"一\n\n二"_qs << 2 << false << QColor();
+    QTest::newRow("in flow mode") << prose << 8 << true << QColor();
+    QTest::newRow("the input method's own colour") << prose << 8 << false << QColor(Qt::red);
+}
+
+void TestSelectionToolbarAndFader::aCompositionIsDrawnAtFullStrength()
+{
+    QFETCH(QString, content);
+    QFETCH(int, caret);
+    QFETCH(bool, flowMode);
+    QFETCH(QColor, ownColour);
+    Fixture f(content, true);
+    const ThemeTokens theme = ThemeTokens::light();
+    f.body()->setTheme(theme);
+    if (flowMode)
+        f.editor.toggleFlowMode();
+    f.select(caret, caret);
+    f.body()->setFocus();
+
+    // As IBus composes "xiezuo": underlined, the caret after it.
+    const QString preedit = u"xiezuo"_qs;
+    QTextCharFormat underline;
+    underline.setFontUnderline(true);
+    if (ownColour.isValid())
+        underline.setForeground(ownColour);
+    QInputMethodEvent compose(preedit,
+                              {{QInputMethodEvent::TextFormat, 0, int(preedit.size()), underline},
+                               {QInputMethodEvent::Cursor, int(preedit.size()), 1, {}}});
+    QApplication::sendEvent(f.body(), &compose);
+
+    const QTextBlock block = f.body()->textCursor().block();
+    QTextLayout* layout = block.layout();
+    QCOMPARE(layout->preeditAreaText(), preedit);
+    QCOMPARE(f.editor.getContent(), content); // nothing of it is text yet
+    const int start = layout->preeditAreaPosition();
+    QColor expected = ownColour.isValid() ? ownColour : theme.text;
+    expected.setAlphaF(1.0);
+    // Each of its letters in a colour at full strength, still underlined.
+    for (int i = start; i < start + preedit.size(); ++i) {
+        QColor drawn;
+        bool underlined = false;
+        for (const QTextLayout::FormatRange& range : layout->formats()) {
+            if (i < range.start || i >= range.start + range.length)
+                continue;
+            if (range.format.hasProperty(QTextFormat::ForegroundBrush))
+                drawn = range.format.foreground().color();
+            underlined = underlined || range.format.fontUnderline();
+        }
+        QCOMPARE(drawn, expected);
+        QVERIFY(underlined);
+    }
+    if (ownColour.isValid())
+        return;
+
+    // And on the screen: its darkest ink is about as dark as the text's colour.
+    const QTextLine line = layout->lineForTextPosition(start);
+    const QPointF origin = layout->position();
+    const QRect area =
+        QRectF(origin.x() + line.cursorToX(start), origin.y() + line.y(),
+               line.cursorToX(start + int(preedit.size())) - line.cursorToX(start), line.height())
+            .toAlignedRect();
+    QImage shot(f.body()->viewport()->size(), QImage::Format_ARGB32);
+    shot.fill(Qt::white);
+    f.body()->viewport()->render(&shot);
+    const qreal paper = 1.0;
+    qreal darkest = paper;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (shot.rect().contains(x, y))
+                darkest = std::min(darkest, qreal(QColor(shot.pixel(x, y)).lightnessF()));
+    QVERIFY2(paper - darkest > 0.5 * (paper - expected.lightnessF()),
+             qPrintable(QStringLiteral("paper %1, darkest %2").arg(paper).arg(darkest)));
 }
 
 QTEST_MAIN(TestSelectionToolbarAndFader)

@@ -15,6 +15,7 @@
 #include "editor_test_support.h"
 
 #include <QAccessible>
+#include <QInputMethodEvent>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
@@ -127,6 +128,7 @@ class TestZenModePanel : public QObject {
     void columnWidths_data();
     void columnWidths();
     void theWritingLineStaysAtTheMiddle();
+    void aScreenReaderFindsTheTextAsInThePageEditor();
     void ambienceButton();
     void everyControlHasANameAndARole();
 };
@@ -469,6 +471,50 @@ void TestZenModePanel::theWritingLineStaysAtTheMiddle()
     QCOMPARE(s.pageText(), QString());
     QCOMPARE(s.zenField()->verticalScrollBar()->value(), 0);
     QVERIFY(s.caretOffMiddle() <= line);
+}
+
+// A screen reader reads the zen text as it reads the page editor: by the same
+// name and role, its words through the text interface, and as the one thing
+// with the keys (the panel hands them to it, and is no focused object itself).
+void TestZenModePanel::aScreenReaderFindsTheTextAsInThePageEditor()
+{
+    ZenScreen s;
+    QVERIFY(s.open("A"));
+    s.screen->editor()->setText(u"a0041 写作\nb0021 ✍️ 第二行"_qs);
+    QVERIFY(s.openZen());
+    QAccessibleInterface* page = QAccessible::queryAccessibleInterface(s.pageField());
+    QAccessibleInterface* zen = QAccessible::queryAccessibleInterface(s.zenField());
+    QVERIFY(page && zen);
+    QCOMPARE(zen->role(), page->role());
+    QCOMPARE(zen->role(), QAccessible::EditableText);
+    QCOMPARE(zen->text(QAccessible::Name), page->text(QAccessible::Name));
+    QCOMPARE(zen->text(QAccessible::Name), UxLocalizations().editor());
+    QAccessibleTextInterface* text = zen->textInterface();
+    QVERIFY(text);
+    // A line break is the paragraph separator of Qt's text.
+    QCOMPARE(text->text(0, text->characterCount()).replace(QChar::ParagraphSeparator, u'\n'),
+             u"a0041 写作\nb0021 ✍️ 第二行"_qs);
+    // Written on through the input method, as CJK text comes.
+    QInputMethodEvent commit;
+    commit.setCommitString(u" 完"_qs);
+    QApplication::sendEvent(s.zenField(), &commit);
+    QVERIFY(text->text(0, text->characterCount()).endsWith(u"第二行 完"_qs));
+    QVERIFY(zen->state().focused);
+
+    // Whatever in the zen layer says it has the keys is the text or lies within it.
+    QAccessibleInterface* layer =
+        QAccessible::queryAccessibleInterface(s.host.host->layers().last());
+    QList<QAccessibleInterface*> walk{layer};
+    while (!walk.isEmpty()) {
+        QAccessibleInterface* next = walk.takeFirst();
+        if (next->state().focused) {
+            QWidget* widget = qobject_cast<QWidget*>(next->object());
+            QVERIFY2(widget && (widget == s.zenField() || s.zenField()->isAncestorOf(widget)),
+                     qPrintable(next->text(QAccessible::Name)));
+        }
+        for (int i = 0; i < next->childCount(); ++i)
+            walk << next->child(i);
+    }
 }
 
 void TestZenModePanel::ambienceButton()

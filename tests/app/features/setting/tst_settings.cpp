@@ -751,6 +751,26 @@ class TestSettings : public QObject {
         QTRY_VERIFY(shell->dialogs()->layers().first()->findChild<SettingDialog*>());
     }
 
+    // The dialog opens with the keys on its chosen tab, not in its first text
+    // field: the keys typed next change no setting.
+    void theDialogOpensWithTheKeysOnItsTab()
+    {
+        auto shell = openWriting();
+        QVERIFY(shell);
+        storeSetting(*shell, DesktopSetting{.snapshotInterval = 60000});
+        SettingDialog* dialog = openDialog(*shell);
+        QVERIFY(dialog);
+        QCOMPARE(QApplication::focusWidget(), dialog->tabs()->tab(0));
+        shell->press(Qt::Key_7);
+        shell->press(Qt::Key_Return);
+        QCOMPARE(dialog->snapshotIntervalField()->input()->text(), u"1"_qs);
+        QCOMPARE(SettingChanges::desktopSettingOf(storedProfile(*shell)).snapshotInterval, 60000);
+        // From there the arrows go through the tabs.
+        shell->press(Qt::Key_Down);
+        QCOMPARE(dialog->tabs()->currentIndex(), 1);
+        QCOMPARE(QApplication::focusWidget(), dialog->tabs()->tab(1));
+    }
+
     // Screen readers find every control by name and role: the tabs as a
     // page tab list of page tabs, each choice, switch, field and button.
     void everyControlIsNamed()

@@ -184,6 +184,9 @@ LoginScreen::LoginScreen(const Clock& clock, QWidget* parent)
     _password->setObjectName(QStringLiteral("passwordField"));
     _password->input()->setObjectName(QStringLiteral("passwordInput"));
     column->addWidget(_password);
+    // Return in the user name goes on to the password, as Tab does.
+    connect(_username->input(), &QLineEdit::returnPressed, _password->input(),
+            [password = _password->input()] { password->setFocus(Qt::TabFocusReason); });
 
     auto* rememberRow = new QHBoxLayout;
     auto* remember =

@@ -30,11 +30,13 @@
 #include "platform/forms/form_state.h"
 #include "platform/locator/service_locator.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QScrollArea>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -132,6 +134,17 @@ SettingDialog::SettingDialog(QWidget* parent)
 }
 
 SettingDialog::~SettingDialog() = default;
+
+void SettingDialog::showEvent(QShowEvent* event)
+{
+    StyledDialog::showEvent(event);
+    // The dialog host would hand the keys to the first text field, the
+    // snapshot interval's: the next digit typed would change it.
+    if (event->spontaneous() || isAncestorOf(QApplication::focusWidget()))
+        return;
+    if (QWidget* tab = _tabs->tab(_tabs->currentIndex()))
+        tab->setFocus(Qt::OtherFocusReason);
+}
 
 QWidget* SettingDialog::_editorTab(const DesktopSetting& setting, bool hasSetting)
 {

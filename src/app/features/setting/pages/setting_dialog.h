@@ -24,7 +24,9 @@ class StyledToggleField;
 // left edge over one form. It reads the profile once when it opens; each
 // change is stored at once (the editor preferences also sent to the
 // account), the open page is reloaded with it, and "updateSuccess" shows.
-// The snapshot interval counts only when Enter is pressed in its field.
+// The snapshot interval counts only when Enter is pressed in its field. It
+// opens with the keyboard on the chosen tab: no key changes a setting before
+// the writer has gone to it.
 //
 //     StyledDialog::dismiss();
 //     showSettingDialog();   // the panel's "setting" entry, Ctrl+Alt+K
@@ -49,6 +51,7 @@ class SettingDialog : public StyledDialog {
 
   protected:
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     QWidget* _editorTab(const DesktopSetting& setting, bool hasSetting);

@@ -3,6 +3,7 @@
 #include "app/core/timing/motion.h"
 #include "app/features/writing/page_tree_bloc.h"
 #include "app/features/writing/page_tree_model.h"
+#include "app/features/writing/pending_page_save.h"
 #include "app/features/writing/widgets/page_restore_dialog.h"
 #include "app/features/writing/widgets/page_tree_actions.h"
 #include "app/features/writing/widgets/page_tree_delegate.h"
@@ -309,6 +310,7 @@ PageTreeView::PageTreeView(PageTreeBloc& tree, WritingBloc& writing, WritingCont
     _treeBloc.watch(this, [this](const PageTreeState& state) { render(state); });
     _writing.listen(this,
                     [this](const WritingState&, const WritingState& next) { followWriting(next); });
+    connect(&_writing.pendingSave(), &PendingPageSave::saving, this, &PageTreeView::followSave);
 }
 
 bool PageTreeView::isShowingPlaceholder() const
@@ -388,8 +390,11 @@ void PageTreeView::changeEvent(QEvent* event)
 
 void PageTreeView::followWriting(const WritingState& state)
 {
-    if (state.status != WritingStatus::pageUpdated)
+    if (state.status != WritingStatus::pageUpdated) {
+        if (state.status != WritingStatus::loading)
+            _opening.clear();
         return;
+    }
     const Page& page = state.currentPage;
     std::optional<PageTreeValue::Node> node = _treeController.find(page.id);
     if (!node)
@@ -399,13 +404,29 @@ void PageTreeView::followWriting(const WritingState& state)
         _treeBloc.add(PageTreeRefresh{.pageId = page.id, .targetPageId = page.id});
         return;
     }
-    if (node->label == page.title && node->data.syncStatsus == page.syncStatus &&
-        _treeController.selectedKey == page.id)
+    // The page being left still takes its last words (a composition the
+    // input method commits as its editor goes, typing not stored yet) and
+    // its row their title; the highlight stays on the row clicked.
+    const bool left = !_opening.isEmpty() && _opening != page.id;
+    const bool select = !left && _treeController.selectedKey != page.id;
+    if (node->label == page.title && node->data.syncStatsus == page.syncStatus && !select)
         return;
     node->label = page.title;
     node->data = node->data.copyWith(std::nullopt, page.syncStatus);
     _treeBloc.add(PageTreeReloaded{.treeList = _treeController.replaced(page.id, *node),
-                                   .selectedPageId = page.id});
+                                   .selectedPageId = left ? QString() : page.id});
+}
+
+void PageTreeView::followSave(const PageUpdated& edit)
+{
+    // The open page's row follows the writing state.
+    if (edit.pageId == _writing.state().currentPage.id)
+        return;
+    std::optional<PageTreeValue::Node> node = _treeController.find(edit.pageId);
+    if (!node || node->label == edit.title)
+        return;
+    node->label = edit.title;
+    _treeBloc.add(PageTreeReloaded{.treeList = _treeController.replaced(edit.pageId, *node)});
 }
 
 void PageTreeView::tap(const QString& key)
@@ -420,6 +441,7 @@ void PageTreeView::tap(const QString& key)
     }
     if (node->data.pageType == PageType::group)
         return;
+    _opening = key;
     _treeBloc.add(PageSelected{.pageId = key, .treeList = _treeController.expandedTo(key)});
     _writing.add(PageFetched{.pageId = key});
 }

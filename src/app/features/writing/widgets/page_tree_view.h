@@ -2,6 +2,7 @@
 
 #include "app/features/writing/page_tree_state.h"
 #include "app/features/writing/writing_context.h"
+#include "app/features/writing/writing_event.h"
 #include "app/features/writing/writing_state.h"
 
 #include <QTreeView>
@@ -99,6 +100,9 @@ class PageTreeView : public QWidget {
     // reads it as the selected row.
     void mirrorSelection();
     void followWriting(const WritingState& state);
+    // The title of a page no longer open, stored late (what an input method
+    // committed as the page was left), on its row.
+    void followSave(const PageUpdated& edit);
     void applyExpansion(const QModelIndex& parent, int first, int last);
     // The menu of a row, opened at a point of the screen.
     QMenu* popMenu(const QString& key, const QPoint& globalPos);
@@ -119,4 +123,7 @@ class PageTreeView : public QWidget {
     PageTreeList* _tree;
     bool _applying = false;
     bool _revealPending = false;
+    // The page a click (or Enter) on its row asked to open, until the
+    // writing screen shows it.
+    QString _opening;
 };

@@ -250,8 +250,15 @@ class TestManuscriptRoute : public QObject {
             QCOMPARE(entries.value(name), it.value().toUtf8());
         }
         QCOMPARE(entries.value(folder + QStringLiteral("空白页.md")), QByteArray());
-        // Downloaded as each page's own button does: stored, synced.
+        // Downloaded as each page's own button does: stored, synced, and
+        // their rows in the tree offer no download any more.
         QVERIFY(db.pages().onDemandPagesOfStories({kStory}).isEmpty());
+        auto* view = shell.find<PageTreeView>(QStringLiteral("pageTreeView"));
+        for (const PageModel& page : waiting)
+            QTRY_VERIFY2(view->treeController().find(page.id) &&
+                             view->treeController().find(page.id)->data.syncStatsus !=
+                                 SyncItemStatus::onDemand,
+                         qPrintable(page.title));
     }
 
     // Nothing is written as if it had worked: offline it says so before it

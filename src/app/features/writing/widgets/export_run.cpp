@@ -65,6 +65,8 @@ QCoro::Task<void> runExport(ExportRun run)
         }
         if (!writing || !tree)
             co_return;
+        // The rows of the downloaded pages lose their download buttons.
+        run.tree.add(PageTreeRefresh{});
         // What the store still lacks, whatever the downloads answered.
         QCoro::Task<DataResponse<QList<Page>>> again =
             run.tree.onDemandPagesOf(run.type, run.id, run.userId);

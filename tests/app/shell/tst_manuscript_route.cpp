@@ -9,6 +9,7 @@
 #include "shell_fixture.h"
 
 #include "app/core/routes/routes.h"
+#include "app/features/editor/editor_images.h"
 #include "app/features/editor/tarneditor.h"
 #include "app/features/editor/tarneditor_body.h"
 #include "app/features/sync/pages/first_sync_screen.h"
@@ -26,10 +27,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QInputMethodEvent>
 #include <QJsonArray>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -41,6 +44,7 @@
 #include <unicode/ucnv.h>
 
 #include <memory>
+#include <utility>
 
 using testsupport::StandInService;
 
@@ -389,6 +393,48 @@ class TestManuscriptRoute : public QObject {
             QTRY_COMPARE(writing.runningHandlers(), 0);
             QCOMPARE(db.pages().getById(pageId)->content, typed);
         }
+    }
+
+    // A text of megabytes coming in at once holds the editor a while: the
+    // loading card shows for it and goes when the text is in, and the keys
+    // typed next land after it.
+    void aLongTextComingInShowsTheLoadingCard_data()
+    {
+        QTest::addColumn<bool>("dropped");
+        QTest::newRow("pasted") << false;
+        QTest::newRow("dropped") << true;
+    }
+    void aLongTextComingInShowsTheLoadingCard()
+    {
+        QFETCH(bool, dropped);
+        ShellFixture shell;
+        QVERIFY(shell.openSignedIn(_service));
+        auto* screen = shell.find<WritingScreen>(QStringLiteral("writingScreen"));
+        QVERIFY(screen);
+        QTRY_VERIFY(screen->bodyState() == u"editor" && screen->editor());
+        TarneditorBody* body = screen->editor()->editor();
+        body->setFocus();
+        // A few lines stand for the megabytes.
+        const qsizetype longText = std::exchange(EditorImages::longTextUnits, 2000);
+        const auto restore = qScopeGuard([&] { EditorImages::longTextUnits = longText; });
+        QString chapter;
+        const QString line = QStringLiteral("雨停了，港口的灯一盏一盏亮起来 a0041 🌊\n");
+        while (chapter.size() < EditorImages::longTextUnits)
+            chapter += line;
+
+        QList<bool> shown;
+        connect(shell.dialogs(), &DialogHost::loadingShownChanged, this,
+                [&](bool now) { shown << now; });
+        if (dropped) {
+            QVERIFY(dropFileOn(body, QStringLiteral("长篇.txt"), chapter.toUtf8()));
+        } else {
+            QApplication::clipboard()->setText(chapter);
+            QTest::keyClick(body, Qt::Key_V, Qt::ControlModifier);
+        }
+        QTRY_COMPARE(screen->editor()->getContent(), chapter);
+        QTRY_COMPARE(shown, (QList<bool>{true, false}));
+        QTest::keyClicks(body, QStringLiteral(" b0021"));
+        QCOMPARE(screen->editor()->getContent(), chapter + QStringLiteral(" b0021"));
     }
 };
 

@@ -147,7 +147,7 @@ QCoro::Task<bool> EditorImages::dropTextFile(QString path)
         co_return false;
     }
     std::optional<DelayedLoading> loading;
-    if (read.text.size() >= kLongTextUnits) {
+    if (read.text.size() >= longTextUnits) {
         loading.emplace();
         loading->showNow();
     }

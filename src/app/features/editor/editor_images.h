@@ -24,8 +24,9 @@ class EditorImages : public QObject {
     static constexpr qint64 sizeLimit = 5'242'880;
     // A text this long (in UTF-16 units) that comes in at once, dropped or
     // pasted, holds the editor a while (a second or more at a few million):
-    // the loading card shows meanwhile.
-    static constexpr qsizetype kLongTextUnits = 500'000;
+    // the loading card shows meanwhile. Tests lower it, so that a short
+    // text stands for a long one.
+    static inline qsizetype longTextUnits = 500'000;
 
     struct Edits {
         // Puts the text in front of the selection.

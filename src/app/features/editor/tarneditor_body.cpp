@@ -609,7 +609,7 @@ void TarneditorBody::insertFromMimeData(const QMimeData* source)
     const QString text = normalizeLineBreaks(source->text());
     // A long text holds the window a while as it comes in: the card says so.
     std::optional<DelayedLoading> loading;
-    if (text.size() >= EditorImages::kLongTextUnits) {
+    if (text.size() >= EditorImages::longTextUnits) {
         loading.emplace();
         loading->showNow();
     }

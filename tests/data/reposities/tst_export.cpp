@@ -103,6 +103,15 @@ class TestExport : public QObject {
     std::unique_ptr<QTemporaryDir> out;
 
     QString at(const QString& name) const { return out->filePath(name); }
+    // The export of a page, a story or a notebook (by `kind`).
+    DataResponse<bool> exportOf(const QString& kind, const QString& id, const QString& userId)
+    {
+        if (kind == u"page")
+            return testsupport::waitFor(f->pages.export_(id));
+        if (kind == u"story")
+            return testsupport::waitFor(f->stories.export_(id));
+        return testsupport::waitFor(f->notebooks.export_(id, userId));
+    }
     QStringList filesInOut() const
     {
         return QDir(out->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -254,13 +263,7 @@ class TestExport : public QObject {
             f->dialog.answer = at(answer);
 
         LogCapture log;
-        DataResponse<bool> r;
-        if (kind == "page")
-            r = testsupport::waitFor(f->pages.export_(id));
-        else if (kind == "story")
-            r = testsupport::waitFor(f->stories.export_(id));
-        else
-            r = testsupport::waitFor(f->notebooks.export_(id, userId));
+        const DataResponse<bool> r = exportOf(kind, id, userId);
 
         QCOMPARE(r.success, success);
         QCOMPARE(r.data.has_value() ? int(*r.data) : -1, data);
@@ -419,13 +422,7 @@ class TestExport : public QObject {
         QCOMPARE(testsupport::idsOf(*listed.data), onDemand);
 
         LogCapture log;
-        DataResponse<bool> r;
-        if (kind == "page")
-            r = testsupport::waitFor(f->pages.export_(id));
-        else if (kind == "story")
-            r = testsupport::waitFor(f->stories.export_(id));
-        else
-            r = testsupport::waitFor(f->notebooks.export_(id, userId));
+        const DataResponse<bool> r = exportOf(kind, id, userId);
         if (onDemand.isEmpty()) {
             QVERIFY(r.success);
             QCOMPARE(f->dialog.calls, 1);

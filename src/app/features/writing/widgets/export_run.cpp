@@ -38,8 +38,10 @@ QCoro::Task<void> runExport(ExportRun run)
     if (!writing || !tree)
         co_return;
 
-    QCoro::Task<DataResponse<QList<Page>>> listing =
-        run.tree.onDemandPagesOf(run.type, run.id, run.userId);
+    const auto listOnDemand = [&run] {
+        return run.tree.onDemandPagesOf(run.type, run.id, run.userId);
+    };
+    QCoro::Task<DataResponse<QList<Page>>> listing = listOnDemand();
     const DataResponse<QList<Page>> onDemand = co_await std::move(listing);
     if (!writing || !tree)
         co_return;
@@ -68,8 +70,7 @@ QCoro::Task<void> runExport(ExportRun run)
         // The rows of the downloaded pages lose their download buttons.
         run.tree.add(PageTreeRefresh{});
         // What the store still lacks, whatever the downloads answered.
-        QCoro::Task<DataResponse<QList<Page>>> again =
-            run.tree.onDemandPagesOf(run.type, run.id, run.userId);
+        QCoro::Task<DataResponse<QList<Page>>> again = listOnDemand();
         const DataResponse<QList<Page>> left = co_await std::move(again);
         if (!writing || !tree)
             co_return;

@@ -178,6 +178,19 @@ class TestManuscriptRoute : public QObject {
         return texts;
     }
 
+    // Signed in on a machine that has synced before: the writing screen with
+    // its editor on a page of its own; none when it does not show.
+    WritingScreen* signedInEditor(ShellFixture& shell)
+    {
+        if (!shell.openSignedIn(_service))
+            return nullptr;
+        auto* screen = shell.find<WritingScreen>(QStringLiteral("writingScreen"));
+        if (!screen ||
+            !QTest::qWaitFor([&] { return screen->bodyState() == u"editor" && screen->editor(); }))
+            return nullptr;
+        return screen;
+    }
+
     // Opens the export of the story or the notebook from its menu in the tree.
     static bool exportFromTheTree(ShellFixture& shell, const QString& what)
     {
@@ -354,10 +367,8 @@ class TestManuscriptRoute : public QObject {
         QFETCH(QString, text);
         QFETCH(QString, refusal);
         ShellFixture shell;
-        QVERIFY(shell.openSignedIn(_service));
-        auto* screen = shell.find<WritingScreen>(QStringLiteral("writingScreen"));
+        WritingScreen* screen = signedInEditor(shell);
         QVERIFY(screen);
-        QTRY_VERIFY(screen->bodyState() == u"editor" && screen->editor());
         auto& writing = shell.app.get<WritingBloc>();
         const QString pageId = writing.state().currentPage.id;
         auto& db = shell.app.get<LocalDatabase>();
@@ -408,10 +419,8 @@ class TestManuscriptRoute : public QObject {
     {
         QFETCH(bool, dropped);
         ShellFixture shell;
-        QVERIFY(shell.openSignedIn(_service));
-        auto* screen = shell.find<WritingScreen>(QStringLiteral("writingScreen"));
+        WritingScreen* screen = signedInEditor(shell);
         QVERIFY(screen);
-        QTRY_VERIFY(screen->bodyState() == u"editor" && screen->editor());
         TarneditorBody* body = screen->editor()->editor();
         body->setFocus();
         // A few lines stand for the megabytes.

@@ -16,6 +16,7 @@
 #include "app/features/writing/page_tree_bloc.h"
 #include "app/features/writing/pages/writing_route.h"
 #include "app/features/writing/pages/writing_screen.h"
+#include "app/features/writing/widgets/page_tree_actions.h"
 #include "app/features/writing/widgets/page_tree_view.h"
 #include "app/features/writing/writing_bloc.h"
 #include "app/l10n/ux_localizations.h"
@@ -276,6 +277,32 @@ class TestManuscriptRoute : public QObject {
                              view->treeController().find(page.id)->data.syncStatsus !=
                                  SyncItemStatus::onDemand,
                          qPrintable(page.title));
+    }
+
+    // The export of one page whose text is only on the account downloads it
+    // first too (its row has no menu while on demand, so the action is run).
+    void aPageExportOnASecondMachineHoldsItsText()
+    {
+        ShellFixture shell;
+        QVERIFY(signInAndFirstSync(shell));
+        const QString title = QStringLiteral("第五章 归来");
+        QString pageId;
+        for (const PageModel& page :
+             shell.app.get<LocalDatabase>().pages().onDemandPagesOfStories({kStory}))
+            if (page.title == title)
+                pageId = page.id;
+        QVERIFY(!pageId.isEmpty());
+
+        QTemporaryDir out;
+        shell.app.saveDialog->answer = out.filePath(QStringLiteral("chapter"));
+        QSignalSpy toasts(shell.dialogs(), &DialogHost::toastShown);
+        auto* view = shell.find<PageTreeView>(QStringLiteral("pageTreeView"));
+        view->actions()->exportPage(pageId);
+        QTRY_VERIFY_WITH_TIMEOUT(!toasts.isEmpty(), 20000);
+        QCOMPARE(toasts.first().first().toString(), UxLocalizations().exportSuccess());
+        QFile written(out.filePath(QStringLiteral("chapter.md")));
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), servedTexts().value(title).toUtf8());
     }
 
     // Nothing is written as if it had worked: offline it says so before it

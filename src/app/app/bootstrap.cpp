@@ -294,6 +294,7 @@ QCoro::Task<void> Bootstrap::initializeDependencies()
     injector().emplace<StopScheduleSyncUseCase>(syncs);
     injector().emplace<FetchPageUseCase>(pages);
     injector().emplace<ExportPageUseCase>(pages);
+    injector().emplace<GetOnDemandPageListUseCase>(pages, stories);
     injector().emplace<GetPageVersionListUseCase>(pages);
     injector().emplace<KeepPageVersionUseCase>(pages);
     injector().emplace<GetUntoldReplacementsUseCase>(pages);
@@ -385,6 +386,7 @@ QCoro::Task<void> Bootstrap::init()
         get<DeleteWritingItemUseCase>(), get<CreateWritingItemUseCase>(),
         get<UpdateWritingItemUseCase>(), get<GetNotebookListByUserUseCase>(),
         get<ExportPageUseCase>(), get<ExportStoryUseCase>(), get<ExportNotebookUseCase>(),
+        get<GetOnDemandPageListUseCase>(),
         [] { return get<AuthenticationBloc>().state().user.id; }, *_platform.clock);
     // A pull or a push reads the store: the open page's pending text goes
     // there first.

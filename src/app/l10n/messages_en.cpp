@@ -100,6 +100,59 @@ QString unavailable(const MessageArgs& args)
     return joinMessage({u"This ", messageArg(args, 0), u" is unavailable."});
 }
 
+QString exportDownloading(const MessageArgs& args)
+{
+    return joinMessage({u"Downloading the pages' texts from the account (", messageArg(args, 0),
+                        u" of ", messageArg(args, 1), u")..."});
+}
+// How many pages could not be downloaded, and the titles of the first few.
+QString exportNotDownloaded(const MessageArgs& args)
+{
+    QStringList named;
+    for (const QString& title : args.value(1).toStringList())
+        named << joinMessage({u"\u201c", title, u"\u201d"});
+    const qsizetype count = std::max<qsizetype>(args.value(0).toLongLong(), named.size());
+    if (count <= 1)
+        return joinMessage({u"Nothing was exported: the text of ", named.value(0),
+                            u" could not be downloaded from the account. Please try again."});
+    QString list = named.join(u", ");
+    if (count > named.size())
+        list = joinMessage({list, u" and ", QString::number(count - named.size()), u" more"});
+    return joinMessage({u"Nothing was exported: the texts of ", QString::number(count),
+                        u" pages could not be downloaded from the account (", list,
+                        u"). Please try again."});
+}
+QString exportOfflineNotDownloaded(const MessageArgs& args)
+{
+    if (pluralFormOf(args.value(0)) == PluralForm::one)
+        return QStringLiteral("Nothing was exported: the text of 1 page is only on the account, "
+                              "and this device is offline. Connect and try again.");
+    return joinMessage({u"Nothing was exported: the texts of ", messageArg(args, 0),
+                        u" pages are only on the account, and this device is offline. "
+                        u"Connect and try again."});
+}
+QString textFileEmpty(const MessageArgs& args)
+{
+    return joinMessage(
+        {u"\u201c", messageArg(args, 0), u"\u201d is empty, so the page stays as it was."});
+}
+QString textFileNotText(const MessageArgs& args)
+{
+    return joinMessage({u"\u201c", messageArg(args, 0),
+                        u"\u201d is not a text file, so the page stays as it was."});
+}
+QString textFileUnknownEncoding(const MessageArgs& args)
+{
+    return joinMessage({u"The encoding of \u201c", messageArg(args, 0),
+                        u"\u201d could not be recognised, so the page stays as it was. Save it as "
+                        u"UTF-8 and drop it again."});
+}
+QString textFileUnreadable(const MessageArgs& args)
+{
+    return joinMessage({u"\u201c", messageArg(args, 0), u"\u201d could not be read (",
+                        messageArg(args, 1), u"), so the page stays as it was."});
+}
+
 // Ascending code-unit order of key; lookups rely on it. Keys that no screen reads
 // hold a neutral text made from the key's name.
 constexpr MessageEntry kMessages[] = {
@@ -121,7 +174,8 @@ constexpr MessageEntry kMessages[] = {
     {u"allPages", u"All Pages"},
     {u"allRightsReserved", u"All rights reserved"},
     {u"alphaNum", u"Alphanumeric"},
-    {u"alreadyRunning", u"Penmoor is already running with this data folder, and its window did not answer. Close that Penmoor, or wait a moment, and start it again."},
+    {u"alreadyRunning", u"Penmoor is already running with this data folder, and its window did not "
+                        u"answer. Close that Penmoor, or wait a moment, and start it again."},
     {u"appendGroup", u"Append group"},
     {u"appendPage", u"Append page"},
     {u"autoCreateCardTitleHelp", u"Auto create card title help"},
@@ -180,8 +234,10 @@ constexpr MessageEntry kMessages[] = {
     {u"createdIn7Days", u"Created in 7 days"},
     {u"createdToday", u"Created today"},
     {u"createdYestoday", u"Created yesterday"},
-    {u"credentialStoreRefused", u"The system's credential store did not keep the sign-in, so you are not signed in. Unlock the keyring and sign in again."},
-    {u"credentialStoreWaiting", u"Waiting for the system's credential store… A window asking to unlock or create a keyring may have opened."},
+    {u"credentialStoreRefused", u"The system's credential store did not keep the sign-in, so you "
+                                u"are not signed in. Unlock the keyring and sign in again."},
+    {u"credentialStoreWaiting", u"Waiting for the system's credential store… A window asking to "
+                                u"unlock or create a keyring may have opened."},
     {u"custom", u"Custom"},
     {u"customFont", u"Custom Font"},
     {u"dailyGoal", u"Daily goal"},
@@ -229,7 +285,10 @@ constexpr MessageEntry kMessages[] = {
     {u"emptyData", u"Empty"},
     {u"exitFullscreen", u"Exit fullscreen"},
     {u"export", u"Export"},
+    {u"exportDownloading", exportDownloading},
     {u"exportFail", u"Export failed"},
+    {u"exportNotDownloaded", exportNotDownloaded},
+    {u"exportOfflineNotDownloaded", exportOfflineNotDownloaded},
     {u"exportSuccess", u"Exported successfully~"},
     {u"extend", u"Extend"},
     {u"extendView", u"Extend view"},
@@ -365,9 +424,13 @@ constexpr MessageEntry kMessages[] = {
     {u"page", u"Page"},
     {u"pageCountMessage", pageCountMessage},
     {u"pageList", u"Page list"},
-    {u"pageNotStored", u"This page is not stored: the store refused it. Your text stays here, and Penmoor keeps trying to save it."},
-    {u"pageNotStoredDiskFull", u"This page is not stored: the disk is full. Your text stays here and is saved as soon as there is room again."},
-    {u"pageNotStoredNotWritable", u"This page is not stored: the data folder cannot be written. Your text stays here and is saved as soon as the folder can be written again."},
+    {u"pageNotStored", u"This page is not stored: the store refused it. Your text stays here, and "
+                       u"Penmoor keeps trying to save it."},
+    {u"pageNotStoredDiskFull", u"This page is not stored: the disk is full. Your text stays here "
+                               u"and is saved as soon as there is room again."},
+    {u"pageNotStoredNotWritable",
+     u"This page is not stored: the data folder cannot be written. Your text stays here and is "
+     u"saved as soon as the folder can be written again."},
     {u"pageOnDemandDescription", u"(In the first sync, pages are loaded on demand)"},
     {u"pageTitleName", u"Page title"},
     {u"pageTotal", u"Page total"},
@@ -409,8 +472,10 @@ constexpr MessageEntry kMessages[] = {
     {u"restore", u"Restore"},
     {u"restoreFail", u"Restore failed, please try again~"},
     {u"restorePage", u"Restore Page"},
-    {u"restorePageGone", u"This page is no longer in the recycle bin: it was deleted for good, here or on another device."},
-    {u"restoreStoryGone", u"This page's story is no longer here, so the page has nowhere to go back to."},
+    {u"restorePageGone", u"This page is no longer in the recycle bin: it was deleted for good, "
+                         u"here or on another device."},
+    {u"restoreStoryGone",
+     u"This page's story is no longer here, so the page has nowhere to go back to."},
     {u"restoreSuccess", u"Restored successfully~"},
     {u"sameAsPassword", u"Same as password"},
     {u"save", u"Save"},
@@ -464,7 +529,8 @@ constexpr MessageEntry kMessages[] = {
     {u"syncSuccess", u"Synced successfully~"},
     {u"syncToCloud", u"Sync To Cloud"},
     {u"syncToLocal", u"Sync To Local"},
-    {u"syncUnreachable", u"The service cannot be reached. The sync keeps trying on its own; your writing stays on this machine."},
+    {u"syncUnreachable", u"The service cannot be reached. The sync keeps trying on its own; your "
+                         u"writing stays on this machine."},
     {u"syncing", u"Syncing"},
     {u"system", u"System"},
     {u"systemFont", u"System Font"},
@@ -473,6 +539,10 @@ constexpr MessageEntry kMessages[] = {
     {u"tarnMode", u"Tarn mode"},
     {u"taskList", u"Task list"},
     {u"termsOfService", u"Terms of Service"},
+    {u"textFileEmpty", textFileEmpty},
+    {u"textFileNotText", textFileNotText},
+    {u"textFileUnknownEncoding", textFileUnknownEncoding},
+    {u"textFileUnreadable", textFileUnreadable},
     {u"theme", u"Theme"},
     {u"thisYearAchievementDays", u"Achievement days this year"},
     {u"thisYearActivityDays", u"Activity days this year"},
@@ -495,9 +565,12 @@ constexpr MessageEntry kMessages[] = {
     {u"underwater", u"Underwater"},
     {u"undo", u"Undo"},
     {u"unorderedList", u"Unordered list"},
-    {u"unsentPagesKeptInRecycleBin", u"Deleted on another device: the pages that held text not yet sent from here are kept in the recycle bin."},
-    {u"unstoredCloseConfirm", u"Whatever was typed since the last save would be lost: copy the text out first. Close anyway?"},
-    {u"unstoredSignOutConfirm", u"Whatever was typed since the last save would be lost: copy the text out first. Log out anyway?"},
+    {u"unsentPagesKeptInRecycleBin", u"Deleted on another device: the pages that held text not yet "
+                                     u"sent from here are kept in the recycle bin."},
+    {u"unstoredCloseConfirm", u"Whatever was typed since the last save would be lost: copy the "
+                              u"text out first. Close anyway?"},
+    {u"unstoredSignOutConfirm", u"Whatever was typed since the last save would be lost: copy the "
+                                u"text out first. Log out anyway?"},
     {u"untitledPage", u"Untitled Page"},
     {u"untitledStory", u"Untitled Story"},
     {u"update", u"Update"},

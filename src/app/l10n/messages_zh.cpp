@@ -95,6 +95,51 @@ QString unavailable(const MessageArgs& args)
     return joinMessage({messageArg(args, 0), u"不可用"});
 }
 
+QString exportDownloading(const MessageArgs& args)
+{
+    return joinMessage(
+        {u"正在从账户下载文章内容（", messageArg(args, 0), u"/", messageArg(args, 1), u"）..."});
+}
+// How many pages could not be downloaded, and the titles of the first few.
+QString exportNotDownloaded(const MessageArgs& args)
+{
+    QStringList named;
+    for (const QString& title : args.value(1).toStringList())
+        named << joinMessage({u"\u201c", title, u"\u201d"});
+    const qsizetype count = std::max<qsizetype>(args.value(0).toLongLong(), named.size());
+    if (count <= 1)
+        return joinMessage(
+            {u"未导出任何文件：", named.value(0), u"的内容无法从账户下载，请稍后重试。"});
+    QString list = named.join(u"、");
+    if (count > named.size())
+        list = joinMessage({list, u"及另外 ", QString::number(count - named.size()), u" 篇"});
+    return joinMessage({u"未导出任何文件：有 ", QString::number(count),
+                        u" 篇文章的内容无法从账户下载（", list, u"），请稍后重试。"});
+}
+QString exportOfflineNotDownloaded(const MessageArgs& args)
+{
+    return joinMessage({u"未导出任何文件：有 ", messageArg(args, 0),
+                        u" 篇文章的内容还只在账户中，而设备已离线。请联网后重试。"});
+}
+QString textFileEmpty(const MessageArgs& args)
+{
+    return joinMessage({u"\u201c", messageArg(args, 0), u"\u201d是空文件，页面保持不变。"});
+}
+QString textFileNotText(const MessageArgs& args)
+{
+    return joinMessage({u"\u201c", messageArg(args, 0), u"\u201d不是文本文件，页面保持不变。"});
+}
+QString textFileUnknownEncoding(const MessageArgs& args)
+{
+    return joinMessage({u"无法识别\u201c", messageArg(args, 0),
+                        u"\u201d的编码，页面保持不变。请将其另存为 UTF-8 后再拖入。"});
+}
+QString textFileUnreadable(const MessageArgs& args)
+{
+    return joinMessage({u"无法读取\u201c", messageArg(args, 0), u"\u201d（", messageArg(args, 1),
+                        u"），页面保持不变。"});
+}
+
 // Ascending code-unit order of key; lookups rely on it. Keys that no screen reads
 // hold a neutral text made from the key's name.
 constexpr MessageEntry kMessages[] = {
@@ -224,7 +269,10 @@ constexpr MessageEntry kMessages[] = {
     {u"emptyData", u"空空如也"},
     {u"exitFullscreen", u"Exit fullscreen"},
     {u"export", u"导出"},
+    {u"exportDownloading", exportDownloading},
     {u"exportFail", u"导出失败，请重试~"},
+    {u"exportNotDownloaded", exportNotDownloaded},
+    {u"exportOfflineNotDownloaded", exportOfflineNotDownloaded},
     {u"exportSuccess", u"导出成功~"},
     {u"extend", u"Extend"},
     {u"extendView", u"Extend view"},
@@ -469,6 +517,10 @@ constexpr MessageEntry kMessages[] = {
     {u"tarnMode", u"Tarn mode"},
     {u"taskList", u"Task list"},
     {u"termsOfService", u"使用协议"},
+    {u"textFileEmpty", textFileEmpty},
+    {u"textFileNotText", textFileNotText},
+    {u"textFileUnknownEncoding", textFileUnknownEncoding},
+    {u"textFileUnreadable", textFileUnreadable},
     {u"theme", u"主题"},
     {u"thisYearAchievementDays", u"This year achievement days"},
     {u"thisYearActivityDays", u"This year activity days"},

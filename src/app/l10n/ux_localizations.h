@@ -483,6 +483,35 @@ class UxLocalizations {
         return text(u"pagesReplacedElsewhere", {count, titles, keptTitles});
     }
 
+    // The loading card's count of the pages an export downloads first.
+    QString exportDownloading(qint64 done, qint64 total) const
+    {
+        return text(u"exportDownloading", {done, total});
+    }
+    // An export that wrote nothing since `count` pages' texts could not be
+    // downloaded, of which `titles` are named.
+    QString exportNotDownloaded(qint64 count, const QStringList& titles) const
+    {
+        return text(u"exportNotDownloaded", {count, titles});
+    }
+    // An export that wrote nothing since `count` pages' texts are only on the
+    // account and the device is offline.
+    QString exportOfflineNotDownloaded(qint64 count) const
+    {
+        return text(u"exportOfflineNotDownloaded", {count});
+    }
+    // A text file that a drop refused, by its name (and the file system's reason).
+    QString textFileEmpty(const QString& name) const { return text(u"textFileEmpty", {name}); }
+    QString textFileNotText(const QString& name) const { return text(u"textFileNotText", {name}); }
+    QString textFileUnknownEncoding(const QString& name) const
+    {
+        return text(u"textFileUnknownEncoding", {name});
+    }
+    QString textFileUnreadable(const QString& name, const QString& reason) const
+    {
+        return text(u"textFileUnreadable", {name, reason});
+    }
+
   private:
     static QString text(std::u16string_view key, const MessageArgs& args = {});
 };

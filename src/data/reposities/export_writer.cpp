@@ -156,6 +156,8 @@ void ExportWriter::addPages(const QString& folder, const QList<PageModel>& pages
 {
     const QString prefix = folder.isEmpty() ? QString() : folder + u'/';
     for (const PageModel& page : pages) {
+        if (page.syncStatus == SyncItemStatus::onDemand)
+            fail(QStringLiteral("the text of page %1 is only on the account").arg(page.id));
         const QString name =
             _settle(prefix + nameOf(page.title), QStringLiteral(".md"), _usedEntries);
         _addEntry(name, Helper::convertStringToUint8List(page.content));
@@ -216,4 +218,25 @@ DataResponse<bool> ExportWriter::failed(const QString& what)
     return DataResponse<bool>{.success = false,
                               .failure = Failure{.error = error, .errorType = ErrorType::common},
                               .data = false};
+}
+
+std::optional<DataResponse<bool>> ExportWriter::refuseOnDemand(const QList<PageModel>& pages,
+                                                               const QString& what)
+{
+    QStringList ids;
+    for (const PageModel& page : pages)
+        if (page.syncStatus == SyncItemStatus::onDemand)
+            ids << page.id;
+    if (ids.isEmpty())
+        return std::nullopt;
+    Logger::info(
+        QStringLiteral("%1 writes nothing: the text of %2 page(s) is only on the account (%3)")
+            .arg(what)
+            .arg(ids.size())
+            .arg(ids.join(QStringLiteral(", "))));
+    return DataResponse<bool>{
+        .success = false,
+        .failure = Failure{.message = QStringLiteral("%1 page(s) not downloaded").arg(ids.size()),
+                           .errorType = ErrorType::common},
+        .data = false};
 }

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class QuaZip;
 class QTemporaryFile;
@@ -33,6 +34,12 @@ class ExportWriter {
     // common failure, and data false; the error is logged (and reported) with
     // `what` naming the export. Call it inside the catch block.
     static DataResponse<bool> failed(const QString& what);
+    // What an export answers, before it asks for a path, when pages that it
+    // would write have their text only on the account (sync status onDemand):
+    // no success, and nothing written, since such a page would go out empty.
+    // None when no page is such.
+    static std::optional<DataResponse<bool>> refuseOnDemand(const QList<PageModel>& pages,
+                                                            const QString& what);
 
     // A name for the save dialog to suggest, short enough for one name with
     // its suffix.
@@ -51,6 +58,7 @@ class ExportWriter {
     // A folder for an item, named after its title and unique in the archive.
     QString addFolder(const QString& title);
     // One entry per page, "<folder>/<name>.md" (at the root for no folder).
+    // Throws for a page whose text is only on the account.
     void addPages(const QString& folder, const QList<PageModel>& pages);
     void commit();
 

@@ -110,6 +110,12 @@ QCoro::Task<DataResponse<bool>> NotebookReposityImpl::export_(QString notebookId
                 co_return DataResponse<bool>{.success = false};
             suggested = ExportWriter::suggestedName(notebook->title, QStringLiteral(".zip"));
         }
+        QStringList storyIds;
+        for (const StoryModel& story : stories)
+            storyIds << story.id;
+        if (auto refused = ExportWriter::refuseOnDemand(
+                db().pages().onDemandPagesOfStories(storyIds), QStringLiteral("export notebook")))
+            co_return *refused;
         if (!_saveDialog)
             throw std::logic_error("no save dialog to export with");
         const auto groups = ExportWriter::typeGroups(QStringLiteral(".zip"));

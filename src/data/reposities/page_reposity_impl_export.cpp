@@ -1,6 +1,7 @@
 #include "data/reposities/page_reposity_impl.h"
 
 #include "data/reposities/export_writer.h"
+#include "data/reposities/model_lists.h"
 #include "platform/dialogs/save_file_dialog.h"
 
 #include <exception>
@@ -12,6 +13,8 @@ QCoro::Task<DataResponse<bool>> PageReposityImpl::export_(QString id)
         const auto record = db().pages().getById(id);
         if (!record)
             co_return DataResponse<bool>{.success = false};
+        if (auto refused = ExportWriter::refuseOnDemand({*record}, QStringLiteral("export page")))
+            co_return *refused;
         if (!_saveDialog)
             throw std::logic_error("no save dialog to export with");
         const QString suffix = QStringLiteral(".md");
@@ -27,4 +30,11 @@ QCoro::Task<DataResponse<bool>> PageReposityImpl::export_(QString id)
     } catch (...) {
         co_return ExportWriter::failed(QStringLiteral("export page"));
     }
+}
+
+QCoro::Task<DataResponse<QList<Page>>>
+PageReposityImpl::getOnDemandListByStories(QStringList storyIds)
+{
+    co_return DataResponse<QList<Page>>{
+        .success = true, .data = toEntities(db().pages().onDemandPagesOfStories(storyIds))};
 }

@@ -178,6 +178,8 @@ QCoro::Task<DataResponse<bool>> StoryReposityImpl::export_(QString id)
         const QList<PageModel> pages = db().pages().livePagesOfStory(id);
         if (pages.isEmpty())
             co_return DataResponse<bool>{.success = true, .data = false};
+        if (auto refused = ExportWriter::refuseOnDemand(pages, QStringLiteral("export story")))
+            co_return *refused;
         if (!_saveDialog)
             throw std::logic_error("no save dialog to export with");
         const QString suffix = QStringLiteral(".zip");

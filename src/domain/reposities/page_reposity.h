@@ -56,8 +56,14 @@ class PageReposity : public WritingReposity<Page> {
     // The writer has been told of these versions (ReplacedPage::versionIds).
     virtual QCoro::Task<DataResponse<bool>> markReplacementsTold(QStringList versionIds) = 0;
 
-    // A page as a Markdown file, where the user chooses.
+    // A page as a Markdown file, where the user chooses. It refuses a page
+    // whose text is only on the account, as the exports of stories and
+    // notebooks do: an export never writes such a page as empty.
     virtual QCoro::Task<DataResponse<bool>> export_(QString id) = 0;
+    // The live pages of type page of these stories whose text is only on the
+    // account (sync status onDemand): what their export needs downloaded.
+    virtual QCoro::Task<DataResponse<QList<Page>>>
+    getOnDemandListByStories(QStringList storyIds) = 0;
 
     // One page between the account and the local store.
     virtual QCoro::Task<DataResponse<Page>> fetchPage(QString id) = 0;

@@ -16,8 +16,18 @@ const UxLocale zhCN{"zh", {}, "CN"};
 const UxLocale enUS{"en", {}, "US"};
 
 // The accessor's methods that take arguments; every other key is a property.
-const QStringList methodKeys{"addItem", "editItem", "lengthRangeMessage", "minutes",
-                             "pagesReplacedElsewhere"};
+const QStringList methodKeys{"addItem",
+                             "editItem",
+                             "exportDownloading",
+                             "exportNotDownloaded",
+                             "exportOfflineNotDownloaded",
+                             "lengthRangeMessage",
+                             "minutes",
+                             "pagesReplacedElsewhere",
+                             "textFileEmpty",
+                             "textFileNotText",
+                             "textFileUnknownEncoding",
+                             "textFileUnreadable"};
 
 QString propertyText(const UxLocalizations& l10n, const QString& key)
 {

@@ -1,5 +1,6 @@
 #include "data/reposities/export_writer.h"
 #include "data/reposities/reposity_fixture.h"
+#include "domain/usecases/writing/get_on_demand_page_list_usecase.h"
 
 #include <QDir>
 #include <QFile>
@@ -102,6 +103,15 @@ class TestExport : public QObject {
     std::unique_ptr<QTemporaryDir> out;
 
     QString at(const QString& name) const { return out->filePath(name); }
+    // The export of a page, a story or a notebook (by `kind`).
+    DataResponse<bool> exportOf(const QString& kind, const QString& id, const QString& userId)
+    {
+        if (kind == u"page")
+            return testsupport::waitFor(f->pages.export_(id));
+        if (kind == u"story")
+            return testsupport::waitFor(f->stories.export_(id));
+        return testsupport::waitFor(f->notebooks.export_(id, userId));
+    }
     QStringList filesInOut() const
     {
         return QDir(out->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -253,13 +263,7 @@ class TestExport : public QObject {
             f->dialog.answer = at(answer);
 
         LogCapture log;
-        DataResponse<bool> r;
-        if (kind == "page")
-            r = testsupport::waitFor(f->pages.export_(id));
-        else if (kind == "story")
-            r = testsupport::waitFor(f->stories.export_(id));
-        else
-            r = testsupport::waitFor(f->notebooks.export_(id, userId));
+        const DataResponse<bool> r = exportOf(kind, id, userId);
 
         QCOMPARE(r.success, success);
         QCOMPARE(r.data.has_value() ? int(*r.data) : -1, data);
@@ -352,6 +356,87 @@ class TestExport : public QObject {
         QCOMPARE(testsupport::waitFor(f->pages.export_("p")).data, true);
         QVERIFY(QFile::exists(at("blank.md")));
         QCOMPARE(readFile(at("blank.md")), QByteArray());
+    }
+
+    // After a first sync a page's text is only on the account until it is
+    // downloaded: the export that would write it lists it for the download,
+    // and, asked before, writes nothing (no dialog, no file) rather than an
+    // empty page. A page whose text is truly empty is not such a page.
+    void pagesOnlyOnTheAccount_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("userId");
+        QTest::addColumn<QStringList>("onDemand");
+        QTest::newRow("page") << "page"
+                              << "p2"
+                              << "" << QStringList{"p2"};
+        QTest::newRow("downloaded page") << "page"
+                                         << "p1"
+                                         << "" << QStringList{};
+        QTest::newRow("story") << "story"
+                               << "s1"
+                               << "" << QStringList{"p2", "sub"};
+        QTest::newRow("story with an empty page, all here") << "story"
+                                                            << "s3"
+                                                            << "" << QStringList{};
+        QTest::newRow("notebook") << "notebook"
+                                  << "nb"
+                                  << "" << QStringList{"p2", "sub", "p4"};
+        QTest::newRow("default notebook") << "notebook"
+                                          << ""
+                                          << "ann" << QStringList{"d2"};
+    }
+    void pagesOnlyOnTheAccount()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, id);
+        QFETCH(QString, userId);
+        QFETCH(QStringList, onDemand);
+        using S = SyncItemStatus;
+        f->seed(NotebookSeed{.id = "nb"});
+        f->seed(StorySeed{.id = "s1", .notebook = "nb", .order = 0});
+        f->seed(StorySeed{.id = "s2", .notebook = "nb", .order = 1});
+        f->seed(StorySeed{.id = "s3", .notebook = "other"});
+        f->seed(StorySeed{.id = "d1"});
+        f->seed(
+            PageSeed{.id = "p1", .story = "s1", .title = "第一章", .content = "a0041 雨停了。"});
+        f->seed(PageSeed{.id = "p2", .story = "s1", .title = "第二章", .sync = S::onDemand});
+        f->seed(PageSeed{.id = "g", .story = "s1", .type = 1, .sync = S::synced});
+        f->seed(PageSeed{
+            .id = "sub", .story = "s1", .parent = "g", .title = "b0021", .sync = S::onDemand});
+        // In the bin, or a group: no export writes them.
+        f->seed(PageSeed{.id = "binned", .story = "s1", .status = -1, .sync = S::onDemand});
+        f->seed(PageSeed{.id = "p4", .story = "s2", .title = "🌊", .sync = S::onDemand});
+        f->seed(PageSeed{.id = "blank", .story = "s3", .title = "Blank"});
+        f->seed(PageSeed{.id = "d2", .story = "d1", .sync = S::onDemand});
+        f->dialog.answer = at("out");
+
+        GetOnDemandPageListUseCase list(f->pages, f->stories);
+        const WritingItemType type = kind == "page"    ? WritingItemType::page
+                                     : kind == "story" ? WritingItemType::story
+                                                       : WritingItemType::notebook;
+        const DataResponse<QList<Page>> listed = testsupport::waitFor(
+            list.call(WritingItemParams{.type = type, .id = id, .userId = userId}));
+        QVERIFY(listed.success);
+        QCOMPARE(testsupport::idsOf(*listed.data), onDemand);
+
+        LogCapture log;
+        const DataResponse<bool> r = exportOf(kind, id, userId);
+        if (onDemand.isEmpty()) {
+            QVERIFY(r.success);
+            QCOMPARE(f->dialog.calls, 1);
+            QCOMPARE(filesInOut(), QStringList{kind == "page" ? "out.md" : "out"});
+            if (id == "s3")
+                QCOMPARE(readZip(at("out")).first().bytes, QByteArray());
+        } else {
+            QVERIFY(!r.success);
+            QCOMPARE(r.data, false);
+            QCOMPARE(f->dialog.calls, 0);
+            QCOMPARE(filesInOut(), QStringList());
+            // Not a fault of the program: nothing is reported.
+            QCOMPARE(log.critical(), QStringList());
+        }
     }
 
     void story_entries()

@@ -24,8 +24,8 @@
 #include "support/task_wait.h"
 
 #include <QCoroTimer>
-#include <QDir>
 #include <QDateTime>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -97,6 +97,21 @@ class CancellingSaveDialog final : public SaveFileDialog {
     }
 };
 
+// The save dialog answered with `answer` (a path), or cancelled while it is
+// none, as it is unless a test sets it.
+class AnsweringSaveDialog final : public SaveFileDialog {
+  public:
+    std::optional<QString> answer;
+    int calls = 0;
+    QCoro::Task<std::optional<QString>> getSavePath(QList<FileTypeGroup>, QString) override
+    {
+        ++calls;
+        // A copy: QCoro moves from the value a co_return names.
+        std::optional<QString> chosen = answer;
+        co_return chosen;
+    }
+};
+
 // The credential store in memory, answering on a later turn of the event
 // loop as a real one does (D-Bus): a read of the profile waits in the middle.
 // With `hold` set it answers nothing until the test clears it, as a keyring
@@ -157,6 +172,7 @@ class AppFixture {
     std::shared_ptr<FakeBrowser> browser = std::make_shared<FakeBrowser>();
     std::shared_ptr<DeferredSecretStore> secrets = std::make_shared<DeferredSecretStore>();
     std::shared_ptr<FakeOpenDialog> openDialog = std::make_shared<FakeOpenDialog>();
+    std::shared_ptr<AnsweringSaveDialog> saveDialog = std::make_shared<AnsweringSaveDialog>();
     std::shared_ptr<FakeFontRegistry> fonts = std::make_shared<FakeFontRegistry>();
     std::shared_ptr<FakeStoragePermission> storagePermission =
         std::make_shared<FakeStoragePermission>();
@@ -184,7 +200,7 @@ class AppFixture {
             .browser = browser,
             .secrets = secrets,
             .openDialog = openDialog,
-            .saveDialog = std::make_shared<CancellingSaveDialog>(),
+            .saveDialog = saveDialog,
             .fonts = fonts,
             .storagePermission = storagePermission,
             .scheduler = scheduler,

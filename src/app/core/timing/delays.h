@@ -62,5 +62,8 @@ inline constexpr int fontListLoadMs = 300;
 inline constexpr int fontImportDoneMs = 500;
 // The white-noise chooser's loading indicator before its chips show.
 inline constexpr int whiteNoiseListMs = 300;
+// Work the writer waits for (downloads, an export, a large text coming in)
+// shows the loading card once it has lasted this long.
+inline constexpr int longWorkMs = 500;
 
 } // namespace Delays

@@ -3,8 +3,10 @@
 #include "app/core/images/image_check.h"
 #include "app/features/editor/editor_services.h"
 #include "app/l10n/ux_localizations.h"
+#include "app/widgets/dialog/delayed_loading.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/logger.h"
+#include "platform/text/text_file_reader.h"
 
 #include <QClipboard>
 #include <QDateTime>
@@ -16,10 +18,11 @@
 #include <QMimeDatabase>
 #include <QPainter>
 #include <QPointer>
-#include <QStringDecoder>
 #include <QTemporaryFile>
 #include <QUrl>
 #include <QWidget>
+
+#include <optional>
 
 namespace {
 
@@ -98,24 +101,37 @@ void EditorImages::handleDrop(const QMimeData* mime)
         fireAndForget(pastedImageFromFile(path), u"drop file error"_qs);
 }
 
+namespace {
+
+// Why a dropped file is not taken, for the writer; it names the file.
+QString refusalText(const TextFileReader::Result& read, const QString& name)
+{
+    const UxLocalizations l10n;
+    switch (read.refusal) {
+    case TextFileReader::Refusal::none:
+        break;
+    case TextFileReader::Refusal::unreadable:
+        return l10n.textFileUnreadable(name, read.error);
+    case TextFileReader::Refusal::empty:
+        return l10n.textFileEmpty(name);
+    case TextFileReader::Refusal::notText:
+        return l10n.textFileNotText(name);
+    case TextFileReader::Refusal::unknownEncoding:
+        return l10n.textFileUnknownEncoding(name);
+    }
+    return QString();
+}
+
+} // namespace
+
 QCoro::Task<bool> EditorImages::dropTextFile(QString path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        Logger::error(u"drop file error"_qs, file.errorString());
-        co_return false;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        Logger::error(u"drop file error"_qs, file.errorString());
-        co_return false;
-    }
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder.decode(bytes);
-    if (decoder.hasError()) {
-        // A lenient read would put replacement characters in place of the
-        // writer's text; the page stays as it is.
-        Logger::error(u"drop file error"_qs, u"the file is not valid UTF-8: "_qs + path);
+    const QString name = QFileInfo(path).fileName();
+    const TextFileReader::Result read = TextFileReader::read(path);
+    if (!read.isText()) {
+        Logger::info(u"drop file error: "_qs + path + u" is refused: "_qs +
+                     refusalText(read, name));
+        _services->showToast(EditorToastKind::Fail, refusalText(read, name));
         co_return false;
     }
     // The replacement is no undo step: the text it replaces is kept first,
@@ -130,7 +146,12 @@ QCoro::Task<bool> EditorImages::dropTextFile(QString path)
         _services->showToast(EditorToastKind::Fail, UxLocalizations().updateFail());
         co_return false;
     }
-    _edits.replaceText(text);
+    std::optional<DelayedLoading> loading;
+    if (read.text.size() >= longTextUnits) {
+        loading.emplace();
+        loading->showNow();
+    }
+    _edits.replaceText(read.text);
     co_return true;
 }
 

@@ -22,6 +22,11 @@ class EditorImages : public QObject {
 
   public:
     static constexpr qint64 sizeLimit = 5'242'880;
+    // A text this long (in UTF-16 units) that comes in at once, dropped or
+    // pasted, holds the editor a while (a second or more at a few million):
+    // the loading card shows meanwhile. Tests lower it, so that a short
+    // text stands for a long one.
+    static inline qsizetype longTextUnits = 500'000;
 
     struct Edits {
         // Puts the text in front of the selection.
@@ -45,9 +50,11 @@ class EditorImages : public QObject {
 
     QCoro::Task<void> pastedImageFromFile(QString path);
     QCoro::Task<void> pastedImageFromClipBoard(QImage image);
-    // Reads a dropped text file as strict UTF-8, has the text it replaces
-    // kept as a version, and sets the editor's text; false (and the text
-    // untouched) when the file cannot be read or the version not kept.
+    // Reads a dropped text file in the encoding its bytes are in (see
+    // TextFileReader), has the text it replaces kept as a version, and sets
+    // the editor's text; false, with a message that names the file and says
+    // why, and the text untouched, when the file is no text (or empty), or
+    // the version is not kept.
     QCoro::Task<bool> dropTextFile(QString path);
 
     void insertImage(const QString& name, const QString& link);

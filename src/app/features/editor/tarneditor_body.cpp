@@ -8,6 +8,7 @@
 #include "app/features/editor/tarn_special_text_span_builder.h"
 #include "app/features/editor/text_difference.h"
 #include "app/l10n/ux_localizations.h"
+#include "app/widgets/dialog/delayed_loading.h"
 
 #include <QContextMenuEvent>
 #include <QMimeData>
@@ -19,6 +20,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -604,8 +606,15 @@ void TarneditorBody::insertFromMimeData(const QMimeData* source)
     // its address is not the writer's.
     if (!source || !source->hasText() || hasLocalFile(source))
         return;
+    const QString text = normalizeLineBreaks(source->text());
+    // A long text holds the window a while as it comes in: the card says so.
+    std::optional<DelayedLoading> loading;
+    if (text.size() >= EditorImages::longTextUnits) {
+        loading.emplace();
+        loading->showNow();
+    }
     QTextCursor cursor = textCursor();
-    cursor.insertText(normalizeLineBreaks(source->text()));
+    cursor.insertText(text);
     setTextCursor(cursor);
     ensureCursorVisible();
 }

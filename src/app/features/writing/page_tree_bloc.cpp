@@ -105,15 +105,17 @@ PageTreeBloc::PageTreeBloc(GetPageListByParentUseCase& getPageListByParent,
                            UpdateWritingItemUseCase& updateWritingItem,
                            GetNotebookListByUserUseCase& getNotebookListByUser,
                            ExportPageUseCase& exportPage, ExportStoryUseCase& exportStory,
-                           ExportNotebookUseCase& exportNotebook, CurrentUserId currentUserId,
-                           const Clock& clock, QObject* parent)
+                           ExportNotebookUseCase& exportNotebook,
+                           GetOnDemandPageListUseCase& getOnDemandPageList,
+                           CurrentUserId currentUserId, const Clock& clock, QObject* parent)
     : Bloc(PageTreeState{}, parent), _getPageListByParent(getPageListByParent),
       _getStoryListByNotebook(getStoryListByNotebook), _getPageListByStory(getPageListByStory),
       _getWritingItem(getWritingItem), _deleteWritingItem(deleteWritingItem),
       _createWritingItem(createWritingItem), _updateWritingItem(updateWritingItem),
       _getNotebookListByUser(getNotebookListByUser), _exportPage(exportPage),
       _exportStory(exportStory), _exportNotebook(exportNotebook),
-      _currentUserId(std::move(currentUserId)), _clock(clock)
+      _getOnDemandPageList(getOnDemandPageList), _currentUserId(std::move(currentUserId)),
+      _clock(clock)
 {
 }
 
@@ -456,4 +458,10 @@ QCoro::Task<DataResponse<bool>> PageTreeBloc::exportStory(QString storyId)
 QCoro::Task<DataResponse<bool>> PageTreeBloc::exportNotbook(QString notebookId, QString userId)
 {
     return _exportNotebook.call(ExportParams{.id = notebookId, .userId = userId});
+}
+
+QCoro::Task<DataResponse<QList<Page>>> PageTreeBloc::onDemandPagesOf(WritingItemType type,
+                                                                     QString id, QString userId)
+{
+    return _getOnDemandPageList.call(WritingItemParams{.type = type, .id = id, .userId = userId});
 }

@@ -9,6 +9,7 @@
 #include "domain/usecases/writing/export_page_usecase.h"
 #include "domain/usecases/writing/export_story_usecase.h"
 #include "domain/usecases/writing/get_notebook_list_by_user_usecase.h"
+#include "domain/usecases/writing/get_on_demand_page_list_usecase.h"
 #include "domain/usecases/writing/get_page_list_by_parent_usecase.h"
 #include "domain/usecases/writing/get_page_list_by_story_usecase.h"
 #include "domain/usecases/writing/get_story_list_by_notebook_usecase.h"
@@ -39,8 +40,8 @@ class PageTreeBloc : public Bloc<PageTreeEvent, PageTreeState> {
                  UpdateWritingItemUseCase& updateWritingItem,
                  GetNotebookListByUserUseCase& getNotebookListByUser, ExportPageUseCase& exportPage,
                  ExportStoryUseCase& exportStory, ExportNotebookUseCase& exportNotebook,
-                 CurrentUserId currentUserId, const Clock& clock = Clock::system(),
-                 QObject* parent = nullptr);
+                 GetOnDemandPageListUseCase& getOnDemandPageList, CurrentUserId currentUserId,
+                 const Clock& clock = Clock::system(), QObject* parent = nullptr);
 
     // Plain operations: they emit nothing; the caller edits its tree.
     QCoro::Task<DataResponse<Notebook>> createNotebook(QString emojiIcon, QString style,
@@ -59,6 +60,11 @@ class PageTreeBloc : public Bloc<PageTreeEvent, PageTreeState> {
     QCoro::Task<DataResponse<bool>> exportPage(QString pageId);
     QCoro::Task<DataResponse<bool>> exportStory(QString storyId);
     QCoro::Task<DataResponse<bool>> exportNotbook(QString notebookId, QString userId);
+    // The pages whose text is only on the account that the export of the
+    // item (a page, a story, or a notebook: the user's default one for an
+    // empty id) would write.
+    QCoro::Task<DataResponse<QList<Page>>> onDemandPagesOf(WritingItemType type, QString id,
+                                                           QString userId);
 
     // A sync changed stored items: the tree follows (PageTreeSynced), and so
     // does every list of items that listens to `itemsSynced`.
@@ -100,6 +106,7 @@ class PageTreeBloc : public Bloc<PageTreeEvent, PageTreeState> {
     ExportPageUseCase& _exportPage;
     ExportStoryUseCase& _exportStory;
     ExportNotebookUseCase& _exportNotebook;
+    GetOnDemandPageListUseCase& _getOnDemandPageList;
     CurrentUserId _currentUserId;
     const Clock& _clock;
 

@@ -478,6 +478,42 @@ QCoro::Task<DataResponse<bool>> WritingBloc::exportCurrentPage()
     co_return co_await std::move(exported);
 }
 
+QCoro::Task<void> WritingBloc::downloadPages(QList<Page> pages,
+                                             std::function<void(int done, int total)> progress)
+{
+    QPointer<WritingBloc> self(this);
+    const int total = int(pages.size());
+    bool openPageCame = false;
+    for (int i = 0; i < total; ++i) {
+        if (progress)
+            progress(i + 1, total);
+        const QString pageId = pages.at(i).id;
+        try {
+            QCoro::Task<DataResponse<Page>> fetching = _fetchPage.call(pageId);
+            const DataResponse<Page> fetched = co_await std::move(fetching);
+            if (!self)
+                co_return;
+            if (fetched.success && fetched.data)
+                openPageCame = openPageCame || state().currentPage.id == pageId;
+            else
+                Logger::info(QStringLiteral("writing state: page %1 was not downloaded: %2")
+                                 .arg(pageId, failureMessage(fetched.failure)));
+        } catch (...) {
+            // The connection failed: the pages after it would fail the same way.
+            Logger::info(QStringLiteral("writing state: the download of %1 page(s) stopped: %2")
+                             .arg(total - i)
+                             .arg(errorText(std::current_exception())));
+            break;
+        }
+    }
+    if (!self)
+        co_return;
+    const WritingState& now = state();
+    if (openPageCame && showsPage(now, now.currentPage.id) &&
+        now.currentPage.syncStatus == SyncItemStatus::onDemand)
+        add(PageFetched{now.currentPage.id});
+}
+
 QCoro::Task<DataResponse<bool>> WritingBloc::uploadPage(QString pageId)
 {
     QCoro::Task<void> flushed = flushPendingSave();

@@ -3,6 +3,7 @@
 #include "app/features/writing/pending_page_save.h"
 #include "app/features/writing/writing_event.h"
 #include "app/features/writing/writing_state.h"
+#include "domain/core/pending_save_flusher.h"
 #include "domain/usecases/writing/clear_restore_page_list_usecase.h"
 #include "domain/usecases/writing/export_page_usecase.h"
 #include "domain/usecases/writing/fetch_page_usecase.h"
@@ -14,7 +15,6 @@
 #include "domain/usecases/writing/keep_page_version_usecase.h"
 #include "domain/usecases/writing/restore_page_usecase.h"
 #include "domain/usecases/writing/update_writing_item_usecase.h"
-#include "domain/core/pending_save_flusher.h"
 #include "domain/usecases/writing/upload_page_usecase.h"
 #include "platform/state/bloc.h"
 
@@ -64,6 +64,13 @@ class WritingBloc : public Bloc<WritingEvent, WritingState> {
     // not kept, or when the store is behind the editor (a failed save).
     QCoro::Task<bool> keepOpenPageAsVersion();
     QCoro::Task<DataResponse<bool>> exportCurrentPage();
+    // Downloads the account's texts of pages whose text is only there, one
+    // after the other, as each page's own download does; `progress(n, total)`
+    // before the n-th. It stops at the first failure of the connection (the
+    // hooks have told it). An open page that was waiting for its download
+    // opens with its text.
+    QCoro::Task<void> downloadPages(QList<Page> pages,
+                                    std::function<void(int done, int total)> progress);
     QCoro::Task<DataResponse<bool>> uploadPage(QString pageId);
     // The page as the store holds it now; none when it is not there.
     QCoro::Task<std::optional<Page>> getStoredPage(QString pageId);

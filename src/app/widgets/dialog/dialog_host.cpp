@@ -243,10 +243,29 @@ void DialogHost::showLoading(const QString& message)
     }
 }
 
+void DialogHost::showLoadingNow(const QString& message)
+{
+    _loadingText = message;
+    _loadingWanted = true;
+    if (!_window)
+        return;
+    if (isLoadingShown()) {
+        _loading->setMessage(message);
+    } else {
+        if (!_loading)
+            _loading = new LoadingLayer(_window, _loadingBuilder);
+        _loading->appear(message, false);
+        restack();
+        emit loadingShownChanged(true);
+    }
+    _window->repaint();
+}
+
 void DialogHost::appearLoading()
 {
     _loadingPending = false;
-    if (!_loadingWanted || !_window)
+    // Shown at once meanwhile.
+    if (!_loadingWanted || !_window || isLoadingShown())
         return;
     if (!_loading)
         _loading = new LoadingLayer(_window, _loadingBuilder);

@@ -54,6 +54,10 @@ class DialogHost : public QObject {
     QList<DialogLayer*> layers() const;
 
     void showLoading(const QString& message = {});
+    // Shows the loading layer at once, without its fade, and paints the
+    // window: for work about to hold the event loop, during which nothing
+    // else would draw it.
+    void showLoadingNow(const QString& message = {});
     void dismissLoading();
     bool isLoadingShown() const;
     // Turns the loading text into the card shown; the default makes a StyledLoading.

@@ -23,14 +23,17 @@ LoadingLayer::LoadingLayer(QWidget* window, std::function<QWidget*(const QString
     });
 }
 
-void LoadingLayer::appear(const QString& message)
+void LoadingLayer::appear(const QString& message, bool fade)
 {
     setMessage(message);
     setGeometry(parentWidget()->rect());
     show();
     raise();
-    const int duration = Motion::loadingFade.scaled();
+    const int duration = fade ? Motion::loadingFade.scaled() : 0;
     if (duration <= 0) {
+        _animation.stop();
+        if (_card)
+            _card->setGraphicsEffect(nullptr);
         setProgress(1);
         return;
     }

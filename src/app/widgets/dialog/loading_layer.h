@@ -14,7 +14,8 @@ class LoadingLayer : public QWidget {
   public:
     LoadingLayer(QWidget* window, std::function<QWidget*(const QString&)> builder);
 
-    void appear(const QString& message);
+    // Fades in, unless `fade` is false.
+    void appear(const QString& message, bool fade = true);
     void setMessage(const QString& message);
     void disappear();
     QWidget* card() const { return _card; }

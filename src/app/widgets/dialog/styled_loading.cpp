@@ -35,6 +35,12 @@ void StyledLoading::show(const QString& msg)
         host->showLoading(msg);
 }
 
+void StyledLoading::showNow(const QString& msg)
+{
+    if (DialogHost* host = DialogHost::instance())
+        host->showLoadingNow(msg);
+}
+
 void StyledLoading::dismiss()
 {
     if (DialogHost* host = DialogHost::instance())

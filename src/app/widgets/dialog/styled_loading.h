@@ -13,6 +13,8 @@ class StyledLoading : public QWidget {
     explicit StyledLoading(const QString& message = {}, QWidget* parent = nullptr);
 
     static void show(const QString& msg = {});
+    // At once and painted: before work that holds the event loop.
+    static void showNow(const QString& msg = {});
     static void dismiss();
 
     QString text() const;

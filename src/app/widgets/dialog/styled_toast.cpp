@@ -44,9 +44,9 @@ void StyledToast::success(const QString& message)
     queue(message, ToastType::success);
 }
 
-void StyledToast::fail(const QString& message)
+void StyledToast::fail(const QString& message, int visibleMs)
 {
-    queue(message, ToastType::fail);
+    queue(message, ToastType::fail, visibleMs);
 }
 
 void StyledToast::info(const QString& message, int visibleMs)

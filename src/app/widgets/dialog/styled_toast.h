@@ -14,7 +14,7 @@ class StyledToast : public QWidget {
     StyledToast(const QString& message, ToastType type, QWidget* parent = nullptr);
 
     static void success(const QString& message);
-    static void fail(const QString& message);
+    static void fail(const QString& message, int visibleMs = Delays::toastVisibleMs);
     static void info(const QString& message, int visibleMs = Delays::toastVisibleMs);
     static void notify(ToastType type, const QString& message);
 

@@ -199,6 +199,16 @@ QList<PageModel> PageCollection::livePagesOfStory(const QString& storyId) const
                   {storyId});
 }
 
+QList<PageModel> PageCollection::onDemandPagesOfStories(const QStringList& storyIds) const
+{
+    QList<PageModel> pages;
+    for (const QString& storyId : storyIds)
+        pages += select(QStringLiteral(R"(WHERE "story" = ? AND "status" = 0 AND "type" = 0)"
+                                       R"( AND "syncStatus" = ? ORDER BY "localKey" ASC)"),
+                        {storyId, enumIndex(SyncItemStatus::onDemand)});
+    return pages;
+}
+
 void PageCollection::createSchema(const QSqlDatabase& db)
 {
     Collection::createSchema(db);

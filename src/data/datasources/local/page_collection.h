@@ -81,6 +81,9 @@ class PageCollection : public SyncedCollection<PageModel> {
     QStringList unsentIdsInStories(const QStringList& storyIds) const;
     // Live pages of type page in a story, for export.
     QList<PageModel> livePagesOfStory(const QString& storyId) const;
+    // Those of the stories whose text is only on the account (sync status
+    // onDemand), story by story.
+    QList<PageModel> onDemandPagesOfStories(const QStringList& storyIds) const;
 
     // What saving an edit needs of the stored page, without its texts: its key
     // and its sync status (a RangeError when that is stored out of range).

@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -272,8 +273,18 @@ void TestEditorImages::drop_data()
     const QString utf8Text = u"line one\n中文\u00A0x\n"_qs;
     QTest::newRow("text file") << QStringList{u"a.txt"_qs} << utf8 << utf8Text << 0 << 1;
     QTest::newRow("markdown file") << QStringList{u"a.md"_qs} << utf8 << utf8Text << 0 << 1;
-    QTest::newRow("not UTF-8") << QStringList{u"a.txt"_qs} << QByteArray("caf\xE9 ok")
-                               << u"hello world"_qs << 0 << 0;
+    // Other encodings are read as theirs (see the reader's own test); what
+    // is no text, or nothing, leaves the page as it was and says why.
+    const QString gb =
+        u"第一章　归来\n雨停了，港口的灯一盏一盏亮起来。她站在码头上，看着那艘旧船慢慢靠岸。"_qs;
+    QStringEncoder toGb("GB18030");
+    QTest::newRow("GB18030") << QStringList{u"a.txt"_qs} << QByteArray(toGb.encode(gb)) << gb << 0
+                             << 1;
+    QTest::newRow("no text") << QStringList{u"a.txt"_qs}
+                             << QByteArray::fromHex("89504e470d0a1a0a0000000d49484452")
+                             << u"hello world"_qs << 0 << 0;
+    QTest::newRow("empty") << QStringList{u"a.md"_qs} << QByteArray() << u"hello world"_qs << 0
+                           << 0;
     QTest::newRow("version not kept")
         << QStringList{u"a.md"_qs} << utf8 << u"hello world"_qs << 0 << 0;
     QTest::newRow("bmp image") << QStringList{u"a.bmp"_qs} << QByteArray("BM..")
@@ -300,7 +311,7 @@ void TestEditorImages::drop()
     QStringList paths;
     for (const QString& name : names)
         paths << f.textFile(name, bytes);
-    if (tag == "not UTF-8" || tag == "version not kept")
+    if (tag == "version not kept")
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(u"drop file error"_qs));
     f.drop(paths);
     QTRY_COMPARE(f.services->uploadedPaths.size(), uploads);
@@ -310,6 +321,10 @@ void TestEditorImages::drop()
     QCOMPARE(f.services->versionsKept, versions);
     if (tag == "version not kept")
         QTRY_COMPARE(f.services->toasts, QStringList{fail(UxLocalizations().updateFail())});
+    if (tag == "no text")
+        QCOMPARE(f.services->toasts, QStringList{fail(UxLocalizations().textFileNotText("a.txt"))});
+    if (tag == "empty")
+        QCOMPARE(f.services->toasts, QStringList{fail(UxLocalizations().textFileEmpty("a.md"))});
 }
 
 // A file whose name says picture but whose content is none, or only part of

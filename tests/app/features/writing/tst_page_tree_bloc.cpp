@@ -29,10 +29,12 @@ struct Tree {
     ExportPageUseCase exportPage{f.pages};
     ExportStoryUseCase exportStory{f.stories};
     ExportNotebookUseCase exportNotebook{f.notebooks};
+    GetOnDemandPageListUseCase onDemand{f.pages, f.stories};
     QString user = "ann";
     PageTreeBloc bloc{byParent,   stories,     byStory,        get,
                       remove,     create,      update,         notebooks,
-                      exportPage, exportStory, exportNotebook, [this] { return user; }};
+                      exportPage, exportStory, exportNotebook, onDemand,
+                      [this] { return user; }};
     QList<PageTreeState> seen;
 
     Tree()

@@ -29,6 +29,7 @@ struct Workspace : WritingUseCases {
     GetNotebookListByUserUseCase notebookList{f.notebooks};
     ExportStoryUseCase exportStory{f.stories};
     ExportNotebookUseCase exportNotebook{f.notebooks};
+    GetOnDemandPageListUseCase onDemand{remote, f.stories};
     QString user = QStringLiteral("ann");
     QStringList notices;
     WritingBloc writing{recent,     get,     update,
@@ -37,7 +38,8 @@ struct Workspace : WritingUseCases {
                         clear,      upload,  [this](const QString& key) { notices << key; }};
     PageTreeBloc tree{byParent,   storyList,   byStory,        get,
                       remove,     create,      update,         notebookList,
-                      exportPage, exportStory, exportNotebook, [this] { return user; }};
+                      exportPage, exportStory, exportNotebook, onDemand,
+                      [this] { return user; }};
     std::optional<DesktopSetting> setting;
     bool online = true;
     WritingContext context{.userId = [this] { return user; },

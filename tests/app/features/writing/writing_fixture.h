@@ -219,6 +219,10 @@ class RemotePages final : public PageReposity {
         return _local.markReplacementsTold(versionIds);
     }
     QCoro::Task<DataResponse<bool>> export_(QString id) override { return _local.export_(id); }
+    QCoro::Task<DataResponse<QList<Page>>> getOnDemandListByStories(QStringList ids) override
+    {
+        return _local.getOnDemandListByStories(ids);
+    }
 
   private:
     PageReposity& _local;

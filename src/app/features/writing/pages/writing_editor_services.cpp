@@ -1,25 +1,13 @@
 #include "app/features/writing/pages/writing_editor_services.h"
 
 #include "app/features/writing/page_tree_bloc.h"
-#include "app/features/writing/widgets/export_notice.h"
+#include "app/features/writing/widgets/export_run.h"
 #include "app/features/writing/widgets/recent_open_dialog.h"
 #include "app/features/writing/writing_bloc.h"
 #include "app/l10n/ux_localizations.h"
 #include "app/widgets/dialog/styled_dialog.h"
 #include "app/widgets/dialog/styled_toast.h"
 #include "core/utils/fire_and_forget.h"
-
-namespace {
-
-QCoro::Task<void> exportOpenPage(WritingBloc& writing)
-{
-    QPointer<WritingBloc> guard(&writing);
-    const DataResponse<bool> done = co_await writing.exportCurrentPage();
-    if (guard)
-        showExportResult(done);
-}
-
-} // namespace
 
 WritingEditorServices::WritingEditorServices(WritingBloc& writing, PageTreeBloc& tree,
                                              WritingContext context, Hooks hooks)
@@ -76,7 +64,21 @@ void WritingEditorServices::showRecentPages()
 
 void WritingEditorServices::exportCurrentPage()
 {
-    fireAndForget(exportOpenPage(_writing), QStringLiteral("WritingEditorServices.export"));
+    QPointer<WritingBloc> writing(&_writing);
+    fireAndForget(
+        runExport(ExportRun{.writing = _writing,
+                            .tree = _tree,
+                            .type = WritingItemType::page,
+                            .id = _writing.state().currentPage.id,
+                            .isConnected = [context = _context] { return context.connected(); },
+                            .export_ = [writing]() -> QCoro::Task<DataResponse<bool>> {
+                                if (!writing)
+                                    co_return DataResponse<bool>{.success = true, .data = false};
+                                QCoro::Task<DataResponse<bool>> exporting =
+                                    writing->exportCurrentPage();
+                                co_return co_await std::move(exporting);
+                            }}),
+        QStringLiteral("WritingEditorServices.export"));
 }
 
 void WritingEditorServices::showZenPanel(const QString& text,

@@ -2,6 +2,7 @@
 
 #include "app/features/writing/page_tree_bloc.h"
 #include "app/features/writing/widgets/export_notice.h"
+#include "app/features/writing/widgets/export_run.h"
 #include "app/features/writing/widgets/notebook_list_dialog.h"
 #include "app/features/writing/widgets/writing_item_dialogs.h"
 #include "app/features/writing/writing_bloc.h"
@@ -363,36 +364,42 @@ QCoro::Task<void> PageTreeActions::_deleteNotebook(QString id)
 
 void PageTreeActions::exportPage(const QString& id)
 {
-    fireAndForget(_export([this, id] { return _tree.exportPage(id); }),
-                  QStringLiteral("PageTreeActions.exportPage"));
+    _export(WritingItemType::page, id, QString(), [this, id] { return _tree.exportPage(id); });
 }
 
 void PageTreeActions::exportStory(const QString& id)
 {
-    fireAndForget(_export([this, id] { return _tree.exportStory(id); }),
-                  QStringLiteral("PageTreeActions.exportStory"));
+    _export(WritingItemType::story, id, QString(), [this, id] { return _tree.exportStory(id); });
 }
 
 void PageTreeActions::exportNotebook(const QString& id)
 {
-    fireAndForget(_export([this, id, user = _context.currentUserId()] {
-                      return _tree.exportNotbook(id, user);
-                  }),
-                  QStringLiteral("PageTreeActions.exportNotebook"));
+    const QString user = _context.currentUserId();
+    _export(WritingItemType::notebook, id, user,
+            [this, id, user] { return _tree.exportNotbook(id, user); });
 }
 
-QCoro::Task<void> PageTreeActions::_export(std::function<QCoro::Task<DataResponse<bool>>()> start)
+void PageTreeActions::_export(WritingItemType type, const QString& id, const QString& userId,
+                              std::function<QCoro::Task<DataResponse<bool>>()> start)
 {
+    // The run holds the holders, which outlive this view; the export itself
+    // is asked of the tree's holder only while this view lives.
     QPointer<PageTreeActions> self(this);
-    // What is exported is what was typed: the store holds it first.
-    QCoro::Task<void> flushed = _writing.flushPendingSave();
-    co_await std::move(flushed);
-    if (!self)
-        co_return;
-    QCoro::Task<DataResponse<bool>> task = start();
-    const DataResponse<bool> done = co_await std::move(task);
-    if (self)
-        showExportResult(done);
+    fireAndForget(
+        runExport(ExportRun{
+            .writing = _writing,
+            .tree = _tree,
+            .type = type,
+            .id = id,
+            .userId = userId,
+            .isConnected = [context = _context] { return context.connected(); },
+            .export_ = [self, start = std::move(start)]() -> QCoro::Task<DataResponse<bool>> {
+                if (!self)
+                    co_return DataResponse<bool>{.success = true, .data = false};
+                QCoro::Task<DataResponse<bool>> exporting = start();
+                co_return co_await std::move(exporting);
+            }}),
+        QStringLiteral("PageTreeActions.export"));
 }
 
 void PageTreeActions::sendToAccount(const Node& page)

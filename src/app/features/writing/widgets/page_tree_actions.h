@@ -57,7 +57,10 @@ class PageTreeActions : public QObject {
     QCoro::Task<void> _delete(Node node, WritingItemType type);
     QCoro::Task<void> _deleteNotebook(QString id);
     // Starts the export once the open page's typing is stored.
-    QCoro::Task<void> _export(std::function<QCoro::Task<DataResponse<bool>>()> start);
+    // The export of an item, with the texts only on the account downloaded
+    // first.
+    void _export(WritingItemType type, const QString& id, const QString& userId,
+                 std::function<QCoro::Task<DataResponse<bool>>()> start);
     QCoro::Task<void> _upload(QString id);
     // Shows the loading card until the download ends; a download that
     // fails, in the store or in transport, closes it too.

@@ -1763,6 +1763,9 @@ class TestWritingRoute : public QObject {
             }
             QCoreApplication::processEvents();
         }
+        // The last word is typed to its end, so that each word is whole.
+        while (!pendingHere.isEmpty())
+            pressHere(nextKeyHere());
         QVERIFY(_service.clearSyncSwitches());
         QCoreApplication::sendPostedEvents();
 
@@ -1808,10 +1811,9 @@ class TestWritingRoute : public QObject {
         QCOMPARE(other.page(kArrival)->content, served);
 
         const QString page = editorText();
-        const QStringList pageWords = page.split(QRegularExpression(QStringLiteral("\\s+")),
-                                                 Qt::SkipEmptyParts);
         // A word's ends, where a pull cut it: its start ends a word of a
-        // version, its end ends a word of the page.
+        // version (the unsent text the pull replaced), its end ends a word of
+        // the page or of a later version.
         const auto cutAtAPull = [&](const QString& word, const QStringList& versions) {
             for (qsizetype at = 1; at < word.size(); ++at) {
                 const QString start = word.left(at);
@@ -1823,8 +1825,13 @@ class TestWritingRoute : public QObject {
                         .match(v)
                         .hasMatch();
                 });
-                if (started && std::any_of(pageWords.cbegin(), pageWords.cend(),
-                                           [&](const QString& w) { return w.endsWith(end); }))
+                const QRegularExpression ended(QRegularExpression::escape(end) +
+                                               QStringLiteral("(\\s|$)"));
+                if (started && (ended.match(page).hasMatch() ||
+                                std::any_of(versions.cbegin(), versions.cend(),
+                                            [&](const QString& v) {
+                                                return ended.match(v).hasMatch();
+                                            })))
                     return true;
             }
             return false;
@@ -1837,7 +1844,14 @@ class TestWritingRoute : public QObject {
             QStringList twice;
             bool replaced = false;
             for (const QString& word : words) {
-                const qsizetype times = page.count(word);
+                // As a word of its own: a cut word's ends may hold it.
+                qsizetype times = 0;
+                for (auto match = QRegularExpression(QStringLiteral("(?<!\\S)") +
+                                                     QRegularExpression::escape(word) +
+                                                     QStringLiteral("(?!\\S)"))
+                                      .globalMatch(page);
+                     match.hasNext(); match.next())
+                    ++times;
                 if (times > 1)
                     twice << word;
                 if (times >= 1)

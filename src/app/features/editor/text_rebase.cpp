@@ -173,6 +173,10 @@ void slideToWordEdges(std::vector<Hunk>& hunks, QStringView a, QStringView b)
                 ++points;
             if (from == low && i > 0)
                 points += 2;
+            // A word taken out with the break before it, so that a caret
+            // after the word before stays after that word.
+            if (!inserted && isBreak(text[from]) && (to == text.size() || isBreak(text[to])))
+                ++points;
             if (splitsPair(from) || splitsPair(to))
                 points -= 10;
             return points;
@@ -259,19 +263,34 @@ TextChanges differences(const QString& before, const QString& after)
             ++hunk.aEnd;
             ++hunk.bEnd;
         }
-        // Inside a word, that is: not a word of its own, nor its start or end.
-        constexpr qsizetype kJoined = 2;
-        const auto insideAWord = [&](qsizetype from, qsizetype to) {
-            if (from == 0 || to >= a.size() || isBreak(a[from - 1]) || isBreak(a[to]))
-                return false;
-            return std::none_of(a.begin() + from, a.begin() + to, isBreak);
-        };
-        if (!hunks.empty() && hunk.a - hunks.back().aEnd <= kJoined &&
-            insideAWord(hunks.back().aEnd, hunk.a)) {
+        if (!hunks.empty() && hunk.a <= hunks.back().aEnd) {
             hunks.back().aEnd = std::max(hunks.back().aEnd, hunk.aEnd);
             hunks.back().bEnd = std::max(hunks.back().bEnd, hunk.bEnd);
         } else {
             hunks.push_back(hunk);
+        }
+    }
+    // A stretch alike between two changes, no longer than either of them and
+    // no word of its own, is a chance match of shared letters: the changes
+    // around it are one. (Else a key typed after the last letter of a word
+    // the other machine wrote over sticks to a letter of its new word.)
+    const auto isWord = [&](qsizetype from, qsizetype to) {
+        return (from == 0 || isBreak(a[from - 1])) && (to == a.size() || isBreak(a[to]));
+    };
+    const auto size = [](const Hunk& h) { return std::max(h.aEnd - h.a, h.bEnd - h.b); };
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (std::size_t i = 1; i < hunks.size(); ++i) {
+            Hunk& before = hunks[i - 1];
+            const Hunk& after = hunks[i];
+            const qsizetype alike = after.a - before.aEnd;
+            if (alike <= size(before) && alike <= size(after) && !isWord(before.aEnd, after.a)) {
+                before.aEnd = after.aEnd;
+                before.bEnd = after.bEnd;
+                hunks.erase(hunks.begin() + qsizetype(i));
+                joined = true;
+                break;
+            }
         }
     }
     TextChanges changes;

@@ -135,9 +135,11 @@ void TestTextRebase::theWritersEditsGoOntoThePulledText_data()
         << QStringList{u"one"_qs, u"one b1"_qs} << u"one a1"_qs << u"one b1 a1"_qs;
     QTest::newRow("typed inside what the other text wrote over")
         << QStringList{u"abcdef"_qs, u"abcZdef"_qs} << u"abXYef"_qs << u"abXYZef"_qs;
+    // A word goes with the break before it: what was typed after it
+    // follows the word before.
     QTest::newRow("typed where the other text took words out")
-        << QStringList{u"one two four"_qs, u"one twoX four"_qs} << u"one four"_qs
-        << u"one Xfour"_qs;
+        << QStringList{u"one two four"_qs, u"one two X four"_qs} << u"one four"_qs
+        << u"one X four"_qs;
     QTest::newRow("a word taken out that the other text kept")
         << QStringList{u"one two three"_qs, u"one three"_qs} << u"AHEAD one two three"_qs
         << u"AHEAD one three"_qs;

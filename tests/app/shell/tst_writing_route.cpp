@@ -1628,7 +1628,7 @@ class TestWritingRoute : public QObject {
     void twoMachinesTypeInOnePageThroughFaults_data()
     {
         QTest::addColumn<quint32>("seed");
-        for (const quint32 seed : {1u, 2u, 3u})
+        for (quint32 seed = 1; seed <= 10; ++seed)
             QTest::addRow("seed %u", seed) << seed;
     }
 
@@ -1636,9 +1636,12 @@ class TestWritingRoute : public QObject {
     // syncing on its own schedule while the service delays, repeats, holds
     // back and cuts its replies. This machine's keys come as the window
     // system hands them over, in between whatever the sync does with the
-    // page. In the end every letter either machine typed is in the page or
-    // in a version of that machine: the account's text takes the place of
-    // text not sent yet, never of a key.
+    // page. The words share their letters, as words do ("a0041", "b0021").
+    // In the end every word either machine typed is in the page once, or
+    // in a version of that machine, which tells of it; or it was cut where
+    // a pull took the place of its start, which is in a version, and its
+    // end in the page. No word is there twice: the account's text takes the
+    // place of text not sent yet, never of a key, and no key goes in twice.
     void twoMachinesTypeInOnePageThroughFaults()
     {
         QFETCH(quint32, seed);
@@ -1665,31 +1668,37 @@ class TestWritingRoute : public QObject {
         QTest::keyClick(body, Qt::Key_End, Qt::ControlModifier);
         const auto editorText = [&] { return here.writing()->editor()->getContent(); };
 
-        // Letters no text holds yet, a run of its own for each machine: each
-        // one says where its key went.
-        QString typedHere;
-        QString typedThere;
-        char16_t nextHere = 0x4E00;
-        char16_t nextThere = 0x6E00;
-        const auto letter = [](char16_t& next, QString& typed) {
-            const QChar key = typed.size() % 6 == 5 ? QChar(u' ') : QChar(next++);
-            typed += key;
+        // Numbered words, a space after each: "a0001 " here, "b0001 " there.
+        QStringList wordsHere;
+        QStringList wordsThere;
+        QString pendingHere;
+        const auto nextKeyHere = [&] {
+            if (pendingHere.isEmpty()) {
+                wordsHere << QStringLiteral("a%1").arg(wordsHere.size() + 1, 4, 10, QLatin1Char('0'));
+                pendingHere = wordsHere.last() + u' ';
+            }
+            const QChar key = pendingHere.front();
+            pendingHere.remove(0, 1);
             return key;
         };
         const auto pressHere = [&](QChar key) {
             // Handed over to the window as the window system would.
+            int code = 0;
+            if (key == u' ')
+                code = Qt::Key_Space;
+            else if (key.isDigit())
+                code = Qt::Key_0 + key.digitValue();
+            else
+                code = Qt::Key_A + (key.unicode() - u'a');
             for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
-                QCoreApplication::postEvent(here.shell.window()->windowHandle(),
-                                            new QKeyEvent(type,
-                                                          key == u' ' ? int(Qt::Key_Space) : 0,
-                                                          Qt::NoModifier, QString(key)));
+                QCoreApplication::postEvent(
+                    here.shell.window()->windowHandle(),
+                    new QKeyEvent(type, code, Qt::NoModifier, QString(key)));
         };
         const auto writeThere = [&] {
-            QString word;
-            for (int i = 0; i < 6; ++i)
-                word += letter(nextThere, typedThere);
+            wordsThere << QStringLiteral("b%1").arg(wordsThere.size() + 1, 4, 10, QLatin1Char('0'));
             const std::optional<Page> page = other.page(kArrival);
-            return page && other.edit(kArrival, page->content + word);
+            return page && other.edit(kArrival, page->content + wordsThere.last() + u' ');
         };
         const QStringList faults{QStringLiteral("delay"), QStringLiteral("duplicate"),
                                  QStringLiteral("reorder"), QStringLiteral("cut")};
@@ -1714,7 +1723,7 @@ class TestWritingRoute : public QObject {
             case 8:
             case 9:
                 for (int keys = 1 + int(random.bounded(3)); keys > 0; --keys)
-                    pressHere(letter(nextHere, typedHere));
+                    pressHere(nextKeyHere());
                 break;
             case 4:
                 QVERIFY(writeThere());
@@ -1754,6 +1763,9 @@ class TestWritingRoute : public QObject {
             }
             QCoreApplication::processEvents();
         }
+        // The last word is typed to its end, so that each word is whole.
+        while (!pendingHere.isEmpty())
+            pressHere(nextKeyHere());
         QVERIFY(_service.clearSyncSwitches());
         QCoreApplication::sendPostedEvents();
 
@@ -1799,21 +1811,71 @@ class TestWritingRoute : public QObject {
         QCOMPARE(other.page(kArrival)->content, served);
 
         const QString page = editorText();
-        const QStringList versionsHere = here.versionTexts(kArrival);
-        const QStringList versionsThere = other.versionTexts(kArrival);
-        const auto lost = [&](const QString& typed, const QStringList& versions) {
-            QString missing;
-            for (const QChar key : typed) {
-                if (key == u' ' || page.contains(key))
-                    continue;
-                if (std::none_of(versions.cbegin(), versions.cend(),
-                                 [&](const QString& v) { return v.contains(key); }))
-                    missing += key;
+        // A word's ends, where a pull cut it: its start ends a word of a
+        // version (the unsent text the pull replaced), its end ends a word of
+        // the page or of a later version.
+        const auto cutAtAPull = [&](const QString& word, const QStringList& versions) {
+            for (qsizetype at = 1; at < word.size(); ++at) {
+                const QString start = word.left(at);
+                const QString end = word.mid(at);
+                const bool started = std::any_of(versions.cbegin(), versions.cend(),
+                                                 [&](const QString& v) {
+                    return QRegularExpression(QRegularExpression::escape(start) +
+                                              QStringLiteral("(\\s|$)"))
+                        .match(v)
+                        .hasMatch();
+                });
+                const QRegularExpression ended(QRegularExpression::escape(end) +
+                                               QStringLiteral("(\\s|$)"));
+                if (started && (ended.match(page).hasMatch() ||
+                                std::any_of(versions.cbegin(), versions.cend(),
+                                            [&](const QString& v) {
+                                                return ended.match(v).hasMatch();
+                                            })))
+                    return true;
             }
-            return missing;
+            return false;
         };
-        QCOMPARE(lost(typedHere, versionsHere), QString());
-        QCOMPARE(lost(typedThere, versionsThere), QString());
+        // Words in no text, words twice in the page, and whether the words
+        // that went from the page went to an untold version.
+        const auto check = [&](const QStringList& words, const QStringList& versions,
+                               const QList<PageVersionModel>& kept) {
+            QStringList lost;
+            QStringList twice;
+            bool replaced = false;
+            for (const QString& word : words) {
+                // As a word of its own: a cut word's ends may hold it.
+                qsizetype times = 0;
+                for (auto match = QRegularExpression(QStringLiteral("(?<!\\S)") +
+                                                     QRegularExpression::escape(word) +
+                                                     QStringLiteral("(?!\\S)"))
+                                      .globalMatch(page);
+                     match.hasNext(); match.next())
+                    ++times;
+                if (times > 1)
+                    twice << word;
+                if (times >= 1)
+                    continue;
+                replaced = true;
+                if (std::none_of(versions.cbegin(), versions.cend(),
+                                 [&](const QString& v) { return v.contains(word); }) &&
+                    !cutAtAPull(word, versions))
+                    lost << word;
+            }
+            const bool told = std::any_of(kept.cbegin(), kept.cend(),
+                                          [](const PageVersionModel& v) {
+                                              return v.untoldReplacement;
+                                          });
+            return QStringList{lost.join(u' '), twice.join(u' '),
+                               replaced && !told ? QStringLiteral("untold") : QString()};
+        };
+        const QStringList none{QString(), QString(), QString()};
+        QCOMPARE(check(wordsHere, here.versionTexts(kArrival),
+                       here.shell.app.get<LocalDatabase>().pageVersions().ofPage(kArrival)),
+                 none);
+        QCOMPARE(check(wordsThere, other.versionTexts(kArrival),
+                       other.database->pageVersions().ofPage(kArrival)),
+                 none);
         QTRY_COMPARE(here.shell.app.get<WritingBloc>().runningHandlers(), 0);
         QTRY_COMPARE(here.shell.app.get<PageTreeBloc>().runningHandlers(), 0);
     }

@@ -7,6 +7,61 @@ void EditorContent::_apply(const TextDifference& change)
     _words += wordcount::countChange(_state, change.position, change.removed.size(),
                                      change.inserted);
     _state.replace(change.position, change.removed.size(), change.inserted);
+    _edits.add(change);
+}
+
+Rebase EditorContent::rebaseOnto(const QString& pulled, qint64 place) const
+{
+    // The newest first: the text of a later save may come back, and the
+    // edits before it are in it already.
+    for (const qint64 later : _edits.placesAfter(place)) {
+        const QList<TextDifference> since = _edits.since(later);
+        if (unapplied(_state, composed(since)) == pulled)
+            return rebased(_state, since, pulled);
+    }
+    return rebased(_state, _edits.since(place), pulled);
+}
+
+void EditorContent::take(const TextChanges& changes, const QList<TextDifference>& own)
+{
+    _commitFollowed();
+    // A step carried over stays one change; one that could not would undo
+    // what it never did, so then no step goes further back than this.
+    bool kept = true;
+    const auto carry = [&kept](QList<TextDifference>& steps, bool undone,
+                               const TextChanges& changes) {
+        TextChanges over = changes;
+        for (auto step = steps.rbegin(); step != steps.rend() && !over.isEmpty() && kept; ++step) {
+            // A step done is carried as its undoing: the text before it
+            // stands before the text after it.
+            const TextDifference move =
+                undone ? *step : TextDifference{step->position, step->inserted, step->removed};
+            TransformedChanges carried = transformed({move}, over, true);
+            if (carried.first.size() > 1) {
+                kept = false;
+                break;
+            }
+            const TextDifference moved = carried.first.value(0);
+            *step = undone ? moved : TextDifference{moved.position, moved.inserted, moved.removed};
+            over = std::move(carried.second);
+        }
+    };
+    // Back through the steps done, each undoing carried over the changes as
+    // they stood after it; forward through the steps undone, the next first.
+    carry(_undo, false, changes);
+    carry(_redo, true, changes);
+    if (!kept) {
+        _undo.clear();
+        _redo.clear();
+    }
+    _undo.removeIf([](const TextDifference& step) { return step.isEmpty(); });
+    _redo.removeIf([](const TextDifference& step) { return step.isEmpty(); });
+    for (auto change = changes.crbegin(); change != changes.crend(); ++change) {
+        _words += wordcount::countChange(_state, change->position, change->removed.size(),
+                                         change->inserted);
+        _state.replace(change->position, change->removed.size(), change->inserted);
+    }
+    _edits.restart(own);
 }
 
 void EditorContent::setContent(const QString& text)

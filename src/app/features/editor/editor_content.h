@@ -1,6 +1,8 @@
 #pragma once
 
+#include "app/features/editor/edit_record.h"
 #include "app/features/editor/text_difference.h"
+#include "app/features/editor/text_rebase.h"
 #include "core/utils/word_count.h"
 
 #include <QList>
@@ -54,12 +56,27 @@ class EditorContent {
     bool canUndo() const { return !_undo.isEmpty(); }
     bool canRedo() const { return !_redo.isEmpty(); }
 
+    // Every change of the text since the last few texts handed to the store.
+    EditRecord& edits() { return _edits; }
+    const EditRecord& edits() const { return _edits; }
+    // The edits since the text of `place` carried onto `pulled`, which took
+    // that text's place elsewhere: or onto a text of a later place, when
+    // `pulled` is that one (the store hands back a text of this editor).
+    Rebase rebaseOnto(const QString& pulled, qint64 place) const;
+    // Takes changes that came from elsewhere (not the writer's: no step of
+    // their own). The steps stay the writer's: each is carried onto the new
+    // text, so that undo and redo take back and put again what the writer
+    // did there, and never the other's text. `own`: the edits that lead from
+    // the text the store now holds to the new one.
+    void take(const TextChanges& changes, const QList<TextDifference>& own = {});
+
   private:
     void _apply(const TextDifference& change);
     void _commitFollowed();
 
     QString _state;
     qsizetype _words = 0;
+    EditRecord _edits;
     QList<TextDifference> _undo;
     QList<TextDifference> _redo;
     // The editor's own changes since the last step, as one.

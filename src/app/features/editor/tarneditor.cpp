@@ -74,6 +74,23 @@ QTextDocument* Tarneditor::controller() const
     return _editor ? _editor->document() : nullptr;
 }
 
+qint64 Tarneditor::markStored()
+{
+    return _history->edits().mark();
+}
+
+qint64 Tarneditor::lastStored() const
+{
+    return _history->edits().lastPlace();
+}
+
+TarneditorBody::Taken Tarneditor::takePulled(const QString& pulled, qint64 place)
+{
+    if (!_editor)
+        return {};
+    return _editor->takePulled(pulled, place);
+}
+
 void Tarneditor::focus()
 {
     if (_editor)

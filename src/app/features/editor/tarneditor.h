@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/features/editor/tarneditor_body.h"
 #include "app/features/editor/tarneditor_options.h"
 
 #include <QObject>
@@ -10,7 +11,6 @@
 
 class EditorContent;
 class EditorServices;
-class TarneditorBody;
 class QTextDocument;
 struct ThemeTokens;
 
@@ -42,6 +42,16 @@ class Tarneditor : public QObject {
     const QString& lastText() const;
     // Its word count, kept change by change.
     qsizetype wordCount() const;
+
+    // Notes that the text as it stands is handed to the store (a save
+    // reads it); the place of it in the record of edits.
+    qint64 markStored();
+    // The place of the text last handed to the store.
+    qint64 lastStored() const;
+    // A text that took the place of the text of `place` elsewhere (a pull
+    // over the store's), taken in place: the same field, caret, selection
+    // and history, the writer's edits since carried onto it.
+    TarneditorBody::Taken takePulled(const QString& pulled, qint64 place);
 
     void focus();
     void toggleFlowMode();

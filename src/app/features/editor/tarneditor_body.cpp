@@ -363,10 +363,50 @@ void TarneditorBody::replaceTextKeepingPlace(const QString& text)
     _select(positionAfter(change, anchor), positionAfter(change, position));
 }
 
-void TarneditorBody::placeSelectionAsIn(const QString& before, int anchor, int position)
+bool TarneditorBody::takeChanges(const TextChanges& changes, const QList<TextDifference>& own)
 {
-    const TextDifference change = differenceOf(before, _history->state());
-    _select(positionAfter(change, anchor), positionAfter(change, position));
+    const QString& text = _history->state();
+    qsizetype from = 0;
+    for (const TextDifference& change : changes) {
+        if (change.position < from || change.position + change.removed.size() > text.size() ||
+            QStringView(text).sliced(change.position, change.removed.size()) != change.removed)
+            return false;
+        from = change.position + change.removed.size();
+    }
+    // Read before the change: a cursor follows the document's edits, but
+    // moves past what goes in at its place.
+    const int anchor = positionAfter(changes, textCursor().anchor());
+    const int position = positionAfter(changes, textCursor().position());
+    if (!changes.isEmpty()) {
+        OwnEdit guard(this);
+        _applyingHistory = true;
+        QTextCursor cursor(document());
+        cursor.beginEditBlock();
+        // The last first: each change stands where it was given.
+        for (auto change = changes.crbegin(); change != changes.crend(); ++change) {
+            cursor.setPosition(change->position);
+            cursor.setPosition(change->position + int(change->removed.size()),
+                               QTextCursor::KeepAnchor);
+            cursor.insertText(change->inserted);
+        }
+        cursor.endEditBlock();
+        _applyingHistory = false;
+    }
+    _history->take(changes, own);
+    if (changes.isEmpty())
+        return true;
+    _select(anchor, position);
+    if (!_unreported)
+        _unreported.emplace();
+    emit historyStepApplied();
+    return true;
+}
+
+TarneditorBody::Taken TarneditorBody::takePulled(const QString& pulled, qint64 place)
+{
+    const Rebase rebase = _history->rebaseOnto(normalizeLineBreaks(pulled), place);
+    takeChanges(rebase.onEdited, asEdits(rebase.onPulled));
+    return {.changes = rebase.onEdited, .keepsEdits = !rebase.onPulled.isEmpty()};
 }
 
 void TarneditorBody::_select(int anchor, int position)

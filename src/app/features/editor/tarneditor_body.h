@@ -2,6 +2,7 @@
 
 #include "app/features/editor/editor_content.h"
 #include "app/features/editor/tarneditor_options.h"
+#include "app/features/editor/text_rebase.h"
 
 #include <QTextBlockFormat>
 #include <QTextEdit>
@@ -59,12 +60,25 @@ class TarneditorBody : public QTextEdit {
     // Replaces the whole text (line breaks normalised), clearing the
     // selection; only what differs is touched.
     void setTextFromOutside(const QString& text);
-    // The same for a text that changed elsewhere (a sync): the caret and the
+    // The same for a text that changed elsewhere: the caret and the
     // selection keep their place in the words around them.
     void replaceTextKeepingPlace(const QString& text);
-    // Puts the caret and the selection at the place in this field's text
-    // where `anchor` and `position` stood in `before`, the text it replaced.
-    void placeSelectionAsIn(const QString& before, int anchor, int position);
+    // Changes of the text as it stands that came from elsewhere (a sync),
+    // made in place in the document, as no step of the writer's: the caret
+    // and the selection keep their place in the words (before an insertion
+    // at the caret), the steps in the history are carried onto the new text.
+    // `own`: the edits from the text the store now holds to the new one.
+    // False, and nothing done, for changes not of this text.
+    bool takeChanges(const TextChanges& changes, const QList<TextDifference>& own = {});
+    // A text that took the place elsewhere of the text of `place` in the
+    // history's record, taken in place with the edits made since carried
+    // onto it (see rebased). The changes made to the text, and whether it
+    // now holds edits the pulled text lacks.
+    struct Taken {
+        TextChanges changes;
+        bool keepsEdits = false;
+    };
+    Taken takePulled(const QString& pulled, qint64 place);
 
     void focusField() { setFocus(Qt::OtherFocusReason); }
     void setTheme(const ThemeTokens& theme);
@@ -86,9 +100,9 @@ class TarneditorBody : public QTextEdit {
     static int fontPixelSize(const QString& key);
 
   signals:
-    // An undo or redo step is in the field and the caret placed: the text's
-    // change is told from here, since at the end of the text the caret does
-    // not move to tell it.
+    // An undo or redo step, or changes from elsewhere, are in the field and
+    // the caret placed: the text's change is told from here, since at the
+    // end of the text the caret does not move to tell it.
     void historyStepApplied();
 
   protected:

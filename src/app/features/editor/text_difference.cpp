@@ -49,24 +49,6 @@ int positionAfter(const TextDifference& change, int position)
     return change.position + int(change.inserted.size());
 }
 
-QString carriedOver(const QString& base, const QString& changed, const QString& other)
-{
-    if (changed == base)
-        return other;
-    if (other == base)
-        return changed;
-    const TextDifference mine = differenceOf(base, changed);
-    const TextDifference theirs = differenceOf(base, other);
-    const int from = positionAfter(theirs, mine.position);
-    const int to = positionAfter(theirs, mine.position + int(mine.removed.size()));
-    QString out = other;
-    if (QStringView(other).sliced(from, to - from) == QStringView(mine.removed))
-        out.replace(from, to - from, mine.inserted);
-    else
-        out.insert(from, mine.inserted);
-    return out;
-}
-
 QString applied(const QString& text, const TextDifference& change)
 {
     QString out = text;

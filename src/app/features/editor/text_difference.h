@@ -25,15 +25,6 @@ TextDifference differenceOf(QStringView before, QStringView after);
 // and inside that range it goes to the end of what replaced it.
 int positionAfter(const TextDifference& change, int position);
 
-// `other`, a text made from `base` somewhere else, with the change that
-// turned `base` into `changed` carried over into it: what the change put in
-// goes at the same place in the words of `other` (as a caret there would,
-// see positionAfter), and what it took out goes only where `other` still
-// holds it as `base` did. So every character of `changed` that `base` lacks
-// is in the result, and no character of `other` goes unless the change took
-// that very text away.
-QString carriedOver(const QString& base, const QString& changed, const QString& other);
-
 // `text` with the change applied, and with it undone.
 QString applied(const QString& text, const TextDifference& change);
 QString reverted(const QString& text, const TextDifference& change);

@@ -242,16 +242,18 @@ ZenModePanel* ZenModePanel::open(Options options)
     return panel;
 }
 
-void ZenModePanel::followText(const QString& text)
+void ZenModePanel::followChanges(const TextChanges& changes, const QString& text)
 {
-    _editor->editor()->replaceTextKeepingPlace(text);
+    TarneditorBody* field = _editor->editor();
+    if (!field->takeChanges(changes))
+        field->replaceTextKeepingPlace(text);
 }
 
-std::function<void(const QString&)> ZenModePanel::follower()
+std::function<void(const TextChanges&, const QString&)> ZenModePanel::follower()
 {
-    return [self = QPointer<ZenModePanel>(this)](const QString& text) {
+    return [self = QPointer<ZenModePanel>(this)](const TextChanges& changes, const QString& text) {
         if (self)
-            self->followText(text);
+            self->followChanges(changes, text);
     };
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/features/editor/text_rebase.h"
 #include "domain/entities/desktop_setting.h"
 
 #include <QPointer>
@@ -71,12 +72,15 @@ class ZenModePanel : public QWidget {
     HoverIconButton* ambienceButton() const { return _ambience; }
     WordCountText* wordCount() const { return _wordCount; }
 
-    // Puts a text that came from elsewhere (a sync of the page) in place of
-    // the panel's, the caret and the selection kept at their place in the
-    // text; it goes back through `onUpdate` like any change.
-    void followText(const QString& text);
-    // followText for as long as the panel lives, nothing after.
-    std::function<void(const QString&)> follower();
+    // Takes the changes that came from elsewhere (a sync of the page) into
+    // the panel's text, in place, as the page editor took them: the caret,
+    // the selection and the history keep to the writer's words. `text` is
+    // the page's text after them, which takes the place of the panel's when
+    // the changes are not of its text. It goes back through `onUpdate` like
+    // any change.
+    void followChanges(const TextChanges& changes, const QString& text);
+    // followChanges for as long as the panel lives, nothing after.
+    std::function<void(const TextChanges&, const QString&)> follower();
 
     // Reads the sound state again for the ambience button's tint.
     void refreshAmbience();

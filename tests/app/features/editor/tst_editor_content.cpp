@@ -13,8 +13,6 @@ class TestEditorContent : public QObject {
     void difference();
     void placesKeepTheirPlaceInTheText_data();
     void placesKeepTheirPlaceInTheText();
-    void aChangeIsCarriedOverIntoAnotherText_data();
-    void aChangeIsCarriedOverIntoAnotherText();
     void undoRedoSequence();
     void editorChangesBecomeOneStep_data();
     void editorChangesBecomeOneStep();
@@ -116,51 +114,6 @@ void TestEditorContent::placesKeepTheirPlaceInTheText()
     const TextDifference change = differenceOf(before, after);
     QCOMPARE(::positionAfter(change, anchor), anchorAfter);
     QCOMPARE(::positionAfter(change, position), positionAfter);
-}
-
-void TestEditorContent::aChangeIsCarriedOverIntoAnotherText_data()
-{
-    // `changed` and `other` were both made from `base`: what `changed` did to
-    // it, done to `other`.
-    QTest::addColumn<QString>("base");
-    QTest::addColumn<QString>("changed");
-    QTest::addColumn<QString>("other");
-    QTest::addColumn<QString>("carried");
-
-    QTest::newRow("nothing changed")
-        << u"a01"_qs << u"a01"_qs << u"AHEAD a01"_qs << u"AHEAD a01"_qs;
-    QTest::newRow("nothing else") << u"a01"_qs << u"a01xy"_qs << u"a01"_qs << u"a01xy"_qs;
-    QTest::newRow("typed at the end, written at the start")
-        << u"a01"_qs << u"a01xy"_qs << u"AHEAD a01"_qs << u"AHEAD a01xy"_qs;
-    QTest::newRow("typed in the middle, written at the start")
-        << u"a01"_qs << u"axy01"_qs << u"AHEAD a01"_qs << u"AHEAD axy01"_qs;
-    // As a caret there would: before what the other text added at its place.
-    QTest::newRow("both typed at the end")
-        << u"one"_qs << u"one b1"_qs << u"one a1"_qs << u"one b1 a1"_qs;
-    QTest::newRow("typed inside what the other text wrote over")
-        << u"abcdef"_qs << u"abcZdef"_qs << u"abXYef"_qs << u"abXYZef"_qs;
-    QTest::newRow("typed where the other text took words out")
-        << u"one two four"_qs << u"one twoX four"_qs << u"one four"_qs << u"one Xfour"_qs;
-    QTest::newRow("a word taken out that the other text kept")
-        << u"one two three"_qs << u"one three"_qs << u"AHEAD one two three"_qs
-        << u"AHEAD one three"_qs;
-    // Whatever the other text wrote there stays; what was typed goes in.
-    QTest::newRow("a word taken out that the other text wrote over")
-        << u"one two three"_qs << u"one three"_qs << u"one TWO three"_qs << u"one TWO three"_qs;
-    QTest::newRow("a selection typed over that the other text wrote over")
-        << u"one two three"_qs << u"one 2 three"_qs << u"one TWO three"_qs << u"one 2TWO three"_qs;
-    QTest::newRow("the other text empty") << u"a01"_qs << u"a01xy"_qs << QString() << u"xy"_qs;
-    QTest::newRow("surrogates typed after a pair")
-        << u"x😀"_qs << u"x😀😁"_qs << u"AB x😀"_qs << u"AB x😀😁"_qs;
-}
-
-void TestEditorContent::aChangeIsCarriedOverIntoAnotherText()
-{
-    QFETCH(QString, base);
-    QFETCH(QString, changed);
-    QFETCH(QString, other);
-    QFETCH(QString, carried);
-    QCOMPARE(carriedOver(base, changed, other), carried);
 }
 
 void TestEditorContent::undoRedoSequence()

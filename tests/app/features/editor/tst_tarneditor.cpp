@@ -1,8 +1,8 @@
 #include "app/features/editor/tarneditor.h"
 #include "app/features/editor/tarneditor_body.h"
+#include "core/utils/word_count.h"
 #include "editor_test_support.h"
 #include "fake_editor_services.h"
-#include "core/utils/word_count.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -130,6 +130,9 @@ class TestTarneditor : public QObject {
     void shortcuts_data();
     void shortcuts();
     void zenPanelUpdatesTheText();
+    void aPulledTextIsTakenInPlace_data();
+    void aPulledTextIsTakenInPlace();
+    void aLaterSaveThatComesBackChangesNothing();
     void zenCaretReport();
 };
 
@@ -747,6 +750,104 @@ void TestTarneditor::zenCaretReport()
     const qreal third = spy.at(1).at(0).toReal();
     QVERIFY(third > first);
     QVERIFY(spy.at(1).at(1).toReal() > 0);
+}
+
+void TestTarneditor::aPulledTextIsTakenInPlace_data()
+{
+    QTest::addColumn<QString>("content");
+    // Before the take: the caret (anchor, position) and the keys (see
+    // Fixture::type); the store has the content.
+    QTest::addColumn<int>("anchor");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("pulled");
+    QTest::addColumn<QString>("taken");
+    QTest::addColumn<int>("anchorAfter");
+    QTest::addColumn<int>("positionAfter");
+    // After one undo, and after every undo there is.
+    QTest::addColumn<QString>("undone");
+    QTest::addColumn<QString>("allUndone");
+
+    QTest::newRow("typed at the end, the other's words there too")
+        << u"雪 a0041"_qs << 7 << 7 << u" a0042"_qs << u"雪 a0041 b0021"_qs
+        << u"雪 a0041 a0042 b0021"_qs << 13 << 13 << u"雪 a0041 a004 b0021"_qs
+        << u"雪 a0041 b0021"_qs;
+    QTest::newRow("a selection, the other's words before it")
+        << u"the there here"_qs << 4 << 9 << QString() << u"then the there here"_qs
+        << u"then the there here"_qs << 9 << 14 << u"then the there here"_qs
+        << u"then the there here"_qs;
+    QTest::newRow("a word deleted, the other's words after it")
+        << u"one two three"_qs << 4 << 8 << u"B"_qs << u"one two three\nfour"_qs
+        << u"one three\nfour"_qs << 4 << 4 << u"one two three\nfour"_qs
+        << u"one two three\nfour"_qs;
+    QTest::newRow("the other wrote over the words before the caret")
+        << u"a0 b00 😀"_qs << 9 << 9 << u"Ea4"_qs << u"a0 b0021 😀"_qs << u"a0 b0021 😀\na4"_qs
+        << 14 << 14 << u"a0 b0021 😀\na"_qs << u"a0 b0021 😀"_qs;
+}
+
+// A text pulled over the store's goes into the same field: what the writer
+// typed since stays, the caret and the selection keep to the writer's words,
+// and undo takes back only what the writer did, never the other's words.
+void TestTarneditor::aPulledTextIsTakenInPlace()
+{
+    QFETCH(QString, content);
+    QFETCH(int, anchor);
+    QFETCH(int, position);
+    QFETCH(QString, keys);
+    QFETCH(QString, pulled);
+    QFETCH(QString, taken);
+    QFETCH(int, anchorAfter);
+    QFETCH(int, positionAfter);
+    QFETCH(QString, undone);
+    QFETCH(QString, allUndone);
+    Fixture f(content);
+    const qint64 stored = f.editor->markStored();
+    f.setCaret(anchor, position);
+    f.type(keys);
+    const TarneditorBody* field = f.body();
+    QSignalSpy changes(f.editor.get(), &Tarneditor::changed);
+    const TarneditorBody::Taken took = f.editor->takePulled(pulled, stored);
+    QCOMPARE(f.body(), field);
+    QCOMPARE(f.editor->getContent(), taken);
+    QCOMPARE(f.editor->lastText(), taken);
+    QCOMPARE(took.keepsEdits, taken != pulled);
+    QCOMPARE(changes.size(), taken == content + keys ? 0 : 1);
+    QCOMPARE(f.body()->textCursor().anchor(), anchorAfter);
+    QCOMPARE(f.body()->textCursor().position(), positionAfter);
+    QCOMPARE(f.editor->wordCount(), wordcount::count(taken));
+    f.type(u"Z"_qs);
+    QCOMPARE(f.editor->getContent(), undone);
+    for (int i = 0; i < 20; ++i)
+        f.type(u"Z"_qs);
+    QCOMPARE(f.editor->getContent(), allUndone);
+    for (int i = 0; i < 20; ++i)
+        f.type(u"Y"_qs);
+    QCOMPARE(f.editor->getContent(), taken);
+    QCOMPARE(f.editor->lastText(), taken);
+    // Every paragraph the take made keeps the line height.
+    for (QTextBlock block = f.body()->document()->begin(); block.isValid(); block = block.next())
+        QCOMPARE(block.blockFormat().lineHeight(), 200.0);
+}
+
+// The store may hand back, in place of a pulled text, the text of a save
+// made after the place the take starts from: the keys before that save are
+// in it already, and none of them goes in twice.
+void TestTarneditor::aLaterSaveThatComesBackChangesNothing()
+{
+    Fixture f(u"雪 a00"_qs);
+    const qint64 stored = f.editor->markStored();
+    f.type(u"$41"_qs);
+    f.editor->markStored();
+    f.type(u" a0042"_qs);
+    const TarneditorBody::Taken took = f.editor->takePulled(u"雪 a0041"_qs, stored);
+    QVERIFY(took.changes.isEmpty());
+    QVERIFY(took.keepsEdits);
+    QCOMPARE(f.editor->getContent(), u"雪 a0041 a0042"_qs);
+    // From then on the pulled text is the store's.
+    const TarneditorBody::Taken next =
+        f.editor->takePulled(u"b0021 雪 a0041"_qs, f.editor->lastStored());
+    QCOMPARE(f.editor->getContent(), u"b0021 雪 a0041 a0042"_qs);
+    QVERIFY(next.keepsEdits);
 }
 
 QTEST_MAIN(TestTarneditor)

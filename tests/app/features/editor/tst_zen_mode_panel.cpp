@@ -10,8 +10,8 @@
 #include "app/widgets/buttons/hover_icon_button.h"
 #include "app/widgets/controls/adjustable_scroll.h"
 #include "app/widgets/dialog/styled_dialog.h"
-#include "core/utils/helper.h"
 #include "app/widgets/theme/current_theme.h"
+#include "core/utils/helper.h"
 #include "editor_test_support.h"
 
 #include <QAccessible>
@@ -40,14 +40,15 @@ struct ZenScreen : Workspace {
             {.zenMode =
                  [this](const QString& text, std::function<void(const QString&)> update,
                         std::shared_ptr<EditorServices> services) {
-                     ZenModePanel::Options options{
-                         .content = text,
-                         .onUpdate = std::move(update),
-                         .services = std::move(services),
-                         .soundEffect = [this] { ++soundDialogs; },
-                         .isSoundOn = [this] { return soundOn; }};
-                     ZenModePanel* panel = ZenModePanel::open(options.withSetting(context.setting()));
-                     return panel ? panel->follower() : std::function<void(const QString&)>();
+                     ZenModePanel::Options options{.content = text,
+                                                   .onUpdate = std::move(update),
+                                                   .services = std::move(services),
+                                                   .soundEffect = [this] { ++soundDialogs; },
+                                                   .isSoundOn = [this] { return soundOn; }};
+                     ZenModePanel* panel =
+                         ZenModePanel::open(options.withSetting(context.setting()));
+                     return panel ? panel->follower()
+                                  : std::function<void(const TextChanges&, const QString&)>();
                  },
              .isSoundOn = [this] { return soundOn; }},
             host.window.get());
@@ -286,13 +287,20 @@ void TestZenModePanel::aSyncOfThePageReachesTheOpenPanel()
     s.f.db->write([&] { s.f.db->pages().put(model); });
     s.screen->reloadFromSync(SyncAppliedPages{.pageIds = {QStringLiteral("A")}});
     QTRY_COMPARE(s.pageText(), pulled);
-    QVERIFY(s.screen->editor() != before);
+    // Taken in place, by the page's editor and by the panel's.
+    QCOMPARE(s.screen->editor(), before.data());
     QVERIFY(s.zen());
     QCOMPARE(s.zen()->editor()->getContent(), pulled);
     // The keys go on reaching the panel, where the writer was typing.
     QCOMPARE(QApplication::focusWidget(), s.zenField());
 
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("x"));
+    QCOMPARE(s.pageText(), typed);
+    // Undo in the panel takes back the key, never the pulled text.
+    QTest::keyClick(s.zenField(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(s.zen()->editor()->getContent(), pulled);
+    QCOMPARE(s.pageText(), pulled);
+    QTest::keyClick(s.zenField(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     QCOMPARE(s.pageText(), typed);
     QTRY_COMPARE(s.stored("A"), typed);
     QTest::keyClick(s.zenField(), Qt::Key_Escape);

@@ -10,6 +10,7 @@
 #include "platform/secrets/memory_secret_store.h"
 #include "support/app/sync_harness.h"
 #include "workspace_fixture.h"
+#include "writing_screen_fixture.h"
 
 #include "app/core/timing/delays.h"
 #include "app/features/editor/tarneditor.h"
@@ -37,110 +38,10 @@
 
 #include <csignal>
 
+using testsupport::Screen;
+using testsupport::SyncedScreen;
+using testsupport::typeOnWindow;
 using testsupport::Workspace;
-
-namespace {
-
-// The writing screen beside the page tree, as on the writing route.
-struct Screen : Workspace {
-    PageTreeView* panel = nullptr;
-    WritingScreen* screen = nullptr;
-    QStringList previews;
-    // What the store held for the open page when a dialog was opened.
-    QStringList storedAtOpen;
-
-    explicit Screen(std::optional<DesktopSetting> desktop = std::nullopt, bool seedStore = true)
-        : Workspace(seedStore)
-    {
-        setting = desktop;
-        panel = new PageTreeView(tree, writing, context, host.window.get());
-        panel->setGeometry(0, 0, 280, 640);
-        panel->show();
-        screen =
-            new WritingScreen(writing, tree, context,
-                              {.preview =
-                                   [this](const QString& title, const QString&) {
-                                       previews << title;
-                                       storedAtOpen << storedOpen();
-                                   },
-                               .zenMode =
-                                   [this](const QString&, std::function<void(const QString&)>,
-                                          std::shared_ptr<EditorServices>) {
-                                       storedAtOpen << storedOpen();
-                                       return std::function<void(const QString&)>();
-                                   },
-                               .history = [this](const QString&) { storedAtOpen << storedOpen(); }},
-                              host.window.get());
-        screen->setGeometry(280, 0, 742, 640);
-        screen->show();
-        settle();
-    }
-
-    QTextEdit* editor() const { return screen->editor() ? screen->editor()->editor() : nullptr; }
-    QString openId() const { return writing.state().currentPage.id; }
-    QString storedOpen() { return stored(openId()); }
-    QString stored(const QString& id)
-    {
-        const auto page = f.page(id);
-        return page ? page->content : QStringLiteral("-");
-    }
-    // Typing is stored only by whatever flushes it, never by the waits.
-    void holdSaves() { writing.pendingSave().setWaits(3'600'000, 3'600'000); }
-    void typeInEditor(const QString& text)
-    {
-        editor()->setFocus();
-        editor()->moveCursor(QTextCursor::End);
-        QTest::keyClicks(editor(), text);
-    }
-    void clickRow(const QString& key)
-    {
-        const QModelIndex index = panel->model()->indexOf(key);
-        QTest::mouseClick(panel->tree()->viewport(), Qt::LeftButton, {},
-                          panel->tree()->visualRect(index).center());
-    }
-};
-
-// The screen as the window wires it to the sync state holder, whose engine
-// the test plays.
-struct SyncedScreen : Screen {
-    SyncReposityImpl syncs{f.local, nullptr, f.clock};
-    KeyValueStore store{f.dir.path()};
-    PreferencesDataSource preferences{store};
-    MemorySecretStore secrets;
-    ProfileReposityImpl profiles{preferences, secrets};
-    testsupport::SyncHarness sync{f.notebooks, f.stories, f.pages, syncs, profiles, f.clock};
-
-    SyncedScreen()
-    {
-        QObject::connect(&sync.cubit, &SyncCubit::pagesApplied, screen,
-                         &WritingScreen::reloadFromSync);
-    }
-
-    // What a pull does to the store: the account's text over the page's.
-    void pull(const QString& id, const QString& content, const QString& title)
-    {
-        PageModel model = *f.page(id);
-        model.content = content;
-        model.title = title;
-        model.syncStatus = SyncItemStatus::synced;
-        f.db->write([&] { f.db->pages().put(model); });
-    }
-    void applied(QStringList pageIds, QStringList keptAsVersion = {})
-    {
-        sync.schedule.appliedPages().add(
-            SyncAppliedPages{.pageIds = pageIds, .keptAsVersion = keptAsVersion});
-        settle();
-    }
-};
-
-// Keys pressed as on a keyboard: they go wherever the window's focus is.
-void typeOnWindow(HostWindow& host, const char* keys)
-{
-    for (const char* key = keys; *key; ++key)
-        QTest::keyClick(host.window->windowHandle(), *key);
-}
-
-} // namespace
 
 class TestWritingScreen : public QObject {
     Q_OBJECT
@@ -552,10 +453,9 @@ void TestWritingScreen::keysTypedRightAfterAReloadLandWhereTheyWent_data()
     QTest::addColumn<QString>("pulled");
     QTest::addColumn<int>("caret");
     // When "xy" is typed: once the reload shows; while the pull is applied
-    // (the keys wait in the event queue); or while the reload waits at one
-    // of its reads of the store: the look for a deletion elsewhere (the keys
-    // come before the page is read again) or the read of the page (they come
-    // after it).
+    // (the keys wait in the event queue); or while the reload waits for its
+    // read of the store: typed then, or handed over to the window as the
+    // store answers (they come after the page is taken).
     QTest::addColumn<QString>("when");
     QTest::addColumn<QString>("content");
     QTest::addColumn<QString>("title");
@@ -585,9 +485,10 @@ void TestWritingScreen::keysTypedRightAfterAReloadLandWhereTheyWent_data()
         << "editor"
         << "AHEAD a01" << 1 << "queued"
         << "AHEAD axy01" << title << false;
+    // The title's caret keeps its place in the words too.
     QTest::newRow("title field") << "title" << pulled << 1 << "shown" << pulled
-                                 << "A from the accountxy" << true;
-    for (const char* when : {"before the read", "after the read"}) {
+                                 << "Axy from the account" << true;
+    for (const char* when : {"before the read", "as the read answers"}) {
         QTest::addRow("editor, keys %s, caret at the end", when)
             << "editor"
             << "AHEAD a01" << 3 << when << "AHEAD a01xy" << title << false;
@@ -600,7 +501,8 @@ void TestWritingScreen::keysTypedRightAfterAReloadLandWhereTheyWent_data()
         // As a caret after the old title's end stands before what the other
         // machine added to it.
         QTest::addRow("title field, keys %s", when)
-            << "title" << pulled << 1 << when << pulled << "Axy from the account" << true;
+            << "title" << pulled << 1 << when << pulled
+            << "Axy from the account" << true;
     }
 }
 
@@ -633,8 +535,8 @@ void TestWritingScreen::keysTypedRightAfterAReloadLandWhereTheyWent()
                                  : static_cast<QWidget*>(s.editor());
     };
 
-    if (when == u"queued") {
-        // Pressed while the pull's reply is read: the window gets them after.
+    // Pressed while something else runs: the window gets them after it.
+    const auto postKeys = [&] {
         for (const char key : {'x', 'y'}) {
             const int code = Qt::Key_A + (key - 'a');
             const QString text(QChar::fromLatin1(key));
@@ -642,19 +544,24 @@ void TestWritingScreen::keysTypedRightAfterAReloadLandWhereTheyWent()
                 QCoreApplication::postEvent(s.host.window->windowHandle(),
                                             new QKeyEvent(type, code, Qt::NoModifier, text));
         }
-    }
-    const bool held = when.endsWith(u"the read");
+    };
+    if (when == u"queued")
+        postKeys(); // while the pull's reply is read
+    const bool held = when.contains(u"the read");
     if (held) {
         // Only what stores the page on purpose does so, never a pause in
         // typing, which comes long after a read of the store.
         s.holdSaves();
-        s.remote.readsBeforeHold = when == u"before the read" ? 0 : 1;
+        s.remote.readsBeforeHold = 0;
     }
     s.pull("A", pulled, "A from the account");
     s.applied({"A"});
     if (held) {
         QTRY_COMPARE(s.remote.readGate.waiting(), size_t(1));
-        typeOnWindow(s.host, "xy");
+        if (when == u"before the read")
+            typeOnWindow(s.host, "xy");
+        else
+            postKeys();
         s.remote.readGate.open();
     }
     if (when == u"shown") {
@@ -663,7 +570,7 @@ void TestWritingScreen::keysTypedRightAfterAReloadLandWhereTheyWent()
         typeOnWindow(s.host, "xy");
     }
     QTRY_COMPARE(s.editor()->toPlainText(), content);
-    QCOMPARE(s.screen->titleField()->text(), title);
+    QTRY_COMPARE(s.screen->titleField()->text(), title);
     QCOMPARE(QApplication::focusWidget(), typing());
     testsupport::waitFor(s.writing.flushPendingSave());
     QVERIFY(s.settle());

@@ -112,7 +112,8 @@ WritingScreenHooks withZenMode(WritingScreenHooks hooks)
         // Its ambience button follows the ambience as the screen's does.
         if (panel && watchSound)
             watchSound(panel, [panel] { panel->refreshAmbience(); });
-        return panel ? panel->follower() : std::function<void(const QString&)>();
+        return panel ? panel->follower()
+                     : std::function<void(const TextChanges&, const QString&)>();
     };
     return hooks;
 }

@@ -5,9 +5,9 @@
 #include "app/features/editor/tarneditor.h"
 #include "app/features/editor/tarneditor_body.h"
 #include "app/features/editor/text_difference.h"
+#include "app/features/editor/text_rebase.h"
 #include "app/features/writing/page_tree_bloc.h"
 #include "app/features/writing/pages/writing_editor_services.h"
-#include "app/features/writing/shown_text.h"
 #include "app/features/writing/widgets/unstored_page_notice.h"
 #include "app/features/writing/writing_bloc.h"
 #include "app/l10n/ux_localizations.h"
@@ -234,16 +234,14 @@ WritingScreen::WritingScreen(WritingBloc& writing, PageTreeBloc& tree, WritingCo
     bind("Ctrl+Alt+P", &WritingScreen::_preview);
     bind("Ctrl+Alt+S", &WritingScreen::_showSoundEffect);
 
-    connect(_title, &QLineEdit::textChanged, this, &WritingScreen::_titleChanged);
+    connect(_title, &QLineEdit::textChanged, this, [this](const QString& title) {
+        // A line edit tells only its new text: one change a key is found
+        // from the text before it, which a short title costs nothing.
+        _titleEdits.add(differenceOf(_titleShown, title));
+        _titleShown = title;
+        _titleChanged();
+    });
     _writing.pendingSave().attach(this, [this] { return _currentEdit(); });
-    connect(&_writing.pendingSave(), &PendingPageSave::saving, this,
-            [this](const PageUpdated& edit) {
-                if (_reloadsReading == 0 || edit.pageId != _editorPageId)
-                    return;
-                _savedWhileReloading << edit.content;
-                if (_savedWhileReloading.size() > 2)
-                    _savedWhileReloading.removeFirst();
-            });
     // A new background from the settings shows at once behind the open page.
     connect(EditorBackground::notifier(), &EditorBackgroundNotifier::changed, this, [this] {
         _readCustomBackground();
@@ -419,7 +417,7 @@ void WritingScreen::_applyTitleFont()
     _title->setFont(titleFont);
 }
 
-void WritingScreen::_buildEditor(const Page& page, bool reload)
+void WritingScreen::_buildEditor(const Page& page)
 {
     if (page.id.isEmpty()) {
         _body->setCurrentWidget(_nothing);
@@ -432,9 +430,10 @@ void WritingScreen::_buildEditor(const Page& page, bool reload)
     Tarneditor* previous = _editor;
     const QString previousPageId = _editorPageId;
     // Who gets the keys: the text of a page the writer opens (another page,
-    // or one whose loading showed). A page built again in place, as a reload
-    // after a pull does, takes them only from its own text, or when nothing
-    // in the window had them: the tree, the title or a button keeps them.
+    // or one whose loading showed). A page built again in place (a refresh
+    // after a change of the settings) takes them only from its own text, or
+    // when nothing in the window had them: the tree, the title or a button
+    // keeps them.
     const bool opened = std::exchange(_opening, false) || !previous || previousPageId != page.id;
     const QWidget* top = window();
     const bool keysInText = _editorHasFocus() || !top || !top->focusWidget();
@@ -472,6 +471,8 @@ void WritingScreen::_buildEditor(const Page& page, bool reload)
         const QSignalBlocker blocker(_title);
         _title->setText(page.title);
     }
+    _titleEdits = EditRecord();
+    _titleShown = page.title;
     // A stored title with spaces at its ends is saved once, trimmed.
     _titleChanged();
     _layoutEditorWidth();
@@ -480,27 +481,8 @@ void WritingScreen::_buildEditor(const Page& page, bool reload)
     // shown yet cannot take the focus.
     _panel->layout()->activate();
     _editor->editor()->show();
-    if (reload) {
-        // A zen panel open over the page writes on from the synced text, not
-        // over it.
-        if (_zenFollow && _zenPageId == page.id)
-            _zenFollow(page.content);
-        // The caret and the selection keep their place in the words, read
-        // from the editor as it stands now, whatever was typed since the
-        // reload began.
-        if (previous && previous->editor() && previousPageId == page.id) {
-            const TarneditorBody* was = previous->editor();
-            _editor->editor()->placeSelectionAsIn(previous->lastText(), was->textCursor().anchor(),
-                                                  was->textCursor().position());
-        }
-        // The writer goes on typing where the keys went until now, from the
-        // next key on: the page's text when they went there, and never away
-        // from a field or a dialog.
-        if (opened || keysInText)
-            _focusEditor();
-    } else if (opened || keysInText) {
+    if (opened || keysInText)
         _focusEditor();
-    }
     if (previous) {
         if (QWidget* old = previous->editor()) {
             // Gone from the panel at once; deleted once the event loop is back.
@@ -512,43 +494,63 @@ void WritingScreen::_buildEditor(const Page& page, bool reload)
     }
 }
 
-void WritingScreen::_takeReloaded(const Page& stored, const std::optional<QString>& base,
-                                  const QString& baseTitle, bool toldInNotice)
+void WritingScreen::_takeReloaded(const Page& stored, const StoredPlaces& since, bool toldInNotice)
 {
     if (!_editor || _editorPageId != stored.id || _body->currentWidget() != _editorView)
         return; // the writing state's load shows it
-    const QString& shown = _editor->lastText();
-    Page page = stored;
-    QString title = stored.title;
-    if (base) {
-        // A save that went in after the pull hands back the editor's own
-        // text, which holds the keys typed before that save already.
-        const QString& from =
-            _savedWhileReloading.contains(stored.content) ? stored.content : *base;
-        page.content = carriedOver(from, shown, stored.content);
-        title = carriedOver(baseTitle, _title->text(), stored.title);
-    }
     if (_reloadedPageId != stored.id)
         _reloadedTexts.clear();
     _reloadedPageId = stored.id;
     _reloadedTexts << stored.content;
     if (_reloadedTexts.size() > 2)
         _reloadedTexts.removeFirst();
-    if (page.content == shown && title == _title->text())
-        return; // a sync that changed nothing the editor shows
-    // What the writer sees goes, sent or not: the store kept it as a version
-    // when the pulled text took its place, and the writer is told where it
-    // is. Words of the other machine around all that was shown go in unsaid,
-    // and so do the keys typed meanwhile, which stay.
-    const bool replacesShown = !keepsShownText(shown, page.content);
-    _buildEditor(page, true);
-    // The keys typed since the reload began reach the store with the text.
-    if (_title->text() != title)
-        _title->setText(title);
-    if (page.content != stored.content)
+    // A save while the store was read may have put this editor's text over
+    // the pulled one: the result is stored again.
+    const bool savedMeanwhile =
+        _editor->lastStored() != since.text || _titleEdits.lastPlace() != since.title;
+    // The same editor and title take the pulled text and title in place,
+    // with what the writer typed since the store's carried onto them. The
+    // take is no edit of the writer's: what it leaves to store is stored
+    // below.
+    TarneditorBody::Taken taken;
+    {
+        const QSignalBlocker quiet(_editor.data());
+        taken = _editor->takePulled(stored.content, since.text);
+    }
+    const QString typedTitle = _title->text();
+    const Rebase title = rebased(typedTitle, _titleEdits.since(since.title), stored.title);
+    _titleEdits.restart(asEdits(title.onPulled));
+    _titleShown = applied(typedTitle, title.onEdited);
+    if (_titleShown != typedTitle) {
+        // Its caret and selection keep to the words, as the editor's do.
+        const bool selected = _title->hasSelectedText();
+        const int from = selected ? _title->selectionStart() : _title->cursorPosition();
+        const int to = selected ? _title->selectionEnd() : from;
+        const bool back = selected && _title->cursorPosition() == from;
+        const QSignalBlocker blocker(_title);
+        _title->setText(_titleShown);
+        const int start = positionAfter(title.onEdited, from);
+        const int end = positionAfter(title.onEdited, to);
+        _title->setCursorPosition(back ? end : start);
+        if (end > start)
+            _title->cursorForward(true, back ? start - end : end - start);
+    }
+    _wordCount->setWordCount(_editor->wordCount());
+    // A zen panel open over the page writes on in the same words.
+    if (_zenFollow && _zenPageId == stored.id && !taken.changes.isEmpty())
+        _zenFollow(taken.changes, _editor->lastText());
+    // What the writer typed since reaches the store with the pulled text.
+    _lastTitle = stored.title;
+    _titleChanged();
+    if (taken.keepsEdits || savedMeanwhile)
         _onUpdate();
-    // Unsent text that the notice above names needs no toast besides.
-    if (replacesShown && !(toldInNotice && _hasReplacedNotice))
+    // What the writer saw goes, sent or not: the store kept it as a version
+    // when the pulled text took its place, and the writer is told where it
+    // is. Unsent text that the notice above names needs no toast besides.
+    const bool tookShown =
+        std::any_of(taken.changes.cbegin(), taken.changes.cend(),
+                    [](const TextDifference& c) { return !c.removed.isEmpty(); });
+    if (tookShown && !(toldInNotice && _hasReplacedNotice))
         StyledToast::info(UxLocalizations().shownTextReplacedElsewhere(), Delays::toastToReadMs);
 }
 
@@ -569,63 +571,28 @@ QCoro::Task<void> WritingScreen::_reloadOpenPage(bool toldInNotice)
 {
     QPointer<WritingScreen> self(this);
     const QString pageId = _currentPage.id;
-    ++_reloadsReading;
-    const auto done = qScopeGuard([self] {
-        if (self && --self->_reloadsReading == 0)
-            self->_savedWhileReloading.clear();
-    });
-    // The editor's text that the store held before the pull: the keys typed
-    // after it, while the store is read, go into the text that comes back.
-    std::optional<QString> base;
-    QString baseTitle;
-    const auto noteBase = [&] {
-        if (_editor && _editorPageId == pageId) {
-            base = _editor->lastText();
-            baseTitle = _title->text();
-        }
-    };
-    const bool held = _writing.pendingSave().holdsEverything();
-    if (held)
-        noteBase();
-    // A page deleted elsewhere is found before the pending text is stored:
-    // that save of the open page would take it out of the recycle bin again.
-    auto checking = _takeDeletedOpenPage(pageId);
-    if (co_await std::move(checking) || !self)
-        co_return;
-    if (!held) {
-        // The editor's pending text reaches the store first, so that what
-        // comes back is the pulled text over the writer's latest, never an
-        // older one.
-        auto flushing = _writing.flushPendingSave();
-        co_await std::move(flushing);
-        if (!self || _currentPage.id != pageId)
-            co_return;
-        noteBase();
-    }
+    // The sync stored the pending edit before it pulled: the pull replaced
+    // what the editor last handed to the store. Whatever is typed from here
+    // on the editor records as it goes.
+    const bool shown = _editor && _editorPageId == pageId && _body->currentWidget() == _editorView;
+    const StoredPlaces since{.text = shown ? _editor->lastStored() : 0,
+                             .title = _titleEdits.lastPlace()};
     auto reading = _writing.getStoredPage(pageId);
     const std::optional<Page> stored = co_await std::move(reading);
     if (!self || !stored || _currentPage.id != pageId)
         co_return;
-    // The text goes in now, the keys typed so far with it; the writing state
-    // follows with the record.
-    _takeReloaded(*stored, base, baseTitle, toldInNotice);
+    if (shown && stored->status != 0 && _editorPageId == pageId) {
+        // Deleted on another machine. As after a deletion here: the editor
+        // goes, and the text it holds is stored into the page in the
+        // recycle bin, with all the rest.
+        _writing.add(WritingItemDeleted{.id = pageId, .type = WritingItemType::page});
+        StyledToast::info(UxLocalizations().openPageDeletedElsewhere(), Delays::toastToReadMs);
+        co_return;
+    }
+    // In the turn of the store's answer: no key falls between the text read
+    // and the text changed. The writing state follows with the record.
+    _takeReloaded(*stored, since, toldInNotice);
     _writing.add(PageLoaded{.page = *stored});
-}
-
-QCoro::Task<bool> WritingScreen::_takeDeletedOpenPage(QString pageId)
-{
-    QPointer<WritingScreen> self(this);
-    if (!_editor || _editorPageId != pageId || _body->currentWidget() != _editorView)
-        co_return false;
-    auto reading = _writing.getStoredPage(pageId);
-    const std::optional<Page> stored = co_await std::move(reading);
-    if (!self || !stored || stored->status == 0 || _editorPageId != pageId)
-        co_return false;
-    // As after a deletion here: the editor goes, and the text it still
-    // holds is stored into the page in the recycle bin, with all the rest.
-    _writing.add(WritingItemDeleted{.id = pageId, .type = WritingItemType::page});
-    StyledToast::info(UxLocalizations().openPageDeletedElsewhere(), Delays::toastToReadMs);
-    co_return true;
 }
 
 bool WritingScreen::_editorHasFocus() const
@@ -733,6 +700,9 @@ std::optional<PageUpdated> WritingScreen::_currentEdit()
 {
     if (!_editor || _editorPageId.isEmpty())
         return std::nullopt;
+    // What a pull replaces next, until the next save.
+    _editor->markStored();
+    _titleEdits.mark();
     const QString content = _copyForSave();
     _wordCount->setWordCount(_editor->wordCount());
     const QString trimmed = _title->text().trimmed();
@@ -830,7 +800,7 @@ void WritingScreen::_openZen()
         return;
     fireAndForget(_writing.flushPendingSave(), QStringLiteral("WritingScreen.zen"));
     // The text goes to whichever editor holds the page when it arrives: a
-    // sync that reloads the page makes a new one while the panel is open.
+    // refresh after a change of the settings makes a new one.
     QPointer<WritingScreen> self(this);
     const QString pageId = _editorPageId;
     _zenPageId = pageId;

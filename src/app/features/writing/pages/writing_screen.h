@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/features/editor/edit_record.h"
 #include "app/features/editor/editor_services.h"
 #include "app/features/editor/tarneditor.h"
 #include "app/features/editor/tarneditor_body.h"
@@ -36,9 +37,10 @@ struct WritingScreenHooks {
     std::function<void()> soundEffect;
     // Opens the zen panel with the text; `update` replaces the editor's text.
     // The zen editor reaches the application through `services`, the page
-    // editor's own. Returns what puts a text that came from elsewhere (a
-    // sync) into the panel, which does nothing once the panel is gone.
-    std::function<std::function<void(const QString&)>(
+    // editor's own. Returns what puts changes that came from elsewhere (a
+    // sync) into the panel, with the page's text after them, which does
+    // nothing once the panel is gone.
+    std::function<std::function<void(const TextChanges&, const QString&)>(
         const QString& text, std::function<void(const QString&)> update,
         std::shared_ptr<EditorServices> services)>
         zenMode;
@@ -94,14 +96,13 @@ class WritingScreen : public QWidget {
     // The editor panel's width for a window of this width.
     int editorWidthFor(int windowWidth) const;
 
-    // A sync changed stored pages: when the open page is among them, its
-    // stored text replaces the editor's (the caret and the selection kept at
-    // their place in the text), so that the editor never saves its older
-    // text over the newer. Keys typed while the store is read go into the
-    // new text, at their place in its words, and the editor that takes them
-    // next has the keyboard by then. The writer is told when that takes away
-    // text that showed, and when the page went to the recycle bin on another
-    // machine.
+    // A sync changed stored pages: when the open page is among them, the
+    // editor takes its stored text in place (the same field, the keyboard,
+    // the caret and the selection at their place in the words, the history),
+    // so that it never saves its older text over the newer; what the writer
+    // typed since the text the pull replaced is carried onto it. The writer
+    // is told when that takes away text that showed, and when the page went
+    // to the recycle bin on another machine.
     void reloadFromSync(const SyncAppliedPages& pages);
 
     void _init();
@@ -124,20 +125,18 @@ class WritingScreen : public QWidget {
     // `toldInNotice`: the pull replaced the page's unsent text, which the
     // notice above the page names.
     QCoro::Task<void> _reloadOpenPage(bool toldInNotice);
-    // When a sync took the page the editor shows out of the tree (deleted on
-    // another machine): closes it as a deletion here does, says so, and
-    // answers true.
-    QCoro::Task<bool> _takeDeletedOpenPage(QString pageId);
     void render(const WritingState& state);
-    // Puts the open page's text as a sync reload read it into the editor,
-    // with the keys typed since `base` (the editor's text that the store
-    // held when the reload began; none when the editor did not show the
-    // page then) carried over into it.
-    void _takeReloaded(const Page& stored, const std::optional<QString>& base,
-                       const QString& baseTitle, bool toldInNotice);
-    // A new editor for the page; one made for a sync reload of the page the
-    // editor shows keeps the caret and the keyboard where they were.
-    void _buildEditor(const Page& page, bool reload = false);
+    // The places, in the records of the text's and the title's edits, of
+    // what the store held when a pull replaced it.
+    struct StoredPlaces {
+        qint64 text = 0;
+        qint64 title = 0;
+    };
+    // Takes the open page's text and title as a sync reload read them into
+    // the editor and the title field, in place.
+    void _takeReloaded(const Page& stored, const StoredPlaces& since, bool toldInNotice);
+    // A new editor for the page.
+    void _buildEditor(const Page& page);
     void _readCustomBackground();
     void _applyTitleFont();
     void _onUpdate();
@@ -177,16 +176,15 @@ class WritingScreen : public QWidget {
     // editor as it is, with the keys typed since.
     QString _reloadedPageId;
     QStringList _reloadedTexts;
-    // How many sync reloads are reading the store, and meanwhile the texts of
-    // the open page's last saves, which the store may hand back to them in
-    // place of a pulled text.
-    int _reloadsReading = 0;
-    QStringList _savedWhileReloading;
+    // The title's edits since the titles last handed to the store, and the
+    // title they lead to.
+    EditRecord _titleEdits;
+    QString _titleShown;
     // A page is being opened (its loading shows): its editor takes the keys.
     bool _opening = false;
     // The zen panel opened over a page, and how to hand it that page's text.
     QString _zenPageId;
-    std::function<void(const QString&)> _zenFollow;
+    std::function<void(const TextChanges&, const QString&)> _zenFollow;
     // The texts handed to saves, used in turns: the writing state keeps the
     // last saved text, and the other buffer is free again by the next save,
     // which copies into memory already there instead of a fresh page-sized

@@ -1844,7 +1844,7 @@ class TestWritingRoute : public QObject {
             QStringList twice;
             bool replaced = false;
             for (const QString& word : words) {
-                // As a word of its own: a cut word's ends may hold it.
+                // Twice as a word of its own: a cut word's ends may hold it.
                 qsizetype times = 0;
                 for (auto match = QRegularExpression(QStringLiteral("(?<!\\S)") +
                                                      QRegularExpression::escape(word) +
@@ -1854,7 +1854,8 @@ class TestWritingRoute : public QObject {
                     ++times;
                 if (times > 1)
                     twice << word;
-                if (times >= 1)
+                // There, though a key typed at its place may stick to it.
+                if (page.contains(word))
                     continue;
                 replaced = true;
                 if (std::none_of(versions.cbegin(), versions.cend(),

@@ -250,7 +250,11 @@ class TestApiDataSource : public QObject {
             QVERIFY(out.open(QIODevice::WriteOnly));
             out.write(QByteArray("\x89PNG\r\n\x1a\n-bytes-of-a-picture"));
         }
-        testsupport::HostileServer flood(testsupport::HostileServer::Mode::flood);
+        // Far more than the cap: on a busy machine the reply's own thread can
+        // take in bytes well ahead of the cap's check, and a flood that ran
+        // out first would end the connection itself instead of being cut.
+        testsupport::HostileServer flood(testsupport::HostileServer::Mode::flood,
+                                         512LL * 1024 * 1024);
         QString host = flood.url();
         if (stall) {
             QVERIFY(_service.injectFailure(StandInService::Failure::Stall, 1, {},

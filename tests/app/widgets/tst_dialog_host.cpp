@@ -86,6 +86,23 @@ class TestDialogHost : public QObject {
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.editor));
     }
 
+    // A layer beneath that closes after the one above has opened (the
+    // settings panel sliding away under the settings dialog) leaves the keys
+    // where the dialog above put them, not in its first field.
+    void aLayerClosingBeneathLeavesTheKeysWhereTheTopOnePutThem()
+    {
+        HostWindow w;
+        w.editor->setFocus();
+        DialogLayer* menu = StyledDialog::show(framedDialog("menu"));
+        StyledDialog::show(framedDialog("sheet"));
+        auto* close = w.host->layers().back()->findChild<QWidget*>("dialogClose");
+        QVERIFY(close);
+        close->setFocus();
+        StyledDialog::dismissOwn(menu->view());
+        QCOMPARE(w.openLayers(), 1);
+        QCOMPARE(QApplication::focusWidget(), close);
+    }
+
     void doubleClickOnShadeClosesOnlyTheTopDialog()
     {
         HostWindow w;

@@ -130,7 +130,10 @@ DialogLayer* DialogHost::push(DialogLayer* layer)
             (layer->focusWasInside() || !QApplication::focusWidget() ||
              isInside(QApplication::focusWidget(), layer)))
             restore->setFocus(Qt::OtherFocusReason);
-        else if (DialogLayer* top = topLayer())
+        else if (DialogLayer* top = topLayer();
+                 top && !isInside(QApplication::focusWidget(), top))
+            // A layer beneath that closes late (a panel sliding away under
+            // the dialog it opened) leaves the keys where the top one put them.
             focusInto(top);
     });
     restack();

@@ -6,8 +6,11 @@
 #include "app/app/desktop_app.h"
 #include "app/app/main_window.h"
 #include "app/core/routes/beamer_delegates.h"
+#include "app/core/routes/routes.h"
 #include "app/core/routes/screen_host.h"
 #include "app/features/auth/authentication_bloc.h"
+#include "app/features/sync/pages/first_sync_screen.h"
+#include "app/widgets/buttons/loading_elevated_button.h"
 #include "app/widgets/dialog/dialog_host.h"
 #include "support/app/app_fixture.h"
 #include "support/manual_clock.h"
@@ -89,6 +92,23 @@ struct ShellFixture {
         password->setText(testsupport::StandInService::demoPassword());
         password->setFocus();
         press(Qt::Key_Return);
+    }
+
+    // Signs the demo account in through the sign-in screen and starts the
+    // first sync with the screen's button: the writing screen opens.
+    bool signInAndFirstSync()
+    {
+        if (location() != Routes::login)
+            return false;
+        signInAsDemo();
+        if (!QTest::qWaitFor([&] { return location() == Routes::firstSync; }))
+            return false;
+        auto* screen = find<FirstSyncScreen>(QStringLiteral("firstSyncScreen"));
+        if (!screen)
+            return false;
+        QWidget* start = screen->startButton();
+        QTest::mouseClick(start, Qt::LeftButton, {}, start->rect().center());
+        return QTest::qWaitFor([&] { return location() == Routes::writing; }, 20000);
     }
 
     QWidget* window() const { return root->window(); }

@@ -12,7 +12,6 @@
 #include "app/features/editor/editor_images.h"
 #include "app/features/editor/tarneditor.h"
 #include "app/features/editor/tarneditor_body.h"
-#include "app/features/sync/pages/first_sync_screen.h"
 #include "app/features/writing/page_tree_bloc.h"
 #include "app/features/writing/pages/writing_route.h"
 #include "app/features/writing/pages/writing_screen.h"
@@ -112,11 +111,6 @@ QByteArray withBom(const QString& text, QStringConverter::Encoding encoding)
     return encoder.encode(text);
 }
 
-void click(QWidget* widget)
-{
-    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
-}
-
 // Triggers the menu entry with the label; false when the menu has none.
 bool pick(QMenu* menu, const QString& label)
 {
@@ -143,17 +137,7 @@ class TestManuscriptRoute : public QObject {
     // with the screen's button; the tree is there, the texts are not.
     static bool signInAndFirstSync(ShellFixture& shell)
     {
-        if (!shell.open() || shell.location() != Routes::login)
-            return false;
-        shell.signInAsDemo();
-        if (!QTest::qWaitFor([&] { return shell.location() == Routes::firstSync; }))
-            return false;
-        auto* screen = shell.find<FirstSyncScreen>(QStringLiteral("firstSyncScreen"));
-        if (!screen)
-            return false;
-        click(screen->startButton());
-        return QTest::qWaitFor([&] { return shell.location() == Routes::writing; }, 20000) &&
-               QTest::qWaitFor([&] {
+        return shell.open() && shell.signInAndFirstSync() && QTest::qWaitFor([&] {
                    return shell.app.get<PageTreeBloc>().runningHandlers() == 0 &&
                           shell.app.get<WritingBloc>().runningHandlers() == 0 &&
                           shell.find<PageTreeView>(QStringLiteral("pageTreeView"));

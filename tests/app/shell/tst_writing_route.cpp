@@ -211,21 +211,7 @@ struct Machine {
         return rows;
     }
 
-    // Signs the demo account in through the sign-in screen and starts the
-    // first sync with the screen's button: the writing screen opens.
-    bool signInAndFirstSync()
-    {
-        if (shell.location() != Routes::login)
-            return false;
-        shell.signInAsDemo();
-        if (!QTest::qWaitFor([&] { return shell.location() == Routes::firstSync; }))
-            return false;
-        auto* screen = shell.find<FirstSyncScreen>(QStringLiteral("firstSyncScreen"));
-        if (!screen)
-            return false;
-        click(screen->startButton());
-        return QTest::qWaitFor([&] { return shell.location() == Routes::writing; }, 20000);
-    }
+    bool signInAndFirstSync() { return shell.signInAndFirstSync(); }
 
     // Opens a page with a click on its row, and downloads it when its text
     // is still only on the account: its editor shows.

@@ -511,6 +511,16 @@ class UxLocalizations {
     {
         return text(u"textFileUnreadable", {name, reason});
     }
+    // A text file in UTF-16 without its byte-order mark, by its name.
+    QString textFileUnmarkedUtf16(const QString& name) const
+    {
+        return text(u"textFileUnmarkedUtf16", {name});
+    }
+    // A dropped file of a kind a page does not take, by its name.
+    QString droppedFileNotTaken(const QString& name) const
+    {
+        return text(u"droppedFileNotTaken", {name});
+    }
 
   private:
     static QString text(std::u16string_view key, const MessageArgs& args = {});

@@ -32,8 +32,8 @@ class TestMessageTables : public QObject {
     {
         QTest::addColumn<QString>("language");
         QTest::addColumn<qsizetype>("keyCount");
-        QTest::newRow("Chinese") << QStringLiteral("zh") << qsizetype(443);
-        QTest::newRow("English") << QStringLiteral("en") << qsizetype(442);
+        QTest::newRow("Chinese") << QStringLiteral("zh") << qsizetype(445);
+        QTest::newRow("English") << QStringLiteral("en") << qsizetype(444);
     }
 
     // Lookups are binary searches, so a key out of order or twice would hide others.
@@ -76,7 +76,7 @@ class TestMessageTables : public QObject {
         QCOMPARE(QStringList((expected - actual).values()), QStringList());
 
         const QSet<QString> functionKeys(fixture.functionKeys.begin(), fixture.functionKeys.end());
-        QCOMPARE(functionKeys.size(), 23);
+        QCOMPARE(functionKeys.size(), 25);
         for (const MessageEntry& entry : tableFor(language).messages()) {
             const QString key = QString::fromUtf16(entry.key.data(), qsizetype(entry.key.size()));
             QVERIFY2((entry.function != nullptr) == functionKeys.contains(key), qPrintable(key));

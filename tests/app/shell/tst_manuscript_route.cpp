@@ -29,6 +29,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QHash>
 #include <QInputMethodEvent>
 #include <QJsonArray>
 #include <QMenu>
@@ -370,6 +371,13 @@ class TestManuscriptRoute : public QObject {
                                 << QByteArray::fromHex("504b0304140000000800a1b2c3d4") << QString()
                                 << "not text";
         QTest::newRow("empty") << "空.txt" << QByteArray() << QString() << "empty";
+        QTest::newRow("UTF-16 without its mark")
+            << "notes.txt"
+            << QByteArray(QStringEncoder(QStringConverter::Utf16LE).encode(withEmoji)) << QString()
+            << "unmarked UTF-16";
+        QTest::newRow("a Word file")
+            << "第一章.docx" << QByteArray::fromHex("504b0304140006000800000021000000") << QString()
+            << "not taken";
     }
     void aDroppedFileComesInAsItsText()
     {
@@ -408,8 +416,12 @@ class TestManuscriptRoute : public QObject {
             QTRY_COMPARE(toasts.size(), 1);
             // In the language the window shows.
             const UxLocalizations l10n;
-            QCOMPARE(toasts.first().first().toString(),
-                     refusal == u"empty" ? l10n.textFileEmpty(name) : l10n.textFileNotText(name));
+            const QHash<QString, QString> told{
+                {u"empty"_qs, l10n.textFileEmpty(name)},
+                {u"not text"_qs, l10n.textFileNotText(name)},
+                {u"unmarked UTF-16"_qs, l10n.textFileUnmarkedUtf16(name)},
+                {u"not taken"_qs, l10n.droppedFileNotTaken(name)}};
+            QCOMPARE(toasts.first().first().toString(), told.value(refusal));
             QVERIFY(toasts.first().at(1).value<ToastType>() == ToastType::fail);
             QCOMPARE(screen->editor()->getContent(), typed);
             QTRY_COMPARE(writing.runningHandlers(), 0);

@@ -14,6 +14,7 @@
 #include "app/widgets/dialog/styled_toast.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/logger.h"
+#include "domain/core/errors.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -421,9 +422,14 @@ QCoro::Task<void> PageTreeActions::_upload(QString id)
     try {
         QCoro::Task<DataResponse<bool>> uploading = _writing.uploadPage(id);
         done = co_await std::move(uploading);
+    } catch (const TransportError& e) {
+        // The hooks have told why nothing went: the connection.
+        Logger::info(QStringLiteral("PageTreeActions.sendToAccount: the page was not sent: %1")
+                         .arg(QString::fromUtf8(e.what())));
+        co_return;
     } catch (...) {
         // The writer meant to put her words on the account: she hears that
-        // they are not there (a connection's failure is told by the hooks too).
+        // they are not there.
         Logger::error(QStringLiteral("PageTreeActions.sendToAccount"), std::current_exception());
     }
     if (!self)

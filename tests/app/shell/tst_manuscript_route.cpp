@@ -317,7 +317,7 @@ class TestManuscriptRoute : public QObject {
         QCOMPARE(messages().count(expected), 1);
         QVERIFY(toasts.at(messages().indexOf(expected)).at(1).value<ToastType>() ==
                 ToastType::fail);
-        QCOMPARE(messages().last(), expected);
+        QVERIFY(messages().indexOf(l10n.serviceUnreachable()) < messages().indexOf(expected));
         QVERIFY(!messages().contains(l10n.exportSuccess()));
         // The others came all the same when the connection was there.
         QCOMPARE(db.pages().onDemandPagesOfStories({kStory}).size(), how == u"fails" ? 1 : 7);

@@ -32,8 +32,8 @@ class TestMessageTables : public QObject {
     {
         QTest::addColumn<QString>("language");
         QTest::addColumn<qsizetype>("keyCount");
-        QTest::newRow("Chinese") << QStringLiteral("zh") << qsizetype(443);
-        QTest::newRow("English") << QStringLiteral("en") << qsizetype(442);
+        QTest::newRow("Chinese") << QStringLiteral("zh") << qsizetype(444);
+        QTest::newRow("English") << QStringLiteral("en") << qsizetype(443);
     }
 
     // Lookups are binary searches, so a key out of order or twice would hide others.

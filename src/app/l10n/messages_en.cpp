@@ -504,6 +504,7 @@ constexpr MessageEntry kMessages[] = {
     {u"serviceUnreachable", u"The service cannot be reached, please try again later~"},
     {u"sessionEnded", u"The session has ended. Please sign in again."},
     {u"setting", u"Settings"},
+    {u"settingKeptUnsent", u"Kept on this computer: it goes to your account once the service answers"},
     {u"share", u"Share"},
     {u"shareCard", u"Share card"},
     {u"shareHelp", u"Share help"},

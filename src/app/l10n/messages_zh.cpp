@@ -482,6 +482,7 @@ constexpr MessageEntry kMessages[] = {
     {u"serviceUnreachable", u"无法连接服务，请稍后重试~"},
     {u"sessionEnded", u"登录已失效，请重新登录。"},
     {u"setting", u"设置"},
+    {u"settingKeptUnsent", u"已保存在本机，服务恢复后将同步到账户"},
     {u"share", u"Share"},
     {u"shareCard", u"Share card"},
     {u"shareHelp", u"Share help"},

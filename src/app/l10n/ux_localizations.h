@@ -176,6 +176,7 @@ class UxLocalizations {
     Q_PROPERTY(QString serviceUnreachable READ serviceUnreachable)
     Q_PROPERTY(QString sessionEnded READ sessionEnded)
     Q_PROPERTY(QString setting READ setting)
+    Q_PROPERTY(QString settingKeptUnsent READ settingKeptUnsent)
     Q_PROPERTY(QString showPassword READ showPassword)
     Q_PROPERTY(QString shownTextReplacedElsewhere READ shownTextReplacedElsewhere)
     Q_PROPERTY(QString signUp READ signUp)
@@ -402,6 +403,7 @@ class UxLocalizations {
     QString serviceUnreachable() const { return text(u"serviceUnreachable"); }
     QString sessionEnded() const { return text(u"sessionEnded"); }
     QString setting() const { return text(u"setting"); }
+    QString settingKeptUnsent() const { return text(u"settingKeptUnsent"); }
     QString showPassword() const { return text(u"showPassword"); }
     QString shownTextReplacedElsewhere() const { return text(u"shownTextReplacedElsewhere"); }
     QString signUp() const { return text(u"signUp"); }

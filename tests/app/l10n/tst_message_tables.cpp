@@ -32,8 +32,8 @@ class TestMessageTables : public QObject {
     {
         QTest::addColumn<QString>("language");
         QTest::addColumn<qsizetype>("keyCount");
-        QTest::newRow("Chinese") << QStringLiteral("zh") << qsizetype(445);
-        QTest::newRow("English") << QStringLiteral("en") << qsizetype(444);
+        QTest::newRow("Chinese") << QStringLiteral("zh") << qsizetype(446);
+        QTest::newRow("English") << QStringLiteral("en") << qsizetype(445);
     }
 
     // Lookups are binary searches, so a key out of order or twice would hide others.

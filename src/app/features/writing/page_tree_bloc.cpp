@@ -228,6 +228,15 @@ QCoro::Task<bool> PageTreeBloc::_buildTree(QString notebookId, QString userId,
     co_return true;
 }
 
+void PageTreeBloc::signOut()
+{
+    ++_fetches;
+    _buildUnderWay = 0;
+    _missedSync = {};
+    _openRows.clear();
+    emitState(PageTreeState{});
+}
+
 void PageTreeBloc::followSync(const SyncAppliedPages& applied)
 {
     Q_EMIT itemsSynced(applied);

@@ -73,6 +73,10 @@ class PageTreeBloc : public Bloc<PageTreeEvent, PageTreeState> {
     // does every list of items that listens to `itemsSynced`.
     void followSync(const SyncAppliedPages& applied);
 
+    // The writer signed out: the tree of their book goes, with what it kept
+    // open, and no build begun before publishes it again.
+    void signOut();
+
   signals:
     void itemsSynced(const SyncAppliedPages& applied);
 

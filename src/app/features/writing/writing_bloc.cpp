@@ -123,9 +123,15 @@ QList<PageText> WritingBloc::unstoredTexts() const
     return texts;
 }
 
+void WritingBloc::signOut()
+{
+    ++_session;
+    emitState(WritingState{});
+}
+
 QCoro::Task<void> WritingBloc::onEvent(WritingEvent event)
 {
-    QPointer<WritingBloc> self(this);
+    const Live self = _live();
     const bool isSave = std::holds_alternative<PageUpdated>(event);
     std::exception_ptr error;
     try {
@@ -175,7 +181,7 @@ QCoro::Task<std::optional<WritingState>> WritingBloc::_withContainers(Page page,
 
 QCoro::Task<void> WritingBloc::handle(PageFetched event)
 {
-    QPointer<WritingBloc> self(this);
+    const Live self = _live();
     // What opens is what was typed, also when it is the page open now.
     QCoro::Task<void> flushed = flushPendingSave();
     co_await std::move(flushed);
@@ -224,7 +230,7 @@ QCoro::Task<void> WritingBloc::handle(PageLoaded event)
         emitState(WritingState::pageLoadFail(QString()));
         co_return;
     }
-    QPointer<WritingBloc> self(this);
+    const Live self = _live();
     auto loading = _withContainers(std::move(event.page), WritingStatus::loaded);
     const std::optional<WritingState> next = co_await std::move(loading);
     if (self && next)
@@ -233,7 +239,7 @@ QCoro::Task<void> WritingBloc::handle(PageLoaded event)
 
 QCoro::Task<void> WritingBloc::handle(PageOnDemandFetched event)
 {
-    QPointer<WritingBloc> self(this);
+    const Live self = _live();
     // The download replaces the stored page: the typing before it is stored
     // first, in its order.
     QCoro::Task<void> flushed = flushPendingSave();
@@ -275,7 +281,10 @@ QCoro::Task<void> WritingBloc::handle(PageOnDemandFetched event)
 
 QCoro::Task<void> WritingBloc::handle(PageUpdated event)
 {
+    // The edit is stored also after a sign-out; only the page it would
+    // open again belongs to the writer still signed in.
     QPointer<WritingBloc> self(this);
+    const Live live = _live();
     // An edit from elsewhere (a restored version) comes after the typing.
     QCoro::Task<void> flushed = flushPendingSave();
     co_await std::move(flushed);
@@ -283,7 +292,7 @@ QCoro::Task<void> WritingBloc::handle(PageUpdated event)
         co_return;
     QCoro::Task<SaveOutcome> saving = _saveEdit(event);
     const bool saved = co_await std::move(saving) == SaveOutcome::stored;
-    if (self && event.refetch && saved)
+    if (live && event.refetch && saved)
         add(PageFetched{event.pageId});
 }
 

@@ -18,7 +18,9 @@
 #include "domain/usecases/writing/upload_page_usecase.h"
 #include "platform/state/bloc.h"
 
+#include <QPointer>
 #include <exception>
+
 #include <functional>
 #include <optional>
 
@@ -94,10 +96,24 @@ class WritingBloc : public Bloc<WritingEvent, WritingState> {
     // in place of the stored ones.
     QList<PageText> unstoredTexts() const;
 
+    // The writer signed out: nothing of their book stays in the state, and
+    // no answer to work begun before (a page read, a download) opens a page
+    // any more. Edits on their way are still stored.
+    void signOut();
+
   protected:
     QCoro::Task<void> onEvent(WritingEvent event) override;
 
   private:
+    // The holder, while no sign-out came since the work began.
+    struct Live {
+        QPointer<WritingBloc> bloc;
+        quint64 session = 0;
+        explicit operator bool() const { return bloc && bloc->_session == session; }
+        WritingBloc* operator->() const { return bloc; }
+    };
+    Live _live() { return Live{this, _session}; }
+
     QCoro::Task<void> handle(PageFetched event);
     QCoro::Task<void> handle(PageOnDemandFetched event);
     QCoro::Task<void> handle(PageUpdated event);
@@ -134,4 +150,6 @@ class WritingBloc : public Bloc<WritingEvent, WritingState> {
     // The page whose last save failed: its editor holds text the store does
     // not, so it is not opened again from the store until a save succeeds.
     QString _unsavedPageId;
+    // Counts the sign-outs.
+    quint64 _session = 0;
 };

@@ -6,6 +6,7 @@
 #include "domain/entities/writing_item.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -32,6 +33,12 @@ struct PageListParams {
     int limit = 10;
     QString storyId;
     QString parentId;
+};
+
+struct RecycleBinClearParams {
+    QString userId;
+    // The pages and groups the bin held when the writer saw it listed.
+    QStringList pageIds;
 };
 
 struct StoryListParams {

@@ -140,27 +140,23 @@ void PageReposityImpl::_updateVersion(const PageModel& page, std::optional<int> 
     const auto millis = [](const std::optional<DateTime>& d) {
         return d ? d->microsecondsSinceEpoch() / 1000 : 0;
     };
-    if (const auto newest = db().pageVersions().newestCreatedOfPage(page.id)) {
-        // A newest version dated after now: the clock was set back since it
-        // was made, and measured from it no snapshot would fall due until the
-        // clock caught up again.
-        const bool clockWentBack = millis(newest) > millis(_clock.now());
-        if (!clockWentBack && millis(page.updated) - millis(newest) <
-                                  snapshotInterval.value_or(kDefaultSnapshotInterval))
-            return;
-    } else if (millis(page.updated) < snapshotInterval.value_or(kDefaultSnapshotInterval)) {
+    const std::optional<DateTime> newest = db().pageVersions().newestCreatedOfPage(page.id);
+    // A newest version dated after now: the clock was set back since it was
+    // made, and measured from it no snapshot would fall due until the clock
+    // caught up again.
+    const bool clockWentBack = newest && millis(newest) > millis(_clock.now());
+    const qint64 elapsed = newest ? millis(page.updated) - millis(newest) : millis(page.updated);
+    if (!clockWentBack && elapsed < snapshotInterval.value_or(kDefaultSnapshotInterval))
         return;
-    }
     _addVersion(page);
 }
 
-bool PageReposityImpl::_keepReplaced(const PageModel& record, const Page& page)
+void PageReposityImpl::_keepReplaced(const PageModel& record, const Page& page)
 {
     const bool unsent = replacesUnsent(record.syncStatus, static_cast<PageType>(record.type),
                                        record.title, record.content, page.title, page.content);
     if (record.content != page.content || unsent)
         _keepAsVersion(record, unsent);
-    return unsent;
 }
 
 void PageReposityImpl::_keepAsVersion(const PageModel& page, bool untold)

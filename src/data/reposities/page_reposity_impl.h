@@ -75,11 +75,10 @@ class PageReposityImpl : public WritingReposityImpl<PageReposity, PageModel> {
     // has reached the limit, its oldest go to make room, but never one that
     // keeps replaced unsent text: a page may then hold more than the limit.
     void _addVersion(const PageModel& page, bool untold = false);
-    // Keeps the stored text that the account's `page` replaces, when it
-    // differs or was not sent yet, as an incoming change does; answers
-    // whether it was not sent (its version then waits for the writer to be
-    // told).
-    bool _keepReplaced(const PageModel& record, const Page& page);
+    // Keeps the stored text that the account's `page` replaces as a version,
+    // when it differs or was not sent yet; a version of what was not sent
+    // waits for the writer to be told.
+    void _keepReplaced(const PageModel& record, const Page& page);
     // Keeps text that an incoming change is about to replace, unless the
     // newest version already holds it; `untold` when the writer is to be
     // told of it (the newest version holding it then is).

@@ -30,6 +30,7 @@
 #include "app/features/writing/writing_bloc.h"
 #include "core/app_settings.h"
 #include "core/clock.h"
+#include "core/utils/fire_and_forget.h"
 #include "core/utils/helper.h"
 #include "data/datasources/local/key_value_store.h"
 #include "data/datasources/local/local_data_source.h"
@@ -403,6 +404,12 @@ QCoro::Task<void> Bootstrap::init()
     injector().emplace<ReplacedPagesCubit>(
         get<GetUntoldReplacementsUseCase>(), get<MarkReplacementsToldUseCase>(),
         [] { return get<AuthenticationBloc>().state().user.id; });
+    // A download replaces the text here as a pull does, and tells so as a
+    // pull's notice does.
+    get<WritingBloc>().setAfterDownload([] {
+        fireAndForget(get<ReplacedPagesCubit>().refresh(),
+                      QStringLiteral("ReplacedPagesCubit.refresh"));
+    });
     injector().registerSingleton<FontCubit>(fontCubit);
     injector().emplace<AudioCubit>(get<DownloadUseCase>(), _platform.audioPlayers);
     injector().emplace<VendorCubit>(get<UploadImageQiniuUseCase>());

@@ -13,9 +13,12 @@ struct PageVersionModel {
     std::optional<DateTime> updated;
     QString title;
     QString content;
-    // Kept for text or a title that a pull replaced before this machine had
-    // sent it, and the writer not told of it yet.
+    // Kept for text or a title that the account's replaced before this
+    // machine had sent it, and the writer not told of it yet.
     bool untoldReplacement = false;
+    // Kept for such text or title, told or not: the only copy of words the
+    // account never had, which no later version may push out.
+    bool replacedUnsent = false;
 
     PageVersion toEntity() const
     {

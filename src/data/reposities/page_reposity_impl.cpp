@@ -3,6 +3,7 @@
 #include "core/object_id.h"
 #include "data/reposities/model_lists.h"
 #include "data/reposities/writing_reposity_support.h"
+#include "domain/entities/replaced_page.h"
 
 PageReposityImpl::PageReposityImpl(LocalDataSource& local, ApiDataSource* api,
                                    SaveFileDialog* saveDialog, const Clock& clock)
@@ -74,29 +75,45 @@ QCoro::Task<DataResponse<Page>> PageReposityImpl::create(Page page)
 QCoro::Task<DataResponse<bool>> PageReposityImpl::update(Page page,
                                                          std::optional<int> snapshotInterval)
 {
+    const bool stored = db().write([&] { return _storeEdit(page, snapshotInterval); });
+    co_return DataResponse<bool>{.success = stored};
+}
+
+QCoro::Task<DataResponse<bool>> PageReposityImpl::updateFromAccount(Page page)
+{
     const bool stored = db().write([&] {
-        // Runs on every keystroke of a page that may hold a megabyte: the
-        // stored texts are neither read back nor written again.
-        const auto target = db().pages().editTargetOf(page.id);
-        if (!target)
+        // Downloads are few: the stored text is read whole, to be kept.
+        const auto record = db().pages().getById(page.id);
+        if (!record)
             return false;
-        PageModel edit;
-        edit.localKey = target->localKey;
-        edit.id = page.id;
-        edit.content = page.content;
-        edit.status = page.status;
-        edit.title = page.title.trimmed();
-        edit.updated = _clock.now();
-        // A page the account has not received yet stays created, so that the
-        // next push still creates it there.
-        edit.syncStatus = target->syncStatus == SyncItemStatus::created ? SyncItemStatus::created
-                                                                        : page.syncStatus;
-        if (!db().pages().storeEdit(edit))
-            return false;
-        _updateVersion(edit, snapshotInterval);
-        return true;
+        _keepReplaced(*record, page);
+        return _storeEdit(page, std::nullopt);
     });
     co_return DataResponse<bool>{.success = stored};
+}
+
+bool PageReposityImpl::_storeEdit(const Page& page, std::optional<int> snapshotInterval)
+{
+    // Runs on every keystroke of a page that may hold a megabyte: the
+    // stored texts are neither read back nor written again.
+    const auto target = db().pages().editTargetOf(page.id);
+    if (!target)
+        return false;
+    PageModel edit;
+    edit.localKey = target->localKey;
+    edit.id = page.id;
+    edit.content = page.content;
+    edit.status = page.status;
+    edit.title = page.title.trimmed();
+    edit.updated = _clock.now();
+    // A page the account has not received yet stays created, so that the
+    // next push still creates it there.
+    edit.syncStatus =
+        target->syncStatus == SyncItemStatus::created ? SyncItemStatus::created : page.syncStatus;
+    if (!db().pages().storeEdit(edit))
+        return false;
+    _updateVersion(edit, snapshotInterval);
+    return true;
 }
 
 bool PageReposityImpl::_markSyncedIfUnchanged(const Page& item)
@@ -123,12 +140,23 @@ void PageReposityImpl::_updateVersion(const PageModel& page, std::optional<int> 
     const auto millis = [](const std::optional<DateTime>& d) {
         return d ? d->microsecondsSinceEpoch() / 1000 : 0;
     };
-    qint64 elapsed = millis(page.updated);
-    if (const auto newest = db().pageVersions().newestCreatedOfPage(page.id))
-        elapsed = millis(page.updated) - millis(newest);
-    if (elapsed < snapshotInterval.value_or(kDefaultSnapshotInterval))
+    const std::optional<DateTime> newest = db().pageVersions().newestCreatedOfPage(page.id);
+    // A newest version dated after now: the clock was set back since it was
+    // made, and measured from it no snapshot would fall due until the clock
+    // caught up again.
+    const bool clockWentBack = newest && millis(newest) > millis(_clock.now());
+    const qint64 elapsed = newest ? millis(page.updated) - millis(newest) : millis(page.updated);
+    if (!clockWentBack && elapsed < snapshotInterval.value_or(kDefaultSnapshotInterval))
         return;
     _addVersion(page);
+}
+
+void PageReposityImpl::_keepReplaced(const PageModel& record, const Page& page)
+{
+    const bool unsent = replacesUnsent(record.syncStatus, static_cast<PageType>(record.type),
+                                       record.title, record.content, page.title, page.content);
+    if (record.content != page.content || unsent)
+        _keepAsVersion(record, unsent);
 }
 
 void PageReposityImpl::_keepAsVersion(const PageModel& page, bool untold)
@@ -138,8 +166,9 @@ void PageReposityImpl::_keepAsVersion(const PageModel& page, bool untold)
         return;
     auto newest = db().pageVersions().newestOfPage(page.id);
     if (newest && newest->content == page.content && newest->title == page.title) {
-        if (untold && !newest->untoldReplacement) {
+        if (untold && !(newest->untoldReplacement && newest->replacedUnsent)) {
             newest->untoldReplacement = true;
+            newest->replacedUnsent = true;
             db().pageVersions().put(*newest);
         }
         return;
@@ -150,8 +179,9 @@ void PageReposityImpl::_keepAsVersion(const PageModel& page, bool untold)
 void PageReposityImpl::_addVersion(const PageModel& page, bool untold)
 {
     const DateTime now = _clock.now();
-    if (db().pageVersions().countOfPage(page.id) >= kMaxVersions)
-        db().pageVersions().deleteOldestOfPage(page.id);
+    const qint64 count = db().pageVersions().countOfPage(page.id);
+    if (count >= kMaxVersions)
+        db().pageVersions().dropOldestOfPage(page.id, count - kMaxVersions + 1);
     PageVersionModel version;
     version.id = ObjectId::generate();
     version.pageId = page.id;
@@ -160,6 +190,7 @@ void PageReposityImpl::_addVersion(const PageModel& page, bool untold)
     version.created = now;
     version.updated = now;
     version.untoldReplacement = untold;
+    version.replacedUnsent = untold;
     db().pageVersions().put(version);
 }
 

@@ -31,13 +31,14 @@ class PageReposityImpl : public WritingReposityImpl<PageReposity, PageModel> {
     QCoro::Task<DataResponse<Page>> create(Page page) override;
     QCoro::Task<DataResponse<bool>> update(Page page,
                                            std::optional<int> snapshotInterval = {}) override;
+    QCoro::Task<DataResponse<bool>> updateFromAccount(Page page) override;
     QCoro::Task<DataResponse<bool>> delete_(QString id, bool isSoftDelete) override;
     QCoro::Task<DataResponse<bool>> deleteByStories(QStringList storyIds,
                                                     bool isSoftDelete) override;
 
-    QCoro::Task<DataResponse<DataListResult<Page>>>
-    getRestorePageList(PageListParams params) override;
-    QCoro::Task<DataResponse<bool>> clearRestorePageList(QString userId) override;
+    QCoro::Task<DataResponse<RecycleBinList>> getRestorePageList(PageListParams params) override;
+    QCoro::Task<DataResponse<bool>> clearRestorePageList(QString userId,
+                                                         QStringList pageIds) override;
     QCoro::Task<DataResponse<bool>> restore(QString id) override;
     QCoro::Task<DataResponse<Page>> getUserRecentPage(QString userId) override;
     QCoro::Task<DataResponse<QList<Page>>> getUserRecentPageList(QString userId) override;
@@ -65,11 +66,19 @@ class PageReposityImpl : public WritingReposityImpl<PageReposity, PageModel> {
     bool _markSyncedIfUnchanged(const Page& item) override;
     bool _holdsUnsentText(const PageModel& record) const override;
 
+    // The editor's save of a page's title, content and status, inside the
+    // caller's write transaction; false when the page is not stored.
+    bool _storeEdit(const Page& page, std::optional<int> snapshotInterval);
     // Inside the caller's write transaction.
     void _updateVersion(const PageModel& page, std::optional<int> snapshotInterval);
-    // Records the page's title and content as a new version, dropping the
-    // oldest when the page has reached the limit.
+    // Records the page's title and content as a new version. When the page
+    // has reached the limit, its oldest go to make room, but never one that
+    // keeps replaced unsent text: a page may then hold more than the limit.
     void _addVersion(const PageModel& page, bool untold = false);
+    // Keeps the stored text that the account's `page` replaces as a version,
+    // when it differs or was not sent yet; a version of what was not sent
+    // waits for the writer to be told.
+    void _keepReplaced(const PageModel& record, const Page& page);
     // Keeps text that an incoming change is about to replace, unless the
     // newest version already holds it; `untold` when the writer is to be
     // told of it (the newest version holding it then is).

@@ -3,10 +3,12 @@
 #include "data/reposities/model_lists.h"
 #include "domain/core/restore_refusal.h"
 
-QCoro::Task<DataResponse<DataListResult<Page>>>
+QCoro::Task<DataResponse<RecycleBinList>>
 PageReposityImpl::getRestorePageList(PageListParams params)
 {
-    const qint64 total = db().pages().countRecycleBin(params.userId);
+    RecycleBinList list;
+    list.total = static_cast<int>(db().pages().countRecycleBin(params.userId));
+    list.binIds = db().pages().recycleBinIds(params.userId);
     QList<PageModel> records = db().pages().recycleBin(params.userId, params.offset, params.limit);
     if (!records.isEmpty()) {
         // Each listed page shows its story's title: one batch of lookups.
@@ -19,15 +21,20 @@ PageReposityImpl::getRestorePageList(PageListParams params)
                 records[i].story = *stories[i];
         }
     }
-    co_return DataResponse<DataListResult<Page>>{
-        .success = true,
-        .data =
-            DataListResult<Page>{.items = toEntities(records), .total = static_cast<int>(total)}};
+    list.items = toEntities(records);
+    co_return DataResponse<RecycleBinList>{.success = true, .data = std::move(list)};
 }
 
-QCoro::Task<DataResponse<bool>> PageReposityImpl::clearRestorePageList(QString userId)
+QCoro::Task<DataResponse<bool>> PageReposityImpl::clearRestorePageList(QString userId,
+                                                                       QStringList pageIds)
 {
-    const QStringList ids = db().pages().recycleBinIds(userId);
+    // A listed page that has left the bin since (restored, here or by a
+    // pull) stays; one binned since the list was read was never shown.
+    const QStringList binned = db().pages().recycleBinIds(userId);
+    QStringList ids;
+    for (const QString& id : pageIds)
+        if (binned.contains(id) && !ids.contains(id))
+            ids.append(id);
     co_return co_await deleteMany(ids, false);
 }
 

@@ -12,10 +12,7 @@ void PageReposityImpl::_applyIncoming(PageModel& record, const Page& page)
     // the account (the account then holds it nowhere). A title not sent yet
     // is kept so too, with the text beside it. The version of what was not
     // sent waits for the writer to be told of it, after a restart too.
-    const bool unsent = replacesUnsent(record.syncStatus, static_cast<PageType>(record.type),
-                                       record.title, record.content, page.title, page.content);
-    if (record.content != page.content || unsent)
-        _keepAsVersion(record, unsent);
+    _keepReplaced(record, page);
 
     record.content = page.content;
     record.status = page.status;

@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -34,6 +35,12 @@ struct PageListParams {
     int limit = 10;
     QString storyId;
     QString parentId;
+};
+
+struct RecycleBinClearParams {
+    QString userId;
+    // The pages and groups the bin held when the writer saw it listed.
+    QStringList pageIds;
 };
 
 struct StoryListParams {

@@ -17,6 +17,13 @@ struct PageBranch {
     bool operator==(const PageBranch&) const = default;
 };
 
+// One table page of the recycle bin, and every page and group the bin held
+// at the same read: what a Clear of the list shown empties, and no page
+// binned after it.
+struct RecycleBinList : DataListResult<Page> {
+    QStringList binIds;
+};
+
 // "delete" and "export" are C++ keywords; the operations carry a trailing "_".
 class PageReposity : public WritingReposity<Page> {
   public:
@@ -31,14 +38,21 @@ class PageReposity : public WritingReposity<Page> {
     virtual QCoro::Task<DataResponse<Page>> create(Page page) = 0;
     virtual QCoro::Task<DataResponse<bool>> update(Page page,
                                                    std::optional<int> snapshotInterval = {}) = 0;
+    // Stores the account's copy of a page as `update` does, keeping the text
+    // it replaces here, when that differs, as a version first in the same
+    // transaction; text or a title not sent yet waits, as a pull's does, for
+    // the writer to be told (getUntoldReplacements).
+    virtual QCoro::Task<DataResponse<bool>> updateFromAccount(Page page) = 0;
     virtual QCoro::Task<DataResponse<bool>> delete_(QString id, bool isSoftDelete) = 0;
     virtual QCoro::Task<DataResponse<bool>> deleteByStories(QStringList storyIds,
                                                             bool isSoftDelete) = 0;
 
     // The recycle bin, recent pages, search and versions.
-    virtual QCoro::Task<DataResponse<DataListResult<Page>>>
-    getRestorePageList(PageListParams params) = 0;
-    virtual QCoro::Task<DataResponse<bool>> clearRestorePageList(QString userId) = 0;
+    virtual QCoro::Task<DataResponse<RecycleBinList>> getRestorePageList(PageListParams params) = 0;
+    // Removes for good those of `pageIds` (a list's binIds) that are still in
+    // the user's recycle bin; success when every one of them went.
+    virtual QCoro::Task<DataResponse<bool>> clearRestorePageList(QString userId,
+                                                                 QStringList pageIds) = 0;
     virtual QCoro::Task<DataResponse<bool>> restore(QString id) = 0;
     virtual QCoro::Task<DataResponse<Page>> getUserRecentPage(QString userId) = 0;
     virtual QCoro::Task<DataResponse<QList<Page>>> getUserRecentPageList(QString userId) = 0;

@@ -2403,6 +2403,45 @@ class TestWritingRoute : public QObject {
         QTRY_COMPARE(here.shell.app.get<PageTreeBloc>().runningHandlers(), 0);
     }
 
+    // "Sync To Local" on the open page whose words typed here were not sent
+    // yet: the account's copy takes its place, the words are in the page's
+    // History, and the notice over the page says so until it is read.
+    void syncToLocalKeepsTheWordsNotSent()
+    {
+        Machine here;
+        QVERIFY(here.startWithPageOpen(kArrival));
+        const QString account = here.stored(kArrival).content;
+        QVERIFY(here.typeAtEnd(u" words not sent, typed here"_qs));
+        const QString typed = here.stored(kArrival).content;
+        QCOMPARE(here.stored(kArrival).syncStatus, SyncItemStatus::updated);
+        QVERIFY(!here.replacedNotice());
+
+        QMenu* menu = here.tree()->openMenu(kArrival);
+        QVERIFY(menu);
+        QAction* syncToLocal = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->text().section(u'\t', 0, 0) == UxLocalizations().syncToLocal())
+                syncToLocal = action;
+        QVERIFY(syncToLocal);
+        syncToLocal->trigger();
+        menu->close();
+        ConfirmDialog* confirm = nullptr;
+        QTRY_VERIFY(!here.shell.dialogs()->layers().isEmpty() &&
+                    (confirm = here.shell.dialogs()->layers().last()->findChild<ConfirmDialog*>()));
+        click(confirm->findChild<QWidget*>(QStringLiteral("confirmButton")));
+
+        QTRY_COMPARE(here.stored(kArrival).content, account);
+        QTRY_VERIFY(here.writing()->editor() && here.writing()->editor()->getContent() == account);
+        QCOMPARE(here.versionTexts(kArrival).first(), typed);
+        QTRY_VERIFY(here.replacedNotice());
+        QVERIFY(here.replacedNotice()->message()->text().contains(u"Arrival"_qs));
+        click(here.replacedNotice()->readButton());
+        QTRY_VERIFY(!here.replacedNotice());
+        QVERIFY(here.versionTexts(kArrival).contains(typed));
+        QTRY_COMPARE(here.shell.app.get<WritingBloc>().runningHandlers(), 0);
+        QTRY_COMPARE(here.shell.app.get<PageTreeBloc>().runningHandlers(), 0);
+    }
+
     void aRestoreGivesBackTheVersionExactly_data()
     {
         QTest::addColumn<QString>("account"); // the page's text there; none: the demo's

@@ -46,6 +46,58 @@ class TestPageReposity : public QObject {
         f->seed(PageSeed{.id = "b2", .story = "s1", .status = -1, .order = 4});
     }
 
+    // What a list of the user's recycle bin holds, as Clear takes it.
+    QStringList binIds(const QString& userId)
+    {
+        return testsupport::waitFor(f->pages.getRestorePageList({.userId = userId})).data->binIds;
+    }
+
+    // The page's versions as "title: content", newest first.
+    QStringList versionTexts(const QString& pageId)
+    {
+        QStringList texts;
+        const QList<PageVersion> versions =
+            *testsupport::waitFor(f->pages.getVersionList(pageId)).data;
+        for (const PageVersion& v : versions)
+            texts << v.title + u": "_qs + v.content;
+        return texts;
+    }
+    // The pages whose replaced unsent text the writer has not been told of.
+    QStringList untoldPages()
+    {
+        QStringList ids;
+        const QList<ReplacedPage> pages =
+            *testsupport::waitFor(f->pages.getUntoldReplacements("ann")).data;
+        for (const ReplacedPage& page : pages)
+            ids << page.pageId;
+        return ids;
+    }
+    // The writer types `content` into the page: an edit not sent yet.
+    void type(const QString& pageId, const QString& content)
+    {
+        Page edit = f->page(pageId)->toEntity();
+        edit.content = content;
+        edit.syncStatus = SyncItemStatus::updated;
+        QVERIFY(testsupport::waitFor(f->pages.update(edit)).success);
+    }
+    // Another machine's text of the page comes with a pull.
+    void pull(const QString& pageId, const QString& content)
+    {
+        Page incoming = f->page(pageId)->toEntity();
+        incoming.content = content;
+        incoming.syncStatus = SyncItemStatus::synced;
+        QVERIFY(testsupport::waitFor(f->pages.updateMany({incoming})).success);
+    }
+    void tellAll()
+    {
+        QStringList ids;
+        const QList<ReplacedPage> pages =
+            *testsupport::waitFor(f->pages.getUntoldReplacements("ann")).data;
+        for (const ReplacedPage& page : pages)
+            ids += page.versionIds;
+        QVERIFY(testsupport::waitFor(f->pages.markReplacementsTold(ids)).success);
+    }
+
     int versionCount(const QString& pageId)
     {
         return static_cast<int>(testsupport::waitFor(f->pages.getVersionList(pageId)).data->size());
@@ -367,6 +419,180 @@ class TestPageReposity : public QObject {
         QCOMPARE(list.last().content, QString("v2"));
     }
 
+    // Saves after the clock was set back: the newest version is dated after
+    // them, and a snapshot falls due at once and then once per interval, as
+    // before; the times stored stay as the clock gave them.
+    void snapshots_afterTheClockWentBack_data()
+    {
+        QTest::addColumn<qint64>("setBackMs");
+        QTest::addColumn<qint64>("everyMs");
+        QTest::addColumn<int>("versions"); // after the first one, before the set-back
+        QTest::newRow("5 min, saves 61 s apart") << qint64(300'000) << qint64(61'000) << 10;
+        QTest::newRow("3 h, saves 61 s apart") << qint64(10'800'000) << qint64(61'000) << 10;
+        QTest::newRow("3 h, saves 1 s apart") << qint64(10'800'000) << qint64(1000) << 1;
+    }
+    void snapshots_afterTheClockWentBack()
+    {
+        QFETCH(qint64, setBackMs);
+        QFETCH(qint64, everyMs);
+        QFETCH(int, versions);
+        f->seed(PageSeed{.id = "p", .story = "s1"});
+        type("p", u"Before 之前"_qs);
+        QCOMPARE(versionCount("p"), 1);
+        const DateTime first = f->clock.now();
+        f->clock.advanceMs(-setBackMs);
+        QList<DateTime> saved;
+        for (int i = 1; i <= 10; ++i) {
+            f->clock.advanceMs(everyMs);
+            saved << f->clock.now();
+            type("p", QStringLiteral("after the set-back %1 ✍️").arg(i));
+        }
+        const QList<PageVersion> list = *testsupport::waitFor(f->pages.getVersionList("p")).data;
+        QCOMPARE(list.size(), 1 + versions);
+        QCOMPARE(list.last().created, first);
+        QCOMPARE(list.first().created, saved.at(versions - 1));
+        QCOMPARE(list.first().content,
+                 QStringLiteral("after the set-back %1 ✍️").arg(versions));
+    }
+
+    // While another machine types on in a page, each pull keeps the text it
+    // replaces; the version of this machine's words that a pull replaced
+    // unsent outlasts the limit, whether the writer was told of it or not,
+    // and the oldest of the others make room.
+    void versionLimit_keepsReplacedUnsentText_data()
+    {
+        QTest::addColumn<bool>("told");
+        QTest::newRow("not told") << false;
+        QTest::newRow("told") << true;
+    }
+    void versionLimit_keepsReplacedUnsentText()
+    {
+        QFETCH(bool, told);
+        const QString mine = u"My unsent words, 我写的字 🌙\nsecond line"_qs;
+        f->seed(PageSeed{.id = "p", .story = "s1", .title = "T", .content = "sent words"});
+        type("p", mine);
+        pull("p", "theirs 0");
+        QCOMPARE(untoldPages(), QStringList{"p"});
+        if (told)
+            tellAll();
+        for (int i = 1; i <= 70; ++i) {
+            f->clock.advanceMs(10'000);
+            pull("p", QStringLiteral("theirs %1").arg(i));
+        }
+        const QStringList texts = versionTexts("p");
+        QCOMPARE(texts.size(), PageReposityImpl::kMaxVersions);
+        QVERIFY(texts.contains(u"T: "_qs + mine));
+        QCOMPARE(texts.first(), u"T: theirs 69"_qs);
+        QCOMPARE(untoldPages(), told ? QStringList{} : QStringList{"p"});
+        // Only the oldest of the others went.
+        QCOMPARE(texts.at(texts.size() - 2), u"T: theirs 21"_qs);
+    }
+
+    // A page whose every version keeps replaced unsent text holds one more
+    // at each replacement: none of them goes.
+    void versionLimit_mayBeExceededByReplacedUnsentText()
+    {
+        f->seed(PageSeed{.id = "p", .story = "s1", .title = "T", .content = "sent"});
+        for (int i = 0; i < PageReposityImpl::kMaxVersions + 2; ++i) {
+            type("p", QStringLiteral("mine %1").arg(i));
+            pull("p", QStringLiteral("theirs %1").arg(i));
+        }
+        const QStringList texts = versionTexts("p");
+        QCOMPARE(texts.size(), PageReposityImpl::kMaxVersions + 2);
+        QCOMPARE(texts.first(), u"T: mine 51"_qs);
+        QCOMPARE(texts.last(), u"T: mine 0"_qs);
+    }
+
+    // History lists the versions in the order they were made, whatever the
+    // clock said: after a set-back, its first entry is the text the last
+    // pull replaced, and with 50 versions stored the limit drops the oldest
+    // made, keeping both unsent texts that pulls replaced in turn.
+    void versionsFollowTheOrderTheyWereMade()
+    {
+        f->seed(PageSeed{.id = "p", .story = "s1", .title = "T", .content = "sent"});
+        for (int i = 1; i <= PageReposityImpl::kMaxVersions; ++i) {
+            f->clock.advanceMs(61'000);
+            type("p", QStringLiteral("draft %1").arg(i));
+        }
+        QCOMPARE(versionCount("p"), PageReposityImpl::kMaxVersions);
+        f->clock.advanceMs(-3 * 3600'000);
+        type("p", u"first unsent, 第一"_qs);
+        pull("p", "theirs 1");
+        QCOMPARE(versionTexts("p").first(), u"T: first unsent, 第一"_qs);
+        f->clock.advanceMs(10'000);
+        type("p", u"second unsent, 第二"_qs);
+        pull("p", "theirs 2");
+
+        const QList<PageVersion> list = *testsupport::waitFor(f->pages.getVersionList("p")).data;
+        QCOMPARE(list.size(), PageReposityImpl::kMaxVersions);
+        QCOMPARE(list.at(0).content, u"second unsent, 第二"_qs);
+        QCOMPARE(list.at(1).content, u"first unsent, 第一"_qs);
+        QCOMPARE(list.at(2).content, u"draft 50"_qs);
+        QCOMPARE(list.last().content, u"draft 3"_qs);
+        // Shown with the times the clock gave them.
+        QVERIFY(*list.at(0).created < *list.at(2).created);
+        QCOMPARE(untoldPages(), QStringList{"p"});
+    }
+
+    // The account's copy of a page stored over a differing text here keeps
+    // that text as a version first; text not sent yet waits for the writer
+    // to be told, as a pull's does. The account's text itself is the page's.
+    void updateFromAccount_keepsTheTextItReplaces_data()
+    {
+        QTest::addColumn<SyncItemStatus>("stored");
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QStringList>("versions"); // newest first
+        QTest::addColumn<bool>("told");
+        QTest::addColumn<SyncItemStatus>("after");
+        const QString mine = u"mine 我的 🌧\nline two"_qs;
+        QTest::newRow("unsent edit")
+            << SyncItemStatus::updated << mine << QStringList{u"T: "_qs + mine} << true
+            << SyncItemStatus::synced;
+        QTest::newRow("unsent new page")
+            << SyncItemStatus::created << mine << QStringList{u"T: "_qs + mine} << true
+            << SyncItemStatus::created;
+        QTest::newRow("synced text")
+            << SyncItemStatus::synced << mine << QStringList{u"T: "_qs + mine} << false
+            << SyncItemStatus::synced;
+        // (The usual first snapshot of the text.)
+        QTest::newRow("the same text")
+            << SyncItemStatus::updated << u"theirs 他们的"_qs << QStringList{u"T: theirs 他们的"_qs}
+            << false << SyncItemStatus::synced;
+        QTest::newRow("text only on the account")
+            << SyncItemStatus::onDemand << QString() << QStringList{u"T: theirs 他们的"_qs} << false
+            << SyncItemStatus::synced;
+    }
+    void updateFromAccount_keepsTheTextItReplaces()
+    {
+        QFETCH(SyncItemStatus, stored);
+        QFETCH(QString, content);
+        QFETCH(QStringList, versions);
+        QFETCH(bool, told);
+        QFETCH(SyncItemStatus, after);
+        f->seed(PageSeed{.id = "p",
+                         .story = "s1",
+                         .order = 2,
+                         .title = "T",
+                         .content = content,
+                         .sync = stored});
+        Page account = f->page("p")->toEntity();
+        account.content = u"theirs 他们的"_qs;
+        account.order = 9;
+        account.syncStatus = SyncItemStatus::synced;
+        QVERIFY(testsupport::waitFor(f->pages.updateFromAccount(account)).success);
+
+        const PageModel page = *f->page("p");
+        QCOMPARE(page.content, u"theirs 他们的"_qs);
+        QCOMPARE(page.syncStatus, after);
+        QCOMPARE(page.order, 2);
+        QCOMPARE(versionTexts("p"), versions);
+        QCOMPARE(untoldPages(), told ? QStringList{"p"} : QStringList{});
+
+        account.id = "nowhere";
+        QVERIFY(!testsupport::waitFor(f->pages.updateFromAccount(account)).success);
+        QVERIFY(!f->page("nowhere"));
+    }
+
     // Text saved within the interval of the newest version is kept at once;
     // the same text twice, an empty page or a page not stored adds nothing.
     void keepVersion()
@@ -494,10 +720,39 @@ class TestPageReposity : public QObject {
         QCOMPARE(list.items.first().story->title, QString());
 
         // Groups are not listed, but emptying removes them too.
-        QCOMPARE(testsupport::waitFor(f->pages.clearRestorePageList("ann")).success, true);
+        QCOMPARE(testsupport::waitFor(f->pages.clearRestorePageList("ann", binIds("ann"))).success,
+                 true);
         QVERIFY(!f->page("b") && !f->page("g"));
         QVERIFY(f->page("bob"));
-        QCOMPARE(testsupport::waitFor(f->pages.clearRestorePageList("ann")).success, true);
+        QCOMPARE(binIds("ann"), QStringList());
+        QCOMPARE(testsupport::waitFor(f->pages.clearRestorePageList("ann", {})).success, true);
+    }
+
+    // Clear removes the pages of the list the writer saw: not one that a
+    // pull put into the bin after the list was read, nor a listed one that
+    // left the bin since.
+    void recycleBin_clearRemovesWhatWasListed()
+    {
+        f->seed(StorySeed{.id = "s1"});
+        f->seed(PageSeed{.id = "b", .story = "s1", .status = -1});
+        f->seed(PageSeed{.id = "g", .story = "s1", .status = -1, .type = 1});
+        f->seed(PageSeed{.id = "back", .story = "s1", .status = -1});
+        f->seed(PageSeed{.id = "late",
+                         .story = "s1",
+                         .content = u"typed here, 未发送"_qs,
+                         .sync = SyncItemStatus::updated});
+        const QStringList listed = binIds("ann");
+        QCOMPARE(QSet<QString>(listed.cbegin(), listed.cend()), (QSet<QString>{"b", "g", "back"}));
+
+        QCOMPARE(*testsupport::waitFor(f->pages.deleteManyFromAccount({"late"})).data,
+                 QStringList{"late"});
+        QVERIFY(testsupport::waitFor(f->pages.restore("back")).success);
+        QVERIFY(testsupport::waitFor(f->pages.clearRestorePageList("ann", listed)).success);
+        QVERIFY(!f->page("b") && !f->page("g"));
+        QCOMPARE(f->page("back")->status, 0);
+        QCOMPARE(f->page("late")->status, -1);
+        QCOMPARE(f->page("late")->content, u"typed here, 未发送"_qs);
+        QCOMPARE(binIds("ann"), QStringList{"late"});
     }
 
     void restore_bringsBackItsGroup()
@@ -843,7 +1098,7 @@ class TestPageReposity : public QObject {
                  QStringList{"bob"});
         QCOMPARE(f->db->removedItems().count(), 1);
         // Emptied from the bin later, it is no deletion for the account.
-        QVERIFY(testsupport::waitFor(f->pages.clearRestorePageList("ann")).success);
+        QVERIFY(testsupport::waitFor(f->pages.clearRestorePageList("ann", binIds("ann"))).success);
         QVERIFY(!f->page("soft"));
         QCOMPARE(*testsupport::waitFor(f->pages.getDeletedListForSync("ann")).data, QStringList());
     }

@@ -254,6 +254,8 @@ QCoro::Task<void> WritingBloc::handle(PageOnDemandFetched event)
         emitState(WritingState::pageLoadFail(failureMessage(fetched.failure)));
         co_return;
     }
+    if (_afterDownload)
+        _afterDownload();
     co_await Delays::wait(Delays::pageLoadMs);
     if (!self)
         co_return;
@@ -415,8 +417,8 @@ QCoro::Task<Page> WritingBloc::getRecentPage(QString userId, QString pageTitle, 
     co_return Page{};
 }
 
-QCoro::Task<DataResponse<DataListResult<Page>>>
-WritingBloc::getRestorePageList(QString userId, int offset, int limit)
+QCoro::Task<DataResponse<RecycleBinList>> WritingBloc::getRestorePageList(QString userId,
+                                                                          int offset, int limit)
 {
     return _getRestorePageList.call(
         PageListParams{.userId = userId, .keyword = "", .offset = offset, .limit = limit});
@@ -427,9 +429,11 @@ QCoro::Task<DataResponse<bool>> WritingBloc::restorePage(QString pageId)
     return _restorePage.call(std::move(pageId));
 }
 
-QCoro::Task<DataResponse<bool>> WritingBloc::clearRestorePageList(QString userId)
+QCoro::Task<DataResponse<bool>> WritingBloc::clearRestorePageList(QString userId,
+                                                                  QStringList pageIds)
 {
-    return _clearRestorePageList.call(std::move(userId));
+    return _clearRestorePageList.call(
+        RecycleBinClearParams{.userId = std::move(userId), .pageIds = std::move(pageIds)});
 }
 
 QCoro::Task<DataResponse<QList<Page>>> WritingBloc::getRecentPageList(QString userId)
@@ -502,6 +506,7 @@ QCoro::Task<void> WritingBloc::downloadPages(QList<Page> pages,
     QPointer<WritingBloc> self(this);
     const int total = int(pages.size());
     bool openPageCame = false;
+    bool anyCame = false;
     for (int i = 0; i < total; ++i) {
         if (progress)
             progress(i + 1, total);
@@ -511,9 +516,10 @@ QCoro::Task<void> WritingBloc::downloadPages(QList<Page> pages,
             const DataResponse<Page> fetched = co_await std::move(fetching);
             if (!self)
                 co_return;
-            if (fetched.success && fetched.data)
+            if (fetched.success && fetched.data) {
                 openPageCame = openPageCame || state().currentPage.id == pageId;
-            else
+                anyCame = true;
+            } else
                 Logger::info(QStringLiteral("writing state: page %1 was not downloaded: %2")
                                  .arg(pageId, failureMessage(fetched.failure)));
         } catch (...) {
@@ -526,6 +532,8 @@ QCoro::Task<void> WritingBloc::downloadPages(QList<Page> pages,
     }
     if (!self)
         co_return;
+    if (anyCame && _afterDownload)
+        _afterDownload();
     const WritingState& now = state();
     if (openPageCame && showsPage(now, now.currentPage.id) &&
         now.currentPage.syncStatus == SyncItemStatus::onDemand)

@@ -50,10 +50,11 @@ class WritingBloc : public Bloc<WritingEvent, WritingState> {
 
     // Plain operations: they emit nothing.
     QCoro::Task<Page> getRecentPage(QString userId, QString pageTitle, QString storyTitle);
-    QCoro::Task<DataResponse<DataListResult<Page>>> getRestorePageList(QString userId, int offset,
-                                                                       int limit);
+    QCoro::Task<DataResponse<RecycleBinList>> getRestorePageList(QString userId, int offset,
+                                                                 int limit);
     QCoro::Task<DataResponse<bool>> restorePage(QString pageId);
-    QCoro::Task<DataResponse<bool>> clearRestorePageList(QString userId);
+    // Removes for good the pages of a list of the bin (RecycleBinList::binIds).
+    QCoro::Task<DataResponse<bool>> clearRestorePageList(QString userId, QStringList pageIds);
     QCoro::Task<DataResponse<QList<Page>>> getRecentPageList(QString userId);
     QCoro::Task<DataResponse<QList<PageVersion>>> getPageVersionList(QString pageId);
     // Puts a version's title and content back into its page and opens the
@@ -80,6 +81,14 @@ class WritingBloc : public Bloc<WritingEvent, WritingState> {
     QCoro::Task<DataResponse<bool>> uploadPage(QString pageId);
     // The page as the store holds it now; none when it is not there.
     QCoro::Task<std::optional<Page>> getStoredPage(QString pageId);
+
+    // Runs after every download that stored the account's copy of a page:
+    // what it replaced here unsent is kept as a version, and the writer is
+    // to be told of it.
+    void setAfterDownload(std::function<void()> afterDownload)
+    {
+        _afterDownload = std::move(afterDownload);
+    }
 
     PendingPageSave& pendingSave() { return _pendingSave; }
     // Stores the open page's last edit, if the store does not hold it yet,
@@ -143,6 +152,7 @@ class WritingBloc : public Bloc<WritingEvent, WritingState> {
     ClearRestorePageListUseCase& _clearRestorePageList;
     UploadPageUseCase& _uploadPage;
     NoticeSink _failNotice;
+    std::function<void()> _afterDownload;
     PendingPageSave _pendingSave;
 
     // A run of failed saves is reported once; a save that succeeds ends it.

@@ -331,10 +331,15 @@ void createSchema(const QSqlDatabase& db)
         SyncLogCollection::createSchema(db);
         PageVersionCollection::createSchema(db);
         RemovedItemCollection::createSchema(db);
+        const int stored = pragmaValue(db, QStringLiteral("user_version")).toInt();
+        // The versions that still wait for the writer to be told are the
+        // only ones an older file knows to hold replaced unsent text.
+        if (stored < 6)
+            sql::execDirect(db, QStringLiteral(R"(UPDATE "PageVersion" SET "replacedUnsent" = 1 )"
+                                               R"(WHERE "untoldReplacement" = 1)"));
         // Written only when it changes: the same value written again would
         // still commit (and sync) a page on every start.
-        if (pragmaValue(db, QStringLiteral("user_version")).toInt() !=
-            LocalDatabase::kSchemaVersion)
+        if (stored != LocalDatabase::kSchemaVersion)
             sql::execDirect(
                 db, QStringLiteral("PRAGMA user_version = %1").arg(LocalDatabase::kSchemaVersion));
         sql::execDirect(db, QStringLiteral("COMMIT"));

@@ -43,8 +43,11 @@ class LocalDatabase {
     // deleted (an older file gains the empty table); 4: the saves of a long
     // page kept as differences to its record (the same); 5: a version kept
     // for what a pull replaced says whether the writer has been told (an
-    // older file's versions gain the column, as told).
-    static constexpr int kSchemaVersion = 5;
+    // older file's versions gain the column, as told); 6: such a version is
+    // marked for good as one the version limit passes over (an older file's
+    // versions that wait to be told gain the mark; those told before are no
+    // longer known).
+    static constexpr int kSchemaVersion = 6;
     static constexpr const char* kFileName = "penmoor.sqlite";
 
     // Opens (creating when needed) the database in `folder`, upgrading a file of

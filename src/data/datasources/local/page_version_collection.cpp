@@ -7,9 +7,13 @@ namespace {
 using M = PageVersionModel;
 
 constexpr Field<M> kFields[] = {
-    field::text<&M::content>("content"), field::date<&M::created>("created"),
-    field::text<&M::id>("id"),           field::text<&M::pageId>("pageId"),
-    field::text<&M::title>("title"),     field::boolean<&M::untoldReplacement>("untoldReplacement"),
+    field::text<&M::content>("content"),
+    field::date<&M::created>("created"),
+    field::text<&M::id>("id"),
+    field::text<&M::pageId>("pageId"),
+    field::boolean<&M::replacedUnsent>("replacedUnsent"),
+    field::text<&M::title>("title"),
+    field::boolean<&M::untoldReplacement>("untoldReplacement"),
     field::date<&M::updated>("updated"),
 };
 
@@ -21,30 +25,26 @@ template class Collection<PageVersionModel>;
 
 QList<PageVersionModel> PageVersionCollection::ofPage(const QString& pageId) const
 {
-    return select(QStringLiteral(R"(WHERE "pageId" = ? ORDER BY "created" DESC, "localKey" DESC)"),
-                  {pageId});
+    return select(QStringLiteral(R"(WHERE "pageId" = ? ORDER BY "localKey" DESC)"), {pageId});
 }
 
 std::optional<PageVersionModel> PageVersionCollection::newestOfPage(const QString& pageId) const
 {
-    return selectFirst(
-        QStringLiteral(R"(WHERE "pageId" = ? ORDER BY "created" DESC, "localKey" DESC)"), {pageId});
+    return selectFirst(QStringLiteral(R"(WHERE "pageId" = ? ORDER BY "localKey" DESC)"), {pageId});
 }
 
 std::optional<DateTime> PageVersionCollection::newestCreatedOfPage(const QString& pageId) const
 {
-    sql::Reader::Run r(
-        reader(QStringLiteral(R"(SELECT "created" FROM "PageVersion" )"
-                              R"(WHERE "pageId" = ? )"
-                              R"(ORDER BY "created" DESC, "localKey" DESC LIMIT 1)")),
-        {pageId});
+    sql::Reader::Run r(reader(QStringLiteral(R"(SELECT "created" FROM "PageVersion" )"
+                                             R"(WHERE "pageId" = ? )"
+                                             R"(ORDER BY "localKey" DESC LIMIT 1)")),
+                       {pageId});
     return r.next() ? sql::date(r.row(), 0) : std::nullopt;
 }
 
 QStringList PageVersionCollection::idsOfPageOldestFirst(const QString& pageId) const
 {
-    return selectIds(QStringLiteral(R"(WHERE "pageId" = ? ORDER BY "created" ASC, "localKey" ASC)"),
-                     {pageId});
+    return selectIds(QStringLiteral(R"(WHERE "pageId" = ? ORDER BY "localKey" ASC)"), {pageId});
 }
 
 qint64 PageVersionCollection::countOfPage(const QString& pageId) const
@@ -52,16 +52,21 @@ qint64 PageVersionCollection::countOfPage(const QString& pageId) const
     return selectCount(QStringLiteral(R"(WHERE "pageId" = ?)"), {pageId});
 }
 
-bool PageVersionCollection::deleteOldestOfPage(const QString& pageId)
+qint64 PageVersionCollection::dropOldestOfPage(const QString& pageId, qint64 count)
 {
+    if (count <= 0)
+        return 0;
     QSqlQuery& q = query(QStringLiteral(
-        R"(DELETE FROM "PageVersion" WHERE "localKey" = (SELECT "localKey" FROM "PageVersion" )"
-        R"(WHERE "pageId" = ? ORDER BY "created" ASC, "localKey" ASC LIMIT 1))"));
+        R"(DELETE FROM "PageVersion" WHERE "localKey" IN (SELECT "localKey" FROM "PageVersion" )"
+        R"(WHERE "pageId" = ? AND "localKey" NOT IN (SELECT "localKey" FROM "PageVersion" )"
+        R"(WHERE "pageId" = ? AND "replacedUnsent" = 1) ORDER BY "localKey" ASC LIMIT ?))"));
     sql::bind(q, pageId);
+    sql::bind(q, pageId);
+    sql::bind(q, count);
     sql::exec(q);
-    const bool deleted = q.numRowsAffected() > 0;
+    const qint64 dropped = q.numRowsAffected();
     q.finish();
-    return deleted;
+    return dropped;
 }
 
 QList<PageVersionModel> PageVersionCollection::untoldReplacements() const
@@ -72,9 +77,10 @@ QList<PageVersionModel> PageVersionCollection::untoldReplacements() const
         field::text<&M::title>("title"),
         field::boolean<&M::untoldReplacement>("untoldReplacement"),
     };
-    return selectOnly(kLabels,
-                      QStringLiteral(R"(WHERE "untoldReplacement" = 1 )"
-                                     R"(ORDER BY "created" ASC, "localKey" ASC)"));
+    // "+": the few found through their index are sorted, where a scan of
+    // every version in key order would read each one past its text.
+    return selectOnly(kLabels, QStringLiteral(R"(WHERE "untoldReplacement" = 1 )"
+                                              R"(ORDER BY +"localKey" ASC)"));
 }
 
 void PageVersionCollection::markTold(const QStringList& ids)

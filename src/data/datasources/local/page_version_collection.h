@@ -12,6 +12,10 @@ template <> struct CollectionSchema<PageVersionModel> {
         // Few versions are ever untold: their search reads no other row.
         R"(CREATE INDEX IF NOT EXISTS "PageVersion_untold" ON "PageVersion" ("created")
            WHERE "untoldReplacement" = 1)",
+        // The versions the limit passes over, found without reading a row: a
+        // column after a version's text lies past all of it.
+        R"(CREATE INDEX IF NOT EXISTS "PageVersion_replacedUnsent" ON "PageVersion" ("pageId")
+           WHERE "replacedUnsent" = 1)",
     };
 };
 
@@ -21,6 +25,10 @@ class PageVersionCollection : public Collection<PageVersionModel> {
   public:
     using Collection::Collection;
 
+    // Versions go by the order this store kept them in, which is the order
+    // they were made: their `created` is the wall clock's, which a clock set
+    // back dates earlier than versions made before it.
+
     // A page's versions, newest first.
     QList<PageVersionModel> ofPage(const QString& pageId) const;
     std::optional<PageVersionModel> newestOfPage(const QString& pageId) const;
@@ -29,10 +37,12 @@ class PageVersionCollection : public Collection<PageVersionModel> {
     std::optional<DateTime> newestCreatedOfPage(const QString& pageId) const;
     // Ids of a page's versions, oldest first.
     QStringList idsOfPageOldestFirst(const QString& pageId) const;
-    // The number of a page's versions, and the removal of its oldest: both
-    // served by the index, without reading a version's texts.
+    // The number of a page's versions, and the removal of its `count`
+    // oldest, passing over those that keep replaced unsent text: both
+    // served by the index, without reading a version's texts. Answers how
+    // many went.
     qint64 countOfPage(const QString& pageId) const;
-    bool deleteOldestOfPage(const QString& pageId);
+    qint64 dropOldestOfPage(const QString& pageId, qint64 count);
     // The versions kept for what a pull replaced that the writer has not
     // been told of, oldest first, with their ids, pages and titles only.
     QList<PageVersionModel> untoldReplacements() const;

@@ -4,12 +4,12 @@
 #include "domain/core/usecase.h"
 #include "domain/reposities/page_reposity.h"
 
-// One page of the recycle bin.
-class GetRestorePageListUseCase : public UseCase<DataListResult<Page>, PageListParams> {
+// One page of the recycle bin, with the ids of all it holds.
+class GetRestorePageListUseCase : public UseCase<RecycleBinList, PageListParams> {
   public:
     explicit GetRestorePageListUseCase(PageReposity& pages) : _pages(pages) {}
 
-    QCoro::Task<DataResponse<DataListResult<Page>>> call(PageListParams params) override
+    QCoro::Task<DataResponse<RecycleBinList>> call(PageListParams params) override
     {
         return _pages.getRestorePageList(std::move(params));
     }

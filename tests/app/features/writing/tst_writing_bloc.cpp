@@ -392,6 +392,65 @@ class TestWritingBloc : public QObject {
         QCOMPARE(w->f.page("C")->syncStatus, SyncItemStatus::synced);
     }
 
+    // Each way a download stores the account's copy over a differing text
+    // here (the editor's or the tree's download, "Sync To Local" that opens
+    // the page again, an export's downloads) keeps that text as a version
+    // first; text not sent yet waits for the writer to be told, and the
+    // screen is asked to tell.
+    void downloadsKeepTheTextTheyReplace_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("unsent");
+        for (const char* path : {"download", "sync to local", "export"}) {
+            QTest::addRow("%s, unsent text", path) << QString::fromUtf8(path) << true;
+            QTest::addRow("%s, synced text", path) << QString::fromUtf8(path) << false;
+        }
+    }
+    void downloadsKeepTheTextTheyReplace()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, unsent);
+        int asked = 0;
+        w->bloc.setAfterDownload([&] { ++asked; });
+        const QString theirs = u"a0 and the other computer's line, 另一台 🌊"_qs;
+        Page account = w->f.page("A")->toEntity();
+        account.content = theirs;
+        w->remote.remote.insert("A", account);
+        w->bloc.add(PageFetched{"A"});
+        QVERIFY(w->settle());
+        QString replaced = u"a0"_qs;
+        if (unsent) {
+            // Typed within the snapshot interval of the first version.
+            w->type("A", u"a0 first"_qs);
+            QVERIFY(w->settle());
+            replaced = u"a0 mine, 我的词\nand a line"_qs;
+            w->type("A", replaced);
+            QVERIFY(w->settle());
+        }
+        if (path == u"export") {
+            testsupport::waitFor(w->bloc.downloadPages({account}, {}));
+        } else {
+            w->bloc.add(PageOnDemandFetched{"A", path == u"sync to local"});
+        }
+        QVERIFY(w->settle());
+
+        QCOMPARE(w->stored({"A"}), u"A:"_qs + theirs);
+        QStringList contents;
+        const QList<PageVersion> versions =
+            *testsupport::waitFor(w->f.pages.getVersionList("A")).data;
+        for (const PageVersion& v : versions)
+            contents << v.content;
+        const QStringList kept =
+            unsent ? QStringList{replaced, u"a0 first"_qs} : QStringList{replaced};
+        QCOMPARE(contents, kept);
+        const QList<ReplacedPage> untold =
+            *testsupport::waitFor(w->f.pages.getUntoldReplacements("ann")).data;
+        QCOMPARE(untold.size(), unsent ? 1 : 0);
+        QCOMPARE(asked, 1);
+        if (path != u"export")
+            QCOMPARE(w->bloc.state().currentPage.content, theirs);
+    }
+
     void deletionEmptiesTheScreen_data()
     {
         QTest::addColumn<QString>("open");

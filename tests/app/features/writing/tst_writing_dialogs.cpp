@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 
 using testsupport::NotebookSeed;
@@ -88,6 +89,8 @@ class TestWritingDialogs : public QObject {
     void recycleBinRestoreAndClear();
     void recycleBinSaysWhyARestoreCannotBeMade_data();
     void recycleBinSaysWhyARestoreCannotBeMade();
+    void recycleBinClearLeavesWhatCameAfterTheList_data();
+    void recycleBinClearLeavesWhatCameAfterTheList();
     void clearOnAnEmptyBinAsksNothing();
     void recentPages_data();
     void recentPages();
@@ -200,6 +203,56 @@ void TestWritingDialogs::recycleBinSaysWhyARestoreCannotBeMade()
     QVERIFY(!b.toasts.contains(UxLocalizations().restoreSuccess()));
     QCOMPARE(table->total(), removed.isEmpty() ? 12 : 11);
     QCOMPARE(b.f.page("p1")->status, -1);
+}
+
+void TestWritingDialogs::recycleBinClearLeavesWhatCameAfterTheList_data()
+{
+    QTest::addColumn<bool>("beforeClear");
+    QTest::newRow("binned before Clear is pressed") << true;
+    QTest::newRow("binned while Confirm is asked") << false;
+}
+
+// A pull that bins a page while the list shows (the other machine deleted
+// it, this one had text in it not sent yet) does not put it under the
+// writer's Clear: she clears the pages she saw, and the new one is listed
+// after.
+void TestWritingDialogs::recycleBinClearLeavesWhatCameAfterTheList()
+{
+    QFETCH(bool, beforeClear);
+    Bin b;
+    b.f.seed(PageSeed{.id = "late",
+                      .story = "s",
+                      .title = "late",
+                      .content = u"typed here, 这里写的"_qs,
+                      .sync = SyncItemStatus::updated});
+    auto* dialog = new PageRestoreDialog(b.writing, b.tree, b.context);
+    StyledDialog::show(dialog);
+    PagedDataTable* table = dialog->table();
+    QTRY_VERIFY(!table->isLoading());
+    QCOMPARE(table->total(), 12);
+    const auto binLate = [&] {
+        QCOMPARE(testsupport::waitFor(b.f.pages.deleteManyFromAccount({"late"})).data,
+                 QStringList{"late"});
+    };
+    if (beforeClear)
+        binLate();
+    auto* clear = dialog->findChild<QPushButton*>(QStringLiteral("clearButton"));
+    QVERIFY(clear);
+    QTest::mouseClick(clear, Qt::LeftButton);
+    auto* confirm = b.top<ConfirmDialog>();
+    QVERIFY(confirm);
+    if (!beforeClear)
+        binLate();
+    QVERIFY(testsupport::clickButton(confirm, "confirmButton"));
+    QVERIFY(b.settle());
+    QTRY_VERIFY(b.toasts.contains(UxLocalizations().clearSuccess()));
+    QTRY_VERIFY(!table->isLoading());
+    for (int i = 1; i <= 12; ++i)
+        QVERIFY(!b.f.page(QString("p%1").arg(i)));
+    QCOMPARE(b.f.page("late")->status, -1);
+    QCOMPARE(b.f.page("late")->content, u"typed here, 这里写的"_qs);
+    QCOMPARE(table->total(), 1);
+    QCOMPARE(table->shownTexts().first().at(2), QStringLiteral("late"));
 }
 
 void TestWritingDialogs::clearOnAnEmptyBinAsksNothing()

@@ -177,6 +177,11 @@ class RemotePages final : public PageReposity {
         QCoro::Task<DataResponse<bool>> stored = _local.update(p, interval);
         co_return co_await std::move(stored);
     }
+    // The account's copy stored: not one of the editor's saves.
+    QCoro::Task<DataResponse<bool>> updateFromAccount(Page p) override
+    {
+        return _local.updateFromAccount(p);
+    }
     QCoro::Task<DataResponse<bool>> delete_(QString id, bool soft) override
     {
         return _local.delete_(id, soft);
@@ -185,13 +190,13 @@ class RemotePages final : public PageReposity {
     {
         return _local.deleteByStories(ids, soft);
     }
-    QCoro::Task<DataResponse<DataListResult<Page>>> getRestorePageList(PageListParams p) override
+    QCoro::Task<DataResponse<RecycleBinList>> getRestorePageList(PageListParams p) override
     {
         return _local.getRestorePageList(p);
     }
-    QCoro::Task<DataResponse<bool>> clearRestorePageList(QString u) override
+    QCoro::Task<DataResponse<bool>> clearRestorePageList(QString u, QStringList ids) override
     {
-        return _local.clearRestorePageList(u);
+        return _local.clearRestorePageList(u, ids);
     }
     QCoro::Task<DataResponse<bool>> restore(QString id) override { return _local.restore(id); }
     QCoro::Task<DataResponse<Page>> getUserRecentPage(QString u) override

@@ -43,6 +43,24 @@ class TestLocalDatabase : public QObject {
         });
     }
     static QString pageText(int i) { return QString(3000, QChar(u'a' + i % 26)); }
+    // Writes a file of an older schema in `dir` with these statements, as
+    // an older Penmoor left it.
+    static bool writeOlderFile(const QTemporaryDir& dir, const QStringList& statements)
+    {
+        bool done = true;
+        {
+            QSqlDatabase raw = QSqlDatabase::addDatabase(u"QSQLITE"_qs, u"raw"_qs);
+            raw.setDatabaseName(dir.filePath(QString::fromLatin1(LocalDatabase::kFileName)));
+            done = raw.open();
+            QSqlQuery q(raw);
+            for (const QString& statement : statements)
+                done = done && q.exec(statement);
+            q.finish();
+            raw.close();
+        }
+        QSqlDatabase::removeDatabase(u"raw"_qs);
+        return done;
+    }
     QString connection() const
     {
         for (const QString& name : QSqlDatabase::connectionNames())
@@ -326,19 +344,11 @@ class TestLocalDatabase : public QObject {
     {
         _db.reset();
         QTemporaryDir dir;
-        {
-            QSqlDatabase raw = QSqlDatabase::addDatabase(u"QSQLITE"_qs, u"raw"_qs);
-            raw.setDatabaseName(dir.filePath(QString::fromLatin1(LocalDatabase::kFileName)));
-            QVERIFY(raw.open());
-            QSqlQuery q(raw);
-            QVERIFY(
-                q.exec(u"CREATE TABLE \"Notebook\" (\"localKey\" INTEGER PRIMARY KEY "
-                       "AUTOINCREMENT, \"id\" TEXT, \"title\" TEXT, \"syncStatus\" INTEGER)"_qs));
-            QVERIFY(q.exec(u"INSERT INTO \"Notebook\" (\"id\", \"title\", \"syncStatus\") "
-                           "VALUES ('n', 'kept', 3)"_qs));
-            raw.close();
-        }
-        QSqlDatabase::removeDatabase(u"raw"_qs);
+        QVERIFY(writeOlderFile(
+            dir, {u"CREATE TABLE \"Notebook\" (\"localKey\" INTEGER PRIMARY KEY "
+                  "AUTOINCREMENT, \"id\" TEXT, \"title\" TEXT, \"syncStatus\" INTEGER)"_qs,
+                  u"INSERT INTO \"Notebook\" (\"id\", \"title\", \"syncStatus\") "
+                  "VALUES ('n', 'kept', 3)"_qs}));
         auto db = LocalDatabase::open(dir.path());
         const auto n = *db->notebooks().getById(u"n"_qs);
         QCOMPARE(n.title, u"kept"_qs);
@@ -626,6 +636,35 @@ class TestLocalDatabase : public QObject {
         QCOMPARE(_db->wasCheckedInFull(), since != u"nothing");
         QCOMPARE(_db->pages().count(), 200);
         QCOMPARE(_db->pages().getById(u"p7"_qs)->content, pageText(7));
+    }
+
+    // A file of the schema before the lasting mark: the versions that wait
+    // for the writer to be told hold replaced unsent text, and the version
+    // limit passes over them from now on; the others go oldest first.
+    void anOlderFileMarksItsUntoldVersionsForGood()
+    {
+        _db.reset();
+        QTemporaryDir dir;
+        QVERIFY(writeOlderFile(
+            dir, {u"CREATE TABLE \"PageVersion\" (\"localKey\" INTEGER PRIMARY KEY "
+                  "AUTOINCREMENT, \"content\" TEXT, \"created\" INTEGER, \"id\" TEXT, "
+                  "\"pageId\" TEXT, \"title\" TEXT, \"untoldReplacement\" INTEGER, "
+                  "\"updated\" INTEGER)"_qs,
+                  u"INSERT INTO \"PageVersion\" (\"id\", \"pageId\", \"content\", "
+                  "\"untoldReplacement\") VALUES ('unsent', 'p', '未发送的字', 1), "
+                  "('told', 'p', 'a', 0), ('newer', 'p', 'b', NULL)"_qs,
+                  u"PRAGMA user_version = 5"_qs}));
+        auto db = LocalDatabase::open(dir.path());
+        QCOMPARE(db->pageVersions().untoldReplacements().size(), 1);
+        QCOMPARE(db->write([&] { return db->pageVersions().dropOldestOfPage(u"p"_qs, 3); }), 2);
+        const auto left = db->pageVersions().ofPage(u"p"_qs);
+        QCOMPARE(left.size(), 1);
+        QCOMPARE(left.first().content, u"未发送的字"_qs);
+        QVERIFY(left.first().replacedUnsent && left.first().untoldReplacement);
+        // Told now, it stays marked.
+        db->write([&] { db->pageVersions().markTold({u"unsent"_qs}); });
+        QCOMPARE(db->write([&] { return db->pageVersions().dropOldestOfPage(u"p"_qs, 1); }), 0);
+        QVERIFY(db->pageVersions().untoldReplacements().isEmpty());
     }
 
     void olderSchemaIsUpgradedKeepingEveryRow()

@@ -253,9 +253,10 @@ class TestLocalQueries : public QObject {
             log("first", 0, SyncStatus::pulling, 1);
             log("c1", 100, SyncStatus::finished, 2);
             log("c2", 200, SyncStatus::readyToPull, 3);
-            version("v2", "p", 5);
-            version("v1", "p", 0);
-            version("v3", "p", 10);
+            // In the order made; the clock was set back before the second.
+            version("v1", "p", 10);
+            version("v2", "p", 0);
+            version("v3", "p", 5);
             version("other", "P", 20);
         });
         QCOMPARE(db->syncLogs().currentOfUser(u"ann"_qs)->id, u"c2"_qs);

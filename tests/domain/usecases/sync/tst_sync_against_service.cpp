@@ -729,7 +729,9 @@ class TestSyncAgainstService : public QObject {
 
         QVERIFY(testsupport::waitFor(a->stories.delete_(story.id, false)).success);
         QVERIFY(testsupport::waitFor(a->pages.delete_(morningId, true)).success);
-        QVERIFY(testsupport::waitFor(a->pages.clearRestorePageList(a->userId)).success);
+        const QStringList binned =
+            testsupport::waitFor(a->pages.getRestorePageList({.userId = a->userId})).data->binIds;
+        QVERIFY(testsupport::waitFor(a->pages.clearRestorePageList(a->userId, binned)).success);
         QVERIFY(!a->page(morningId));
         QVERIFY(a->cycle());
 

@@ -63,9 +63,11 @@ RestorePageDataSouce::RestorePageDataSouce(WritingBloc& writing, QString userId)
 
 QCoro::Task<QList<QList<QString>>> RestorePageDataSouce::pageTexts(int first, int count)
 {
-    const DataResponse<DataListResult<Page>> found =
-        co_await _writing.getRestorePageList(_userId, first, count);
+    QCoro::Task<DataResponse<RecycleBinList>> reading =
+        _writing.getRestorePageList(_userId, first, count);
+    const DataResponse<RecycleBinList> found = co_await std::move(reading);
     _total = found.data ? found.data->total : 0;
+    _binIds = found.data ? found.data->binIds : QStringList();
     const QList<Page> pages = found.data ? found.data->items : QList<Page>();
     QList<QList<QString>> rows;
     _ids.clear();
@@ -183,17 +185,21 @@ void PageRestoreDialog::clear()
     if (_restorePageDataSouce.total() <= 0)
         return;
     QPointer<PageRestoreDialog> self(this);
-    StyledDialog::show(new ConfirmDialog(UxLocalizations().confirmClear(), [self] {
-        if (self)
-            fireAndForget(self->_clear(), QStringLiteral("PageRestoreDialog.clear"));
-    }));
+    // The pages the writer sees listed now; a pull may bin others before
+    // she confirms, and those she has not seen stay.
+    StyledDialog::show(new ConfirmDialog(
+        UxLocalizations().confirmClear(), [self, ids = _restorePageDataSouce.binIds()] {
+            if (self)
+                fireAndForget(self->_clear(ids), QStringLiteral("PageRestoreDialog.clear"));
+        }));
 }
 
-QCoro::Task<void> PageRestoreDialog::_clear()
+QCoro::Task<void> PageRestoreDialog::_clear(QStringList pageIds)
 {
     QPointer<PageRestoreDialog> self(this);
-    const DataResponse<bool> done =
-        co_await _writing.clearRestorePageList(_context.currentUserId());
+    QCoro::Task<DataResponse<bool>> clearing =
+        _writing.clearRestorePageList(_context.currentUserId(), std::move(pageIds));
+    const DataResponse<bool> done = co_await std::move(clearing);
     if (!self)
         co_return;
     const UxLocalizations l10n;

@@ -18,12 +18,16 @@ class RestorePageDataSouce {
     int total() const { return _total; }
     // The ids of the pages of the rows given last, in order.
     const QStringList& ids() const { return _ids; }
+    // Every page the bin held when those rows were read: what "clear" of
+    // the list shown removes.
+    const QStringList& binIds() const { return _binIds; }
 
   private:
     WritingBloc& _writing;
     QString _userId;
     int _total = 0;
     QStringList _ids;
+    QStringList _binIds;
 };
 
 // The recycle bin: a paged table of deleted pages with a restore button per
@@ -45,7 +49,7 @@ class PageRestoreDialog : public QWidget {
     static QCoro::Task<PagedDataTable::Rows> rowsFor(QPointer<PageRestoreDialog> self, int first,
                                                      int count);
     QCoro::Task<void> _restore(QString pageId);
-    QCoro::Task<void> _clear();
+    QCoro::Task<void> _clear(QStringList pageIds);
 
     WritingBloc& _writing;
     PageTreeBloc& _tree;

@@ -18,6 +18,10 @@ template <> struct CollectionSchema<PageModel> {
         // them it reads no row of the table, where the page texts live.
         R"(CREATE INDEX IF NOT EXISTS "Page_tree" ON "Page" ("story", "status", "parent", "order", "type", "syncStatus", "id", "title"))",
         R"(CREATE INDEX IF NOT EXISTS "Page_subPages" ON "Page" ("parent", "status", "order", "type", "syncStatus", "id", "title", "story"))",
+        // The push's lists at every sync tick (SyncedCollection::withSyncStatus):
+        // with it they read only the records they return, not every page of
+        // the author with its text. By key within, as the lists go.
+        R"(CREATE INDEX IF NOT EXISTS "Page_sync" ON "Page" ("author", "syncStatus"))",
     };
 };
 
@@ -111,6 +115,8 @@ class PageCollection : public SyncedCollection<PageModel> {
     // The page whose stored state is known here is taken as it is known, its
     // text shared with the last save or read of it.
     QList<PageModel> withSyncStatus(const QString& authorId, SyncItemStatus status) const override;
+    // The tail of that read while a page is known here: the others' records.
+    static QString syncStatusOfOthersTail();
 
   protected:
     void beforeStatement(bool writes) const override;

@@ -143,6 +143,12 @@ struct AtRest {
     AtRest()
     {
         fillBook(*db, 1800, 3000, 20, 0);
+        // As a window open for long finds it: the book in the file, the log
+        // beside it emptied by a checkpoint long ago.
+        sqlite3* raw = nullptr;
+        sqlite3_open_v2(db->path().toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_exec(raw, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+        sqlite3_close(raw);
         channel.afterPull = [this] {
             QTimer::singleShot(0, [this] {
                 Json payload = Json::object();

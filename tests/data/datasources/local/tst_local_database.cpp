@@ -458,8 +458,9 @@ class TestLocalDatabase : public QObject {
         const QString log = _db->path() + u"-wal"_qs;
         qint64 largest = 0;
         for (int i = 0; i < 400; ++i) {
-            rawExec(QStringLiteral("UPDATE \"Page\" SET \"content\" = 'edit %1' WHERE \"id\" = 'p0'")
-                        .arg(i));
+            rawExec(
+                QStringLiteral("UPDATE \"Page\" SET \"content\" = 'edit %1' WHERE \"id\" = 'p0'")
+                    .arg(i));
             largest = std::max(largest, QFileInfo(log).size());
         }
         QVERIFY2(largest <= 20 * 1024 * 1024, qPrintable(QString::number(largest)));
@@ -595,7 +596,8 @@ class TestLocalDatabase : public QObject {
             QSqlDatabase raw = QSqlDatabase::addDatabase(u"QSQLITE"_qs, u"other"_qs);
             raw.setDatabaseName(path);
             QVERIFY(raw.open());
-            QVERIFY(QSqlQuery(raw).exec(u"UPDATE \"Page\" SET \"title\" = 'x' WHERE \"id\" = 'p1'"_qs));
+            QVERIFY(
+                QSqlQuery(raw).exec(u"UPDATE \"Page\" SET \"title\" = 'x' WHERE \"id\" = 'p1'"_qs));
             raw.close();
             raw = QSqlDatabase();
             QSqlDatabase::removeDatabase(u"other"_qs);
@@ -628,8 +630,19 @@ class TestLocalDatabase : public QObject {
         QCOMPARE(_db->pages().getById(u"p7"_qs)->content, pageText(7));
     }
 
+    // A file of an older schema takes the tables and columns it lacks and
+    // keeps its page size: the 4 KiB of the first builds, or the 64 KiB that
+    // builds since made and converted to, which writes more per commit but
+    // would take a rewrite of the whole file to change.
+    void olderSchemaIsUpgradedKeepingEveryRow_data()
+    {
+        QTest::addColumn<int>("pageSize");
+        QTest::newRow("4 KiB pages") << 4096;
+        QTest::newRow("64 KiB pages") << 65536;
+    }
     void olderSchemaIsUpgradedKeepingEveryRow()
     {
+        QFETCH(int, pageSize);
         _db.reset();
         QTemporaryDir dir;
         const QString path = dir.filePath(QString::fromLatin1(LocalDatabase::kFileName));
@@ -638,7 +651,7 @@ class TestLocalDatabase : public QObject {
             raw.setDatabaseName(path);
             QVERIFY(raw.open());
             QSqlQuery q(raw);
-            QVERIFY(q.exec(u"PRAGMA page_size = 4096"_qs));
+            QVERIFY(q.exec(QStringLiteral("PRAGMA page_size = %1").arg(pageSize)));
             QVERIFY(q.exec(u"PRAGMA journal_mode = WAL"_qs));
             QVERIFY(q.exec(u"CREATE TABLE \"Page\" (\"localKey\" INTEGER PRIMARY KEY "
                            "AUTOINCREMENT, \"id\" TEXT, \"title\" TEXT, \"content\" TEXT, "
@@ -673,13 +686,13 @@ class TestLocalDatabase : public QObject {
             QCOMPARE(page->syncStatus, SyncItemStatus::synced);
         }
         db.reset();
-        // Converted once: the file now has the large pages and this schema.
+        // Its own pages, this schema.
         QSqlDatabase raw = QSqlDatabase::addDatabase(u"QSQLITE"_qs, u"check"_qs);
         raw.setDatabaseName(path);
         QVERIFY(raw.open());
         QSqlQuery q(raw);
         QVERIFY(q.exec(u"PRAGMA page_size"_qs) && q.next());
-        QCOMPARE(q.value(0).toInt(), 65536);
+        QCOMPARE(q.value(0).toInt(), pageSize);
         QVERIFY(q.exec(u"PRAGMA user_version"_qs) && q.next());
         QCOMPARE(q.value(0).toInt(), LocalDatabase::kSchemaVersion);
         QVERIFY(q.exec(u"PRAGMA journal_mode"_qs) && q.next());

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -216,6 +217,59 @@ class TestLocalDatabase : public QObject {
         p.id = u"after"_qs;
         _db->write([&] { _db->pages().put(p); });
         QCOMPARE(_db->pages().count(), 1);
+    }
+
+    // The sync engine's bookkeeping commits without waiting for the disk;
+    // every other write, after it as well as after one that failed, waits
+    // for it, so that a committed save survives a power cut.
+    void bookkeepingLeavesTheNextWriteFullySynced_data()
+    {
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("committed") << false;
+        QTest::newRow("thrown") << true;
+    }
+    void bookkeepingLeavesTheNextWriteFullySynced()
+    {
+        QFETCH(bool, fails);
+        // The level the store's own connection commits with: 2 FULL, 1 NORMAL.
+        const auto level = [&] {
+            for (const QString& name : QSqlDatabase::connectionNames()) {
+                QSqlDatabase connection = QSqlDatabase::database(name, false);
+                if (name.startsWith(u"penmoor-") && connection.databaseName() == _db->path()) {
+                    QSqlQuery q(connection);
+                    return q.exec(u"PRAGMA synchronous"_qs) && q.next() ? q.value(0).toInt() : -1;
+                }
+            }
+            return -1;
+        };
+        QCOMPARE(level(), 2);
+        SyncLogModel log;
+        log.id = u"l"_qs;
+        const auto bookkeeping = [&] {
+            _db->write(
+                [&] {
+                    QCOMPARE(level(), 1);
+                    _db->syncLogs().put(log);
+                    // A write inside joins it.
+                    _db->write([&] { QCOMPARE(level(), 1); });
+                    if (fails)
+                        throw RangeError(u"stop"_qs);
+                },
+                LocalDatabase::Durability::bookkeeping);
+        };
+        if (fails)
+            QVERIFY_THROWS_EXCEPTION(RangeError, bookkeeping());
+        else
+            bookkeeping();
+        QCOMPARE(_db->syncLogs().count(), fails ? 0 : 1);
+        QCOMPARE(level(), 2);
+        PageModel p;
+        p.id = u"after"_qs;
+        _db->write([&] {
+            QCOMPARE(level(), 2);
+            _db->pages().put(p);
+        });
+        QCOMPARE(level(), 2);
     }
 
     void nullRulesOfNotebooksStoriesAndLogs()

@@ -35,7 +35,7 @@ class LocalDatabaseError : public DatabaseError {
 
 // The local database: one SQLite file in the data folder with the collections
 // User, Notebook, Story, Page, SyncLog and PageVersion, the removed ids
-// that a push still has to send, and the last saves of a long page.
+// that a push still has to send, and the last saves of a page.
 class LocalDatabase {
   public:
     // 1: the collections; 2: 64 KiB pages (an older file was converted once;

@@ -29,7 +29,7 @@ extern template class Collection<PageModel>;
 
 // The "Page" collection and the queries the repositories run on it. "Live"
 // means status 0; "of type page" means PageType page. Texts compare exactly.
-// The saves of a long page are kept as differences (PageTextLog), brought
+// The saves of a page are kept as differences (PageTextLog), brought
 // into its record before every other write on the table; every read sees
 // them applied.
 class PageCollection : public SyncedCollection<PageModel> {
@@ -40,7 +40,7 @@ class PageCollection : public SyncedCollection<PageModel> {
 
     static void createSchema(const QSqlDatabase& db);
     void releaseStatements();
-    // Brings the edits of a long page into its record; a DatabaseError when
+    // Brings the edits of a page into its record; a DatabaseError when
     // that cannot be written (the edits stay then).
     void settle() { _log.settle(); }
     // The transaction that the collection's writes were part of ended.

@@ -74,6 +74,14 @@ inline long long writtenBytes()
     return procNumber("/proc/self/io", "wchar:");
 }
 
+// Bytes the process has sent towards the disk so far: the file pages it made
+// dirty (a page written again before it reached the disk counts once), what
+// wears an SSD and waits on a slow disk. Zero on a file system in memory.
+inline long long diskWrittenBytes()
+{
+    return procNumber("/proc/self/io", "write_bytes:");
+}
+
 // The resident set of the process, in MiB.
 inline double residentMiB()
 {

@@ -12,6 +12,7 @@
 //   beside the parse of the "pulled" text (which the socket does in one go).
 
 #include "bench_support.h"
+#include "sync_channel.h"
 
 #include "core/app_settings.h"
 #include "data/datasources/local/local_data_source.h"
@@ -45,6 +46,10 @@
 
 namespace {
 
+using benchsupport::Channel;
+using benchsupport::ManualScheduler;
+using benchsupport::OfflineApi;
+using benchsupport::Profiles;
 using Steady = std::chrono::steady_clock;
 
 constexpr int kFirstSyncPages = 10000;
@@ -101,95 +106,6 @@ QByteArray textOf(const PageModel& page)
 {
     return json::dump(page.toJson());
 }
-
-class NoSocket final : public SyncSocket {
-  public:
-    void dispose() override {}
-    void onConnectError(std::function<void(QString)>) override {}
-    void onConnectTimeout(std::function<void()>) override {}
-    void onDisconnect(std::function<void(QString)>) override {}
-};
-
-// The web API's data source of a signed-out machine: the sync client has no
-// socket, so a push is encoded and then goes nowhere.
-struct OfflineApi {
-    QTemporaryDir dir;
-    MemorySecretStore secrets;
-    PersistentCookieJar jar{dir.path() + QStringLiteral("/.cookies"), secrets,
-                            TokenInterceptor::kCookie};
-    HttpClient http;
-    ApiDataSource api{http, jar, [](Failure) {}, AppSettings::current(),
-                      ApiDataSourceOptions{.isConnected = []() -> QCoro::Task<bool> {
-                                               co_return false;
-                                           },
-                                           .dataFolder = dir.path()}};
-};
-
-// The sync log store with the channel replaced: connects at once, records
-// the pulls, and encodes each push as the real one does before recording it.
-class Channel final : public SyncReposityImpl {
-  public:
-    Channel(LocalDataSource& local, ApiDataSource* api) : SyncReposityImpl(local, api) {}
-
-    PulledHandler onPulled;
-    PushedHandler onPushed;
-    int pulls = 0;
-    std::optional<SyncChange<Page>> pushedPages;
-
-    QCoro::Task<DataResponse<std::shared_ptr<SyncSocket>>>
-    connect(PulledHandler pulled, QString, PushedHandler pushed) override
-    {
-        onPulled = std::move(pulled);
-        onPushed = std::move(pushed);
-        co_return DataResponse<std::shared_ptr<SyncSocket>>{.success = true,
-                                                           .data = std::make_shared<NoSocket>()};
-    }
-    void pull(qint64, QString, QString) override { ++pulls; }
-    void push(qint64 lastPulledAt, SyncChange<Notebook> notebooks, SyncChange<Page> pages,
-              SyncChange<Story> stories, QString userId) override
-    {
-        SyncReposityImpl::push(lastPulledAt, notebooks, pages, stories, userId);
-        pushedPages = pages;
-    }
-};
-
-class Profiles final : public ProfileReposity {
-  public:
-    Profile stored;
-    QCoro::Task<DataResponse<Profile>> getProfile() override
-    {
-        co_return DataResponse<Profile>{.success = true, .data = stored};
-    }
-    QCoro::Task<void> saveProfile(Profile profile) override
-    {
-        stored = profile;
-        co_return;
-    }
-};
-
-// Ticks when the bench says so.
-class ManualScheduler final : public Scheduler {
-  public:
-    struct Job final : ScheduledJob {
-        std::function<void()> onTick;
-        void cancel() override { onTick = {}; }
-    };
-    std::shared_ptr<Job> job;
-
-    std::shared_ptr<ScheduledJob> schedule(const QString&, std::function<void()> onTick) override
-    {
-        job = std::make_shared<Job>();
-        job->onTick = std::move(onTick);
-        return job;
-    }
-    void tick()
-    {
-        if (job && job->onTick) {
-            auto step = job->onTick;
-            step();
-        }
-    }
-};
 
 // A fresh database with the writing-item repositories and the channel.
 struct Machine {
@@ -489,9 +405,12 @@ struct CycleFixture {
     OfflineApi offline;
     Machine machine{&offline.api};
     ManualScheduler scheduler;
-    ScheduleSyncUseCase schedule{machine.channel, machine.notebooks,
-                                 machine.stories, machine.pages,
-                                 machine.profiles, scheduler,
+    ScheduleSyncUseCase schedule{machine.channel,
+                                 machine.notebooks,
+                                 machine.stories,
+                                 machine.pages,
+                                 machine.profiles,
+                                 scheduler,
                                  []() -> QCoro::Task<bool> { co_return true; }};
     SyncTask task;
     std::optional<SyncStatus> last;
@@ -516,7 +435,7 @@ struct CycleFixture {
             log.lastSyncedSchemaVersion = kSchema;
             log.enableSchemaVersion = QStringLiteral("0.0.0");
             log.lastPulledAt = clock;
-                    log.timestamp = 0;
+            log.timestamp = 0;
             db.syncLogs().put(log);
         });
         schedule.status().listen([this](const SyncEvent& e) { last = e.status; });
@@ -536,7 +455,8 @@ struct CycleFixture {
             Page edited = *page.data;
             edited.content = prose(n + cycles, 2048);
             edited.syncStatus = SyncItemStatus::updated;
-            QCoro::waitFor(machine.pages.update(edited, PageReposityImpl::kDefaultSnapshotInterval));
+            QCoro::waitFor(
+                machine.pages.update(edited, PageReposityImpl::kDefaultSnapshotInterval));
         }
     }
 

@@ -6,7 +6,11 @@
 // line height and highlighter takes the same keys at the same pace, and
 // saves nothing. Also the bytes the process writes per key (/proc/self/io)
 // at 10 keys a second on the 1 MB page, beside the page's stored size, and
-// the resident memory before and after a thousand keys on each page.
+// the resident memory before and after a thousand keys on each page. Last,
+// the bytes sent to the disk (write_bytes) per character typed at a typist's
+// pace, a key every 200 ms, at the end of pages of 10 KB, 1 MB and 5 MB
+// ("--disk [keys]" runs only that, on a store made with the 64 KiB pages of
+// earlier builds when PENMOOR_BENCH_PAGE_SIZE=65536).
 
 #include "app/core/timing/delays.h"
 #include "app/features/editor/tarneditor.h"
@@ -84,6 +88,7 @@ enum class Where { end, middle, start };
 struct Run {
     double cpuPerKeyMs = 0;
     double bytesPerKey = 0;
+    double diskBytesPerKey = 0;
 };
 
 // Types `keys` keys at `rate` a second into the field at `where`, then lets
@@ -99,6 +104,7 @@ Run type(QTextEdit* field, Where where, int rate, int keys, WritingBloc* writing
     runFor(50);
     const double cpu = cpuMs();
     const qint64 written = writtenBytes();
+    const qint64 onDisk = benchsupport::diskWrittenBytes();
     QEventLoop loop;
     QTimer pace;
     pace.setTimerType(Qt::PreciseTimer);
@@ -117,7 +123,8 @@ Run type(QTextEdit* field, Where where, int rate, int keys, WritingBloc* writing
     if (writing)
         while (writing->pendingSave().isBusy())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-    return {(cpuMs() - cpu) / keys, double(writtenBytes() - written) / keys};
+    return {(cpuMs() - cpu) / keys, double(writtenBytes() - written) / keys,
+            double(benchsupport::diskWrittenBytes() - onDisk) / keys};
 }
 
 struct Spread {
@@ -128,6 +135,44 @@ Spread spreadOf(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return {values.front(), values[values.size() / 2], values.back()};
+}
+
+// Opens the page "big" with a text of `size` units.
+bool openBig(benchsupport::Library& lib, WritingScreen* screen, qsizetype size)
+{
+    {
+        std::optional<PageModel> big = lib.db->pages().getById("big");
+        big->content = pageOf(size);
+        lib.db->write([&] { lib.db->pages().put(*big); });
+    }
+    lib.writing.add(PageFetched{"big"});
+    benchsupport::settle(lib.writing);
+    QApplication::processEvents();
+    return screen->editor() != nullptr;
+}
+
+// The bytes sent to the disk per character typed at the end of pages of 10 KB,
+// 1 MB and 5 MB, a key every 200 ms, the saves after the last key included.
+// A few keys first, so that what a page's first save does once (a version of
+// it) is not counted.
+bool printDiskBytesPerCharacter(benchsupport::Library& lib, WritingScreen* screen, int keys)
+{
+    std::printf("bytes sent to the disk (write_bytes) per character, a key every 200 ms at the "
+                "end of the page, %d keys; handed to write() beside it:\n",
+                keys);
+    for (const qsizetype size : {qsizetype(10'000), qsizetype(1'000'000), qsizetype(5'000'000)}) {
+        if (!openBig(lib, screen, size)) {
+            std::fprintf(stderr, "the page did not open\n");
+            return false;
+        }
+        QTextEdit* ours = screen->editor()->editor();
+        type(ours, Where::end, 5, 10, &lib.writing);
+        const Run run = type(ours, Where::end, 5, keys, &lib.writing);
+        std::printf("%5lld KB page: %9.0f bytes a character to the disk, %9.0f to write() "
+                    "(aim on the 10 KB page: at most 65536)\n",
+                    (long long)(size / 1000), run.diskBytesPerKey, run.bytesPerKey);
+    }
+    return true;
 }
 
 const char* nameOf(Where where)
@@ -187,6 +232,9 @@ int main(int argc, char** argv)
             painted->print(keys);
         return 0;
     }
+    // "--disk [keys]": only the bytes sent to the disk per character.
+    if (argc >= 2 && qstrcmp(argv[1], "--disk") == 0)
+        return printDiskBytesPerCharacter(lib, screen, argc >= 3 ? atoi(argv[2]) : 100) ? 0 : 1;
     std::printf("CPU per key, ms: ours min/median/max | bare QTextEdit min/median/max | ratio of "
                 "medians\n");
     // "--sizes <KB>...": only those pages.
@@ -271,5 +319,5 @@ int main(int argc, char** argv)
                     "growth %.1f MiB (aim: under 5)\n",
                     (long long)(sizes[i] / 1000), resident[i].first, resident[i].second,
                     resident[i].second - resident[i].first);
-    return 0;
+    return printDiskBytesPerCharacter(lib, screen, 100) ? 0 : 1;
 }

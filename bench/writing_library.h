@@ -11,6 +11,7 @@
 #include "data/reposities/notebook_reposity_impl.h"
 #include "data/reposities/page_reposity_impl.h"
 #include "data/reposities/story_reposity_impl.h"
+#include "store_page_size.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
@@ -68,18 +69,28 @@ template <typename Pages = PageReposityImpl> struct WritingHolders {
     GetNotebookListByUserUseCase notebookList{notebooks};
     ExportStoryUseCase exportStory{stories};
     ExportNotebookUseCase exportNotebook{notebooks};
+    GetOnDemandPageListUseCase onDemand{pages, stories};
 
     WritingBloc writing{recent,     get,     update,      recentList, fetch,  versions, keepVersion,
                         exportPage, restore, restoreList, clear,      upload, {}};
-    PageTreeBloc tree{byParent,    storyList,      byStory,
-                      get,         remove,         create,
-                      update,      notebookList,   exportPage,
-                      exportStory, exportNotebook, [] { return QStringLiteral("ann"); }};
+    PageTreeBloc tree{byParent,
+                      storyList,
+                      byStory,
+                      get,
+                      remove,
+                      create,
+                      update,
+                      notebookList,
+                      exportPage,
+                      exportStory,
+                      exportNotebook,
+                      onDemand,
+                      [] { return QStringLiteral("ann"); }};
 };
 
 struct LibraryFiles {
     QTemporaryDir dir;
-    std::unique_ptr<LocalDatabase> db = LocalDatabase::open(dir.path());
+    std::unique_ptr<LocalDatabase> db = openStore(dir.path());
 };
 
 struct Library : LibraryFiles, WritingHolders<> {
@@ -146,8 +157,7 @@ struct BareUpdate {
     // The text as the store binds it: UTF-16, no transcoding.
     int operator()(const QString& content, qint64 now)
     {
-        sqlite3_bind_text16(statement, 1, content.utf16(), int(content.size() * 2),
-                            SQLITE_STATIC);
+        sqlite3_bind_text16(statement, 1, content.utf16(), int(content.size() * 2), SQLITE_STATIC);
         return step(now);
     }
     int step(qint64 now)

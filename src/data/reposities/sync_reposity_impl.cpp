@@ -20,40 +20,79 @@ QCoro::Task<DataResponse<SyncLog>> SyncReposityImpl::create(SyncLog log)
     const DateTime now = _clock.now();
     model.created = now;
     model.updated = now;
-    db().write([&] { db().syncLogs().put(model); });
+    db().write([&] { db().syncLogs().put(model); }, LocalDatabase::Durability::bookkeeping);
     const auto stored = db().syncLogs().getById(model.id);
     co_return DataResponse<SyncLog>{.success = true,
                                     .data = stored ? stored->toEntity() : model.toEntity()};
 }
 
+namespace {
+
+// The steps that wait for a reply of this run's socket, which a start sets
+// back to readyToPull.
+bool waitsForThisRun(int status)
+{
+    return status == enumIndex(SyncStatus::pulling) ||
+           status == enumIndex(SyncStatus::readyToPush) || status == enumIndex(SyncStatus::pushing);
+}
+
+} // namespace
+
+SyncLog SyncReposityImpl::known(const SyncLogModel& stored) const
+{
+    const auto it = _unwritten.constFind(stored.id);
+    return it != _unwritten.cend() ? it->toEntity() : stored.toEntity();
+}
+
 QCoro::Task<DataResponse<bool>> SyncReposityImpl::update(SyncLog log)
 {
-    const bool stored = db().write([&] {
-        auto model = db().syncLogs().getById(log.id);
-        if (!model)
-            return false;
-        model->status = enumIndex(log.status);
-        model->message =
-            log.message ? std::optional<QString>(log.message->trimmed()) : std::nullopt;
-        model->updated = _clock.now();
-        model->timestamp = log.timestamp;
-        model->currentSchemaVersion = log.currentSchemaVersion;
-        model->enableSchemaVersion = log.enableSchemaVersion;
-        model->lastSyncedSchemaVersion = log.lastSyncedSchemaVersion;
-        return db().syncLogs().put(*model) > 0;
-    });
+    const auto apply = [&](SyncLogModel& model) {
+        model.status = enumIndex(log.status);
+        model.message = log.message ? std::optional<QString>(log.message->trimmed()) : std::nullopt;
+        model.updated = _clock.now();
+        model.timestamp = log.timestamp;
+        model.currentSchemaVersion = log.currentSchemaVersion;
+        model.enableSchemaVersion = log.enableSchemaVersion;
+        model.lastSyncedSchemaVersion = log.lastSyncedSchemaVersion;
+    };
+    bool stored = false;
+    if (waitsForThisRun(enumIndex(log.status))) {
+        std::optional<SyncLogModel> model = db().syncLogs().getById(log.id);
+        if (model) {
+            apply(*model);
+            _unwritten.insert(model->id, *model);
+            stored = true;
+        }
+    } else {
+        stored = db().write(
+            [&] {
+                auto model = db().syncLogs().getById(log.id);
+                if (!model)
+                    return false;
+                apply(*model);
+                return db().syncLogs().storeProgress(*model);
+            },
+            LocalDatabase::Durability::bookkeeping);
+        if (stored)
+            _unwritten.remove(log.id);
+    }
     co_return DataResponse<bool>{.success = stored, .data = stored};
 }
 
 QCoro::Task<DataResponse<bool>> SyncReposityImpl::delete_(QString id)
 {
-    const bool removed = db().write([&] { return db().syncLogs().deleteById(id); });
+    const bool removed = db().write([&] { return db().syncLogs().deleteById(id); },
+                                    LocalDatabase::Durability::bookkeeping);
+    _unwritten.remove(id);
     co_return DataResponse<bool>{.success = removed, .data = removed};
 }
 
 QCoro::Task<DataResponse<bool>> SyncReposityImpl::deleteAll(QStringList ids)
 {
-    const int removed = db().write([&] { return db().syncLogs().deleteAllById(ids); });
+    const int removed = db().write([&] { return db().syncLogs().deleteAllById(ids); },
+                                   LocalDatabase::Durability::bookkeeping);
+    for (const QString& id : ids)
+        _unwritten.remove(id);
     const bool all = removed == ids.size();
     co_return DataResponse<bool>{.success = all, .data = all};
 }
@@ -62,21 +101,31 @@ QCoro::Task<DataResponse<QList<SyncLog>>> SyncReposityImpl::getListByUser(QStrin
 {
     QList<SyncLog> logs;
     for (const SyncLogModel& model : db().syncLogs().ofUser(userId))
-        logs.append(model.toEntity());
+        logs.append(known(model));
     co_return DataResponse<QList<SyncLog>>{.success = true, .data = logs};
 }
 
 QCoro::Task<DataResponse<SyncLog>> SyncReposityImpl::getLastByUser(QString userId)
 {
+    // A step changes neither the time a log was made nor where it pulls
+    // from: the current log is the same one.
     DataResponse<SyncLog> result{.success = true};
     if (const auto model = db().syncLogs().currentOfUser(userId))
-        result.data = model->toEntity();
+        result.data = known(*model);
     co_return result;
 }
 
 QCoro::Task<DataResponse<bool>> SyncReposityImpl::checkHasFirstSynced(QString userId)
 {
-    const bool finished = db().syncLogs().finishedFirstSyncOfUser(userId).has_value();
+    bool finished = false;
+    if (_unwritten.isEmpty()) {
+        finished = db().syncLogs().finishedFirstSyncOfUser(userId).has_value();
+    } else {
+        for (const SyncLogModel& model : db().syncLogs().ofUser(userId)) {
+            const SyncLog log = known(model);
+            finished = finished || (log.lastPulledAt == 0 && log.status == SyncStatus::finished);
+        }
+    }
     co_return DataResponse<bool>{.success = finished};
 }
 

@@ -2,13 +2,24 @@
 
 #include "core/clock.h"
 #include "data/datasources/local/local_data_source.h"
+#include "data/models/sync_log_model.h"
 #include "domain/reposities/sync_reposity.h"
+
+#include <QHash>
 
 class ApiDataSource;
 
 // The sync log store over the "SyncLog" collection. It catches nothing: the
 // calling use case decides what a database error means. The channel
 // operations join it with the sync engine; `api` is kept for them.
+//
+// A log's steps reach the file as far as a start takes them up. A log in
+// pulling, readyToPush or pushing waits for a reply of the socket that this
+// run holds, and every start sets such a log back to readyToPull: those steps
+// are kept here, and every read of this store sees them, in their order,
+// while the file keeps the step before them (one a start takes up as it
+// would take up theirs). Every other step is written, as bookkeeping
+// (LocalDatabase::Durability): at rest a cycle writes three commits, not six.
 class SyncReposityImpl : public SyncReposity {
   public:
     SyncReposityImpl(LocalDataSource& local, ApiDataSource* api,
@@ -30,6 +41,11 @@ class SyncReposityImpl : public SyncReposity {
 
   private:
     LocalDatabase& db() { return _local.database; }
+    // The log as this run knows it: with its unwritten step, if it has one.
+    SyncLog known(const SyncLogModel& stored) const;
+
+    // The logs with a step not written, by id.
+    QHash<QString, SyncLogModel> _unwritten;
 
     LocalDataSource& _local;
     ApiDataSource* _api;

@@ -45,7 +45,6 @@
 #include "app/l10n/ux_localizations.h"
 #include "app/widgets/dialog/confirm_dialog.h"
 #include "data/datasources/local/local_database.h"
-#include "data/datasources/local/page_text_log.h"
 #include "domain/usecases/sync/live_sync_stack.h"
 #include "support/gate.h"
 #include "support/refusing_vfs.h"
@@ -308,8 +307,8 @@ struct Machine {
                         bool heldReturn = false)
     {
         WritingScreen* screen = writing();
-        auto* history = screen ? screen->findChild<QWidget*>(QStringLiteral("historyButton"))
-                               : nullptr;
+        auto* history =
+            screen ? screen->findChild<QWidget*>(QStringLiteral("historyButton")) : nullptr;
         if (!history)
             return false;
         click(history);
@@ -1691,7 +1690,8 @@ class TestWritingRoute : public QObject {
         QString pendingHere;
         const auto nextKeyHere = [&] {
             if (pendingHere.isEmpty()) {
-                wordsHere << QStringLiteral("a%1").arg(wordsHere.size() + 1, 4, 10, QLatin1Char('0'));
+                wordsHere << QStringLiteral("a%1").arg(wordsHere.size() + 1, 4, 10,
+                                                       QLatin1Char('0'));
                 pendingHere = wordsHere.last() + u' ';
             }
             const QChar key = pendingHere.front();
@@ -1835,20 +1835,19 @@ class TestWritingRoute : public QObject {
             for (qsizetype at = 1; at < word.size(); ++at) {
                 const QString start = word.left(at);
                 const QString end = word.mid(at);
-                const bool started = std::any_of(versions.cbegin(), versions.cend(),
-                                                 [&](const QString& v) {
-                    return QRegularExpression(QRegularExpression::escape(start) +
-                                              QStringLiteral("(\\s|$)"))
-                        .match(v)
-                        .hasMatch();
-                });
+                const bool started =
+                    std::any_of(versions.cbegin(), versions.cend(), [&](const QString& v) {
+                        return QRegularExpression(QRegularExpression::escape(start) +
+                                                  QStringLiteral("(\\s|$)"))
+                            .match(v)
+                            .hasMatch();
+                    });
                 const QRegularExpression ended(QRegularExpression::escape(end) +
                                                QStringLiteral("(\\s|$)"));
-                if (started && (ended.match(page).hasMatch() ||
-                                std::any_of(versions.cbegin(), versions.cend(),
-                                            [&](const QString& v) {
-                                                return ended.match(v).hasMatch();
-                                            })))
+                if (started &&
+                    (ended.match(page).hasMatch() ||
+                     std::any_of(versions.cbegin(), versions.cend(),
+                                 [&](const QString& v) { return ended.match(v).hasMatch(); })))
                     return true;
             }
             return false;
@@ -1880,10 +1879,9 @@ class TestWritingRoute : public QObject {
                     !cutAtAPull(word, versions))
                     lost << word;
             }
-            const bool told = std::any_of(kept.cbegin(), kept.cend(),
-                                          [](const PageVersionModel& v) {
-                                              return v.untoldReplacement;
-                                          });
+            const bool told =
+                std::any_of(kept.cbegin(), kept.cend(),
+                            [](const PageVersionModel& v) { return v.untoldReplacement; });
             return QStringList{lost.join(u' '), twice.join(u' '),
                                replaced && !told ? QStringLiteral("untold") : QString()};
         };
@@ -2113,10 +2111,9 @@ class TestWritingRoute : public QObject {
                                             springPage(story))
                          .isEmpty());
         else
-            QVERIFY(!_service
-                         .editAsOtherDevice(QStringLiteral("pages"), QStringLiteral("update"),
-                                            edit)
-                         .isEmpty());
+            QVERIFY(
+                !_service.editAsOtherDevice(QStringLiteral("pages"), QStringLiteral("update"), edit)
+                     .isEmpty());
         QWindow* window = machine.shell.window()->windowHandle();
         QStringList left; // where the keys went when they left the tree
         int presses = 0;
@@ -2325,9 +2322,8 @@ class TestWritingRoute : public QObject {
         // The version of the renamed page brings back its text and title.
         QVERIFY(here.openPage(kStorm));
         QCOMPARE(here.writing()->titleField()->text(), QStringLiteral("The Storm"));
-        QVERIFY(here.restoreVersion([&](const PageVersion& v) {
-            return v.content == before[kStorm] + u" mine"_qs;
-        }));
+        QVERIFY(here.restoreVersion(
+            [&](const PageVersion& v) { return v.content == before[kStorm] + u" mine"_qs; }));
         QTRY_COMPARE(here.writing()->editor()->getContent(), before[kStorm] + u" mine"_qs);
         QCOMPARE(here.writing()->titleField()->text(), offlineTitle);
         QTRY_COMPARE(here.stored(kStorm).title, offlineTitle);
@@ -2396,8 +2392,7 @@ class TestWritingRoute : public QObject {
         QTRY_VERIFY(here.writing());
         QTRY_COMPARE(here.writing()->bodyState(), QStringLiteral("editor"));
         auto& restarted = here.shell.app.get<SyncCubit>();
-        QVERIFY(
-            here.syncUntil([&] { return restarted.state().status == SyncStatus::finished; }));
+        QVERIFY(here.syncUntil([&] { return restarted.state().status == SyncStatus::finished; }));
         QVERIFY(!here.replacedNotice());
         QTRY_COMPARE(here.shell.app.get<WritingBloc>().runningHandlers(), 0);
         QTRY_COMPARE(here.shell.app.get<PageTreeBloc>().runningHandlers(), 0);
@@ -2448,20 +2443,28 @@ class TestWritingRoute : public QObject {
         QTest::addColumn<QString>("older");
         QTest::addColumn<QString>("newer");
         QTest::addColumn<bool>("heldReturn"); // how the restores are confirmed
-        QTest::newRow("words at the end") << QString() << " one" << " two" << false;
-        QTest::newRow("a line break at the end") << QString() << " one\n" << "two\n" << false;
-        QTest::newRow("confirmed with Return held") << QString() << " one" << " two" << true;
-        // Kept as differences to its record once it is this long.
+        QTest::newRow("words at the end") << QString() << " one"
+                                          << " two" << false;
+        QTest::newRow("a line break at the end") << QString() << " one\n"
+                                                 << "two\n"
+                                                 << false;
+        QTest::newRow("confirmed with Return held") << QString() << " one"
+                                                    << " two" << true;
+        // A chapter: its saves are differences to a record that holds more
+        // than a page of the file.
         QString chapter;
-        while (chapter.size() <= PageTextLog::kLongText)
+        while (chapter.size() <= 32 * 1024)
             chapter += u"The lamp turned all night, and the keeper wrote the log.\n\n"_qs;
-        QTest::newRow("a long page") << chapter << " one" << "\ntwo\n" << false;
+        QTest::newRow("a long page") << chapter << " one"
+                                     << "\ntwo\n"
+                                     << false;
         // Written elsewhere with other line breaks: the store and the versions
         // keep them as they came, the editor shows each as a line break.
         QTest::newRow("the account's line breaks")
-            << u"One\r\nTwo\u2028Three\u2029Four\rFive\r\n"_qs << " one" << " two" << false;
-        QTest::newRow("the account's frame marks")
-            << u"One\uFDD0Two\uFDD1Three"_qs << " one" << " two" << false;
+            << u"One\r\nTwo\u2028Three\u2029Four\rFive\r\n"_qs << " one"
+            << " two" << false;
+        QTest::newRow("the account's frame marks") << u"One\uFDD0Two\uFDD1Three"_qs << " one"
+                                                   << " two" << false;
     }
 
     // Through History, as the writer does: a restore puts back exactly the

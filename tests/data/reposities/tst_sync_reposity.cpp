@@ -6,6 +6,8 @@
 #include "support/manual_clock.h"
 #include "support/task_wait.h"
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -30,6 +32,26 @@ struct Store {
         return stored;
     }
 };
+
+// The pages written into the log beside the file since the last call (which
+// empties it), as another program sees them.
+int framesSinceLastLook(const QString& path)
+{
+    int frames = -1;
+    {
+        QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "frames");
+        raw.setDatabaseName(path);
+        if (raw.open()) {
+            QSqlQuery q(raw);
+            if (q.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")) && q.next())
+                frames = q.value(1).toInt();
+            q.finish();
+            q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        }
+    }
+    QSqlDatabase::removeDatabase("frames");
+    return frames;
+}
 
 const QString ann = QStringLiteral("5f00000000000000000000aa");
 const QString bob = QStringLiteral("5f00000000000000000000bb");
@@ -111,6 +133,71 @@ class TestSyncReposity : public QObject {
         QCOMPARE(last.data ? last.data->id : QString(), current < 0 ? QString() : ids[current]);
         QCOMPARE(testsupport::waitFor(store.logs.checkHasFirstSynced(ann)).success, firstSynced);
         QCOMPARE(testsupport::waitFor(store.logs.getListByUser(ann)).data->size(), ids.size());
+    }
+
+    // A cycle's steps, as the store's readers see them and as the file keeps
+    // them: every step is read back in its order, while the file takes only
+    // those a start takes up, one page each. A start after a kill in the
+    // middle of a cycle finds the step before the cycle's reply-waiting ones,
+    // readyToPull, which is what it sets any of them back to.
+    void aCycleWritesOnlyTheStepsAStartTakesUp_data()
+    {
+        QTest::addColumn<int>("statusValue");
+        QTest::addColumn<int>("framesWritten");
+        QTest::addColumn<int>("afterRestartValue");
+        QTest::newRow("pulling") << int(SyncStatus::pulling) << 0 << int(SyncStatus::readyToPull);
+        QTest::newRow("readyToPush")
+            << int(SyncStatus::readyToPush) << 0 << int(SyncStatus::readyToPull);
+        QTest::newRow("pushing") << int(SyncStatus::pushing) << 0 << int(SyncStatus::readyToPull);
+        QTest::newRow("finished") << int(SyncStatus::finished) << 1 << int(SyncStatus::finished);
+        QTest::newRow("error") << int(SyncStatus::error) << 1 << int(SyncStatus::error);
+    }
+    void aCycleWritesOnlyTheStepsAStartTakesUp()
+    {
+        QFETCH(int, statusValue);
+        QFETCH(int, framesWritten);
+        QFETCH(int, afterRestartValue);
+        Store store;
+        SyncLog log =
+            store.add(QStringLiteral("5f0000000000000000000001"), ann, 10, SyncStatus::readyToPull);
+        const QString path = store.db->path();
+        QVERIFY(framesSinceLastLook(path) >= 0);
+        // The steps before it in the cycle, then it.
+        for (const SyncStatus step : {SyncStatus::pulling, SyncStatus::readyToPush,
+                                      SyncStatus::pushing, SyncStatus::finished}) {
+            if (int(step) >= statusValue)
+                break;
+            log.status = step;
+            QVERIFY(testsupport::waitFor(store.logs.update(log)).success);
+        }
+        framesSinceLastLook(path);
+        log.status = SyncStatus(statusValue);
+        log.timestamp = 50;
+        QVERIFY(testsupport::waitFor(store.logs.update(log)).success);
+        QCOMPARE(framesSinceLastLook(path), framesWritten);
+        const SyncLog read = *testsupport::waitFor(store.logs.getLastByUser(ann)).data;
+        QCOMPARE(read.status, SyncStatus(statusValue));
+        QCOMPARE(read.timestamp, std::optional<qint64>(50));
+        QCOMPARE(testsupport::waitFor(store.logs.getListByUser(ann)).data->first().status,
+                 SyncStatus(statusValue));
+
+        // Killed now: the next start's store over the same file.
+        SyncReposityImpl restarted{store.local, nullptr, store.clock};
+        QCOMPARE(testsupport::waitFor(restarted.getLastByUser(ann)).data->status,
+                 SyncStatus(afterRestartValue));
+    }
+
+    // A finished first sync is told by the store as its readers see it.
+    void theFirstSyncIsToldAsTheStepsAreKnown()
+    {
+        Store store;
+        SyncLog first = store.add(QString(), ann, 0, SyncStatus::readyToPull);
+        first.status = SyncStatus::pulling;
+        QVERIFY(testsupport::waitFor(store.logs.update(first)).success);
+        QVERIFY(!testsupport::waitFor(store.logs.checkHasFirstSynced(ann)).success);
+        first.status = SyncStatus::finished;
+        QVERIFY(testsupport::waitFor(store.logs.update(first)).success);
+        QVERIFY(testsupport::waitFor(store.logs.checkHasFirstSynced(ann)).success);
     }
 
     void deletes()

@@ -38,8 +38,10 @@ inline constexpr int versionListLoadMs = 500;
 inline constexpr int loginReplyMs = 300;
 // The first-sync screen's pause between a finished first sync and its notice.
 inline constexpr int firstSyncFinishedMs = 3000;
-// The open page is saved once typing pauses this long...
-inline constexpr int pageSavePauseMs = 150;
+// The open page is saved once typing pauses this long (longer than the gap
+// between two keys of a writer who types on, so that typing makes one save
+// at the longest wait below, not one a key)...
+inline constexpr int pageSavePauseMs = 500;
 // ...and, while typing goes on, at the latest this long after the first change
 // the store does not hold: with the save itself, under a second.
 inline constexpr int pageSaveLongestMs = 900;

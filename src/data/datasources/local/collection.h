@@ -117,8 +117,12 @@ template <typename Model> class SyncedCollection : public Collection<Model> {
     // the sub-pages that name it.
     virtual QList<Model> withSyncStatus(const QString& authorId, SyncItemStatus status) const
     {
-        return this->select(
-            QStringLiteral(R"(WHERE "author" = ? AND "syncStatus" = ? ORDER BY "localKey")"),
-            {authorId, enumIndex(status)});
+        return this->select(syncStatusTail(), {authorId, enumIndex(status)});
+    }
+    // The tail of that read: each collection has an index that leads with
+    // the author and the sync status, so that it reads only what it returns.
+    static QString syncStatusTail()
+    {
+        return QStringLiteral(R"(WHERE "author" = ? AND "syncStatus" = ? ORDER BY "localKey")");
     }
 };

@@ -13,6 +13,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <set>
 
 #ifdef Q_OS_UNIX
@@ -21,12 +22,20 @@
 
 namespace {
 
-// 64 KiB pages keep a 1 MB page text in a short overflow chain (16 pages, not
-// 256), and a save is rewritten on every keystroke. The cache (in KiB) holds
-// the text of a long page: each save writes the text into fresh pages, so a
-// cache that held a few texts filled with old copies while the writer typed,
-// and the memory grew with it.
-constexpr int kPageSize = 65536;
+// A commit writes every page of the file it changed whole, into the log and
+// again into the file at the next checkpoint: the page size is what a change
+// of a few bytes costs. With 64 KiB pages a key typed into a short page wrote
+// some 570 KB, and a sync cycle that changed nothing more than 1 MB. A page's
+// saves are differences (page_text_log.h), so its text's overflow chain (2,500
+// pages of 4 KiB for 5 million characters) is written only when they are
+// brought into its record. A file made with other pages keeps them: 64 KiB
+// ones of earlier builds would take a VACUUM that rewrites the whole file in
+// rollback-journal mode, with room for two more copies of it on the disk and
+// no other program on it, which a start does not risk. The cache (in KiB)
+// holds the text of a long page: each whole write puts the text into fresh
+// pages, so a cache that held a few texts filled with old copies while the
+// writer typed, and the memory grew with it.
+constexpr int kNewPageSize = 4096;
 constexpr int kCacheKiB = 16 * 1024;
 constexpr int kLogBytes = 16 * 1024 * 1024;
 
@@ -308,18 +317,6 @@ bool hasNoTable(const QSqlDatabase& db)
     return q.value(0).toBool();
 }
 
-// Sets the page size of a file made with another one. A page size takes
-// effect only through a VACUUM, and never in WAL mode; the VACUUM rewrites
-// every row into the new pages.
-void convertPageSize(const QSqlDatabase& db)
-{
-    if (pragmaValue(db, QStringLiteral("page_size")).toInt() == kPageSize)
-        return;
-    sql::execDirect(db, QStringLiteral("PRAGMA journal_mode = DELETE"));
-    sql::execDirect(db, QStringLiteral("PRAGMA page_size = %1").arg(kPageSize));
-    sql::execDirect(db, QStringLiteral("VACUUM"));
-}
-
 void createSchema(const QSqlDatabase& db)
 {
     sql::execDirect(db, QStringLiteral("BEGIN IMMEDIATE"));
@@ -358,15 +355,14 @@ void prepareFile(const QSqlDatabase& db, const QString& path, bool checkInFull)
     // UTF-8 by an early build stays so, and works as well.
     if (hasNoTable(db))
         sql::execDirect(db, QStringLiteral("PRAGMA encoding = 'UTF-16le'"));
-    if (isEmpty(db)) {
-        sql::execDirect(db, QStringLiteral("PRAGMA page_size = %1").arg(kPageSize));
-    } else {
-        convertPageSize(db);
-    }
+    if (isEmpty(db))
+        sql::execDirect(db, QStringLiteral("PRAGMA page_size = %1").arg(kNewPageSize));
     // WAL keeps readers off the writer's way; FULL syncs every commit, so a
-    // committed edit survives even a power cut.
+    // committed edit survives even a power cut (the sync engine's bookkeeping
+    // asks for less: LocalDatabase::Durability).
     sql::execDirect(db, QStringLiteral("PRAGMA journal_mode = WAL"));
     sql::execDirect(db, QStringLiteral("PRAGMA synchronous = FULL"));
+    const int pageSize = pragmaValue(db, QStringLiteral("page_size")).toInt();
     sql::execDirect(db, QStringLiteral("PRAGMA busy_timeout = 5000"));
     // Debian's SQLite zeroes every freed page, which for a page's text (its
     // old overflow pages freed on every save) writes the text a second time
@@ -374,13 +370,14 @@ void prepareFile(const QSqlDatabase& db, const QString& path, bool checkInFull)
     // writes anyway, and a freed page's old text is overwritten when the
     // page is used again (the next save takes it).
     sql::execDirect(db, QStringLiteral("PRAGMA secure_delete = FAST"));
-    // A save rewrites whole 64 KiB pages into the log, about 200 KiB for a
-    // short page: left at SQLite's 1,000 pages the log would grow to 64 MiB
-    // beside a database of a few, and fill a nearly full disk by itself. It
-    // is folded back into the file once it holds 16 MiB (a save of a large
-    // page still fits between two folds) and cut back to that size after.
-    sql::execDirect(db,
-                    QStringLiteral("PRAGMA wal_autocheckpoint = %1").arg(kLogBytes / kPageSize));
+    // Left at SQLite's 1,000 pages, the log of a file of 64 KiB pages would
+    // grow to 64 MiB beside a database of a few, and fill a nearly full disk
+    // by itself. It is folded back into the file once it holds 16 MiB (a
+    // whole write of a large page still fits between two folds; each fold
+    // writes a page changed many times once) and cut back to that size after.
+    sql::execDirect(
+        db,
+        QStringLiteral("PRAGMA wal_autocheckpoint = %1").arg(kLogBytes / std::max(pageSize, 512)));
     sql::execDirect(db, QStringLiteral("PRAGMA journal_size_limit = %1").arg(kLogBytes));
     sql::execDirect(db, QStringLiteral("PRAGMA cache_size = -%1").arg(kCacheKiB));
     // An older schema is upgraded here: its tables gain the columns they lack.
@@ -464,11 +461,29 @@ LocalDatabase::~LocalDatabase()
     leaveClosedStamp(_path);
 }
 
-LocalDatabase::Transaction::Transaction(LocalDatabase& db) : _db(db), _outer(db._depth == 0)
+LocalDatabase::Transaction::Transaction(LocalDatabase& db, Durability durability)
+    : _db(db), _outer(db._depth == 0), _lighter(_outer && durability == Durability::bookkeeping)
 {
-    if (_outer)
-        sql::execDirect(_db._db, QStringLiteral("BEGIN IMMEDIATE"));
+    if (_outer) {
+        // NORMAL in WAL mode syncs the log at a checkpoint, not at each
+        // commit; the next FULL commit syncs everything before it. The level
+        // may change only between transactions.
+        if (_lighter)
+            sql::execDirect(_db._db, QStringLiteral("PRAGMA synchronous = NORMAL"));
+        try {
+            sql::execDirect(_db._db, QStringLiteral("BEGIN IMMEDIATE"));
+        } catch (...) {
+            ended();
+            throw;
+        }
+    }
     ++_db._depth;
+}
+
+void LocalDatabase::Transaction::ended()
+{
+    if (_lighter)
+        QSqlQuery(_db._db).exec(QStringLiteral("PRAGMA synchronous = FULL"));
 }
 
 void LocalDatabase::Transaction::commit()
@@ -476,6 +491,7 @@ void LocalDatabase::Transaction::commit()
     if (_outer) {
         sql::execDirect(_db._db, QStringLiteral("COMMIT"));
         _db._pages.transactionEnded(true);
+        ended();
     }
     _done = true;
 }
@@ -486,5 +502,6 @@ LocalDatabase::Transaction::~Transaction()
     if (_outer && !_done) {
         QSqlQuery(_db._db).exec(QStringLiteral("ROLLBACK"));
         _db._pages.transactionEnded(false);
+        ended();
     }
 }

@@ -35,10 +35,11 @@ class LocalDatabaseError : public DatabaseError {
 
 // The local database: one SQLite file in the data folder with the collections
 // User, Notebook, Story, Page, SyncLog and PageVersion, the removed ids
-// that a push still has to send, and the last saves of a long page.
+// that a push still has to send, and the last saves of a page.
 class LocalDatabase {
   public:
-    // 1: the collections; 2: 64 KiB pages (an older file is converted once);
+    // 1: the collections; 2: 64 KiB pages (an older file was converted once;
+    // since, a file keeps the page size it has, and a new one takes 4 KiB);
     // 3: the ids of items removed for good until the account has them
     // deleted (an older file gains the empty table); 4: the saves of a long
     // page kept as differences to its record (the same); 5: a version kept
@@ -72,13 +73,29 @@ class LocalDatabase {
     PageVersionCollection& pageVersions() { return _pageVersions; }
     RemovedItemCollection& removedItems() { return _removedItems; }
 
+    // How far a committed write is kept. Either way a write is whole or not
+    // there at all, through a kill or a power cut, and writes are kept in the
+    // order they committed.
+    enum class Durability {
+        // Kept through a power cut once committed: whatever a writer made.
+        full,
+        // Kept through a kill; a power cut may take back the last of these
+        // that committed since the last full write, as if the machine had
+        // stopped before them: the sync engine's bookkeeping of its cycle,
+        // which a start takes up again from an earlier step. Its commit does
+        // not wait for the disk.
+        bookkeeping,
+    };
+
     // Runs `body` in one write transaction: its writes take effect together
     // when it returns and none of them when it throws (the exception goes on).
     // The body is synchronous: nothing may be awaited between begin and
-    // commit. A write inside a write joins the outer transaction.
-    template <typename Body> auto write(Body&& body) -> std::invoke_result_t<Body>
+    // commit. A write inside a write joins the outer transaction, and is kept
+    // as far as that one is.
+    template <typename Body>
+    auto write(Body&& body, Durability durability = Durability::full) -> std::invoke_result_t<Body>
     {
-        Transaction txn(*this);
+        Transaction txn(*this, durability);
         if constexpr (std::is_void_v<std::invoke_result_t<Body>>) {
             body();
             txn.commit();
@@ -92,13 +109,17 @@ class LocalDatabase {
   private:
     class Transaction {
       public:
-        explicit Transaction(LocalDatabase& db);
+        Transaction(LocalDatabase& db, Durability durability);
         ~Transaction();
         void commit();
 
       private:
+        // After the outer transaction: commits wait for the disk again.
+        void ended();
+
         LocalDatabase& _db;
         bool _outer;
+        bool _lighter;
         bool _done = false;
     };
 

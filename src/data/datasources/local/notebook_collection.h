@@ -8,6 +8,8 @@ template <> struct CollectionSchema<NotebookModel> {
     static const std::span<const Field<NotebookModel>> fields;
     static constexpr const char* indexes[] = {
         R"(CREATE INDEX IF NOT EXISTS "Notebook_author" ON "Notebook" ("author"))",
+        // The push's lists at every sync tick (SyncedCollection::withSyncStatus).
+        R"(CREATE INDEX IF NOT EXISTS "Notebook_sync" ON "Notebook" ("author", "syncStatus"))",
         R"(CREATE UNIQUE INDEX IF NOT EXISTS "Notebook_id" ON "Notebook" ("id"))",
     };
 };

@@ -275,6 +275,12 @@ std::optional<PageModel> PageCollection::getById(const QString& id) const
     return page;
 }
 
+QString PageCollection::syncStatusOfOthersTail()
+{
+    return QStringLiteral(R"(WHERE "author" = ? AND "syncStatus" = ? AND "localKey" != ? )"
+                          R"(ORDER BY "localKey")");
+}
+
 QList<PageModel> PageCollection::withSyncStatus(const QString& authorId,
                                                 SyncItemStatus status) const
 {
@@ -289,9 +295,7 @@ QList<PageModel> PageCollection::withSyncStatus(const QString& authorId,
     _readsEdits = true;
     const auto done = qScopeGuard([this] { _readsEdits = false; });
     QList<PageModel> rows =
-        select(QStringLiteral(R"(WHERE "author" = ? AND "syncStatus" = ? AND "localKey" != ? )"
-                              R"(ORDER BY "localKey")"),
-               {authorId, enumIndex(status), edited->localKey});
+        select(syncStatusOfOthersTail(), {authorId, enumIndex(status), edited->localKey});
     if (edited->syncStatus != status)
         return rows;
     QList<PageModel> page =

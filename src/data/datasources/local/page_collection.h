@@ -18,6 +18,10 @@ template <> struct CollectionSchema<PageModel> {
         // them it reads no row of the table, where the page texts live.
         R"(CREATE INDEX IF NOT EXISTS "Page_tree" ON "Page" ("story", "status", "parent", "order", "type", "syncStatus", "id", "title"))",
         R"(CREATE INDEX IF NOT EXISTS "Page_subPages" ON "Page" ("parent", "status", "order", "type", "syncStatus", "id", "title", "story"))",
+        // The push's lists at every sync tick (SyncedCollection::withSyncStatus):
+        // with it they read only the records they return, not every page of
+        // the author with its text. By key within, as the lists go.
+        R"(CREATE INDEX IF NOT EXISTS "Page_sync" ON "Page" ("author", "syncStatus"))",
     };
 };
 
@@ -25,7 +29,7 @@ extern template class Collection<PageModel>;
 
 // The "Page" collection and the queries the repositories run on it. "Live"
 // means status 0; "of type page" means PageType page. Texts compare exactly.
-// The saves of a long page are kept as differences (PageTextLog), brought
+// The saves of a page are kept as differences (PageTextLog), brought
 // into its record before every other write on the table; every read sees
 // them applied.
 class PageCollection : public SyncedCollection<PageModel> {
@@ -36,7 +40,7 @@ class PageCollection : public SyncedCollection<PageModel> {
 
     static void createSchema(const QSqlDatabase& db);
     void releaseStatements();
-    // Brings the edits of a long page into its record; a DatabaseError when
+    // Brings the edits of a page into its record; a DatabaseError when
     // that cannot be written (the edits stay then).
     void settle() { _log.settle(); }
     // The transaction that the collection's writes were part of ended.
@@ -111,6 +115,8 @@ class PageCollection : public SyncedCollection<PageModel> {
     // The page whose stored state is known here is taken as it is known, its
     // text shared with the last save or read of it.
     QList<PageModel> withSyncStatus(const QString& authorId, SyncItemStatus status) const override;
+    // The tail of that read while a page is known here: the others' records.
+    static QString syncStatusOfOthersTail();
 
   protected:
     void beforeStatement(bool writes) const override;

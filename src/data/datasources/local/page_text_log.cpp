@@ -151,9 +151,7 @@ bool PageTextLog::store(const Save& save)
     }
     if (stored) {
         _now.unsettled = false;
-        _now.known.reset();
-        if (save.content.size() >= kLongText)
-            _now.known = Known{.stored = save};
+        _now.known = Known{.stored = save};
     }
     if (alone)
         committedAlone();
@@ -162,8 +160,7 @@ bool PageTextLog::store(const Save& save)
 
 bool PageTextLog::tryAppend(const Save& save)
 {
-    if (!inTransaction() || !_now.known || _now.known->stored.localKey != save.localKey ||
-        save.content.size() < kLongText)
+    if (!inTransaction() || !_now.known || _now.known->stored.localKey != save.localKey)
         return false;
     Known& known = *_now.known;
     const pagetext::Difference d = pagetext::differenceOf(known.stored.content, save.content);
@@ -514,7 +511,7 @@ std::optional<bool> PageTextLog::markSyncedIfStored(qint64 localKey, const QStri
 
 void PageTextLog::learn(const Save& read)
 {
-    if (_now.unsettled || read.content.size() < kLongText)
+    if (_now.unsettled)
         return;
     _now.known = Known{.stored = read};
     if (!inTransaction())

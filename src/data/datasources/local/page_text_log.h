@@ -13,15 +13,17 @@
 #include <memory>
 #include <optional>
 
-// The saves of one long page kept as differences to the text its record holds.
+// The saves of one page kept as differences to the text its record holds.
 //
 // SQLite writes a record whole, its overflow chain included, even when one
-// column of it changes: every save of a long page used to write the page's
-// whole text (10 MB for a page of 5 million characters) into the log and the
-// file, once a second while the writer types. Here a save of a long page
-// stores only what changed since the save before it: one row of the
-// "PageTextEdit" table with the replaced range, the new text of that range and
-// the page's other edited properties; the page's record is not written.
+// column of it changes, and with it an entry in each index of a changed
+// column: every save of a long page used to write the page's whole text (10 MB
+// for a page of 5 million characters) into the log and the file, once a second
+// while the writer types, and a save of a short one its record's pages and
+// three index pages for a few letters. Here a save stores only what changed
+// since the save before it: one row of the "PageTextEdit" table with the
+// replaced range, the new text of that range and the page's other edited
+// properties; the page's record is not written.
 //
 // The text the store holds for a page is its record's content with the
 // page's edits applied in the order they were stored. Before any other
@@ -58,13 +60,10 @@ class PageTextLog {
         SyncItemStatus syncStatus = SyncItemStatus::created;
     };
 
-    // A page's text is kept as differences from this many UTF-16 units on:
-    // below it the record fits in a page or two of the file, and writing it
-    // whole costs no more than a difference.
-    static constexpr qsizetype kLongText = 32 * 1024;
     // The edits are settled after this many saves, or once the units they
     // replace and insert reach a quarter of the text (a paste of a chapter is
-    // written whole at once).
+    // written whole at once, and so is most of a save of a page of a few
+    // words).
     static constexpr int kMaxEdits = 256;
 
     explicit PageTextLog(sqlite3* raw) : _raw(raw) {}
@@ -75,8 +74,8 @@ class PageTextLog {
     static void createSchema(const QSqlDatabase& db);
 
     // Writes `save` into the store: as the difference to the page's stored
-    // text when it can (inside a transaction, a long text of the page whose
-    // stored state is known here, the edits within their bounds), otherwise
+    // text when it can (inside a transaction, a text of the page whose stored
+    // state is known here, the edits within their bounds), otherwise
     // into its record whole, settling the edits first. False when no record
     // has the key (nothing is written then).
     bool store(const Save& save);

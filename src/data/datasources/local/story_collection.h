@@ -8,6 +8,8 @@ template <> struct CollectionSchema<StoryModel> {
     static const std::span<const Field<StoryModel>> fields;
     static constexpr const char* indexes[] = {
         R"(CREATE INDEX IF NOT EXISTS "Story_author" ON "Story" ("author"))",
+        // The push's lists at every sync tick (SyncedCollection::withSyncStatus).
+        R"(CREATE INDEX IF NOT EXISTS "Story_sync" ON "Story" ("author", "syncStatus"))",
         R"(CREATE UNIQUE INDEX IF NOT EXISTS "Story_id" ON "Story" ("id"))",
         R"(CREATE INDEX IF NOT EXISTS "Story_notebook" ON "Story" ("notebook"))",
     };

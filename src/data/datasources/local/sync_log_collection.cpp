@@ -45,3 +45,23 @@ std::optional<SyncLogModel> SyncLogCollection::finishedFirstSyncOfUser(const QSt
         QStringLiteral(R"(WHERE "user" = ? AND "lastPulledAt" = 0 AND "status" = ?)"),
         {userId, enumIndex(SyncStatus::finished)});
 }
+
+bool SyncLogCollection::storeProgress(const SyncLogModel& log)
+{
+    QSqlQuery& q = query(QStringLiteral(
+        R"(UPDATE "SyncLog" SET "status" = ?, "message" = ?, "updated" = ?, "timestamp" = ?, )"
+        R"("currentSchemaVersion" = ?, "enableSchemaVersion" = ?, "lastSyncedSchemaVersion" = ? )"
+        R"(WHERE "localKey" = ?)"));
+    sql::bind(q, log.status);
+    sql::bind(q, sql::optionalTextValue(log.message));
+    sql::bind(q, sql::dateValue(log.updated));
+    sql::bind(q, sql::optionalIntegerValue(log.timestamp));
+    sql::bind(q, log.currentSchemaVersion);
+    sql::bind(q, log.enableSchemaVersion);
+    sql::bind(q, log.lastSyncedSchemaVersion);
+    sql::bind(q, log.localKey.value_or(0));
+    sql::exec(q);
+    const bool stored = q.numRowsAffected() > 0;
+    sql::release(q);
+    return stored;
+}

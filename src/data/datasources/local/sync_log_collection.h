@@ -23,4 +23,10 @@ class SyncLogCollection : public Collection<SyncLogModel> {
     std::optional<SyncLogModel> currentOfUser(const QString& userId) const;
     // The user's record of a finished first sync (lastPulledAt 0, status finished).
     std::optional<SyncLogModel> finishedFirstSyncOfUser(const QString& userId) const;
+    // Writes what a cycle's step changes of its log (status, message, updated,
+    // timestamp and the three schema versions) into the record with the
+    // model's key, and nothing else: the record's id and user, and so their
+    // indexes, stay as they are, and the step writes one page of the file,
+    // not three. False when no record has the key.
+    bool storeProgress(const SyncLogModel& log);
 };

@@ -501,8 +501,7 @@ void TestWritingScreen::keysTypedRightAfterAReloadLandWhereTheyWent_data()
         // As a caret after the old title's end stands before what the other
         // machine added to it.
         QTest::addRow("title field, keys %s", when)
-            << "title" << pulled << 1 << when << pulled
-            << "Axy from the account" << true;
+            << "title" << pulled << 1 << when << pulled << "Axy from the account" << true;
     }
 }
 
@@ -1096,8 +1095,9 @@ void TestWritingScreen::theTextSurvivesTheProcessBeingEnded_data()
     QTest::addColumn<int>("signalNumber");
     // Held waits: only the handling of the signal can store the text.
     QTest::newRow("SIGTERM") << "held" << int(SIGTERM);
-    // Real waits: the pause has stored it when the process is killed.
-    QTest::newRow("SIGKILL 300 ms after the last key") << "real" << int(SIGKILL);
+    // Real waits: they have stored it on their own when the process is
+    // killed.
+    QTest::newRow("SIGKILL once the waits have stored it") << "real" << int(SIGKILL);
     // The disk refuses: the last try fails, and the log says what is lost.
     QTest::newRow("SIGTERM on a full disk") << "full" << int(SIGTERM);
 }
@@ -1116,8 +1116,13 @@ void TestWritingScreen::theTextSurvivesTheProcessBeingEnded()
             line += host.readLine();
     QVERIFY2(line.startsWith("typed "), line.constData());
     const QString folder = QString::fromUtf8(line.mid(6).trimmed());
-    if (signalNumber == SIGKILL)
-        QTest::qWait(300); // the writer's hand off the keys, not a bound
+    if (signalNumber == SIGKILL) {
+        QByteArray stored;
+        while (!stored.endsWith('\n') && host.state() == QProcess::Running)
+            if (host.waitForReadyRead(60000))
+                stored += host.readLine();
+        QCOMPARE(stored, QByteArray("stored\n"));
+    }
     ::kill(pid_t(host.processId()), signalNumber);
     QVERIFY(host.waitForFinished(60000));
     const QString log = QString::fromUtf8(host.readAllStandardError());

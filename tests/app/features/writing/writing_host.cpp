@@ -3,7 +3,8 @@
 // text it is given into the editor, prints "typed <data folder>" and runs
 // until it is ended. The end of the run is wired as the program's entry
 // point wires it. "held" keeps the typing from being saved by its waits, so
-// only the way the process ends can store it; "real" uses the real waits;
+// only the way the process ends can store it; "real" uses the real waits,
+// and prints "stored" once they have stored it;
 // "full" holds them too, and the disk refuses every write once the page is
 // open.
 #include "app/app/desktop_app.h"
@@ -15,6 +16,7 @@
 
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -56,6 +58,19 @@ int main(int argc, char** argv)
     QTest::keyClicks(editor, text);
     std::printf("typed %s\n", qPrintable(w.f.dir.path()));
     std::fflush(stdout);
+    // With the real waits, "stored" once they have stored the text on their
+    // own: what a writer who has lifted the hands from the keys has.
+    QTimer watch;
+    if (!held) {
+        QObject::connect(&watch, &QTimer::timeout, &app, [&] {
+            if (!w.writing.pendingSave().holdsEverything())
+                return;
+            watch.stop();
+            std::printf("stored\n");
+            std::fflush(stdout);
+        });
+        watch.start(10);
+    }
 
     const int code = app.exec();
     DesktopApp::flushPendingSaveNow();

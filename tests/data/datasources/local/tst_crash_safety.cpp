@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -33,11 +34,11 @@ int runWriter(const QString& folder)
     }
 }
 
-// The text of a long page after `step` saves: each save types a word at the
-// end, every fifth one also a word a little before.
-QString longPageAt(int step)
+// The text of a page of `length` units after `step` saves: each save types
+// a word at the end, every fifth one also a word a little before.
+QString pageAt(int step, int length)
 {
-    QString text(40'000, u'p');
+    QString text(length, u'p');
     for (int i = 1; i <= step; ++i) {
         text += QStringLiteral(" w%1").arg(i);
         if (i % 5 == 0)
@@ -46,21 +47,21 @@ QString longPageAt(int step)
     return text;
 }
 
-// The child: saves a long page as the writing screen does, a save at a time,
-// and reports each step once its transaction has committed.
-int runPageWriter(const QString& folder)
+// The child: saves a page of `length` units as the writing screen does, a
+// save at a time, and reports each step once its transaction has committed.
+int runPageWriter(const QString& folder, int length)
 {
     auto db = LocalDatabase::open(folder);
     PageModel page;
     page.id = u"long"_qs;
-    page.content = longPageAt(0);
+    page.content = pageAt(0, length);
     db->write([&] { db->pages().put(page); });
     db->pages().getById(page.id);
     for (int step = 1;; ++step) {
         db->write([&] {
             PageModel edit;
             edit.localKey = db->pages().editTargetOf(page.id)->localKey;
-            edit.content = longPageAt(step);
+            edit.content = pageAt(step, length);
             edit.syncStatus = SyncItemStatus::updated;
             db->pages().storeEdit(edit);
         });
@@ -72,11 +73,15 @@ int runPageWriter(const QString& folder)
 // Starts the child with `mode`, lets it commit `count` steps, kills it
 // (SIGKILL: no clean-up of any kind) and answers the steps it reported; none
 // when it did not start or did not end.
-QStringList killedAfter(const char* mode, const QString& folder, int count)
+QStringList killedAfter(const char* mode, const QString& folder, int count,
+                        const QString& length = QString())
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::SeparateChannels);
-    child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(mode), folder});
+    QStringList arguments{QString::fromLatin1(mode), folder};
+    if (!length.isEmpty())
+        arguments << length;
+    child.start(QCoreApplication::applicationFilePath(), arguments);
     if (!child.waitForStarted())
         return {};
     QStringList committed;
@@ -134,17 +139,26 @@ class TestCrashSafety : public QObject {
         QCOMPARE(db->pages().count() % 2, 0);
     }
 
-    // A long page's saves are stored as what changed since the one before:
-    // killed among them, the next start reads the text of the last
+    // A page's saves are stored as what changed since the one before, and a
+    // short page's are written whole again each time they change a quarter
+    // of it: killed among them, the next start reads the text of the last
     // committed save (or of the one after it, committed before its report).
-    void killedWhileSavingALongPageKeepsItsLastSave()
+    void killedWhileSavingAPageKeepsItsLastSave_data()
     {
+        QTest::addColumn<int>("length");
+        QTest::newRow("a long page") << 40'000;
+        QTest::newRow("a short page") << 2'000;
+    }
+    void killedWhileSavingAPageKeepsItsLastSave()
+    {
+        QFETCH(int, length);
         QTemporaryDir dir;
-        const QStringList committed = killedAfter("--page-writer", dir.path(), 120);
+        const QStringList committed =
+            killedAfter("--page-writer", dir.path(), 120, QString::number(length));
         QVERIFY2(committed.size() >= 120, "the writer did not get going");
         const int last = committed.last().toInt();
         auto db = LocalDatabase::open(dir.path());
-        {
+        if (length >= 40'000) {
             // The saves since the page was stored are there as edits.
             QSqlDatabase raw = QSqlDatabase::addDatabase(u"QSQLITE"_qs, u"edits"_qs);
             raw.setDatabaseName(db->path());
@@ -155,7 +169,7 @@ class TestCrashSafety : public QObject {
         }
         QSqlDatabase::removeDatabase(u"edits"_qs);
         const QString read = db->pages().getById(u"long"_qs)->content;
-        QVERIFY2(read == longPageAt(last) || read == longPageAt(last + 1),
+        QVERIFY2(read == pageAt(last, length) || read == pageAt(last + 1, length),
                  qPrintable(read.right(60)));
     }
 };
@@ -165,8 +179,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     if (argc >= 3 && std::strcmp(argv[1], "--writer") == 0)
         return runWriter(QString::fromLocal8Bit(argv[2]));
-    if (argc >= 3 && std::strcmp(argv[1], "--page-writer") == 0)
-        return runPageWriter(QString::fromLocal8Bit(argv[2]));
+    if (argc >= 4 && std::strcmp(argv[1], "--page-writer") == 0)
+        return runPageWriter(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
     TestCrashSafety test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -234,6 +235,59 @@ class TestLocalDatabase : public QObject {
         p.id = u"after"_qs;
         _db->write([&] { _db->pages().put(p); });
         QCOMPARE(_db->pages().count(), 1);
+    }
+
+    // The sync engine's bookkeeping commits without waiting for the disk;
+    // every other write, after it as well as after one that failed, waits
+    // for it, so that a committed save survives a power cut.
+    void bookkeepingLeavesTheNextWriteFullySynced_data()
+    {
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("committed") << false;
+        QTest::newRow("thrown") << true;
+    }
+    void bookkeepingLeavesTheNextWriteFullySynced()
+    {
+        QFETCH(bool, fails);
+        // The level the store's own connection commits with: 2 FULL, 1 NORMAL.
+        const auto level = [&] {
+            for (const QString& name : QSqlDatabase::connectionNames()) {
+                QSqlDatabase connection = QSqlDatabase::database(name, false);
+                if (name.startsWith(u"penmoor-") && connection.databaseName() == _db->path()) {
+                    QSqlQuery q(connection);
+                    return q.exec(u"PRAGMA synchronous"_qs) && q.next() ? q.value(0).toInt() : -1;
+                }
+            }
+            return -1;
+        };
+        QCOMPARE(level(), 2);
+        SyncLogModel log;
+        log.id = u"l"_qs;
+        const auto bookkeeping = [&] {
+            _db->write(
+                [&] {
+                    QCOMPARE(level(), 1);
+                    _db->syncLogs().put(log);
+                    // A write inside joins it.
+                    _db->write([&] { QCOMPARE(level(), 1); });
+                    if (fails)
+                        throw RangeError(u"stop"_qs);
+                },
+                LocalDatabase::Durability::bookkeeping);
+        };
+        if (fails)
+            QVERIFY_THROWS_EXCEPTION(RangeError, bookkeeping());
+        else
+            bookkeeping();
+        QCOMPARE(_db->syncLogs().count(), fails ? 0 : 1);
+        QCOMPARE(level(), 2);
+        PageModel p;
+        p.id = u"after"_qs;
+        _db->write([&] {
+            QCOMPARE(level(), 2);
+            _db->pages().put(p);
+        });
+        QCOMPARE(level(), 2);
     }
 
     void nullRulesOfNotebooksStoriesAndLogs()
@@ -468,8 +522,9 @@ class TestLocalDatabase : public QObject {
         const QString log = _db->path() + u"-wal"_qs;
         qint64 largest = 0;
         for (int i = 0; i < 400; ++i) {
-            rawExec(QStringLiteral("UPDATE \"Page\" SET \"content\" = 'edit %1' WHERE \"id\" = 'p0'")
-                        .arg(i));
+            rawExec(
+                QStringLiteral("UPDATE \"Page\" SET \"content\" = 'edit %1' WHERE \"id\" = 'p0'")
+                    .arg(i));
             largest = std::max(largest, QFileInfo(log).size());
         }
         QVERIFY2(largest <= 20 * 1024 * 1024, qPrintable(QString::number(largest)));
@@ -605,7 +660,8 @@ class TestLocalDatabase : public QObject {
             QSqlDatabase raw = QSqlDatabase::addDatabase(u"QSQLITE"_qs, u"other"_qs);
             raw.setDatabaseName(path);
             QVERIFY(raw.open());
-            QVERIFY(QSqlQuery(raw).exec(u"UPDATE \"Page\" SET \"title\" = 'x' WHERE \"id\" = 'p1'"_qs));
+            QVERIFY(
+                QSqlQuery(raw).exec(u"UPDATE \"Page\" SET \"title\" = 'x' WHERE \"id\" = 'p1'"_qs));
             raw.close();
             raw = QSqlDatabase();
             QSqlDatabase::removeDatabase(u"other"_qs);
@@ -667,8 +723,19 @@ class TestLocalDatabase : public QObject {
         QVERIFY(db->pageVersions().untoldReplacements().isEmpty());
     }
 
+    // A file of an older schema takes the tables and columns it lacks and
+    // keeps its page size: the 4 KiB of the first builds, or the 64 KiB that
+    // builds since made and converted to, which writes more per commit but
+    // would take a rewrite of the whole file to change.
+    void olderSchemaIsUpgradedKeepingEveryRow_data()
+    {
+        QTest::addColumn<int>("pageSize");
+        QTest::newRow("4 KiB pages") << 4096;
+        QTest::newRow("64 KiB pages") << 65536;
+    }
     void olderSchemaIsUpgradedKeepingEveryRow()
     {
+        QFETCH(int, pageSize);
         _db.reset();
         QTemporaryDir dir;
         const QString path = dir.filePath(QString::fromLatin1(LocalDatabase::kFileName));
@@ -677,7 +744,7 @@ class TestLocalDatabase : public QObject {
             raw.setDatabaseName(path);
             QVERIFY(raw.open());
             QSqlQuery q(raw);
-            QVERIFY(q.exec(u"PRAGMA page_size = 4096"_qs));
+            QVERIFY(q.exec(QStringLiteral("PRAGMA page_size = %1").arg(pageSize)));
             QVERIFY(q.exec(u"PRAGMA journal_mode = WAL"_qs));
             QVERIFY(q.exec(u"CREATE TABLE \"Page\" (\"localKey\" INTEGER PRIMARY KEY "
                            "AUTOINCREMENT, \"id\" TEXT, \"title\" TEXT, \"content\" TEXT, "
@@ -712,13 +779,13 @@ class TestLocalDatabase : public QObject {
             QCOMPARE(page->syncStatus, SyncItemStatus::synced);
         }
         db.reset();
-        // Converted once: the file now has the large pages and this schema.
+        // Its own pages, this schema.
         QSqlDatabase raw = QSqlDatabase::addDatabase(u"QSQLITE"_qs, u"check"_qs);
         raw.setDatabaseName(path);
         QVERIFY(raw.open());
         QSqlQuery q(raw);
         QVERIFY(q.exec(u"PRAGMA page_size"_qs) && q.next());
-        QCOMPARE(q.value(0).toInt(), 65536);
+        QCOMPARE(q.value(0).toInt(), pageSize);
         QVERIFY(q.exec(u"PRAGMA user_version"_qs) && q.next());
         QCOMPARE(q.value(0).toInt(), LocalDatabase::kSchemaVersion);
         QVERIFY(q.exec(u"PRAGMA journal_mode"_qs) && q.next());

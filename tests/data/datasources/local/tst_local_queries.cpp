@@ -1,5 +1,7 @@
 #include "data/datasources/local/local_database.h"
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -179,6 +181,60 @@ class TestLocalQueries : public QObject {
                  QStringList({"a5", "a6", "a7"}));
         QCOMPARE(ids(_db->pages().withSyncStatus(u"ann"_qs, SyncItemStatus::created)),
                  QStringList({"a3"}));
+    }
+
+    // The push's lists, read at every sync tick, go through an index that
+    // leads with the author and the sync status: they read the records they
+    // return, not every record of the author (a page's with its text), and
+    // need no sort. A file made before the index was there takes it at its
+    // next open.
+    void syncListsReadOnlyTheRecordsTheyReturn_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("tail");
+        QTest::addColumn<QString>("index");
+        QTest::newRow("pages") << u"Page"_qs << SyncedCollection<PageModel>::syncStatusTail()
+                               << u"Page_sync"_qs;
+        QTest::newRow("pages, one known here")
+            << u"Page"_qs << PageCollection::syncStatusOfOthersTail() << u"Page_sync"_qs;
+        QTest::newRow("stories") << u"Story"_qs << SyncedCollection<StoryModel>::syncStatusTail()
+                                 << u"Story_sync"_qs;
+        QTest::newRow("notebooks")
+            << u"Notebook"_qs << SyncedCollection<NotebookModel>::syncStatusTail()
+            << u"Notebook_sync"_qs;
+    }
+    void syncListsReadOnlyTheRecordsTheyReturn()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, tail);
+        QFETCH(QString, index);
+        QTemporaryDir dir;
+        const QString path = LocalDatabase::open(dir.path())->path();
+        {
+            // An earlier file, without the index.
+            QSqlDatabase raw = QSqlDatabase::addDatabase(u"QSQLITE"_qs, u"older"_qs);
+            raw.setDatabaseName(path);
+            QVERIFY(raw.open());
+            QVERIFY(QSqlQuery(raw).exec(QStringLiteral("DROP INDEX IF EXISTS \"%1\"").arg(index)));
+        }
+        QSqlDatabase::removeDatabase(u"older"_qs);
+        auto db = LocalDatabase::open(dir.path());
+        QStringList plan;
+        {
+            QSqlDatabase raw = QSqlDatabase::addDatabase(u"QSQLITE"_qs, u"plan"_qs);
+            raw.setDatabaseName(path);
+            QVERIFY(raw.open());
+            QSqlQuery q(raw);
+            QVERIFY(q.exec(QStringLiteral("EXPLAIN QUERY PLAN SELECT * FROM \"%1\" %2")
+                               .arg(table, QString(tail).replace(u'?', u"''"_qs))));
+            while (q.next())
+                plan << q.value(3).toString();
+        }
+        QSqlDatabase::removeDatabase(u"plan"_qs);
+        QCOMPARE(plan.size(), 1);
+        QVERIFY2(plan.first().contains(
+                     QStringLiteral("USING INDEX %1 (author=? AND syncStatus=?)").arg(index)),
+                 qPrintable(plan.join(u'\n')));
     }
 
     void getManyKeepsTheOrderOfTheList()

@@ -19,12 +19,11 @@ Q_DECLARE_METATYPE(pagetext::Difference)
 
 namespace {
 
-// A writer's long page: paragraphs of one letter each, well past the length
-// from which saves are kept as edits.
+// A writer's long page: paragraphs of one letter each, 100,000 units.
 QString longText()
 {
     QString text;
-    for (int p = 0; text.size() < 3 * PageTextLog::kLongText; ++p)
+    for (int p = 0; text.size() < 100'000; ++p)
         text += QString(199, QChar(u'a' + p % 26)) + u'\n';
     return text;
 }
@@ -531,6 +530,33 @@ class TestPageTextLog : public QObject {
         QSqlQuery frames(inspector());
         QVERIFY(frames.exec(u"PRAGMA wal_checkpoint(PASSIVE)"_qs) && frames.next());
         QVERIFY2(frames.value(1).toInt() <= 2, qPrintable(frames.value(1).toString()));
+    }
+
+    // A save of a short page, a writer's 10 KB or a note of a line, writes
+    // what changed too: one page of the log, where its record would take its
+    // pages and one of each index of a changed property.
+    void aSaveOfAShortPageWritesOnlyWhatChanged_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("10 KB") << QString(10'000, u'k');
+        QTest::newRow("a line of CJK and emoji") << u"夜里的河 🌊 flows"_qs;
+    }
+    void aSaveOfAShortPageWritesOnlyWhatChanged()
+    {
+        QFETCH(QString, text);
+        putLongPage(text);
+        QSqlQuery emptied(inspector());
+        QVERIFY(emptied.exec(u"PRAGMA wal_checkpoint(TRUNCATE)"_qs));
+        emptied.finish();
+        const PageModel last = save(text + u"x"_qs);
+        QSqlQuery frames(inspector());
+        QVERIFY(frames.exec(u"PRAGMA wal_checkpoint(PASSIVE)"_qs) && frames.next());
+        QCOMPARE(frames.value(1).toInt(), 1);
+        frames.finish();
+        QCOMPARE(recordText(), text);
+        QCOMPARE(_db->pages().getById(u"long"_qs)->content, last.content);
+        restartAfterAStop();
+        QCOMPARE(_db->pages().getById(u"long"_qs)->content, last.content);
     }
 
     // A save whose transaction fails is taken back with it, here too: the

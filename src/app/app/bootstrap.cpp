@@ -1,17 +1,17 @@
 #include "app/app/bootstrap.h"
 
 #include "app/core/desktop/browser.h"
-#include "app/core/desktop/storage_permission.h"
 #include "app/core/desktop/desktop_open_file_dialog.h"
 #include "app/core/desktop/desktop_save_file_dialog.h"
+#include "app/core/desktop/storage_permission.h"
 #include "app/core/desktop/system_appearance.h"
 #include "app/core/error/error_bloc.h"
 #include "app/core/global/global.h"
 #include "app/core/localization/locale_cubit.h"
-#include "app/core/profile/profile_keeper.h"
 #include "app/core/network/connectivity.h"
 #include "app/core/network/network_cubit.h"
 #include "app/core/notices/app_notices.h"
+#include "app/core/profile/profile_keeper.h"
 #include "app/core/routes/navigation_cubit.h"
 #include "app/core/routes/routes.h"
 #include "app/core/theme/theme_cubit.h"
@@ -382,9 +382,9 @@ QCoro::Task<void> Bootstrap::init()
     injector().emplace<WritingBloc>(
         get<GetRecentPageUseCase>(), get<GetWritingItemUseCase>(), get<UpdateWritingItemUseCase>(),
         get<GetRecentPageListUseCase>(), get<FetchPageUseCase>(), get<GetPageVersionListUseCase>(),
-        get<KeepPageVersionUseCase>(),
-        get<ExportPageUseCase>(), get<RestorePageUseCase>(), get<GetRestorePageListUseCase>(),
-        get<ClearRestorePageListUseCase>(), get<UploadPageUseCase>(),
+        get<KeepPageVersionUseCase>(), get<ExportPageUseCase>(), get<RestorePageUseCase>(),
+        get<GetRestorePageListUseCase>(), get<ClearRestorePageListUseCase>(),
+        get<UploadPageUseCase>(),
         [](const QString& messageKey) { get<AppNotices>().toast(ToastKind::fail, messageKey); });
     authentication->setBeforeSignOut(get<WritingBloc>().pendingSaveFlusher());
     injector().emplace<PageTreeBloc>(
@@ -393,12 +393,14 @@ QCoro::Task<void> Bootstrap::init()
         get<DeleteWritingItemUseCase>(), get<CreateWritingItemUseCase>(),
         get<UpdateWritingItemUseCase>(), get<GetNotebookListByUserUseCase>(),
         get<ExportPageUseCase>(), get<ExportStoryUseCase>(), get<ExportNotebookUseCase>(),
-        get<GetOnDemandPageListUseCase>(),
-        [] { return get<AuthenticationBloc>().state().user.id; }, *_platform.clock);
+        get<GetOnDemandPageListUseCase>(), [] { return get<AuthenticationBloc>().state().user.id; },
+        *_platform.clock);
     // A pull or a push reads the store: the open page's pending text goes
     // there first.
     get<ScheduleSyncUseCase>().setBeforeSyncStep(get<WritingBloc>().pendingSaveFlusher());
     get<FirstSyncUseCase>().setBeforeSyncStep(get<WritingBloc>().pendingSaveFlusher());
+    get<ScheduleSyncUseCase>().setHeldBackPages(
+        [] { return get<WritingBloc>().pagesTheStoreRefuses(); });
     injector().emplace<SyncCubit>(get<ScheduleSyncUseCase>(), get<StopScheduleSyncUseCase>(),
                                   get<FirstSyncUseCase>(), *_platform.clock);
     injector().emplace<ReplacedPagesCubit>(

@@ -123,6 +123,16 @@ QList<PageText> WritingBloc::unstoredTexts() const
     return texts;
 }
 
+QSet<QString> WritingBloc::pagesTheStoreRefuses() const
+{
+    QSet<QString> ids;
+    if (_pendingSave.trouble() == SaveOutcome::stored)
+        return ids;
+    for (const PageUpdated& edit : _pendingSave.unheld())
+        ids.insert(edit.pageId);
+    return ids;
+}
+
 void WritingBloc::signOut()
 {
     ++_session;

@@ -104,6 +104,8 @@ class WritingBloc : public Bloc<WritingEvent, WritingState> {
     // reads the pages to hand them out (an export, an upload) writes these
     // in place of the stored ones.
     QList<PageText> unstoredTexts() const;
+    // The pages whose newest text the store refused and does not hold yet.
+    QSet<QString> pagesTheStoreRefuses() const;
 
     // The writer signed out: nothing of their book stays in the state, and
     // no answer to work begun before (a page read, a download) opens a page

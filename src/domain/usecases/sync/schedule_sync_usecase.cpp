@@ -365,7 +365,15 @@ QCoro::Task<void> ScheduleSyncUseCase::_push(std::shared_ptr<Run> run)
     try {
         const SyncChange<Notebook> notebooks = co_await syncsteps::localChanges(_notebooks, userId);
         const SyncChange<Story> stories = co_await syncsteps::localChanges(_stories, userId);
-        const SyncChange<Page> pages = co_await syncsteps::localChanges(_pages, userId);
+        SyncChange<Page> pages = co_await syncsteps::localChanges(_pages, userId);
+        if (_heldBackPages) {
+            const QSet<QString> heldBack = _heldBackPages();
+            const auto isHeldBack = [&heldBack](const Page& page) {
+                return heldBack.contains(page.id);
+            };
+            pages.created.removeIf(isHeldBack);
+            pages.updated.removeIf(isHeldBack);
+        }
         SyncLog pushing = read;
         pushing.status = SyncStatus::pushing;
         co_await _syncs.update(pushing);

@@ -15,6 +15,8 @@
 #include "domain/reposities/sync_reposity.h"
 #include "domain/usecases/sync/sync_steps.h"
 
+#include <QSet>
+
 #include <functional>
 #include <memory>
 
@@ -51,6 +53,14 @@ class ScheduleSyncUseCase : public UseCase<SyncTask, SyncParams> {
     void setBeforeSyncStep(std::function<QCoro::Task<void>()> flush)
     {
         _beforeSyncStep = std::move(flush);
+    }
+    // The pages whose newest text the store refuses to hold (the disk is
+    // full, say): their stored text is older than the one the writer sees,
+    // and the account may already have the newer one, so the push leaves
+    // them for a cycle after the store has taken it.
+    void setHeldBackPages(std::function<QSet<QString>()> heldBack)
+    {
+        _heldBackPages = std::move(heldBack);
     }
     // The engine's fixed waits; a timer unless set (the app scales them with
     // its table of delays, tests wait not at all).
@@ -89,6 +99,7 @@ class ScheduleSyncUseCase : public UseCase<SyncTask, SyncParams> {
     EventStream<SyncAppliedPages> _appliedPages;
     EventStream<SyncAppliedPages> _appliedItems;
     std::function<QCoro::Task<void>()> _beforeSyncStep;
+    std::function<QSet<QString>()> _heldBackPages;
     Wait _wait;
     int _sliceMs = syncsteps::Slices::kSliceMs;
     std::shared_ptr<Run> _run;

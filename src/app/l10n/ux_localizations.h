@@ -502,6 +502,27 @@ class UxLocalizations {
     }
     // A text file that a drop refused, by its name (and the file system's reason).
     QString textFileEmpty(const QString& name) const { return text(u"textFileEmpty", {name}); }
+    // A link that the system has no program for.
+    QString linkNotOpened() const { return text(u"linkNotOpened"); }
+    // Why a picture is refused: no picture of a kind taken, damaged, or too
+    // large to be shown even scaled down (its own width and height).
+    QString pictureNotAnImage() const { return text(u"pictureNotAnImage"); }
+    QString pictureDamaged() const { return text(u"pictureDamaged"); }
+    QString pictureTooLarge(qint64 width, qint64 height) const
+    {
+        return text(u"pictureTooLarge", {width, height});
+    }
+    // The search's note that the texts of `count` pages, only on the
+    // account, were not searched, and how to bring them here.
+    QString searchOnlyOnAccount(qint64 count) const
+    {
+        return text(u"searchOnlyOnAccount", {count});
+    }
+    // The snapshot interval allowed: 1 to `maximum` minutes.
+    QString snapshotIntervalRange(qint64 maximum) const
+    {
+        return text(u"snapshotIntervalRange", {maximum});
+    }
     QString textFileNotText(const QString& name) const { return text(u"textFileNotText", {name}); }
     QString textFileUnknownEncoding(const QString& name) const
     {

@@ -110,7 +110,7 @@ QString searchOnlyOnAccount(const MessageArgs& args)
 // The longest snapshot interval that can be kept, in minutes.
 QString snapshotIntervalRange(const MessageArgs& args)
 {
-    return joinMessage({u"Enter a number of minutes from 1 to ", messageArg(args, 0), u"."});
+    return joinMessage({u"From 1 to ", messageArg(args, 0), u" minutes"});
 }
 QString storyCountMessage(const MessageArgs& args)
 {

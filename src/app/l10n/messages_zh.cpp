@@ -138,7 +138,7 @@ QString searchOnlyOnAccount(const MessageArgs& args)
 // The longest snapshot interval that can be kept, in minutes.
 QString snapshotIntervalRange(const MessageArgs& args)
 {
-    return joinMessage({u"请输入 1 到 ", messageArg(args, 0), u" 之间的分钟数。"});
+    return joinMessage({u"范围为 1 到 ", messageArg(args, 0), u" 分钟"});
 }
 QString textFileEmpty(const MessageArgs& args)
 {

@@ -186,7 +186,7 @@ void BM_exportStory(benchmark::State& state)
 {
     Library& lib = library();
     for (auto _ : state)
-        benchmark::DoNotOptimize(run(lib.stories.export_("exp")).success);
+        benchmark::DoNotOptimize(run(lib.stories.export_("exp", {})).success);
 }
 BENCHMARK(BM_exportStory)->Unit(benchmark::kMillisecond);
 

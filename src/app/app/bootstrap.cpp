@@ -51,6 +51,7 @@
 #include "domain/usecases/profile/clear_profile_usecase.h"
 #include "domain/usecases/profile/get_profile_usecase.h"
 #include "domain/usecases/profile/save_profile_usecase.h"
+#include "domain/usecases/profile/send_desktop_setting_usecase.h"
 #include "domain/usecases/sync/first_sync_usecase.h"
 #include "domain/usecases/sync/schedule_sync_usecase.h"
 #include "domain/usecases/sync/stop_schedule_sync_usecase.h"
@@ -310,6 +311,7 @@ QCoro::Task<void> Bootstrap::initializeDependencies()
     injector().emplace<ExportNotebookUseCase>(notebooks);
     injector().emplace<UploadPageUseCase>(pages);
     injector().emplace<ClearProfileUseCase>(profiles);
+    injector().emplace<SendDesktopSettingUseCase>(profiles, users, isConnected);
     co_return;
 }
 
@@ -355,6 +357,10 @@ QCoro::Task<void> Bootstrap::init()
         if (co_await fontCubit->checkFont(fontFamily))
             co_await fontCubit->loadFont(fontFamily);
         firstRoute = Routes::writing;
+    } else {
+        // Not signed in: a user the store still names (a sign-in whose
+        // first sync never finished) is nobody's to read for.
+        profileCubit->forgetSignedInUser();
     }
     _firstRoute = firstRoute;
     _locale = locale;

@@ -294,7 +294,7 @@ QCoro::Task<void> DesktopApp::_closeWhenStored()
     if (!unstored) {
         _closeAsking = false;
         _closeAgreed = true;
-        _window->close();
+        _closeOnceReturned();
         co_return;
     }
     // The writer may copy the text out of the editor before it goes.
@@ -304,11 +304,26 @@ QCoro::Task<void> DesktopApp::_closeWhenStored()
         if (!self)
             return;
         self->_closeAgreed = true;
-        self->_window->close();
+        self->_closeOnceReturned();
     });
     dialog->setObjectName(QStringLiteral("unstoredCloseDialog"));
     connect(dialog, &QObject::destroyed, this, [this] { _closeAsking = false; });
     StyledDialog::show(dialog);
+}
+
+void DesktopApp::_closeOnceReturned()
+{
+    // The flush may have finished inside the close event that started it,
+    // and Qt ignores a close asked while one is under way: that first one
+    // was refused, so the window would stay. Asked once the event loop has
+    // it back, the close starts afresh.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (_window)
+                _window->close();
+        },
+        Qt::QueuedConnection);
 }
 
 void DesktopApp::showLocation(const QString& location)

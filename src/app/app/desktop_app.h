@@ -80,6 +80,7 @@ class DesktopApp : public QObject {
     // Closes the window once the last edit is stored, or once the writer
     // agrees to lose what the store refused.
     QCoro::Task<void> _closeWhenStored();
+    void _closeOnceReturned();
 
     Options _options;
     // The writer chose to close the window although the store lacks text.

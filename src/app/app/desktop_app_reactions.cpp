@@ -14,12 +14,17 @@
 #include "app/features/profile/profile_cubit.h"
 #include "app/features/side_menu/side_menu_cubit.h"
 #include "app/features/sync/sync_cubit.h"
+#include "app/features/writing/page_tree_bloc.h"
+#include "app/features/writing/replaced_pages_cubit.h"
+#include "app/features/writing/writing_bloc.h"
 #include "core/utils/fire_and_forget.h"
 #include "domain/core/errors.h"
+#include "domain/usecases/profile/send_desktop_setting_usecase.h"
 #include "platform/locator/service_locator.h"
 
 #include <QGuiApplication>
 #include <QPointer>
+#include <QScopeGuard>
 
 namespace {
 
@@ -47,10 +52,13 @@ DesktopAppReactions::DesktopAppReactions(QObject* parent) : QObject(parent)
                     get<AudioCubit>().stop();
                     get<AudioCubit>().toggleSoundEffect(false);
                 }
+                _forgetSignedOutWriter();
                 get<AppNotices>().dismissTopmost();
                 get<BeamerDelegates>().beamToNamed(Routes::login, true);
             } else if (next.status == AuthenticationStatus::authenticated) {
                 ++_signIns;
+                get<ProfileCubit>().signedIn();
+                _settingDue = true;
                 fireAndForget(_initProfile(), QStringLiteral("profile not applied"));
             }
         });
@@ -73,9 +81,10 @@ DesktopAppReactions::DesktopAppReactions(QObject* parent) : QObject(parent)
                 break;
             }
             if (isUnanswered(next.failure.error)) {
-                // A renewal in the background that nothing answered is
-                // owed again, quietly; the sync tells of the outage.
-                if (_renewing == 0)
+                // A renewal or a resent setting in the background that
+                // nothing answered is owed again, quietly; the sync tells
+                // of the outage.
+                if (_renewing == 0 && _resendingSetting == 0)
                     get<AppNotices>().toast(ToastKind::fail, QStringLiteral("serviceUnreachable"));
                 break;
             }
@@ -103,6 +112,24 @@ DesktopAppReactions::DesktopAppReactions(QObject* parent) : QObject(parent)
             fireAndForget(_autoLogin(), QStringLiteral("automatic sign-in failed"));
     });
 
+    // Editor preferences that the account did not take are sent again once
+    // the service answers: at the first cycle that gets through after a
+    // start, a sign-in, a failed cycle or a change the account did not
+    // take; not at every cycle, which would repeat a refusal every time.
+    get<SyncCubit>().listen(this, [this](const SyncState&, const SyncState& next) {
+        if (next.status == SyncStatus::error)
+            _settingDue = true;
+        // A change on its way is not sent twice; it tells when it fails.
+        if (next.status != SyncStatus::finished || !_settingDue ||
+            !get<AuthenticationBloc>().isAuthenticated() ||
+            get<ProfileCubit>().isSendingDesktopSetting())
+            return;
+        _settingDue = false;
+        fireAndForget(_sendUnsentSetting(), QStringLiteral("desktop setting not sent"));
+    });
+    connect(&get<ProfileCubit>(), &ProfileCubit::desktopSettingUnsent, this,
+            [this] { _settingDue = true; });
+
     get<NetworkCubit>().listen(this, [this](const NetworkState&, const NetworkState& next) {
         // Only a signed-in user has a sign-in to renew; a failed renewal for
         // nobody would only sign nobody out.
@@ -117,6 +144,35 @@ DesktopAppReactions::DesktopAppReactions(QObject* parent) : QObject(parent)
     if (authentication.isAuthenticated() && authentication.isRenewalOwed())
         fireAndForget(_autoLogin(SignOutReason::autoLoginRefused),
                       QStringLiteral("automatic sign-in failed"));
+}
+
+void DesktopAppReactions::_forgetSignedOutWriter()
+{
+    auto& locator = ServiceLocator::instance();
+    get<ProfileCubit>().forgetSignedInUser();
+    if (locator.isRegistered<WritingBloc>())
+        get<WritingBloc>().signOut();
+    if (locator.isRegistered<PageTreeBloc>())
+        get<PageTreeBloc>().signOut();
+    // Read for nobody, the list of replaced pages empties.
+    if (locator.isRegistered<ReplacedPagesCubit>())
+        fireAndForget(get<ReplacedPagesCubit>().refresh(),
+                      QStringLiteral("replaced pages not forgotten"));
+}
+
+QCoro::Task<void> DesktopAppReactions::_sendUnsentSetting()
+{
+    if (!ServiceLocator::instance().isRegistered<SendDesktopSettingUseCase>())
+        co_return;
+    QPointer<DesktopAppReactions> self(this);
+    const QString userId = get<AuthenticationBloc>().state().user.id;
+    ++_resendingSetting;
+    const auto ended = qScopeGuard([&] {
+        if (self)
+            --_resendingSetting;
+    });
+    QCoro::Task<DataResponse<NoData>> sending = get<SendDesktopSettingUseCase>().call(userId);
+    co_await std::move(sending);
 }
 
 bool DesktopAppReactions::isPaused(Qt::ApplicationState state)

@@ -34,6 +34,12 @@ class DesktopAppReactions : public QObject {
     void paused();
 
   private:
+    // Nothing of the writer who signed out stays in the app-wide holders.
+    void _forgetSignedOutWriter();
+    // Sends the signed-in account's editor preferences that it has not
+    // taken yet.
+    QCoro::Task<void> _sendUnsentSetting();
+
     // The failure that was last shown as "offline": the hooks report it as
     // common right after, and one failure gets one message.
     std::exception_ptr _lastOfflineError;
@@ -42,4 +48,9 @@ class DesktopAppReactions : public QObject {
     // Counts the sign-ins of this run, so that a renewal knows whether the
     // sign-in it renews is still the one in force.
     quint64 _signIns = 0;
+    // Whether the next cycle that gets through sends the editor preferences
+    // the account has not taken.
+    bool _settingDue = true;
+    // Resends of the editor preferences under way.
+    int _resendingSetting = 0;
 };

@@ -178,6 +178,22 @@ QString textFileUnreadable(const MessageArgs& args)
                         messageArg(args, 1), u"), so the page stays as it was."});
 }
 
+// A dropped file that is neither a text nor an image a page takes.
+QString droppedFileNotTaken(const MessageArgs& args)
+{
+    return joinMessage({u"\u201c", messageArg(args, 0),
+                        u"\u201d cannot go into a page, so the page stays as it was. A page takes "
+                        u"text files (.txt), Markdown files (.md) and JPEG, PNG or GIF images."});
+}
+// UTF-16 without its mark: text, but its byte order cannot be told.
+QString textFileUnmarkedUtf16(const MessageArgs& args)
+{
+    return joinMessage({u"\u201c", messageArg(args, 0),
+                        u"\u201d seems to be text in UTF-16 without a byte-order mark, an encoding "
+                        u"that cannot be told with confidence, so the page stays as it was. Save "
+                        u"it as UTF-8 (or with a byte-order mark) and drop it again."});
+}
+
 // Ascending code-unit order of key; lookups rely on it. Keys that no screen reads
 // hold a neutral text made from the key's name.
 constexpr MessageEntry kMessages[] = {
@@ -293,6 +309,7 @@ constexpr MessageEntry kMessages[] = {
     {u"downloading", u"Downloading"},
     {u"draft", u"Draft"},
     {u"draftBox", u"Draft box"},
+    {u"droppedFileNotTaken", droppedFileNotTaken},
     {u"dryer", u"Dryer"},
     {u"edit", u"Edit"},
     {u"editFail", u"Edit failed"},
@@ -518,6 +535,7 @@ constexpr MessageEntry kMessages[] = {
     {u"serviceUnreachable", u"The service cannot be reached, please try again later~"},
     {u"sessionEnded", u"The session has ended. Please sign in again."},
     {u"setting", u"Settings"},
+    {u"settingKeptUnsent", u"Kept on this computer: it goes to your account once the service answers"},
     {u"share", u"Share"},
     {u"shareCard", u"Share card"},
     {u"shareHelp", u"Share help"},
@@ -574,6 +592,7 @@ constexpr MessageEntry kMessages[] = {
     {u"textFileEmpty", textFileEmpty},
     {u"textFileNotText", textFileNotText},
     {u"textFileUnknownEncoding", textFileUnknownEncoding},
+    {u"textFileUnmarkedUtf16", textFileUnmarkedUtf16},
     {u"textFileUnreadable", textFileUnreadable},
     {u"theme", u"Theme"},
     {u"thisYearAchievementDays", u"Achievement days this year"},

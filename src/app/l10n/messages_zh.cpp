@@ -159,6 +159,21 @@ QString textFileUnreadable(const MessageArgs& args)
                         u"），页面保持不变。"});
 }
 
+// A dropped file that is neither a text nor an image a page takes.
+QString droppedFileNotTaken(const MessageArgs& args)
+{
+    return joinMessage({u"页面无法接受\u201c", messageArg(args, 0),
+                        u"\u201d，页面保持不变。页面可接受文本文件（.txt）、Markdown 文件（.md）"
+                        u"以及 JPEG、PNG、GIF 图片。"});
+}
+// UTF-16 without its mark: text, but its byte order cannot be told.
+QString textFileUnmarkedUtf16(const MessageArgs& args)
+{
+    return joinMessage({u"\u201c", messageArg(args, 0),
+                        u"\u201d似乎是不带字节顺序标记（BOM）的 UTF-16 文本，无法可靠识别其编码，"
+                        u"页面保持不变。请将其另存为 UTF-8（或带 BOM 的格式）后再拖入。"});
+}
+
 // Ascending code-unit order of key; lookups rely on it. Keys that no screen reads
 // hold a neutral text made from the key's name.
 constexpr MessageEntry kMessages[] = {
@@ -271,6 +286,7 @@ constexpr MessageEntry kMessages[] = {
     {u"downloading", u"下载中"},
     {u"draft", u"Draft"},
     {u"draftBox", u"Draft box"},
+    {u"droppedFileNotTaken", droppedFileNotTaken},
     {u"dryer", u"干燥机"},
     {u"edit", u"编辑"},
     {u"editFail", u"Edit fail"},
@@ -490,6 +506,7 @@ constexpr MessageEntry kMessages[] = {
     {u"serviceUnreachable", u"无法连接服务，请稍后重试~"},
     {u"sessionEnded", u"登录已失效，请重新登录。"},
     {u"setting", u"设置"},
+    {u"settingKeptUnsent", u"已保存在本机，服务恢复后将同步到账户"},
     {u"share", u"Share"},
     {u"shareCard", u"Share card"},
     {u"shareHelp", u"Share help"},
@@ -545,6 +562,7 @@ constexpr MessageEntry kMessages[] = {
     {u"textFileEmpty", textFileEmpty},
     {u"textFileNotText", textFileNotText},
     {u"textFileUnknownEncoding", textFileUnknownEncoding},
+    {u"textFileUnmarkedUtf16", textFileUnmarkedUtf16},
     {u"textFileUnreadable", textFileUnreadable},
     {u"theme", u"主题"},
     {u"thisYearAchievementDays", u"This year achievement days"},

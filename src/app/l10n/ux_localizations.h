@@ -179,6 +179,7 @@ class UxLocalizations {
     Q_PROPERTY(QString serviceUnreachable READ serviceUnreachable)
     Q_PROPERTY(QString sessionEnded READ sessionEnded)
     Q_PROPERTY(QString setting READ setting)
+    Q_PROPERTY(QString settingKeptUnsent READ settingKeptUnsent)
     Q_PROPERTY(QString showPassword READ showPassword)
     Q_PROPERTY(QString shownTextReplacedElsewhere READ shownTextReplacedElsewhere)
     Q_PROPERTY(QString signUp READ signUp)
@@ -408,6 +409,7 @@ class UxLocalizations {
     QString serviceUnreachable() const { return text(u"serviceUnreachable"); }
     QString sessionEnded() const { return text(u"sessionEnded"); }
     QString setting() const { return text(u"setting"); }
+    QString settingKeptUnsent() const { return text(u"settingKeptUnsent"); }
     QString showPassword() const { return text(u"showPassword"); }
     QString shownTextReplacedElsewhere() const { return text(u"shownTextReplacedElsewhere"); }
     QString signUp() const { return text(u"signUp"); }
@@ -533,6 +535,16 @@ class UxLocalizations {
     QString textFileUnreadable(const QString& name, const QString& reason) const
     {
         return text(u"textFileUnreadable", {name, reason});
+    }
+    // A text file in UTF-16 without its byte-order mark, by its name.
+    QString textFileUnmarkedUtf16(const QString& name) const
+    {
+        return text(u"textFileUnmarkedUtf16", {name});
+    }
+    // A dropped file of a kind a page does not take, by its name.
+    QString droppedFileNotTaken(const QString& name) const
+    {
+        return text(u"droppedFileNotTaken", {name});
     }
 
   private:

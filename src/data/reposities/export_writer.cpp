@@ -3,10 +3,12 @@
 #include "core/utils/helper.h"
 #include "core/utils/logger.h"
 
+#include <QCoro/QCoroFuture>
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryFile>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <quazip.h>
 #include <quazipfile.h>
@@ -25,27 +27,43 @@ namespace {
 
 // A temporary file is made readable by its owner only; the archive that
 // replaces a file keeps that file's permissions, and a new one gets those of
-// any new file: read and write for all, less the process's umask.
-void giveUsualPermissions(const QString& temporary, const QString& target)
+// any new file: read and write for all, less the process's umask. Asked on
+// the caller's thread: reading the umask sets it for a moment, which a file
+// another thread made meanwhile would get.
+int usualModeFor(const QString& target)
 {
 #ifdef Q_OS_UNIX
     struct stat existing {};
-    mode_t mode;
-    if (::stat(QFile::encodeName(target).constData(), &existing) == 0) {
-        mode = existing.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    if (::chmod(QFile::encodeName(temporary).constData(), mode) != 0)
-        Logger::info(QStringLiteral("export keeps the temporary file's permissions: %1")
-                         .arg(QString::fromLocal8Bit(std::strerror(errno))));
+    if (::stat(QFile::encodeName(target).constData(), &existing) == 0)
+        return int(existing.st_mode & 07777);
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return int(0666 & ~mask);
 #else
-    Q_UNUSED(temporary);
     Q_UNUSED(target);
+    return -1;
 #endif
 }
+
+// Says why the mode could not be given, for the log; empty when it was.
+QString giveMode(const QString& temporary, int mode)
+{
+#ifdef Q_OS_UNIX
+    if (mode >= 0 && ::chmod(QFile::encodeName(temporary).constData(), mode_t(mode)) != 0)
+        return QStringLiteral("export keeps the temporary file's permissions: %1")
+            .arg(QString::fromLocal8Bit(std::strerror(errno)));
+#else
+    Q_UNUSED(temporary);
+    Q_UNUSED(mode);
+#endif
+    return QString();
+}
+
+// What the worker hands back: its failure, and a line for the log.
+struct WorkerResult {
+    std::exception_ptr error;
+    QString note;
+};
 
 [[noreturn]] void fail(const QString& what)
 {
@@ -124,28 +142,7 @@ void ExportWriter::writeMarkdown(const QString& path, const QString& content)
         fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
 }
 
-ExportWriter::ExportWriter(const QString& path, const Clock& clock)
-    : _path(path), _clock(clock),
-      _temporary(std::make_unique<QTemporaryFile>(
-          QFileInfo(path).absoluteDir().filePath(QStringLiteral(".export-XXXXXX.part"))))
-{
-    // The name is reserved by opening; the archive then writes it afresh.
-    if (!_temporary->open())
-        fail(QStringLiteral("cannot write beside %1: %2").arg(path, _temporary->errorString()));
-    _temporary->close();
-    _zip = std::make_unique<QuaZip>(_temporary->fileName());
-    _zip->setUtf8Enabled(true);
-    if (!_zip->open(QuaZip::mdCreate))
-        fail(QStringLiteral("cannot create the archive for %1 (%2)")
-                 .arg(path)
-                 .arg(_zip->getZipError()));
-}
-
-ExportWriter::~ExportWriter()
-{
-    if (_zip && _zip->isOpen())
-        _zip->close();
-}
+ExportWriter::ExportWriter(const QString& path, const Clock& clock) : _path(path), _clock(clock) {}
 
 QString ExportWriter::addFolder(const QString& title)
 {
@@ -160,7 +157,8 @@ void ExportWriter::addPages(const QString& folder, const QList<PageModel>& pages
             fail(QStringLiteral("the text of page %1 is only on the account").arg(page.id));
         const QString name =
             _settle(prefix + nameOf(page.title), QStringLiteral(".md"), _usedEntries);
-        _addEntry(name, Helper::convertStringToUint8List(page.content));
+        _entries.append(
+            Entry{.name = name, .content = page.content, .dateTime = _clock.now().toQDateTime()});
     }
 }
 
@@ -179,36 +177,100 @@ QString ExportWriter::_settle(const QString& name, const QString& suffix, QSet<Q
     return candidate;
 }
 
-void ExportWriter::_addEntry(const QString& name, const QByteArray& bytes)
+void ExportWriter::_addEntry(QuaZip& zip, const Entry& entry)
 {
-    QuaZipNewInfo info(name);
-    info.dateTime = _clock.now().toQDateTime();
-    QuaZipFile entry(_zip.get());
-    if (!entry.open(QIODevice::WriteOnly, info))
-        fail(QStringLiteral("cannot add %1 (%2)").arg(name).arg(entry.getZipError()));
-    if (entry.write(bytes) != bytes.size())
-        fail(QStringLiteral("cannot add %1 (%2)").arg(name).arg(entry.getZipError()));
-    entry.close();
-    if (entry.getZipError() != ZIP_OK)
-        fail(QStringLiteral("cannot add %1 (%2)").arg(name).arg(entry.getZipError()));
+    QuaZipNewInfo info(entry.name);
+    info.dateTime = entry.dateTime;
+    // A regular file that its owner may write and anyone may read, as a new
+    // file is: without it every unpacked file has mode 000.
+    info.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                        QFileDevice::ReadOther);
+    QuaZipFile file(&zip);
+    const QByteArray bytes = Helper::convertStringToUint8List(entry.content);
+    if (!file.open(QIODevice::WriteOnly, info))
+        fail(QStringLiteral("cannot add %1 (%2)").arg(entry.name).arg(file.getZipError()));
+    if (file.write(bytes) != bytes.size())
+        fail(QStringLiteral("cannot add %1 (%2)").arg(entry.name).arg(file.getZipError()));
+    file.close();
+    if (file.getZipError() != ZIP_OK)
+        fail(QStringLiteral("cannot add %1 (%2)").arg(entry.name).arg(file.getZipError()));
 }
 
-void ExportWriter::commit()
+QString ExportWriter::_write(const Plan& plan)
 {
-    _zip->close();
-    if (_zip->getZipError() != ZIP_OK)
-        fail(QStringLiteral("cannot finish the archive for %1 (%2)")
-                 .arg(_path)
-                 .arg(_zip->getZipError()));
-    giveUsualPermissions(_temporary->fileName(), _path);
+    QTemporaryFile temporary(
+        QFileInfo(plan.path).absoluteDir().filePath(QStringLiteral(".export-XXXXXX.part")));
+    // The name is reserved by opening; the archive then writes it afresh.
+    if (!temporary.open())
+        fail(QStringLiteral("cannot write beside %1: %2").arg(plan.path, temporary.errorString()));
+    temporary.close();
+    {
+        QuaZip zip(temporary.fileName());
+        zip.setUtf8Enabled(true);
+        if (!zip.open(QuaZip::mdCreate))
+            fail(QStringLiteral("cannot create the archive for %1 (%2)")
+                     .arg(plan.path)
+                     .arg(zip.getZipError()));
+        for (const Entry& entry : plan.entries)
+            _addEntry(zip, entry);
+        zip.close();
+        if (zip.getZipError() != ZIP_OK)
+            fail(QStringLiteral("cannot finish the archive for %1 (%2)")
+                     .arg(plan.path)
+                     .arg(zip.getZipError()));
+    }
+    const QString note = giveMode(temporary.fileName(), plan.mode);
     // A rename within one folder replaces the target in one step.
     std::error_code error;
-    std::filesystem::rename(std::filesystem::path(_temporary->fileName().toStdU16String()),
-                            std::filesystem::path(_path.toStdU16String()), error);
+    std::filesystem::rename(std::filesystem::path(temporary.fileName().toStdU16String()),
+                            std::filesystem::path(plan.path.toStdU16String()), error);
     if (error)
         fail(QStringLiteral("cannot replace %1: %2")
-                 .arg(_path, QString::fromStdString(error.message())));
-    _temporary->setAutoRemove(false);
+                 .arg(plan.path, QString::fromStdString(error.message())));
+    temporary.setAutoRemove(false);
+    return note;
+}
+
+QCoro::Task<void> ExportWriter::commit()
+{
+    // The worker owns copies: nothing it reads changes or goes while it runs.
+    QFuture<WorkerResult> writing = QtConcurrent::run(
+        [plan = Plan{.path = _path, .mode = usualModeFor(_path), .entries = _entries},
+         start = _workerStart]() {
+            WorkerResult result;
+            try {
+                if (start)
+                    start();
+                result.note = _write(plan);
+            } catch (...) {
+                result.error = std::current_exception();
+            }
+            return result;
+        });
+    const WorkerResult done = co_await writing;
+    if (!done.note.isEmpty())
+        Logger::info(done.note);
+    if (done.error)
+        std::rethrow_exception(done.error);
+}
+
+void ExportWriter::commitHere() const
+{
+    const QString note =
+        _write(Plan{.path = _path, .mode = usualModeFor(_path), .entries = _entries});
+    if (!note.isEmpty())
+        Logger::info(note);
+}
+
+QList<PageModel> ExportWriter::withTexts(QList<PageModel> pages, const QList<PageText>& texts)
+{
+    for (PageModel& page : pages)
+        for (const PageText& text : texts)
+            if (text.pageId == page.id) {
+                page.title = text.title;
+                page.content = text.content;
+            }
+    return pages;
 }
 
 DataResponse<bool> ExportWriter::failed(const QString& what)

@@ -3,22 +3,29 @@
 #include "core/clock.h"
 #include "data/models/page_model.h"
 #include "domain/core/data_response.h"
+#include "domain/core/params.h"
 #include "platform/dialogs/save_file_dialog.h"
 
+#include <QCoro/QCoroTask>
+#include <QDateTime>
 #include <QList>
 #include <QSet>
 #include <QString>
 
-#include <memory>
+#include <functional>
 #include <optional>
 
 class QuaZip;
-class QTemporaryFile;
 
 // The file side of the exports: the names that titles become, the Markdown
 // file of one page, and a zip archive that is built beside its target and
 // only replaces it once complete, so that a failed export leaves no partial
 // file and never damages a file that was there before. Every failure throws.
+//
+// An archive is planned on the caller's thread (the names, from the records
+// read there) and compressed in a worker thread, so that a big notebook does
+// not hold the window; the worker touches nothing but its own copy of the
+// plan and the files.
 class ExportWriter {
   public:
     // What an item whose title filters to nothing is called.
@@ -48,10 +55,12 @@ class ExportWriter {
     static QList<SaveFileDialog::FileTypeGroup> typeGroups(const QString& suffix);
     // Writes the text as UTF-8 through a temporary file in the same folder.
     static void writeMarkdown(const QString& path, const QString& content);
+    // The pages with the title and text of the writer's, where `texts` holds
+    // them (the editor's that the store has not taken yet; the newest last).
+    static QList<PageModel> withTexts(QList<PageModel> pages, const QList<PageText>& texts);
 
     // Starts an archive that will replace `path` when committed.
     ExportWriter(const QString& path, const Clock& clock);
-    ~ExportWriter();
     ExportWriter(const ExportWriter&) = delete;
     ExportWriter& operator=(const ExportWriter&) = delete;
 
@@ -60,20 +69,42 @@ class ExportWriter {
     // One entry per page, "<folder>/<name>.md" (at the root for no folder).
     // Throws for a page whose text is only on the account.
     void addPages(const QString& folder, const QList<PageModel>& pages);
-    void commit();
+    // Writes the archive and puts it in place, in a worker thread; finishes
+    // (or throws) when the file is there, the caller's loop running meanwhile.
+    QCoro::Task<void> commit();
+    // The same on the calling thread.
+    void commitHere() const;
+
+    // Called in the worker before it writes, for tests that hold it there.
+    void setWorkerStart(std::function<void()> start) { _workerStart = std::move(start); }
 
   private:
+    struct Entry {
+        QString name;
+        QString content;
+        QDateTime dateTime;
+    };
+    // Everything the worker needs, owned by it.
+    struct Plan {
+        QString path;
+        // The archive's file mode; negative to keep the temporary file's.
+        int mode = -1;
+        QList<Entry> entries;
+    };
+    // Writes the archive; answers a line for the log, empty for none.
+    static QString _write(const Plan& plan);
+    static void _addEntry(QuaZip& zip, const Entry& entry);
+
     // `name` and `suffix`, else with "_" and the time as HHmmss before the
     // suffix, else with a counter after that: unique among `used`, ignoring
     // case, as the file systems that the archive is unpacked on may. The last
     // segment is cut so that it fits one file-system name with what follows.
     QString _settle(const QString& name, const QString& suffix, QSet<QString>& used) const;
-    void _addEntry(const QString& name, const QByteArray& bytes);
 
     QString _path;
     const Clock& _clock;
-    std::unique_ptr<QTemporaryFile> _temporary;
-    std::unique_ptr<QuaZip> _zip;
+    QList<Entry> _entries;
+    std::function<void()> _workerStart;
     QSet<QString> _usedFolders;
     QSet<QString> _usedEntries;
 };

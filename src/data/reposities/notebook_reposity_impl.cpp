@@ -93,7 +93,8 @@ void NotebookReposityImpl::_applyIncoming(NotebookModel& record, const Notebook&
     _applyEdit(record, notebook, notebook.syncStatus);
 }
 
-QCoro::Task<DataResponse<bool>> NotebookReposityImpl::export_(QString notebookId, QString userId)
+QCoro::Task<DataResponse<bool>> NotebookReposityImpl::export_(QString notebookId, QString userId,
+                                                              ExportOptions options)
 {
     try {
         if (notebookId.isEmpty() && userId.isEmpty())
@@ -124,11 +125,15 @@ QCoro::Task<DataResponse<bool>> NotebookReposityImpl::export_(QString notebookId
             co_return DataResponse<bool>{.success = true, .data = false};
         ExportWriter archive(*path, _clock);
         for (const StoryModel& story : stories) {
-            const QList<PageModel> pages = db().pages().livePagesOfStory(story.id);
+            const QList<PageModel> pages =
+                ExportWriter::withTexts(db().pages().livePagesOfStory(story.id), options.texts);
             if (!pages.isEmpty())
                 archive.addPages(archive.addFolder(story.title), pages);
         }
-        archive.commit();
+        if (options.writing)
+            options.writing();
+        QCoro::Task<void> written = archive.commit();
+        co_await std::move(written);
         co_return DataResponse<bool>{.success = true};
     } catch (...) {
         co_return ExportWriter::failed(QStringLiteral("export notebook"));

@@ -21,7 +21,8 @@ class NotebookReposityImpl : public WritingReposityImpl<NotebookReposity, Notebo
     QCoro::Task<DataResponse<Notebook>> create(Notebook notebook) override;
     QCoro::Task<DataResponse<bool>> update(Notebook notebook) override;
     QCoro::Task<DataResponse<bool>> delete_(QString id, bool isSoftDelete) override;
-    QCoro::Task<DataResponse<bool>> export_(QString notebookId, QString userId) override;
+    QCoro::Task<DataResponse<bool>> export_(QString notebookId, QString userId,
+                                            ExportOptions options) override;
 
   private:
     SyncedCollection<NotebookModel>& _records() override { return db().notebooks(); }

@@ -47,12 +47,12 @@ class PageReposityImpl : public WritingReposityImpl<PageReposity, PageModel> {
     QCoro::Task<DataResponse<QList<ReplacedPage>>> getUntoldReplacements(QString userId) override;
     QCoro::Task<DataResponse<bool>> markReplacementsTold(QStringList versionIds) override;
 
-    QCoro::Task<DataResponse<bool>> export_(QString id) override;
+    QCoro::Task<DataResponse<bool>> export_(QString id, ExportOptions options) override;
     QCoro::Task<DataResponse<QList<Page>>> getOnDemandListByStories(QStringList storyIds) override;
     QCoro::Task<DataResponse<int>> countOnDemand(QString userId) override;
 
     QCoro::Task<DataResponse<Page>> fetchPage(QString id) override;
-    QCoro::Task<DataResponse<Page>> syncLocal(QString id) override;
+    QCoro::Task<DataResponse<Page>> syncLocal(QString id, std::optional<PageText> text) override;
 
   private:
     SyncedCollection<PageModel>& _records() override { return db().pages(); }

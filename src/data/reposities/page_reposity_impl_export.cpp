@@ -7,25 +7,27 @@
 #include <exception>
 #include <stdexcept>
 
-QCoro::Task<DataResponse<bool>> PageReposityImpl::export_(QString id)
+QCoro::Task<DataResponse<bool>> PageReposityImpl::export_(QString id, ExportOptions options)
 {
     try {
-        const auto record = db().pages().getById(id);
-        if (!record)
+        const auto stored = db().pages().getById(id);
+        if (!stored)
             co_return DataResponse<bool>{.success = false};
-        if (auto refused = ExportWriter::refuseOnDemand({*record}, QStringLiteral("export page")))
+        // What the writer sees, where the store does not hold it yet.
+        const PageModel record = ExportWriter::withTexts({*stored}, options.texts).constFirst();
+        if (auto refused = ExportWriter::refuseOnDemand({record}, QStringLiteral("export page")))
             co_return *refused;
         if (!_saveDialog)
             throw std::logic_error("no save dialog to export with");
         const QString suffix = QStringLiteral(".md");
         const auto groups = ExportWriter::typeGroups(suffix);
-        const QString suggested = ExportWriter::suggestedName(record->title, suffix);
+        const QString suggested = ExportWriter::suggestedName(record.title, suffix);
         auto path = co_await _saveDialog->getSavePath(groups, suggested);
         if (!path)
             co_return DataResponse<bool>{.success = true, .data = false};
         if (!path->endsWith(suffix))
             path->append(suffix);
-        ExportWriter::writeMarkdown(*path, record->content);
+        ExportWriter::writeMarkdown(*path, record.content);
         co_return DataResponse<bool>{.success = true, .data = true};
     } catch (...) {
         co_return ExportWriter::failed(QStringLiteral("export page"));

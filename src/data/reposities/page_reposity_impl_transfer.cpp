@@ -26,12 +26,17 @@ QCoro::Task<DataResponse<Page>> PageReposityImpl::fetchPage(QString id)
     co_return result;
 }
 
-QCoro::Task<DataResponse<Page>> PageReposityImpl::syncLocal(QString id)
+QCoro::Task<DataResponse<Page>> PageReposityImpl::syncLocal(QString id,
+                                                            std::optional<PageText> text)
 {
     ApiDataSource& api = requireApi(_api);
-    const auto record = db().pages().getById(id);
+    auto record = db().pages().getById(id);
     if (!record)
         co_return DataResponse<Page>{.success = false};
+    if (text && text->pageId == id) {
+        record->title = text->title;
+        record->content = text->content;
+    }
     // Only the title and the content travel; the account keeps the rest.
     PageModel upload;
     upload.title = record->title;

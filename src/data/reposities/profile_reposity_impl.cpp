@@ -86,3 +86,69 @@ QCoro::Task<void> ProfileReposityImpl::saveProfile(Profile profile)
         std::rethrow_exception(error);
     }
 }
+
+Json ProfileReposityImpl::_unsentSettings() const
+{
+    const auto text = _preferences.preferences.read(QString::fromLatin1(kUnsentSettingsKey));
+    if (!text)
+        return Json::object();
+    try {
+        Json settings = json::parse(text->toUtf8());
+        if (settings.is_object())
+            return settings;
+    } catch (const std::exception&) {
+    }
+    // A damaged record keeps nothing: the account's preferences are taken
+    // at the next sign-in, as they were before anything was kept.
+    Logger::info(QStringLiteral("the unsent desktop settings are unreadable"));
+    return Json::object();
+}
+
+void ProfileReposityImpl::_storeUnsentSettings(const Json& settings)
+{
+    const QString key = QString::fromLatin1(kUnsentSettingsKey);
+    if (settings.empty())
+        _preferences.preferences.remove(key);
+    else
+        _preferences.preferences.write(key, QString::fromUtf8(json::dump(settings)));
+}
+
+QCoro::Task<std::optional<DesktopSetting>> ProfileReposityImpl::unsentDesktopSetting(QString userId)
+{
+    const Json settings = _unsentSettings();
+    const auto found = settings.find(userId.toStdString());
+    if (found == settings.end() || !found->is_object())
+        co_return std::nullopt;
+    try {
+        co_return DesktopSettingModel::fromJson(*found).toEntity();
+    } catch (const std::exception&) {
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<void> ProfileReposityImpl::keepUnsentDesktopSetting(QString userId,
+                                                                DesktopSetting setting)
+{
+    Json settings = _unsentSettings();
+    settings[userId.toStdString()] = DesktopSettingModel::fromEntity(setting).toJson();
+    _storeUnsentSettings(settings);
+    co_return;
+}
+
+QCoro::Task<void> ProfileReposityImpl::forgetSentDesktopSetting(QString userId, DesktopSetting sent)
+{
+    Json settings = _unsentSettings();
+    const auto found = settings.find(userId.toStdString());
+    if (found == settings.end())
+        co_return;
+    std::optional<DesktopSetting> kept;
+    try {
+        kept = DesktopSettingModel::fromJson(*found).toEntity();
+    } catch (const std::exception&) {
+    }
+    // A change made while this one was on its way is still to be sent.
+    if (kept && *kept != sent)
+        co_return;
+    settings.erase(found);
+    _storeUnsentSettings(settings);
+}

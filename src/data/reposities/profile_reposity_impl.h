@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/datasources/local/preferences_data_source.h"
+#include "data/models/json_reader.h"
 #include "domain/reposities/profile_reposity.h"
 
 class SecretStore;
@@ -11,6 +12,8 @@ class SecretStore;
 class ProfileReposityImpl : public ProfileReposity {
   public:
     static constexpr const char* kKey = "profile";
+    // The unsent editor preferences, one JSON object by user id.
+    static constexpr const char* kUnsentSettingsKey = "unsentDesktopSettings";
     static constexpr const char* kAccessTokenEntry = "accessToken";
     static constexpr const char* kPasswordEntry = "localPassword";
 
@@ -18,9 +21,16 @@ class ProfileReposityImpl : public ProfileReposity {
 
     QCoro::Task<DataResponse<Profile>> getProfile() override;
     QCoro::Task<void> saveProfile(Profile profile) override;
+    QCoro::Task<std::optional<DesktopSetting>> unsentDesktopSetting(QString userId) override;
+    QCoro::Task<void> keepUnsentDesktopSetting(QString userId, DesktopSetting setting) override;
+    QCoro::Task<void> forgetSentDesktopSetting(QString userId, DesktopSetting sent) override;
 
   private:
     QCoro::Task<QString> _readSecret(QString name);
+    // The stored object of unsent settings; an empty one when there is none
+    // or it cannot be read.
+    Json _unsentSettings() const;
+    void _storeUnsentSettings(const Json& settings);
 
     PreferencesDataSource& _preferences;
     SecretStore& _secrets;

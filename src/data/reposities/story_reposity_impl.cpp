@@ -169,13 +169,14 @@ QStringList StoryReposityImpl::_deleteFromAccount(const QStringList& ids)
     return kept;
 }
 
-QCoro::Task<DataResponse<bool>> StoryReposityImpl::export_(QString id)
+QCoro::Task<DataResponse<bool>> StoryReposityImpl::export_(QString id, ExportOptions options)
 {
     try {
         const auto story = db().stories().getById(id);
         if (!story)
             co_return DataResponse<bool>{.success = false};
-        const QList<PageModel> pages = db().pages().livePagesOfStory(id);
+        const QList<PageModel> pages =
+            ExportWriter::withTexts(db().pages().livePagesOfStory(id), options.texts);
         if (pages.isEmpty())
             co_return DataResponse<bool>{.success = true, .data = false};
         if (auto refused = ExportWriter::refuseOnDemand(pages, QStringLiteral("export story")))
@@ -190,7 +191,10 @@ QCoro::Task<DataResponse<bool>> StoryReposityImpl::export_(QString id)
             co_return DataResponse<bool>{.success = true, .data = false};
         ExportWriter archive(*path, _clock);
         archive.addPages(QString(), pages);
-        archive.commit();
+        if (options.writing)
+            options.writing();
+        QCoro::Task<void> written = archive.commit();
+        co_await std::move(written);
         co_return DataResponse<bool>{.success = true};
     } catch (...) {
         co_return ExportWriter::failed(QStringLiteral("export story"));

@@ -27,7 +27,7 @@ class StoryReposityImpl : public WritingReposityImpl<StoryReposity, StoryModel> 
     QCoro::Task<DataResponse<bool>> delete_(QString id, bool isSoftDelete) override;
     QCoro::Task<DataResponse<bool>> deleteByNotebook(QString notebookId,
                                                      bool isSoftDelete) override;
-    QCoro::Task<DataResponse<bool>> export_(QString id) override;
+    QCoro::Task<DataResponse<bool>> export_(QString id, ExportOptions options) override;
 
     // The page an editor shows ("" for none). A deletion of its story from
     // the account keeps it in the recycle bin, as a page with unsent text,

@@ -5,8 +5,10 @@
 #include "domain/entities/sync_task.h"
 #include "domain/entities/writing_item.h"
 
+#include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -40,9 +42,36 @@ struct StoryListParams {
     QString notebookId;
 };
 
+// A page's title and text as the writer sees them in the editor, where the
+// store does not hold them yet (it refused the save: a full disk).
+struct PageText {
+    QString pageId;
+    QString title;
+    QString content;
+
+    bool operator==(const PageText&) const = default;
+};
+
+// What an export takes from the screen besides the item.
+struct ExportOptions {
+    // Written in place of the stored title and text of their pages.
+    QList<PageText> texts;
+    // Called once the target is chosen, before an archive is written, so that
+    // the screen can show that the export works meanwhile.
+    std::function<void()> writing;
+};
+
 struct ExportParams {
     QString id;
     QString userId;
+    ExportOptions options;
+};
+
+// A page sent to the account; `text` (the editor's, not stored yet) is sent in
+// place of the stored title and text.
+struct UploadPageParams {
+    QString pageId;
+    std::optional<PageText> text;
 };
 
 struct DownloadParams {

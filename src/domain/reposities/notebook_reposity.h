@@ -1,5 +1,6 @@
 #pragma once
 
+#include "domain/core/params.h"
 #include "domain/entities/notebook.h"
 #include "domain/reposities/writing_reposity.h"
 
@@ -10,5 +11,6 @@ class NotebookReposity : public WritingReposity<Notebook> {
     virtual QCoro::Task<DataResponse<bool>> update(Notebook notebook) = 0;
     virtual QCoro::Task<DataResponse<bool>> delete_(QString id, bool isSoftDelete) = 0;
     // A notebook ("" for the default notebook of the user) as a zip archive.
-    virtual QCoro::Task<DataResponse<bool>> export_(QString notebookId, QString userId) = 0;
+    virtual QCoro::Task<DataResponse<bool>> export_(QString notebookId, QString userId,
+                                                    ExportOptions options) = 0;
 };

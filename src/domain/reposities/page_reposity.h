@@ -62,7 +62,7 @@ class PageReposity : public WritingReposity<Page> {
     // A page as a Markdown file, where the user chooses. It refuses a page
     // whose text is only on the account, as the exports of stories and
     // notebooks do: an export never writes such a page as empty.
-    virtual QCoro::Task<DataResponse<bool>> export_(QString id) = 0;
+    virtual QCoro::Task<DataResponse<bool>> export_(QString id, ExportOptions options) = 0;
     // The live pages of type page of these stories whose text is only on the
     // account (sync status onDemand): what their export needs downloaded.
     virtual QCoro::Task<DataResponse<QList<Page>>>
@@ -70,5 +70,7 @@ class PageReposity : public WritingReposity<Page> {
 
     // One page between the account and the local store.
     virtual QCoro::Task<DataResponse<Page>> fetchPage(QString id) = 0;
-    virtual QCoro::Task<DataResponse<Page>> syncLocal(QString id) = 0;
+    // Sends the stored title and text, or `text` in their place; the answer
+    // holds the page as sent.
+    virtual QCoro::Task<DataResponse<Page>> syncLocal(QString id, std::optional<PageText> text) = 0;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "domain/core/params.h"
 #include "domain/entities/story.h"
 #include "domain/reposities/writing_reposity.h"
 
@@ -14,5 +15,5 @@ class StoryReposity : public WritingReposity<Story> {
     virtual QCoro::Task<DataResponse<bool>> deleteByNotebook(QString notebookId,
                                                              bool isSoftDelete) = 0;
     // A story as a zip archive, where the user chooses.
-    virtual QCoro::Task<DataResponse<bool>> export_(QString id) = 0;
+    virtual QCoro::Task<DataResponse<bool>> export_(QString id, ExportOptions options) = 0;
 };

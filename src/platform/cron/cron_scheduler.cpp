@@ -63,8 +63,14 @@ void CronJob::cancel()
 
 void CronJob::start()
 {
-    _planned = _expression.next(_now());
+    _plan(_now());
     _arm();
+}
+
+void CronJob::_plan(const QDateTime& after)
+{
+    _planned = _expression.next(after);
+    _plannedOffset = _planned.isValid() ? _planned.offsetFromUtc() : 0;
 }
 
 void CronJob::_arm()
@@ -80,15 +86,29 @@ void CronJob::_fire()
     if (_cancelled)
         return;
     const QDateTime current = _now();
+    // The clock's own next match (a match at this very millisecond is due
+    // now) comes before the plan only when the wall clock was set back past
+    // the last tick; a plan in local time also moves when the zone's offset
+    // changes. Either way the ticks go on from the clock as it reads now,
+    // not hours later when it reads the old plan again. A clock set forward
+    // needs nothing here: the tick due goes at once, and the next is planned
+    // from now, with no burst of the ticks in between.
+    const QDateTime fresh = _expression.next(current.addMSecs(-1));
+    if (_planned.offsetFromUtc() != _plannedOffset || (fresh.isValid() && fresh < _planned)) {
+        _planned = fresh;
+        _plannedOffset = fresh.isValid() ? fresh.offsetFromUtc() : 0;
+        if (!_planned.isValid())
+            return;
+    }
     if (current < _planned) {
         // Early, or a long wait reached in steps: not due yet.
         _timer->start(std::min(std::max<qint64>(current.msecsTo(_planned), 1), kLongestArm),
                       [this] { _fire(); });
         return;
     }
-    _planned = _expression.next(_planned);
+    _plan(_planned);
     if (_planned.isValid() && _planned <= current)
-        _planned = _expression.next(current);
+        _plan(current);
     _arm();
     // The step may cancel this job or drop the last hold on it.
     const std::shared_ptr<CronJob> keep = weak_from_this().lock();

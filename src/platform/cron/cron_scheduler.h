@@ -22,6 +22,9 @@ class CronTimer {
 // cancelled or dropped. Each tick is planned from the previous planned time,
 // not from when the timer ran, so that the ticks never drift; ticks missed
 // while the program could not run (a suspended machine) are not replayed.
+// The timers run on their own time, the plan on the wall clock: when the
+// clock is set back, or the zone moves west, the next tick is planned again
+// from the clock's reading.
 class CronJob : public std::enable_shared_from_this<CronJob> {
   public:
     using Now = std::function<QDateTime()>;
@@ -42,6 +45,8 @@ class CronJob : public std::enable_shared_from_this<CronJob> {
     void start();
 
   private:
+    // Plans the first matching time after `after`.
+    void _plan(const QDateTime& after);
     void _arm();
     void _fire();
 
@@ -50,6 +55,9 @@ class CronJob : public std::enable_shared_from_this<CronJob> {
     Now _now;
     std::unique_ptr<CronTimer> _timer;
     QDateTime _planned;
+    // The plan's offset from UTC when it was made: a local time reads a
+    // later or earlier instant once the zone changes.
+    int _plannedOffset = 0;
     bool _cancelled = false;
 };
 

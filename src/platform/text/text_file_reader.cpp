@@ -57,6 +57,44 @@ bool looksLikeText(const QString& text)
     return controls * 100 <= text.size();
 }
 
+// Every unit a character that some script writes, in pairs where it takes
+// two: random bytes read as UTF-16 hit unassigned and private-use code
+// points and broken pairs within a few dozen units.
+bool isWrittenText(QStringView text)
+{
+    qsizetype odd = 0;
+    qsizetype characters = 0;
+    for (qsizetype i = 0; i < text.size(); ++i, ++characters) {
+        char32_t c = text[i].unicode();
+        if (QChar::isHighSurrogate(c)) {
+            if (i + 1 == text.size() || !text[i + 1].isLowSurrogate())
+                return false;
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        } else if (QChar::isLowSurrogate(c)) {
+            return false;
+        }
+        const QChar::Category category = QChar::category(c);
+        if (category == QChar::Other_NotAssigned || category == QChar::Other_PrivateUse)
+            ++odd;
+    }
+    return characters > 0 && odd * 100 <= characters;
+}
+
+// Bytes that a text in UTF-16 without its mark would be, in either order.
+bool looksLikeUnmarkedUtf16(QByteArrayView bytes)
+{
+    if (bytes.size() < 2 || bytes.size() % 2 != 0)
+        return false;
+    for (const auto encoding : {QStringConverter::Utf16LE, QStringConverter::Utf16BE}) {
+        QStringDecoder decoder(encoding, kStrict);
+        const QString text = decoder.decode(bytes);
+        if (!decoder.hasError() && looksLikeText(text) && isWrittenText(text))
+            return true;
+    }
+    return false;
+}
+
 Result taken(QString text, const QString& encoding)
 {
     if (!looksLikeText(text))
@@ -142,9 +180,10 @@ TextFileReader::Result TextFileReader::decode(const QByteArray& bytes)
         return withQt(view.sliced(2), QStringConverter::Utf16BE, QStringLiteral("UTF-16BE"));
     // UTF-16 without its mark, or any binary file: in every other encoding
     // a byte below 0x20 is a control character of its own, and text holds
-    // none of them (a NUL least of all).
+    // none of them (a NUL least of all). The writer learns which it is: a
+    // text saved again in UTF-8 comes in.
     if (!looksLikeText(view))
-        return refused(Refusal::notText);
+        return refused(looksLikeUnmarkedUtf16(view) ? Refusal::unmarkedUtf16 : Refusal::notText);
     {
         QStringDecoder utf8(QStringConverter::Utf8, kStrict);
         QString text = utf8.decode(view);

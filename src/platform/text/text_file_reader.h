@@ -4,7 +4,8 @@
 #include <QString>
 
 // Reads a text file that a writer brings in, in the encoding its bytes are
-// in: UTF-8 with or without a byte-order mark, UTF-16 with one, and, for
+// in: UTF-8 with or without a byte-order mark, UTF-16 with one (without
+// one it is told apart from a binary file, and refused), and, for
 // bytes that are not UTF-8, the encoding that ICU's charset detector names
 // with confidence (GB18030 and GBK, Big5, Shift-JIS, EUC-KR, windows-1252
 // among them). What cannot be read as text is refused with the reason; a
@@ -22,6 +23,10 @@ class TextFileReader {
         notText,
         // It is no UTF-8, and the detector names no encoding with confidence.
         unknownEncoding,
+        // Text in UTF-16 without its byte-order mark: its units read as
+        // text, but which byte of each comes first cannot be told with
+        // confidence, and either order may read as text.
+        unmarkedUtf16,
     };
 
     struct Result {

@@ -32,8 +32,8 @@ class TestMessageTables : public QObject {
     {
         QTest::addColumn<QString>("language");
         QTest::addColumn<qsizetype>("keyCount");
-        QTest::newRow("Chinese") << QStringLiteral("zh") << qsizetype(449);
-        QTest::newRow("English") << QStringLiteral("en") << qsizetype(448);
+        QTest::newRow("Chinese") << QStringLiteral("zh") << qsizetype(452);
+        QTest::newRow("English") << QStringLiteral("en") << qsizetype(451);
     }
 
     // Lookups are binary searches, so a key out of order or twice would hide others.
@@ -76,7 +76,7 @@ class TestMessageTables : public QObject {
         QCOMPARE(QStringList((expected - actual).values()), QStringList());
 
         const QSet<QString> functionKeys(fixture.functionKeys.begin(), fixture.functionKeys.end());
-        QCOMPARE(functionKeys.size(), 26);
+        QCOMPARE(functionKeys.size(), 28);
         for (const MessageEntry& entry : tableFor(language).messages()) {
             const QString key = QString::fromUtf16(entry.key.data(), qsizetype(entry.key.size()));
             QVERIFY2((entry.function != nullptr) == functionKeys.contains(key), qPrintable(key));

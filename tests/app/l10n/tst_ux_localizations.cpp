@@ -17,6 +17,7 @@ const UxLocale enUS{"en", {}, "US"};
 
 // The accessor's methods that take arguments; every other key is a property.
 const QStringList methodKeys{"addItem",
+                             "droppedFileNotTaken",
                              "editItem",
                              "exportDownloading",
                              "exportNotDownloaded",
@@ -30,6 +31,7 @@ const QStringList methodKeys{"addItem",
                              "textFileEmpty",
                              "textFileNotText",
                              "textFileUnknownEncoding",
+                             "textFileUnmarkedUtf16",
                              "textFileUnreadable"};
 
 QString propertyText(const UxLocalizations& l10n, const QString& key)

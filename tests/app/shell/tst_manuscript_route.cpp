@@ -6,6 +6,7 @@
 // says why. A text file dropped on the editor comes in as its text in the
 // encodings writers' files are in, or is refused with the reason and the
 // page stays as it was.
+#include "export_route_support.h"
 #include "shell_fixture.h"
 
 #include "app/core/routes/routes.h"
@@ -25,10 +26,10 @@
 
 #include "app/features/editor/editor_test_support.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QHash>
 #include <QInputMethodEvent>
 #include <QJsonArray>
 #include <QMenu>
@@ -38,14 +39,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <quazip.h>
-#include <quazipfile.h>
-#include <quazipfileinfo.h>
 #include <unicode/ucnv.h>
 
 #include <memory>
 #include <utility>
 
+using testsupport::pick;
+using testsupport::readZip;
 using testsupport::StandInService;
 
 namespace {
@@ -76,21 +76,6 @@ QJsonArray chapters()
             page(QStringLiteral("空白页"), QString(), 7)};
 }
 
-// Every entry of an archive by name; empty when it is no archive.
-QMap<QString, QByteArray> readZip(const QString& path)
-{
-    QMap<QString, QByteArray> entries;
-    QuaZip zip(path);
-    if (!zip.open(QuaZip::mdUnzip))
-        return entries;
-    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
-        QuaZipFile file(&zip);
-        file.open(QIODevice::ReadOnly);
-        entries.insert(zip.getCurrentFileName(), file.readAll());
-    }
-    return entries;
-}
-
 // The text in an encoding, by ICU's converter of that name.
 QByteArray encoded(const QString& text, const char* encoding)
 {
@@ -109,21 +94,6 @@ QByteArray withBom(const QString& text, QStringConverter::Encoding encoding)
 {
     QStringEncoder encoder(encoding, QStringConverter::Flag::WriteBom);
     return encoder.encode(text);
-}
-
-// Triggers the menu entry with the label; false when the menu has none.
-bool pick(QMenu* menu, const QString& label)
-{
-    if (!menu)
-        return false;
-    for (QAction* action : menu->actions())
-        if (action->text().section(u'\t', 0, 0) == label) {
-            menu->close();
-            action->trigger();
-            return true;
-        }
-    menu->close();
-    return false;
 }
 
 } // namespace
@@ -196,6 +166,11 @@ class TestManuscriptRoute : public QObject {
     }
     void init()
     {
+        // A test that stopped the service gets another.
+        if (!_service.isRunning()) {
+            QVERIFY2(_service.start(), qPrintable(_service.errorString()));
+            _service.applyToAppSettings();
+        }
         QVERIFY(_service.reset());
         QCOMPARE(_service.seedPages(chapters()).size(), 3);
     }
@@ -293,13 +268,14 @@ class TestManuscriptRoute : public QObject {
     // starts; a page that cannot be downloaded is named.
     void anExportThatCannotHaveEveryTextWritesNothing_data()
     {
-        QTest::addColumn<bool>("offline");
-        QTest::newRow("offline") << true;
-        QTest::newRow("a download fails") << false;
+        QTest::addColumn<QString>("how");
+        QTest::newRow("offline") << "offline";
+        QTest::newRow("a download fails") << "fails";
+        QTest::newRow("the service stops answering") << "stops";
     }
     void anExportThatCannotHaveEveryTextWritesNothing()
     {
-        QFETCH(bool, offline);
+        QFETCH(QString, how);
         ShellFixture shell;
         QVERIFY(signInAndFirstSync(shell));
         auto& db = shell.app.get<LocalDatabase>();
@@ -307,34 +283,45 @@ class TestManuscriptRoute : public QObject {
         QCOMPARE(waiting.size(), 7);
         // The last page the export downloads is not to be had.
         const PageModel lost = waiting.last();
-        if (offline)
+        if (how == u"offline")
             shell.app.connectivity->set(ConnectivityResult::none);
-        else
+        else if (how == u"fails")
             QVERIFY(_service.injectFailure(StandInService::Failure::NotFound,
                                            StandInService::everyTry,
                                            QStringLiteral("/pages/") + lost.id));
+        else // nothing answers any more: the downloads stop at the first
+            _service.stop();
 
         QTemporaryDir out;
         shell.app.saveDialog->answer = out.filePath(QStringLiteral("manuscript.zip"));
         QSignalSpy toasts(shell.dialogs(), &DialogHost::toastShown);
         QVERIFY(exportFromTheTree(shell, QStringLiteral("story")));
         const UxLocalizations l10n;
-        const QString expected = offline ? l10n.exportOfflineNotDownloaded(7)
-                                         : l10n.exportNotDownloaded(1, {lost.title});
-        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(toasts.cbegin(), toasts.cend(),
-                                             [&](const QList<QVariant>& toast) {
-                                                 return toast.first().toString() == expected &&
-                                                        toast.at(1).value<ToastType>() ==
-                                                            ToastType::fail;
-                                             }),
-                                 20000);
+        QStringList firstTitles;
+        for (qsizetype i = 0; i < 3; ++i)
+            firstTitles << waiting.at(i).title;
+        const QString expected = how == u"offline" ? l10n.exportOfflineNotDownloaded(7)
+                                 : how == u"fails" ? l10n.exportNotDownloaded(1, {lost.title})
+                                                   : l10n.exportNotDownloaded(7, firstTitles);
+        const auto messages = [&] {
+            QStringList shown;
+            for (const QList<QVariant>& toast : toasts)
+                shown << toast.first().toString();
+            return shown;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(messages().contains(expected),
+                                  qPrintable(messages().join(u" | ")), 20000);
         QTRY_COMPARE(shell.app.get<WritingBloc>().runningHandlers(), 0);
         QCOMPARE(shell.app.saveDialog->calls, 0);
         QVERIFY(QDir(out.path()).isEmpty());
-        for (const QList<QVariant>& toast : toasts)
-            QVERIFY(toast.first().toString() != l10n.exportSuccess());
+        // Told once, as a failure; a connection's own notice may come first.
+        QCOMPARE(messages().count(expected), 1);
+        QVERIFY(toasts.at(messages().indexOf(expected)).at(1).value<ToastType>() ==
+                ToastType::fail);
+        QVERIFY(messages().indexOf(l10n.serviceUnreachable()) < messages().indexOf(expected));
+        QVERIFY(!messages().contains(l10n.exportSuccess()));
         // The others came all the same when the connection was there.
-        QCOMPARE(db.pages().onDemandPagesOfStories({kStory}).size(), offline ? 7 : 1);
+        QCOMPARE(db.pages().onDemandPagesOfStories({kStory}).size(), how == u"fails" ? 1 : 7);
     }
 
     void aDroppedFileComesInAsItsText_data()
@@ -370,6 +357,13 @@ class TestManuscriptRoute : public QObject {
                                 << QByteArray::fromHex("504b0304140000000800a1b2c3d4") << QString()
                                 << "not text";
         QTest::newRow("empty") << "空.txt" << QByteArray() << QString() << "empty";
+        QTest::newRow("UTF-16 without its mark")
+            << "notes.txt"
+            << QByteArray(QStringEncoder(QStringConverter::Utf16LE).encode(withEmoji)) << QString()
+            << "unmarked UTF-16";
+        QTest::newRow("a Word file")
+            << "第一章.docx" << QByteArray::fromHex("504b0304140006000800000021000000") << QString()
+            << "not taken";
     }
     void aDroppedFileComesInAsItsText()
     {
@@ -408,8 +402,12 @@ class TestManuscriptRoute : public QObject {
             QTRY_COMPARE(toasts.size(), 1);
             // In the language the window shows.
             const UxLocalizations l10n;
-            QCOMPARE(toasts.first().first().toString(),
-                     refusal == u"empty" ? l10n.textFileEmpty(name) : l10n.textFileNotText(name));
+            const QHash<QString, QString> told{
+                {u"empty"_qs, l10n.textFileEmpty(name)},
+                {u"not text"_qs, l10n.textFileNotText(name)},
+                {u"unmarked UTF-16"_qs, l10n.textFileUnmarkedUtf16(name)},
+                {u"not taken"_qs, l10n.droppedFileNotTaken(name)}};
+            QCOMPARE(toasts.first().first().toString(), told.value(refusal));
             QVERIFY(toasts.first().at(1).value<ToastType>() == ToastType::fail);
             QCOMPARE(screen->editor()->getContent(), typed);
             QTRY_COMPARE(writing.runningHandlers(), 0);

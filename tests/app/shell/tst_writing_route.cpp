@@ -61,6 +61,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QInputMethodEvent>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -77,6 +78,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 #include <QTreeView>
 #include <QUrl>
 
@@ -811,15 +813,19 @@ class TestWritingRoute : public QObject {
         QTRY_COMPARE(shell.app.get<PageTreeBloc>().runningHandlers(), 0);
     }
 
+    // Leaving stores the last edit. The caption's Close within the save
+    // pause closes the window and ends the run, whether the flush finishes
+    // inside the close event or later.
     void leavingTheWindowStoresTheLastEdit_data()
     {
-        QTest::addColumn<bool>("signOut");
-        QTest::newRow("closing the window") << false;
-        QTest::newRow("signing out") << true;
+        QTest::addColumn<QString>("way");
+        QTest::newRow("the caption's Close, stored at once") << "close";
+        QTest::newRow("the caption's Close, stored later") << "close, the flush waits";
+        QTest::newRow("signing out") << "sign-out";
     }
     void leavingTheWindowStoresTheLastEdit()
     {
-        QFETCH(bool, signOut);
+        QFETCH(QString, way);
         ShellFixture shell;
         // The page editor has the keys without a click.
         WritingScreen* screen = signedInEditor(shell, _service);
@@ -829,20 +835,45 @@ class TestWritingRoute : public QObject {
         const QString before = screen->editor()->getContent();
         // Only leaving stores the typing: the waits would not.
         writing.pendingSave().setWaits(3'600'000, 3'600'000);
-        for (char key : {'h', 'i'})
-            QTest::keyClick(shell.window()->windowHandle(), key);
-        QCOMPARE(screen->editor()->getContent(), before + QStringLiteral("hi"));
+        const auto restoreFlusher = qScopeGuard([] { installWritingWorkspace(); });
+        if (way == u"close, the flush waits")
+            DesktopApp::setPendingSaveFlusher([&writing]() -> QCoro::Task<void> {
+                QCoro::Task<void> turn = QCoro::sleepFor(std::chrono::milliseconds(0));
+                co_await std::move(turn);
+                QCoro::Task<void> flushed = writing.flushPendingSave();
+                co_await std::move(flushed);
+            });
+        // Latin keys, then what an input method commits.
+        QTest::keyClicks(screen->editor()->editor(), QStringLiteral("a0041 "));
+        QInputMethodEvent chinese;
+        chinese.setCommitString(QStringLiteral("写作 ⛵"));
+        QApplication::sendEvent(screen->editor()->editor(), &chinese);
+        const QString typed = QStringLiteral("a0041 写作 ⛵");
+        QCOMPARE(screen->editor()->getContent(), before + typed);
 
-        if (signOut) {
+        if (way == u"sign-out") {
             shell.app.get<AuthenticationBloc>().add(AuthenticationLogoutRequested{});
             QTRY_COMPARE(shell.location(), Routes::login);
         } else {
-            shell.window()->close();
+            auto* close = shell.find<QAbstractButton>(QStringLiteral("closeButton"));
+            QVERIFY(close);
+            QVERIFY(!writing.pendingSave().holdsEverything());
+            QSignalSpy quitting(qApp, &QCoreApplication::aboutToQuit);
+            QTimer::singleShot(0, close, [close] { QTest::mouseClick(close, Qt::LeftButton); });
+            // The run ends as the program's does: the last window closed
+            // quits the event loop. Bounded, should nothing close.
+            QTimer nothingClosed;
+            nothingClosed.setSingleShot(true);
+            connect(&nothingClosed, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
+            nothingClosed.start(60'000);
+            QCOMPARE(QCoreApplication::exec(), 0);
+            QVERIFY(!shell.window()->isVisible());
+            QCOMPARE(quitting.size(), 1);
         }
         QTRY_COMPARE(writing.runningHandlers(), 0);
         const auto stored = shell.app.get<LocalDatabase>().pages().getById(open);
         QVERIFY(stored);
-        QCOMPARE(stored->content, before + QStringLiteral("hi"));
+        QCOMPARE(stored->content, before + typed);
     }
 
     // Zen mode covers the page editor and its line about the store: the

@@ -1,3 +1,4 @@
+#include "data/reposities/export_files.h"
 #include "data/reposities/export_writer.h"
 #include "data/reposities/reposity_fixture.h"
 #include "domain/usecases/writing/get_on_demand_page_list_usecase.h"
@@ -10,38 +11,15 @@
 #include <sys/stat.h>
 #endif
 
-#include <quazip.h>
-#include <quazipfile.h>
-#include <quazipfileinfo.h>
-
 using testsupport::NotebookSeed;
 using testsupport::PageSeed;
 using testsupport::StorySeed;
 
 namespace {
 
-struct Entry {
-    QString name;
-    QByteArray bytes;
-    quint16 method = 0;
-};
-
-// Every entry of an archive, in archive order; empty when it is no archive.
-QList<Entry> readZip(const QString& path)
-{
-    QList<Entry> out;
-    QuaZip zip(path);
-    if (!zip.open(QuaZip::mdUnzip))
-        return out;
-    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
-        QuaZipFileInfo64 info;
-        zip.getCurrentFileInfo(&info);
-        QuaZipFile file(&zip);
-        file.open(QIODevice::ReadOnly);
-        out.append(Entry{info.name, file.readAll(), info.method});
-    }
-    return out;
-}
+using Entry = testsupport::ZipEntry;
+using testsupport::readFile;
+using testsupport::readZip;
 
 QStringList namesOf(const QList<Entry>& entries)
 {
@@ -49,12 +27,6 @@ QStringList namesOf(const QList<Entry>& entries)
     for (const Entry& e : entries)
         out << e.name;
     return out;
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 void writeFile(const QString& path, const QByteArray& bytes)
@@ -107,10 +79,10 @@ class TestExport : public QObject {
     DataResponse<bool> exportOf(const QString& kind, const QString& id, const QString& userId)
     {
         if (kind == u"page")
-            return testsupport::waitFor(f->pages.export_(id));
+            return testsupport::waitFor(f->pages.export_(id, {}));
         if (kind == u"story")
-            return testsupport::waitFor(f->stories.export_(id));
-        return testsupport::waitFor(f->notebooks.export_(id, userId));
+            return testsupport::waitFor(f->stories.export_(id, {}));
+        return testsupport::waitFor(f->notebooks.export_(id, userId, {}));
     }
     QStringList filesInOut() const
     {
@@ -340,7 +312,7 @@ class TestExport : public QObject {
         // A longer file there before is replaced whole, not overwritten in part.
         writeFile(at(written), QByteArray(4096, 'z'));
         f->dialog.answer = at(chosen);
-        const auto r = testsupport::waitFor(f->pages.export_("p"));
+        const auto r = testsupport::waitFor(f->pages.export_("p", {}));
         QVERIFY(r.success && r.data == true);
         QCOMPARE(f->dialog.suggestedName, suggested);
         QCOMPARE(f->dialog.groups.size(), 1);
@@ -353,7 +325,7 @@ class TestExport : public QObject {
     {
         f->seed(PageSeed{.id = "p", .story = "s", .title = "Blank"});
         f->dialog.answer = at("blank.md");
-        QCOMPARE(testsupport::waitFor(f->pages.export_("p")).data, true);
+        QCOMPARE(testsupport::waitFor(f->pages.export_("p", {})).data, true);
         QVERIFY(QFile::exists(at("blank.md")));
         QCOMPARE(readFile(at("blank.md")), QByteArray());
     }
@@ -464,7 +436,7 @@ class TestExport : public QObject {
         f->clock.set(afternoon());
 
         f->dialog.answer = at("archive");
-        const auto r = testsupport::waitFor(f->stories.export_("s"));
+        const auto r = testsupport::waitFor(f->stories.export_("s", {}));
         QVERIFY(r.success && !r.data);
         QCOMPARE(f->dialog.suggestedName, QString("My Story.zip"));
         QCOMPARE(f->dialog.groups.first().extensions, QStringList{"zip"});
@@ -510,18 +482,18 @@ class TestExport : public QObject {
         f->clock.set(afternoon());
 
         f->dialog.answer = at("s.zip");
-        QVERIFY(testsupport::waitFor(f->stories.export_("s")).success);
+        QVERIFY(testsupport::waitFor(f->stories.export_("s", {})).success);
         QCOMPARE(namesOf(readZip(at("s.zip"))), entries);
 
         f->dialog.answer = at("nb.zip");
-        QVERIFY(testsupport::waitFor(f->notebooks.export_("nb", "")).success);
+        QVERIFY(testsupport::waitFor(f->notebooks.export_("nb", "", {})).success);
         QStringList inFolder;
         for (const QString& entry : entries)
             inFolder << "Tales  12/" + entry;
         QCOMPARE(namesOf(readZip(at("nb.zip"))), inFolder);
 
         f->dialog.answer = at("page.md");
-        QVERIFY(testsupport::waitFor(f->pages.export_("p0")).success);
+        QVERIFY(testsupport::waitFor(f->pages.export_("p0", {})).success);
         QCOMPARE(f->dialog.suggestedName, entries.first());
     }
 
@@ -538,7 +510,7 @@ class TestExport : public QObject {
         f->clock.set(afternoon());
 
         f->dialog.answer = at("s.zip");
-        QVERIFY(testsupport::waitFor(f->stories.export_("s")).success);
+        QVERIFY(testsupport::waitFor(f->stories.export_("s", {})).success);
         QCOMPARE(f->dialog.suggestedName, u"S"_qs + QString(125, QChar(0xE9)) + u".zip"_qs);
         const QStringList names = namesOf(readZip(at("s.zip")));
         // 126 letters and ".md" make 255 bytes; the second long title differs
@@ -556,7 +528,7 @@ class TestExport : public QObject {
         f->seed(PageSeed{.id = "p", .story = "s", .title = "Only", .content = "new"});
         writeFile(at("s.zip"), QByteArray(100000, 'o'));
         f->dialog.answer = at("s.zip");
-        QVERIFY(testsupport::waitFor(f->stories.export_("s")).success);
+        QVERIFY(testsupport::waitFor(f->stories.export_("s", {})).success);
         QCOMPARE(namesOf(readZip(at("s.zip"))), QStringList{"Only.md"});
         QCOMPARE(filesInOut(), QStringList{"s.zip"});
     }
@@ -578,7 +550,7 @@ class TestExport : public QObject {
         f->clock.set(afternoon());
 
         f->dialog.answer = at("book.zip");
-        QVERIFY(testsupport::waitFor(f->notebooks.export_("nb", "")).success);
+        QVERIFY(testsupport::waitFor(f->notebooks.export_("nb", "", {})).success);
         QCOMPARE(f->dialog.suggestedName, QString("BookOne.zip"));
         const QList<Entry> entries = readZip(at("book.zip"));
         // Each folder has names of its own; a story name used twice gets a
@@ -599,7 +571,7 @@ class TestExport : public QObject {
         for (const char* story : {"mine", "first", "bobs", "filed"})
             f->seed(PageSeed{.id = story, .story = story, .title = "P"});
         f->dialog.answer = at("all.zip");
-        QVERIFY(testsupport::waitFor(f->notebooks.export_("", "ann")).success);
+        QVERIFY(testsupport::waitFor(f->notebooks.export_("", "ann", {})).success);
         QCOMPARE(f->dialog.suggestedName, QString("notebook_export.zip"));
         QCOMPARE(namesOf(readZip(at("all.zip"))), (QStringList{"First/P.md", "Mine/P.md"}));
     }
@@ -636,8 +608,8 @@ class TestExport : public QObject {
         const mode_t previous = ::umask(mode_t(umask));
         f->dialog.answer = at(file);
         const bool done = file.endsWith(u".zip")
-                              ? testsupport::waitFor(f->stories.export_("s")).success
-                              : testsupport::waitFor(f->pages.export_("p")).success;
+                              ? testsupport::waitFor(f->stories.export_("s", {})).success
+                              : testsupport::waitFor(f->pages.export_("p", {})).success;
         ::umask(previous);
         QVERIFY(done);
         struct stat written {};
@@ -663,7 +635,7 @@ class TestExport : public QObject {
 
         ExportWriter archive(at("t.zip"), f->clock);
         archive.addPages(archive.addFolder("F"), {page});
-        archive.commit();
+        testsupport::waitFor(archive.commit());
         QCOMPARE(namesOf(readZip(at("t.zip"))), QStringList{"F/P.md"});
         QCOMPARE(filesInOut(), QStringList{"t.zip"});
     }

@@ -705,26 +705,38 @@ class TestPageReposity : public QObject {
         QTest::addColumn<QString>("keptTitle");
         QTest::addColumn<QStringList>("versions"); // title: content, newest first
         const auto unsent = SyncItemStatus::updated;
-        QTest::newRow("unsent text")
-            << unsent << 0 << "T" << "mine" << "T" << "theirs" << true << "" << QStringList{"T: mine"};
-        QTest::newRow("unsent title")
-            << unsent << 0 << "Mine" << "same" << " Theirs " << "same" << true << "Mine"
-            << QStringList{"Mine: same"};
+        QTest::newRow("unsent text") << unsent << 0 << "T"
+                                     << "mine"
+                                     << "T"
+                                     << "theirs" << true << "" << QStringList{"T: mine"};
+        QTest::newRow("unsent title") << unsent << 0 << "Mine"
+                                      << "same"
+                                      << " Theirs "
+                                      << "same" << true << "Mine" << QStringList{"Mine: same"};
         QTest::newRow("unsent title of an empty page")
-            << unsent << 0 << "Mine" << "" << "Theirs" << "" << true << "Mine"
-            << QStringList{"Mine: "};
+            << unsent << 0 << "Mine"
+            << ""
+            << "Theirs"
+            << "" << true << "Mine" << QStringList{"Mine: "};
         QTest::newRow("unsent text and title of a new page")
-            << SyncItemStatus::created << 0 << "Mine" << "mine" << "Theirs" << "theirs" << true
-            << "Mine" << QStringList{"Mine: mine"};
-        QTest::newRow("sent text")
-            << SyncItemStatus::synced << 0 << "Mine" << "mine" << "Theirs" << "theirs" << false
-            << "" << QStringList{"Mine: mine"};
+            << SyncItemStatus::created << 0 << "Mine"
+            << "mine"
+            << "Theirs"
+            << "theirs" << true << "Mine" << QStringList{"Mine: mine"};
+        QTest::newRow("sent text") << SyncItemStatus::synced << 0 << "Mine"
+                                   << "mine"
+                                   << "Theirs"
+                                   << "theirs" << false << "" << QStringList{"Mine: mine"};
         // (The usual snapshot of the text, a minute after none.)
         QTest::newRow("unsent, and the same comes")
-            << unsent << 0 << "T" << "mine" << " T " << "mine" << false << ""
-            << QStringList{"T: mine"};
-        QTest::newRow("a group's unsent title")
-            << unsent << 1 << "Mine" << "" << "Theirs" << "" << false << "" << QStringList{};
+            << unsent << 0 << "T"
+            << "mine"
+            << " T "
+            << "mine" << false << "" << QStringList{"T: mine"};
+        QTest::newRow("a group's unsent title") << unsent << 1 << "Mine"
+                                                << ""
+                                                << "Theirs"
+                                                << "" << false << "" << QStringList{};
     }
     void updateMany_tellsOfWhatWasNotSent()
     {
@@ -744,7 +756,11 @@ class TestPageReposity : public QObject {
                                                   .content = content,
                                                   .sync = stored});
         // Another writer's page on this machine is not this writer's news.
-        f->seed(PageSeed{.id = "q", .story = "s1", .author = "bob", .content = "b", .sync = SyncItemStatus::updated});
+        f->seed(PageSeed{.id = "q",
+                         .story = "s1",
+                         .author = "bob",
+                         .content = "b",
+                         .sync = SyncItemStatus::updated});
         Page incoming = before.toEntity();
         incoming.title = incomingTitle;
         incoming.content = incomingContent;
@@ -770,8 +786,7 @@ class TestPageReposity : public QObject {
         QCOMPARE(replaced.first().versionIds.size(), 1);
 
         // Told once, and only what was told: the next replacement is news.
-        QVERIFY(testsupport::waitFor(
-                    f->pages.markReplacementsTold(replaced.first().versionIds))
+        QVERIFY(testsupport::waitFor(f->pages.markReplacementsTold(replaced.first().versionIds))
                     .success);
         QCOMPARE(untold().size(), 0);
         Page again = f->page("p")->toEntity();

@@ -195,7 +195,7 @@ class TestRemoteReposities : public QObject {
         QVERIFY(testsupport::waitFor(repos.users.login("demo", "penmoor-demo")).success);
         const Page local = repos.storePage("cccccccccccccccccccccccc", SyncItemStatus::updated);
 
-        const auto sent = testsupport::waitFor(repos.pages.syncLocal(local.id));
+        const auto sent = testsupport::waitFor(repos.pages.syncLocal(local.id, std::nullopt));
         QVERIFY(sent.success);
         QCOMPARE(*sent.data, local);
         const QJsonObject request = lastRequest(_service);
@@ -208,7 +208,7 @@ class TestRemoteReposities : public QObject {
         QVERIFY(body["story"].isNull());
 
         UploadPageUseCase useCase(repos.pages);
-        const auto uploaded = testsupport::waitFor(useCase.call(local.id));
+        const auto uploaded = testsupport::waitFor(useCase.call({.pageId = local.id}));
         QVERIFY(uploaded.success);
         QVERIFY(!uploaded.data);
         QCOMPARE(testsupport::waitFor(repos.pages.get(local.id)).data->syncStatus,
@@ -216,7 +216,8 @@ class TestRemoteReposities : public QObject {
 
         // Not stored here: nothing is sent.
         QVERIFY(_service.clearRequests());
-        const auto unknown = testsupport::waitFor(useCase.call("dddddddddddddddddddddddd"));
+        const auto unknown =
+            testsupport::waitFor(useCase.call({.pageId = "dddddddddddddddddddddddd"}));
         QVERIFY(!unknown.success && !unknown.failure);
         QVERIFY(_service.requests().isEmpty());
 
@@ -225,10 +226,10 @@ class TestRemoteReposities : public QObject {
             _service.control("POST", "accounts", {{"username", "eve"}, {"password", "x"}}).ok());
         _service.seedPages(QJsonArray{QJsonObject{{"_id", seededId}}}, "eve");
         const Page foreign = repos.storePage(seededId, SyncItemStatus::updated);
-        const auto refused = testsupport::waitFor(repos.pages.syncLocal(seededId));
+        const auto refused = testsupport::waitFor(repos.pages.syncLocal(seededId, std::nullopt));
         QVERIFY(!refused.success);
         QCOMPARE(*refused.data, foreign);
-        QVERIFY(!testsupport::waitFor(useCase.call(seededId)).success);
+        QVERIFY(!testsupport::waitFor(useCase.call({.pageId = seededId})).success);
         QCOMPARE(testsupport::waitFor(repos.pages.get(seededId)).data->syncStatus,
                  SyncItemStatus::updated);
     }
@@ -419,8 +420,8 @@ class TestRemoteReposities : public QObject {
         QUrl server = _service.contentServer();
         server.setHost(QStringLiteral("127.0.0.1"));
         DownloadUseCase useCase(repos.utility);
-        const auto result = testsupport::waitFor(
-            useCase.call(DownloadParams{server.toString() + source, path}));
+        const auto result =
+            testsupport::waitFor(useCase.call(DownloadParams{server.toString() + source, path}));
         QVERIFY(result.success);
         QVERIFY(result.data->success);
         QCOMPARE(result.data->data.has_value(), arrives);

@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QTimeZone>
 
+#include <ctime>
+
 namespace {
 
 QDateTime utc(const QString& text)
@@ -64,6 +66,95 @@ struct ManualTime {
         auto fire = armed->onTimeout;
         fire();
     }
+};
+
+// A wall clock that the test sets and timers that run on their own time, as
+// the event loop's do: setting the clock or the zone moves no timer's
+// deadline. The clock reads local time, as the system clock does.
+struct RunningTime {
+    qint64 elapsed = 0; // the timers' own time, in milliseconds
+    qint64 startsAt = 0;
+    qint64 shift = 0; // what the test set the wall clock by
+    struct Armed {
+        qint64 due = 0;
+        std::function<void()> onTimeout;
+        bool active = false;
+    };
+    std::vector<std::shared_ptr<Armed>> timers;
+
+    explicit RunningTime(const QString& at)
+        : startsAt(QDateTime::fromString(at, Qt::ISODateWithMs).toMSecsSinceEpoch())
+    {
+    }
+
+    QDateTime now() const
+    {
+        return QDateTime::fromMSecsSinceEpoch(startsAt + elapsed + shift, Qt::LocalTime);
+    }
+
+    class Timer final : public CronTimer {
+      public:
+        Timer(RunningTime& time, std::shared_ptr<Armed> armed)
+            : _time(time), _armed(std::move(armed))
+        {
+        }
+        void start(qint64 ms, std::function<void()> onTimeout) override
+        {
+            _armed->due = _time.elapsed + ms;
+            _armed->onTimeout = std::move(onTimeout);
+            _armed->active = true;
+        }
+        void stop() override { _armed->active = false; }
+
+      private:
+        RunningTime& _time;
+        std::shared_ptr<Armed> _armed;
+    };
+
+    CronScheduler scheduler()
+    {
+        return CronScheduler([this] { return now(); },
+                             [this] {
+                                 timers.push_back(std::make_shared<Armed>());
+                                 return std::unique_ptr<CronTimer>(new Timer(*this, timers.back()));
+                             });
+    }
+
+    // Runs the timers for `ms` of their own time, each when it is due; the
+    // wall clock goes on with them.
+    void run(qint64 ms)
+    {
+        const qint64 end = elapsed + ms;
+        // A timer that re-arms itself for nothing would loop for ever.
+        for (int fired = 0; fired < 100'000; ++fired) {
+            std::shared_ptr<Armed> next;
+            for (const auto& armed : timers)
+                if (armed->active && armed->due <= end && (!next || armed->due < next->due))
+                    next = armed;
+            if (!next)
+                break;
+            elapsed = std::max(elapsed, next->due);
+            next->active = false;
+            auto fire = next->onTimeout;
+            fire();
+        }
+        elapsed = end;
+    }
+};
+
+// The process's time zone, for as long as it lives.
+class ZoneForTheTest {
+  public:
+    ZoneForTheTest() : _before(qgetenv("TZ")) {}
+    ~ZoneForTheTest() { set(_before); }
+    static void set(const QByteArray& zone)
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+
+  private:
+    QByteArray _before;
 };
 
 } // namespace
@@ -337,6 +428,69 @@ class TestCron : public QObject {
         QCOMPARE(ticks.size(), 3);
         QCOMPARE(job->planned(), utc("2026-03-01T10:03:40.000"));
         QCOMPARE(time.timers.at(0)->milliseconds, 3000);
+    }
+
+    // The real scheduler on a wall clock that moves under running timers:
+    // after the clock is set back or forward, or the zone moves, a minute
+    // still owes its twelve ticks at the wall clock's multiples of five
+    // seconds, at once and without a burst; across the clock changes of
+    // the year (America/New_York) nothing moves and the ticks keep five
+    // seconds apart.
+    void ticksGoOnAfterTheClockMoves_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<qint64>("shift"); // milliseconds
+        QTest::addColumn<QByteArray>("zone");
+        constexpr qint64 minute = 60'000;
+        const QString march = QStringLiteral("2026-03-01T15:00:02.300-05:00");
+        QTest::newRow("set back 3 min") << march << -3 * minute << QByteArray();
+        QTest::newRow("set back 3 h") << march << -180 * minute << QByteArray();
+        QTest::newRow("set back 2 s") << march << qint64(-2000) << QByteArray();
+        QTest::newRow("zone 3 h west") << march << qint64(0) << QByteArray("America/Los_Angeles");
+        QTest::newRow("set forward 3 h") << march << 180 * minute << QByteArray();
+        QTest::newRow("zone 3 h east") << march << qint64(0) << QByteArray("America/Noronha");
+        QTest::newRow("daylight saving starts")
+            << "2026-03-08T01:59:40.300-05:00" << qint64(0) << QByteArray();
+        QTest::newRow("daylight saving ends")
+            << "2026-11-01T01:59:40.300-04:00" << qint64(0) << QByteArray();
+    }
+    void ticksGoOnAfterTheClockMoves()
+    {
+        QFETCH(QString, start);
+        QFETCH(qint64, shift);
+        QFETCH(QByteArray, zone);
+        const ZoneForTheTest restoreZone;
+        RunningTime time(start);
+        CronScheduler scheduler = time.scheduler();
+        struct Tick {
+            qint64 instant;
+            QTime wall;
+            qint64 elapsed;
+        };
+        QList<Tick> ticks;
+        auto job = scheduler.schedule("*/5 * * * * *", [&] {
+            const QDateTime now = time.now();
+            ticks << Tick{now.toMSecsSinceEpoch(), now.time(), time.elapsed};
+        });
+        time.run(12'000);
+        QCOMPARE(ticks.size(), 2);
+
+        time.shift = shift;
+        if (!zone.isEmpty())
+            ZoneForTheTest::set(zone);
+        const qsizetype before = ticks.size();
+        const qint64 moved = time.elapsed;
+        time.run(60'000);
+        const QList<Tick> after = ticks.mid(before);
+        QCOMPARE(after.size(), 12);
+        for (qsizetype i = 0; i < after.size(); ++i) {
+            QVERIFY2(after[i].wall.second() % 5 == 0 && after[i].wall.msec() == 0,
+                     qPrintable(after[i].wall.toString(u"HH:mm:ss.zzz"_qs)));
+            if (i > 0)
+                QCOMPARE(after[i].instant - after[i - 1].instant, 5000);
+        }
+        // The first one at the clock's next multiple of five after the move.
+        QVERIFY(after.first().elapsed - moved <= 5000);
     }
 
     void cancelStopsTheTicks()

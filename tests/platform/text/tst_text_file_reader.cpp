@@ -4,6 +4,7 @@
 #include "platform/text/text_file_reader.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
@@ -150,10 +151,24 @@ class TestTextFileReader : public QObject {
         for (int i = 0; i < 512; ++i)
             noNul.append(char(1 + (i * 37) % 255));
         QTest::newRow("binary without NUL") << noNul << R::notText;
-        QTest::newRow("UTF-16 without BOM")
+        // Random bytes (a .bin), and text in four bytes a character: no
+        // UTF-16 either.
+        QByteArray random(4096, Qt::Uninitialized);
+        QRandomGenerator seeded(52);
+        seeded.fillRange(reinterpret_cast<quint32*>(random.data()), random.size() / 4);
+        QTest::newRow("random bytes") << random << R::notText;
+        QTest::newRow("random bytes, a few") << random.first(64) << R::notText;
+        QTest::newRow("UTF-32") << encoded(kWithEmoji, "UTF-32LE") << R::notText;
+        // Text, in an encoding that cannot be told with confidence: either
+        // byte order reads as text.
+        QTest::newRow("UTF-16 LE without BOM")
             << withQt(QStringLiteral("Chapter one.\nThe rain stopped."), QStringConverter::Utf16LE,
                       false)
-            << R::notText;
+            << R::unmarkedUtf16;
+        QTest::newRow("UTF-16 BE without BOM, emoji")
+            << withQt(kWithEmoji, QStringConverter::Utf16BE, false) << R::unmarkedUtf16;
+        QTest::newRow("UTF-16 LE without BOM, Chinese")
+            << withQt(kSimplified, QStringConverter::Utf16LE, false) << R::unmarkedUtf16;
         // An odd byte after the BOM: no whole UTF-16.
         QTest::newRow("broken UTF-16")
             << withQt(kSimplified, QStringConverter::Utf16LE, true) + QByteArray(1, 'x')

@@ -97,8 +97,16 @@ void EditorImages::handleDrop(const QMimeData* mime)
         fireAndForget(dropTextFile(path), u"drop file error"_qs);
         return;
     }
-    if (isAcceptedImageType(type))
+    if (isAcceptedImageType(type)) {
         fireAndForget(pastedImageFromFile(path), u"drop file error"_qs);
+        return;
+    }
+    // A writer whose chapters are Word files learns why nothing came in.
+    const QString name = QFileInfo(path).fileName();
+    Logger::info(u"drop file error: "_qs + path + u" is of a kind a page does not take ("_qs +
+                 (type.isEmpty() ? u"unknown"_qs : type) + u")"_qs);
+    _services->showToast(EditorToastKind::Fail,
+                         UxLocalizations().droppedFileNotTaken(name.isEmpty() ? path : name));
 }
 
 namespace {
@@ -118,6 +126,8 @@ QString refusalText(const TextFileReader::Result& read, const QString& name)
         return l10n.textFileNotText(name);
     case TextFileReader::Refusal::unknownEncoding:
         return l10n.textFileUnknownEncoding(name);
+    case TextFileReader::Refusal::unmarkedUtf16:
+        return l10n.textFileUnmarkedUtf16(name);
     }
     return QString();
 }

@@ -14,7 +14,8 @@ class QWidget;
 
 // Images of the page editor: a picked file, a pasted file or image, a dropped
 // file. Each image is uploaded and its address inserted at the selection as
-// "![name](address) ". A dropped text or Markdown file replaces the text.
+// "![name](address) ". A dropped text or Markdown file replaces the text;
+// any other dropped file is refused with a message that names it.
 // One upload at a time per editor. The editor's text field owns it and gives
 // it the two edits it makes.
 class EditorImages : public QObject {

@@ -13,6 +13,30 @@ ProfileCubit::ProfileCubit(GetProfileUseCase& getProfileUseCase,
 {
 }
 
+Profile ProfileCubit::_shown(Profile profile) const
+{
+    // A token of its own is a new sign-in (made without this holder hearing
+    // of it, by a test or a tool): its user is shown.
+    if (_signedOut && profile.accessToken == _endedToken) {
+        profile.user = User{};
+        profile.accessToken.clear();
+        profile.authenticated = false;
+    }
+    return profile;
+}
+
+void ProfileCubit::forgetSignedInUser()
+{
+    _signedOut = true;
+    _endedToken = state().accessToken;
+    emitState(_shown(state()));
+}
+
+void ProfileCubit::signedIn()
+{
+    _signedOut = false;
+}
+
 QCoro::Task<Profile> ProfileCubit::_read()
 {
     QPointer<ProfileCubit> self(this);
@@ -22,7 +46,7 @@ QCoro::Task<Profile> ProfileCubit::_read()
     // A save asked for while this read waited publishes the newer profile;
     // this older read must not replace it.
     if (result.success && result.data && _pendingSaves == 0)
-        emitState(*result.data);
+        emitState(_shown(*result.data));
     co_return state();
 }
 
@@ -35,19 +59,26 @@ QCoro::Task<Profile> ProfileCubit::getProfile()
 
 void ProfileCubit::updateProfile(ProfileParams params)
 {
-    emitState(params.profile);
+    fireAndForget(updateProfileAndSend(std::move(params)), QStringLiteral("profile save failed"));
+}
+
+QCoro::Task<bool> ProfileCubit::updateProfileAndSend(ProfileParams params)
+{
+    emitState(_shown(params.profile));
     ++_pendingSaves;
-    fireAndForget(_store(std::move(params), {}), QStringLiteral("profile save failed"));
+    QCoro::Task<bool> storing = _store(std::move(params), {});
+    co_return co_await std::move(storing);
 }
 
 QCoro::Task<void> ProfileCubit::changeProfile(std::function<void(Profile&)> change,
                                               bool syncToServer)
 {
     ProfileParams params{.syncToServer = syncToServer};
-    co_await _store(std::move(params), std::move(change));
+    QCoro::Task<bool> storing = _store(std::move(params), std::move(change));
+    co_await std::move(storing);
 }
 
-QCoro::Task<void> ProfileCubit::_store(ProfileParams params, std::function<void(Profile&)> change)
+QCoro::Task<bool> ProfileCubit::_store(ProfileParams params, std::function<void(Profile&)> change)
 {
     QPointer<ProfileCubit> self(this);
     std::shared_ptr<AsyncMutex> lock = _lock;
@@ -55,19 +86,28 @@ QCoro::Task<void> ProfileCubit::_store(ProfileParams params, std::function<void(
     {
         AsyncMutex::Guard guard = co_await lock->lock();
         if (!self)
-            co_return;
+            co_return false;
         if (change) {
             params.profile = co_await _read();
             if (!self)
-                co_return;
+                co_return false;
             change(params.profile);
-            emitState(params.profile);
+            emitState(_shown(params.profile));
         } else {
             --_pendingSaves;
         }
         // The local store takes the profile before the call first waits, so
         // the lock can go before the account has answered.
+        if (params.syncToServer)
+            ++_sending;
         saving.emplace(_saveProfileUseCase.call(params));
     }
-    co_await std::move(*saving);
+    const DataResponse<NoData> saved = co_await std::move(*saving);
+    if (!self)
+        co_return saved.success;
+    if (params.syncToServer)
+        --_sending;
+    if (!saved.success)
+        Q_EMIT desktopSettingUnsent();
+    co_return saved.success;
 }

@@ -10,6 +10,7 @@
 #include "app/l10n/ux_localizations.h"
 #include "app/widgets/buttons/editor_background.h"
 #include "app/widgets/dialog/styled_toast.h"
+#include "core/utils/fire_and_forget.h"
 #include "core/utils/logger.h"
 #include "domain/core/errors.h"
 #include "platform/dialogs/open_file_dialog.h"
@@ -47,6 +48,18 @@ std::optional<qint64> wholeNumber(const QString& text)
     return ok ? std::optional(value) : std::nullopt;
 }
 
+// Says what became of a change once the account answered (or could not be
+// asked): updated, or kept here to be sent. A free function: the dialog may
+// have closed by then.
+QCoro::Task<void> tellSaved(QCoro::Task<bool> saving)
+{
+    const bool sent = co_await std::move(saving);
+    if (sent)
+        StyledToast::success(UxLocalizations().updateSuccess());
+    else
+        StyledToast::info(UxLocalizations().settingKeptUnsent());
+}
+
 } // namespace
 
 SettingChanges::SettingChanges(ProfileCubit& profile, WritingBloc* writing)
@@ -66,10 +79,11 @@ void SettingChanges::changeDesktopSetting(const std::function<void(DesktopSettin
     DesktopSetting setting = desktopSettingOf(profile);
     change(setting);
     profile.desktopSetting = setting;
-    _profile.updateProfile(ProfileParams{.profile = profile, .syncToServer = true});
+    QCoro::Task<bool> saving =
+        _profile.updateProfileAndSend(ProfileParams{.profile = profile, .syncToServer = true});
     if (refreshPage && _writing)
         _writing->add(PageRefreshed{});
-    StyledToast::success(UxLocalizations().updateSuccess());
+    fireAndForget(tellSaved(std::move(saving)), QStringLiteral("desktop setting not saved"));
 }
 
 void SettingChanges::setFollowSystemTheme(bool on)

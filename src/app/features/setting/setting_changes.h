@@ -25,7 +25,8 @@ class SettingChanges {
 
     // Applies `change` to the preferences of the profile held now, publishes
     // and stores it (sent to the account when online), reloads the open page
-    // when `refreshPage`, and shows "updateSuccess".
+    // when `refreshPage`, and shows "updateSuccess" once the account took it,
+    // or "settingKeptUnsent" when it did not (it stays here, to be sent).
     void changeDesktopSetting(const std::function<void(DesktopSetting&)>& change,
                               bool refreshPage);
     // Stores the flag without sending it; switched on, the theme follows the

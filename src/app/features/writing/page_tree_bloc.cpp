@@ -131,9 +131,9 @@ void PageTreeBloc::onChange(const PageTreeState&, const PageTreeState& next)
     // What the tree shows open: the rows the writer opened and the path to
     // the open page, which the view opens on every build.
     if (next.status == PageTreeStatus::loaded)
-        collectOpen(PageTreeValue{next.treeList, next.selectedPageId}.expandedTo(
-                        next.selectedPageId),
-                    _openRows);
+        collectOpen(
+            PageTreeValue{next.treeList, next.selectedPageId}.expandedTo(next.selectedPageId),
+            _openRows);
 }
 
 QCoro::Task<void> PageTreeBloc::handle(PageTreeFetched event)
@@ -226,6 +226,15 @@ QCoro::Task<bool> PageTreeBloc::_buildTree(QString notebookId, QString userId,
         built->append(storyNode(story, std::move(pageNodes)));
     }
     co_return true;
+}
+
+void PageTreeBloc::signOut()
+{
+    ++_fetches;
+    _buildUnderWay = 0;
+    _missedSync = {};
+    _openRows.clear();
+    emitState(PageTreeState{});
 }
 
 void PageTreeBloc::followSync(const SyncAppliedPages& applied)
@@ -445,19 +454,23 @@ QCoro::Task<DataResponse<QList<Notebook>>> PageTreeBloc::getNotebookList(QString
     return _getNotebookListByUser.call(std::move(userId));
 }
 
-QCoro::Task<DataResponse<bool>> PageTreeBloc::exportPage(QString pageId)
+QCoro::Task<DataResponse<bool>> PageTreeBloc::exportPage(QString pageId, ExportOptions options)
 {
-    return _exportPage.call(ExportParams{.id = pageId, .userId = ""});
+    return _exportPage.call(
+        ExportParams{.id = pageId, .userId = "", .options = std::move(options)});
 }
 
-QCoro::Task<DataResponse<bool>> PageTreeBloc::exportStory(QString storyId)
+QCoro::Task<DataResponse<bool>> PageTreeBloc::exportStory(QString storyId, ExportOptions options)
 {
-    return _exportStory.call(ExportParams{.id = storyId, .userId = ""});
+    return _exportStory.call(
+        ExportParams{.id = storyId, .userId = "", .options = std::move(options)});
 }
 
-QCoro::Task<DataResponse<bool>> PageTreeBloc::exportNotbook(QString notebookId, QString userId)
+QCoro::Task<DataResponse<bool>> PageTreeBloc::exportNotbook(QString notebookId, QString userId,
+                                                            ExportOptions options)
 {
-    return _exportNotebook.call(ExportParams{.id = notebookId, .userId = userId});
+    return _exportNotebook.call(
+        ExportParams{.id = notebookId, .userId = userId, .options = std::move(options)});
 }
 
 QCoro::Task<DataResponse<QList<Page>>> PageTreeBloc::onDemandPagesOf(WritingItemType type,

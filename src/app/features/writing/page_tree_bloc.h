@@ -57,9 +57,12 @@ class PageTreeBloc : public Bloc<PageTreeEvent, PageTreeState> {
     QCoro::Task<DataResponse<bool>> updateGroup(QString id, QString title);
     QCoro::Task<DataResponse<bool>> deleteItem(QString id, WritingItemType type);
     QCoro::Task<DataResponse<QList<Notebook>>> getNotebookList(QString userId);
-    QCoro::Task<DataResponse<bool>> exportPage(QString pageId);
-    QCoro::Task<DataResponse<bool>> exportStory(QString storyId);
-    QCoro::Task<DataResponse<bool>> exportNotbook(QString notebookId, QString userId);
+    // The exports; `options` hold the editor's texts that the store does
+    // not hold yet, written in place of the stored ones.
+    QCoro::Task<DataResponse<bool>> exportPage(QString pageId, ExportOptions options);
+    QCoro::Task<DataResponse<bool>> exportStory(QString storyId, ExportOptions options);
+    QCoro::Task<DataResponse<bool>> exportNotbook(QString notebookId, QString userId,
+                                                  ExportOptions options);
     // The pages whose text is only on the account that the export of the
     // item (a page, a story, or a notebook: the user's default one for an
     // empty id) would write.
@@ -69,6 +72,10 @@ class PageTreeBloc : public Bloc<PageTreeEvent, PageTreeState> {
     // A sync changed stored items: the tree follows (PageTreeSynced), and so
     // does every list of items that listens to `itemsSynced`.
     void followSync(const SyncAppliedPages& applied);
+
+    // The writer signed out: the tree of their book goes, with what it kept
+    // open, and no build begun before publishes it again.
+    void signOut();
 
   signals:
     void itemsSynced(const SyncAppliedPages& applied);

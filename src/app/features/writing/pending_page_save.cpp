@@ -48,6 +48,24 @@ bool PendingPageSave::holdsEverything() const
     return !_dirty && !_draining && _queue.isEmpty() && _failed.isEmpty();
 }
 
+QList<PageUpdated> PendingPageSave::unheld() const
+{
+    // Oldest first, so that a later edit of a page replaces an earlier one.
+    QList<PageUpdated> edits = _failed;
+    if (_inFlight)
+        edits.append(*_inFlight);
+    edits.append(_queue);
+    if (_dirty && _owner && _reader)
+        if (std::optional<PageUpdated> edit = _reader())
+            edits.append(std::move(*edit));
+    QList<PageUpdated> newest;
+    for (PageUpdated& edit : edits) {
+        newest.removeIf([&](const PageUpdated& e) { return e.pageId == edit.pageId; });
+        newest.append(std::move(edit));
+    }
+    return newest;
+}
+
 void PendingPageSave::setWaits(int pauseMs, int longestMs)
 {
     _pause.setInterval(pauseMs);
@@ -195,16 +213,19 @@ QCoro::Task<void> PendingPageSave::_drain()
         ++_savesStarted;
         Q_EMIT saving(*next);
         SaveOutcome outcome = SaveOutcome::failed;
+        _inFlight = *next;
         try {
             QCoro::Task<SaveOutcome> stored = _save(*next);
             outcome = co_await std::move(stored);
         } catch (...) {
             // Whatever broke, the saves go on: a flush waiting for them
             // would otherwise wait for ever.
-            Logger::error(QStringLiteral("pending save: a save broke off"), std::current_exception());
+            Logger::error(QStringLiteral("pending save: a save broke off"),
+                          std::current_exception());
         }
         if (!self)
             co_return;
+        _inFlight.reset();
         // The text is kept for the next save (the retry, the next change,
         // flush or capture), before any newer text of its page.
         if (outcome != SaveOutcome::stored) {

@@ -81,6 +81,9 @@ class PendingPageSave : public QObject {
     SaveOutcome trouble() const { return _trouble; }
     // The edits the store refused and has not taken since, oldest first.
     QList<PageUpdated> refused() const { return _failed; }
+    // The newest edit of each page that the store may not hold yet, as its
+    // editor shows it: refused, being saved, waiting, or not read yet.
+    QList<PageUpdated> unheld() const;
 
   signals:
     // A save starts, with the edit it stores.
@@ -141,6 +144,8 @@ class PendingPageSave : public QObject {
     QList<PageUpdated> _queue;
     // Captured edits whose save failed: tried again before the next ones.
     QList<PageUpdated> _failed;
+    // The edit being saved.
+    std::optional<PageUpdated> _inFlight;
     Waiters _wake;
     Waiters _drained;
 };

@@ -108,15 +108,30 @@ std::optional<UnstoredText> WritingBloc::unstored() const
         unstored.reasonKey = unstoredMessageKey(SaveOutcome::failed);
     QStringList pages;
     for (const PageUpdated& edit : _pendingSave.refused())
-        pages << QStringLiteral("page %1 (%2 characters)").arg(edit.pageId).arg(edit.content.size());
+        pages
+            << QStringLiteral("page %1 (%2 characters)").arg(edit.pageId).arg(edit.content.size());
     unstored.summary = pages.isEmpty() ? QStringLiteral("the last typing of the open page")
                                        : pages.join(QStringLiteral(", "));
     return unstored;
 }
 
+QList<PageText> WritingBloc::unstoredTexts() const
+{
+    QList<PageText> texts;
+    for (const PageUpdated& edit : _pendingSave.unheld())
+        texts.append(PageText{.pageId = edit.pageId, .title = edit.title, .content = edit.content});
+    return texts;
+}
+
+void WritingBloc::signOut()
+{
+    ++_session;
+    emitState(WritingState{});
+}
+
 QCoro::Task<void> WritingBloc::onEvent(WritingEvent event)
 {
-    QPointer<WritingBloc> self(this);
+    const Live self = _live();
     const bool isSave = std::holds_alternative<PageUpdated>(event);
     std::exception_ptr error;
     try {
@@ -149,8 +164,8 @@ QCoro::Task<std::optional<WritingState>> WritingBloc::_withContainers(Page page,
     if (foundStory)
         story = *foundStory;
     if (story.notebook && !story.notebook->id.isEmpty()) {
-        auto findingNotebook = findWritingItem<Notebook>(
-            _getWritingItem, WritingItemType::notebook, story.notebook->id);
+        auto findingNotebook = findWritingItem<Notebook>(_getWritingItem, WritingItemType::notebook,
+                                                         story.notebook->id);
         const std::optional<Notebook> foundNotebook = co_await std::move(findingNotebook);
         if (!self)
             co_return std::nullopt;
@@ -166,7 +181,7 @@ QCoro::Task<std::optional<WritingState>> WritingBloc::_withContainers(Page page,
 
 QCoro::Task<void> WritingBloc::handle(PageFetched event)
 {
-    QPointer<WritingBloc> self(this);
+    const Live self = _live();
     // What opens is what was typed, also when it is the page open now.
     QCoro::Task<void> flushed = flushPendingSave();
     co_await std::move(flushed);
@@ -215,7 +230,7 @@ QCoro::Task<void> WritingBloc::handle(PageLoaded event)
         emitState(WritingState::pageLoadFail(QString()));
         co_return;
     }
-    QPointer<WritingBloc> self(this);
+    const Live self = _live();
     auto loading = _withContainers(std::move(event.page), WritingStatus::loaded);
     const std::optional<WritingState> next = co_await std::move(loading);
     if (self && next)
@@ -224,7 +239,7 @@ QCoro::Task<void> WritingBloc::handle(PageLoaded event)
 
 QCoro::Task<void> WritingBloc::handle(PageOnDemandFetched event)
 {
-    QPointer<WritingBloc> self(this);
+    const Live self = _live();
     // The download replaces the stored page: the typing before it is stored
     // first, in its order.
     QCoro::Task<void> flushed = flushPendingSave();
@@ -266,7 +281,10 @@ QCoro::Task<void> WritingBloc::handle(PageOnDemandFetched event)
 
 QCoro::Task<void> WritingBloc::handle(PageUpdated event)
 {
+    // The edit is stored also after a sign-out; only the page it would
+    // open again belongs to the writer still signed in.
     QPointer<WritingBloc> self(this);
+    const Live live = _live();
     // An edit from elsewhere (a restored version) comes after the typing.
     QCoro::Task<void> flushed = flushPendingSave();
     co_await std::move(flushed);
@@ -274,7 +292,7 @@ QCoro::Task<void> WritingBloc::handle(PageUpdated event)
         co_return;
     QCoro::Task<SaveOutcome> saving = _saveEdit(event);
     const bool saved = co_await std::move(saving) == SaveOutcome::stored;
-    if (self && event.refetch && saved)
+    if (live && event.refetch && saved)
         add(PageFetched{event.pageId});
 }
 
@@ -436,7 +454,7 @@ QCoro::Task<bool> WritingBloc::_keepVersion(QString pageId)
         co_return false;
     QCoro::Task<DataResponse<bool>> keeping = _keepPageVersion.call(pageId);
     const DataResponse<bool> kept = co_await std::move(keeping);
-    co_return self && kept.success;
+    co_return self&& kept.success;
 }
 
 QCoro::Task<bool> WritingBloc::keepOpenPageAsVersion()
@@ -449,7 +467,7 @@ QCoro::Task<bool> WritingBloc::keepOpenPageAsVersion()
     const bool kept = co_await std::move(keeping);
     // The version holds the stored text: after a failed save that is not
     // what the writer sees.
-    co_return kept && self && _unsavedPageId != pageId;
+    co_return kept&& self&& _unsavedPageId != pageId;
 }
 
 QCoro::Task<bool> WritingBloc::restoreVersion(PageVersion version)
@@ -466,14 +484,14 @@ QCoro::Task<bool> WritingBloc::restoreVersion(PageVersion version)
     co_return true;
 }
 
-QCoro::Task<DataResponse<bool>> WritingBloc::exportCurrentPage()
+QCoro::Task<DataResponse<bool>> WritingBloc::exportCurrentPage(ExportOptions options)
 {
     QPointer<WritingBloc> self(this);
     QCoro::Task<void> flushed = flushPendingSave();
     co_await std::move(flushed);
     if (!self)
         co_return DataResponse<bool>{.success = false};
-    const ExportParams params{.id = state().currentPage.id, .userId = ""};
+    ExportParams params{.id = state().currentPage.id, .userId = "", .options = std::move(options)};
     QCoro::Task<DataResponse<bool>> exported = _exportPage.call(params);
     co_return co_await std::move(exported);
 }
@@ -516,8 +534,16 @@ QCoro::Task<void> WritingBloc::downloadPages(QList<Page> pages,
 
 QCoro::Task<DataResponse<bool>> WritingBloc::uploadPage(QString pageId)
 {
+    QPointer<WritingBloc> self(this);
     QCoro::Task<void> flushed = flushPendingSave();
     co_await std::move(flushed);
-    QCoro::Task<DataResponse<bool>> uploaded = _uploadPage.call(pageId);
+    if (!self)
+        co_return DataResponse<bool>{.success = false};
+    // A store that refuses the typing still lets the account have it.
+    UploadPageParams params{.pageId = pageId};
+    for (const PageText& text : unstoredTexts())
+        if (text.pageId == pageId)
+            params.text = text;
+    QCoro::Task<DataResponse<bool>> uploaded = _uploadPage.call(std::move(params));
     co_return co_await std::move(uploaded);
 }

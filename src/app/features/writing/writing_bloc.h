@@ -18,7 +18,9 @@
 #include "domain/usecases/writing/upload_page_usecase.h"
 #include "platform/state/bloc.h"
 
+#include <QPointer>
 #include <exception>
+
 #include <functional>
 #include <optional>
 
@@ -63,7 +65,9 @@ class WritingBloc : public Bloc<WritingEvent, WritingState> {
     // version now: whatever replaces all of it asks first. False when it was
     // not kept, or when the store is behind the editor (a failed save).
     QCoro::Task<bool> keepOpenPageAsVersion();
-    QCoro::Task<DataResponse<bool>> exportCurrentPage();
+    // The open page as a Markdown file, with the texts of `options` (the
+    // editor's that the store does not hold yet) in place of the stored.
+    QCoro::Task<DataResponse<bool>> exportCurrentPage(ExportOptions options);
     // Downloads the account's texts of pages whose text is only there, one
     // after the other, as each page's own download does; `progress(n, total)`
     // before the n-th. It stops at the first failure of the connection (the
@@ -71,6 +75,8 @@ class WritingBloc : public Bloc<WritingEvent, WritingState> {
     // opens with its text.
     QCoro::Task<void> downloadPages(QList<Page> pages,
                                     std::function<void(int done, int total)> progress);
+    // Sends the page to the account with its last typing: stored first, or
+    // the editor's text when the store does not take it.
     QCoro::Task<DataResponse<bool>> uploadPage(QString pageId);
     // The page as the store holds it now; none when it is not there.
     QCoro::Task<std::optional<Page>> getStoredPage(QString pageId);
@@ -84,11 +90,30 @@ class WritingBloc : public Bloc<WritingEvent, WritingState> {
     PendingSaveFlusher pendingSaveFlusher();
     // What the store lacks of the typing; none when it holds it all.
     std::optional<UnstoredText> unstored() const;
+    // The title and text the writer sees of each page whose typing the store
+    // may not hold yet (a save it refused); empty when it holds it all. What
+    // reads the pages to hand them out (an export, an upload) writes these
+    // in place of the stored ones.
+    QList<PageText> unstoredTexts() const;
+
+    // The writer signed out: nothing of their book stays in the state, and
+    // no answer to work begun before (a page read, a download) opens a page
+    // any more. Edits on their way are still stored.
+    void signOut();
 
   protected:
     QCoro::Task<void> onEvent(WritingEvent event) override;
 
   private:
+    // The holder, while no sign-out came since the work began.
+    struct Live {
+        QPointer<WritingBloc> bloc;
+        quint64 session = 0;
+        explicit operator bool() const { return bloc && bloc->_session == session; }
+        WritingBloc* operator->() const { return bloc; }
+    };
+    Live _live() { return Live{this, _session}; }
+
     QCoro::Task<void> handle(PageFetched event);
     QCoro::Task<void> handle(PageOnDemandFetched event);
     QCoro::Task<void> handle(PageUpdated event);
@@ -125,4 +150,6 @@ class WritingBloc : public Bloc<WritingEvent, WritingState> {
     // The page whose last save failed: its editor holds text the store does
     // not, so it is not opened again from the store until a save succeeds.
     QString _unsavedPageId;
+    // Counts the sign-outs.
+    quint64 _session = 0;
 };

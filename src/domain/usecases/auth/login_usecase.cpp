@@ -1,5 +1,7 @@
 #include "domain/usecases/auth/login_usecase.h"
 
+#include "domain/usecases/profile/send_desktop_setting_usecase.h"
+
 QCoro::Task<DataResponse<User>> LoginUseCase::call(LoginParams params)
 {
     const QString username = params.username;
@@ -23,8 +25,19 @@ QCoro::Task<DataResponse<User>> LoginUseCase::call(LoginParams params)
     std::optional<DesktopSetting> setting = profile.desktopSetting;
     if (!user.id.isEmpty()) {
         const QString id = user.id;
-        const DataResponse<DesktopSetting> remote = co_await _users.getDesktopSetting(id);
-        setting = remote.data;
+        // What was changed here and never reached the account is newer than
+        // what the account holds: it stays, and is sent now.
+        QCoro::Task<std::optional<DesktopSetting>> reading = _profiles.unsentDesktopSetting(id);
+        const std::optional<DesktopSetting> unsent = co_await std::move(reading);
+        if (unsent) {
+            setting = unsent;
+            QCoro::Task<bool> sending =
+                SendDesktopSettingUseCase::send(_profiles, _users, id, *unsent);
+            co_await std::move(sending);
+        } else {
+            const DataResponse<DesktopSetting> remote = co_await _users.getDesktopSetting(id);
+            setting = remote.data;
+        }
     }
     if (!profile.lastLogined && !params.locale.isEmpty())
         profile.locale = params.locale;

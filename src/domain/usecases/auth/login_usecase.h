@@ -8,7 +8,9 @@
 
 // Signs in on the web API and records the sign-in in the profile: the user,
 // the token, the name the server returned, the remembered password (only when
-// asked to remember it) and the account's editor preferences. A refusal
+// asked to remember it) and the account's editor preferences, unless this
+// machine keeps newer ones that the account never took: those stay and are
+// sent. A refusal
 // changes nothing here; an error goes to the caller.
 class LoginUseCase : public UseCase<User, LoginParams> {
   public:

@@ -1,7 +1,6 @@
 #include "domain/usecases/profile/save_profile_usecase.h"
 
-#include "core/utils/logger.h"
-#include "domain/core/errors.h"
+#include "domain/usecases/profile/send_desktop_setting_usecase.h"
 
 SaveProfileUseCase::SaveProfileUseCase(ProfileReposity& profiles, UserReposity& users,
                                        ConnectivityCheck isConnected)
@@ -15,24 +14,26 @@ QCoro::Task<DataResponse<NoData>> SaveProfileUseCase::call(ProfileParams params)
     setting.theme = params.profile.appTheme;
     Profile profile = params.profile;
     profile.desktopSetting = setting;
-    co_await _profiles.saveProfile(profile);
-
     // Without a signed-in user there is no account to send the setting to:
     // the request could only fail and show an error for a local choice.
-    if (!params.syncToServer || profile.user.id.isEmpty())
+    const QString userId = profile.user.id;
+    const bool sends = params.syncToServer && !userId.isEmpty();
+    // Kept as unsent before anything waits, with the profile: until the
+    // account has taken it, no sign-in replaces it with the account's older
+    // one, and a restart still sends it.
+    if (sends) {
+        QCoro::Task<void> keeping = _profiles.keepUnsentDesktopSetting(userId, setting);
+        co_await std::move(keeping);
+    }
+    co_await _profiles.saveProfile(profile);
+    if (!sends)
         co_return DataResponse<NoData>{.success = true};
     // Awaited on its own, not inside the condition: the GCC 12 rule of
     // DESIGN.md (Coroutines on GCC 12).
     const bool online = co_await _isConnected();
-    if (online) {
-        const QString userId = profile.user.id;
-        try {
-            co_await _users.updateSetting(userId, setting);
-        } catch (const TransportError& e) {
-            // The HTTP hooks have reported it already; the setting is stored
-            // and goes with the next save that sends it.
-            Logger::info(QStringLiteral("desktop setting not sent: %1").arg(e.message()));
-        }
-    }
-    co_return DataResponse<NoData>{.success = true};
+    if (!online)
+        co_return DataResponse<NoData>{.success = false};
+    QCoro::Task<bool> sending = SendDesktopSettingUseCase::send(_profiles, _users, userId, setting);
+    const bool sent = co_await std::move(sending);
+    co_return DataResponse<NoData>{.success = sent};
 }

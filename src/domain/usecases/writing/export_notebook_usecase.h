@@ -14,7 +14,9 @@ class ExportNotebookUseCase : public UseCase<bool, ExportParams> {
     {
         if (params.id.isEmpty() && params.userId.isEmpty())
             co_return DataResponse<bool>{.success = true};
-        co_return co_await _notebooks.export_(params.id, params.userId);
+        QCoro::Task<DataResponse<bool>> exporting =
+            _notebooks.export_(params.id, params.userId, std::move(params.options));
+        co_return co_await std::move(exporting);
     }
 
   private:

@@ -13,7 +13,9 @@ class ExportPageUseCase : public UseCase<bool, ExportParams> {
     {
         if (params.id.isEmpty())
             co_return DataResponse<bool>{.success = true};
-        co_return co_await _pages.export_(params.id);
+        QCoro::Task<DataResponse<bool>> exporting =
+            _pages.export_(params.id, std::move(params.options));
+        co_return co_await std::move(exporting);
     }
 
   private:

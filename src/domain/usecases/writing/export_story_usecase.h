@@ -13,7 +13,9 @@ class ExportStoryUseCase : public UseCase<bool, ExportParams> {
     {
         if (params.id.isEmpty())
             co_return DataResponse<bool>{.success = true};
-        co_return co_await _stories.export_(params.id);
+        QCoro::Task<DataResponse<bool>> exporting =
+            _stories.export_(params.id, std::move(params.options));
+        co_return co_await std::move(exporting);
     }
 
   private:

@@ -13,6 +13,8 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
+#include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -87,6 +89,8 @@ class TestEditorImages : public QObject {
     void clipboardImageOffline();
     void drop_data();
     void drop();
+    void aFileAPageDoesNotTakeIsRefused_data();
+    void aFileAPageDoesNotTakeIsRefused();
     void notAWholeImage_data();
     void notAWholeImage();
     void largePicturesAreTaken_data();
@@ -289,10 +293,6 @@ void TestEditorImages::drop_data()
                            << 0;
     QTest::newRow("version not kept")
         << QStringList{u"a.md"_qs} << utf8 << u"hello world"_qs << 0 << 0;
-    QTest::newRow("bmp image") << QStringList{u"a.bmp"_qs} << QByteArray("BM..")
-                               << u"hello world"_qs << 0 << 0;
-    QTest::newRow("other file") << QStringList{u"a.pdf"_qs} << QByteArray("%PDF")
-                                << u"hello world"_qs << 0 << 0;
     QTest::newRow("png image") << QStringList{u"a.png"_qs} << testsupport::imageBytes("PNG")
                                << (u"![a]("_qs + kAddress + u") hello world"_qs) << 1 << 0;
     QTest::newRow("two files, the first counts")
@@ -327,6 +327,62 @@ void TestEditorImages::drop()
         QCOMPARE(f.services->toasts, QStringList{fail(UxLocalizations().textFileNotText("a.txt"))});
     if (tag == "empty")
         QCOMPARE(f.services->toasts, QStringList{fail(UxLocalizations().textFileEmpty("a.md"))});
+}
+
+// A dropped file that is no text or picture a page takes, or text in an
+// encoding that cannot be told, is refused with a message that names it
+// and says why, in the interface's language; the page stays as it was.
+void TestEditorImages::aFileAPageDoesNotTakeIsRefused_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("text"); // refused as a text that cannot be told
+    // A word processor's document is a zip.
+    const QByteArray docx = QByteArray::fromHex("504b0304140006000800000021000000000000000000") +
+                            QByteArray("[Content_Types].xml");
+    QByteArray random(2048, Qt::Uninitialized);
+    QRandomGenerator seeded(49);
+    seeded.fillRange(reinterpret_cast<quint32*>(random.data()), random.size() / 4);
+    QStringEncoder toUtf16(QStringConverter::Utf16LE);
+    const QByteArray unmarked = toUtf16.encode(u"第一章　归来\nThe rain stopped. 🌊\n"_qs);
+    for (const char* language : {"en", "zh"}) {
+        QTest::addRow("%s: a Word file", language)
+            << language << u"第一章.docx"_qs << docx << false;
+        QTest::addRow("%s: random bytes", language)
+            << language << u"noise.bin"_qs << random << false;
+        QTest::addRow("%s: UTF-16 without its mark", language)
+            << language << u"notes.txt"_qs << unmarked << true;
+    }
+    QTest::newRow("en: a BMP picture")
+        << "en" << u"a.bmp"_qs << testsupport::imageBytes("BMP") << false;
+    QTest::newRow("en: a PDF") << "en" << u"a.pdf"_qs << QByteArray("%PDF-1.4\n") << false;
+    QTest::newRow("en: no extension") << "en" << u"README"_qs << QByteArray("notes\n") << false;
+}
+
+void TestEditorImages::aFileAPageDoesNotTakeIsRefused()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, text);
+    const QString before = UxLocalizations::currentLocaleName();
+    const auto restore = qScopeGuard([&] {
+        UxLocalizations::load(before.startsWith(u"en") ? UxLocale{"en", {}, "US"}
+                                                       : UxLocale{"zh", {}, "CN"});
+    });
+    UxLocalizations::load(language == u"en" ? UxLocale{"en", {}, "US"} : UxLocale{"zh", {}, "CN"});
+    Fixture f;
+    f.select(5, 5);
+    f.drop({f.textFile(name, bytes)});
+    const UxLocalizations l10n;
+    QTRY_COMPARE(f.services->toasts, QStringList{fail(text ? l10n.textFileUnmarkedUtf16(name)
+                                                           : l10n.droppedFileNotTaken(name))});
+    QVERIFY(f.services->toasts.first().contains(name));
+    QCOMPARE(f.editor->getContent(), u"hello world"_qs);
+    QVERIFY(f.services->uploadedPaths.isEmpty());
+    QCOMPARE(f.services->versionsKept, 0);
+    QCOMPARE(f.services->loadingShown, 0);
 }
 
 // A file whose name says picture but whose content is none, or only part of

@@ -38,6 +38,7 @@
 #include "app/widgets/fields/styled_text_field.h"
 #include "app/widgets/fields/styled_toggle_field.h"
 #include "app/widgets/dialog/confirm_dialog.h"
+#include "domain/usecases/sync/live_sync_stack.h"
 #include "support/append_only_folder.h"
 #include "support/fake_scheduler.h"
 #include "support/image_fixtures.h"
@@ -124,6 +125,15 @@ QList<QJsonObject> sentSettings(const StandInService& service)
                           .object();
     }
     return bodies;
+}
+
+// The desktop setting the stand-in holds for the demo account.
+QJsonObject accountSetting(const StandInService& service)
+{
+    for (const QJsonValue& account : service.state().value(QStringLiteral("accounts")).toArray())
+        if (account.toObject().value(QStringLiteral("_id")).toString() == service.demoUserId())
+            return account.toObject().value(QStringLiteral("desktopSetting")).toObject();
+    return {};
 }
 
 // The profile as the store holds it.
@@ -387,7 +397,11 @@ class TestSettings : public QObject {
         QTest::mouseClick(sizes, Qt::LeftButton, {}, sizes->optionCentre(2));
         QCOMPARE(spoken->text(QAccessible::Value), UxLocalizations().large());
 
-        QTRY_VERIFY(texts(toasts).contains(UxLocalizations().updateSuccess()));
+        // Offline the account has not got it: the writer is told it is kept.
+        QTRY_VERIFY(texts(toasts).contains(online ? UxLocalizations().updateSuccess()
+                                                  : UxLocalizations().settingKeptUnsent()));
+        QVERIFY(!texts(toasts).contains(online ? UxLocalizations().settingKeptUnsent()
+                                               : UxLocalizations().updateSuccess()));
         QCOMPARE(storedProfile(*shell).desktopSetting->fontSize, u"large");
         // The open page is built again in the new size, title and text.
         QTRY_COMPARE(screen->titleField()->font().pixelSize(), 18);
@@ -403,6 +417,84 @@ class TestSettings : public QObject {
         }
         // The dialog keeps its controls as they are.
         QCOMPARE(sizes->index(), 2);
+    }
+
+    // The service down for the settings request: the new size stays here,
+    // the writer is told it will be sent, and the account gets it at the
+    // first cycle of the sync after a restart, or at the next sign-in,
+    // without its older size ever coming back. Once the account has it, a
+    // size chosen on another computer wins at the next sign-in.
+    void aSizeTheAccountDidNotTakeIsKeptAndSent_data()
+    {
+        QTest::addColumn<bool>("restart");
+        QTest::newRow("a restart") << true;
+        QTest::newRow("a sign-in") << false;
+    }
+    void aSizeTheAccountDidNotTakeIsKeptAndSent()
+    {
+        QFETCH(bool, restart);
+        auto shell = openWriting();
+        QVERIFY(shell);
+        const QString path = QStringLiteral("/users/%1/desktop-setting").arg(_service.demoUserId());
+        QVERIFY(_service.injectFailure(StandInService::Failure::Unavailable,
+                                       StandInService::everyTry, path));
+        SettingDialog* dialog = openDialog(*shell);
+        QVERIFY(dialog);
+        QSignalSpy toasts(shell->dialogs(), &DialogHost::toastShown);
+        SegmentedToggle* sizes = dialog->fontSizeField()->control();
+        QTest::mouseClick(sizes, Qt::LeftButton, {}, sizes->optionCentre(3));
+        QTRY_VERIFY(texts(toasts).contains(UxLocalizations().settingKeptUnsent()));
+        QVERIFY(!texts(toasts).contains(UxLocalizations().updateSuccess()));
+        QCOMPARE(storedProfile(*shell).desktopSetting->fontSize, u"extraLarge");
+        QCOMPARE(accountSetting(_service).value(QStringLiteral("fontSize")).toString(), u"medium");
+        QTRY_COMPARE(shell->app.get<WritingBloc>().runningHandlers(), 0);
+        QVERIFY(_service.clearFailures());
+
+        if (restart) {
+            QVERIFY(shell->restart());
+            QTRY_COMPARE(shell->location(), Routes::writing);
+            // The planned times come round until a cycle gets through.
+            auto& sync = shell->app.get<SyncCubit>();
+            auto* scheduler = dynamic_cast<FakeScheduler*>(shell->app.scheduler.get());
+            QVERIFY(scheduler);
+            QVERIFY(QTest::qWaitFor(
+                [&] {
+                    if (accountSetting(_service).value(QStringLiteral("fontSize")).toString() ==
+                        u"extraLarge")
+                        return true;
+                    const SyncStatus status = sync.state().status;
+                    if (status != SyncStatus::pulling && status != SyncStatus::readyToPush &&
+                        status != SyncStatus::pushing)
+                        scheduler->tick();
+                    return false;
+                },
+                30000));
+        } else {
+            shell->app.get<AuthenticationBloc>().add(AuthenticationLogoutRequested{});
+            QTRY_COMPARE(shell->location(), Routes::login);
+            shell->signInAsDemo();
+            QTRY_COMPARE(shell->location(), Routes::writing);
+        }
+        QTRY_COMPARE(accountSetting(_service).value(QStringLiteral("fontSize")).toString(),
+                     u"extraLarge");
+        QCOMPARE(storedProfile(*shell).desktopSetting->fontSize, u"extraLarge");
+        WritingScreen* screen = writingScreen(*shell);
+        QVERIFY(screen);
+        QTRY_COMPARE(screen->titleField()->font().pixelSize(), 20);
+
+        // The account has it: another computer's newer size is the one the
+        // next sign-in takes.
+        QTemporaryDir otherFolder;
+        testsupport::LiveSyncStack other(otherFolder.path(), _service.appSettings());
+        QVERIFY(other.signIn(StandInService::demoUsername(), StandInService::demoPassword()));
+        const auto changed = testsupport::waitFor(other.users.updateSetting(
+            _service.demoUserId(), DesktopSetting{.fontSize = QStringLiteral("small")}));
+        QVERIFY(changed.success);
+        shell->app.get<AuthenticationBloc>().add(AuthenticationLogoutRequested{});
+        QTRY_COMPARE(shell->location(), Routes::login);
+        shell->signInAsDemo();
+        QTRY_COMPARE(shell->location(), Routes::writing);
+        QTRY_COMPARE(storedProfile(*shell).desktopSetting->fontSize, u"small");
     }
 
     // The family the font catalogue's row stores reaches the open page's

@@ -222,6 +222,31 @@ class TestPageTreeBloc : public QObject {
         QCOMPARE(loaded, QStringList{defaultTree});
     }
 
+    // A sign-out drops the shown tree and every build begun before it: no
+    // story or title of the signed-out writer comes back when it answers.
+    void aSignOutDropsTheTreeAndTheBuildsUnderWay_data()
+    {
+        QTest::addColumn<bool>("shownBefore");
+        QTest::newRow("a build under way") << false;
+        QTest::newRow("a tree shown and a build under way") << true;
+    }
+    void aSignOutDropsTheTreeAndTheBuildsUnderWay()
+    {
+        QFETCH(bool, shownBefore);
+        if (shownBefore) {
+            QVERIFY(t->fetch("A", "", ""));
+            QCOMPARE(render(t->bloc.state().treeList), nbTree);
+        }
+        t->bloc.add(PageTreeFetched{.pageId = "D"});
+        t->bloc.signOut();
+        QVERIFY(t->settle());
+        QCOMPARE(t->bloc.state(), PageTreeState{});
+        // A sync that names the signed-out writer's stories builds nothing.
+        t->bloc.followSync(SyncAppliedPages{.storyIds = {"s1", "d1"}});
+        QVERIFY(t->settle());
+        QCOMPARE(t->bloc.state(), PageTreeState{});
+    }
+
     void refresh_data()
     {
         QTest::addColumn<QString>("pageId");

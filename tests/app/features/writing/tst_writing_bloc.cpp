@@ -139,6 +139,41 @@ class TestWritingBloc : public QObject {
         }
     }
 
+    // After a sign-out nothing begun before opens the signed-out writer's
+    // page when it answers; an edit on its way is still stored.
+    void aSignOutDropsTheAnswersOfEarlierWork_data()
+    {
+        QTest::addColumn<int>("work");
+        QTest::newRow("a page opening") << 0;
+        QTest::newRow("a download") << 1;
+        QTest::newRow("an edit that opens its page again") << 2;
+    }
+    void aSignOutDropsTheAnswersOfEarlierWork()
+    {
+        QFETCH(int, work);
+        w->bloc.add(PageFetched{"B"});
+        QVERIFY(w->settle());
+        QCOMPARE(w->bloc.state().currentPage.id, QStringLiteral("B"));
+        const QString words = QStringLiteral("the keeper's last words 灯塔 🕯️");
+        switch (work) {
+        case 0:
+            w->bloc.add(PageFetched{"A"});
+            break;
+        case 1:
+            w->bloc.add(PageOnDemandFetched{"C", true});
+            break;
+        case 2:
+            w->bloc.add(
+                PageUpdated{.title = "A", .content = words, .pageId = "A", .refetch = true});
+            break;
+        }
+        w->bloc.signOut();
+        QVERIFY(w->settle());
+        QCOMPARE(w->bloc.state(), WritingState{});
+        if (work == 2)
+            QCOMPARE(w->f.page("A")->content, words);
+    }
+
     void pageWithoutStoryLoadsWithEmptyItems()
     {
         w->f.seed(PageSeed{.id = "lost", .story = "gone", .title = "Lost"});

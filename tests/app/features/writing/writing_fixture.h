@@ -94,11 +94,15 @@ class RemotePages final : public PageReposity {
                                          .failure = Failure{.message = "not found"}};
         co_return DataResponse<Page>{.success = true, .data = remote.value(id)};
     }
-    QCoro::Task<DataResponse<Page>> syncLocal(QString id) override
+    QCoro::Task<DataResponse<Page>> syncLocal(QString id, std::optional<PageText> text) override
     {
-        const DataResponse<Page> stored = co_await _local.get(id);
+        DataResponse<Page> stored = co_await _local.get(id);
         if (!stored.data)
             co_return DataResponse<Page>{.success = false};
+        if (text && text->pageId == id) {
+            stored.data->title = text->title;
+            stored.data->content = text->content;
+        }
         co_await gate.pass();
         uploads.append(*stored.data);
         co_return DataResponse<Page>{.success = true, .data = stored.data};
@@ -222,7 +226,10 @@ class RemotePages final : public PageReposity {
     {
         return _local.markReplacementsTold(versionIds);
     }
-    QCoro::Task<DataResponse<bool>> export_(QString id) override { return _local.export_(id); }
+    QCoro::Task<DataResponse<bool>> export_(QString id, ExportOptions options) override
+    {
+        return _local.export_(id, std::move(options));
+    }
     QCoro::Task<DataResponse<QList<Page>>> getOnDemandListByStories(QStringList ids) override
     {
         return _local.getOnDemandListByStories(ids);

@@ -11,6 +11,7 @@
 #include "domain/usecases/profile/clear_profile_usecase.h"
 #include "domain/usecases/profile/get_profile_usecase.h"
 #include "domain/usecases/profile/save_profile_usecase.h"
+#include "domain/usecases/profile/send_desktop_setting_usecase.h"
 #include "platform/secrets/memory_secret_store.h"
 #include "support/manual_clock.h"
 #include "support/task_wait.h"
@@ -30,6 +31,9 @@ class FakeUsers final : public UserReposity {
     bool autoLoginThrows = false;
     bool updateThrows = false;
     bool clearCookiesThrows = false;
+    bool updateRefused = false;
+    // What the account took, by user id, in order.
+    QList<QPair<QString, DesktopSetting>> sent;
     int settingRequests = 0, created = 0, cookieClears = 0, updates = 0;
     QString typedName, typedPassword;
 
@@ -59,11 +63,14 @@ class FakeUsers final : public UserReposity {
         DataResponse<DesktopSetting> reply = settingReply;
         co_return reply;
     }
-    QCoro::Task<DataResponse<bool>> updateSetting(QString, DesktopSetting) override
+    QCoro::Task<DataResponse<bool>> updateSetting(QString userId, DesktopSetting setting) override
     {
         ++updates;
         if (updateThrows)
-            throw TransportError(500, QStringLiteral("server error"));
+            throw TransportError(503, QStringLiteral("gateway: the service is down"), false);
+        if (updateRefused)
+            co_return DataResponse<bool>{.success = false};
+        sent << qMakePair(userId, setting);
         co_return DataResponse<bool>{.success = true, .data = true};
     }
     QCoro::Task<DataResponse<bool>> clearCookies() override
@@ -111,8 +118,12 @@ class FakeSyncs final : public SyncReposity {
 };
 
 struct Account {
+    // In a folder of its own, or in `folder` (a start on the folder of an
+    // earlier run).
+    explicit Account(const QString& folder = {}) : folder(folder.isEmpty() ? dir.path() : folder) {}
     QTemporaryDir dir;
-    KeyValueStore keyValues{dir.path()};
+    QString folder;
+    KeyValueStore keyValues{folder};
     PreferencesDataSource preferences{keyValues};
     MemorySecretStore vault;
     ProfileReposityImpl profiles{preferences, vault};
@@ -127,6 +138,8 @@ struct Account {
     SaveProfileUseCase saveProfile{profiles, users,
                                    [this]() -> QCoro::Task<bool> { co_return online; }};
     ClearProfileUseCase clearProfile{profiles};
+    SendDesktopSettingUseCase sendSetting{profiles, users,
+                                          [this]() -> QCoro::Task<bool> { co_return online; }};
 
     Profile stored() { return *testsupport::waitFor(profiles.getProfile()).data; }
     void store(const Profile& profile) { testsupport::waitFor(profiles.saveProfile(profile)); }
@@ -388,11 +401,13 @@ class TestAccountUseCases : public QObject {
         QTest::addColumn<bool>("requestFails");
         QTest::addColumn<bool>("signedIn");
         QTest::addColumn<int>("updates");
-        QTest::newRow("local only") << false << true << false << true << 0;
-        QTest::newRow("sent") << true << true << false << true << 1;
-        QTest::newRow("offline") << true << false << false << true << 0;
-        QTest::newRow("the request fails") << true << true << true << true << 1;
-        QTest::newRow("nobody signed in") << true << true << false << false << 0;
+        // Whether the save says the account has what was stored.
+        QTest::addColumn<bool>("told");
+        QTest::newRow("local only") << false << true << false << true << 0 << true;
+        QTest::newRow("sent") << true << true << false << true << 1 << true;
+        QTest::newRow("offline") << true << false << false << true << 0 << false;
+        QTest::newRow("the request fails") << true << true << true << true << 1 << false;
+        QTest::newRow("nobody signed in") << true << true << false << false << 0 << true;
     }
     void saveProfile()
     {
@@ -401,6 +416,7 @@ class TestAccountUseCases : public QObject {
         QFETCH(bool, requestFails);
         QFETCH(bool, signedIn);
         QFETCH(int, updates);
+        QFETCH(bool, told);
         Account account;
         account.online = online;
         account.users.updateThrows = requestFails;
@@ -410,12 +426,131 @@ class TestAccountUseCases : public QObject {
             profile.user = replyUser();
         const auto result = testsupport::waitFor(
             account.saveProfile.call({.profile = profile, .syncToServer = syncToServer}));
-        QVERIFY(result.success);
+        QCOMPARE(result.success, told);
         QCOMPARE(account.users.updates, updates);
         // No setting yet: the default one, carrying the theme.
         DesktopSetting expected;
         expected.theme = 1;
         QCOMPARE(account.stored().desktopSetting, std::optional<DesktopSetting>(expected));
+        // What the account did not take is kept, to be sent.
+        const auto unsent =
+            testsupport::waitFor(account.profiles.unsentDesktopSetting(replyUser().id));
+        QCOMPARE(unsent, told ? std::nullopt : std::optional<DesktopSetting>(expected));
+    }
+
+    // A change the account did not take stays on this machine through a
+    // restart; the next sign-in keeps it instead of the account's older
+    // preferences and sends it. Once the account has it, a newer change
+    // made elsewhere wins again at the sign-in after.
+    void aSettingTheAccountDidNotTakeSurvivesTheNextSignIn_data()
+    {
+        QTest::addColumn<bool>("online");
+        QTest::addColumn<bool>("throws");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("the service is down") << true << true << false;
+        QTest::newRow("refused") << true << false << true;
+        QTest::newRow("offline") << false << false << false;
+    }
+    void aSettingTheAccountDidNotTakeSurvivesTheNextSignIn()
+    {
+        QFETCH(bool, online);
+        QFETCH(bool, throws);
+        QFETCH(bool, refused);
+        QTemporaryDir dir;
+        const User ann = replyUser();
+        const DesktopSetting older{.fontSize = QStringLiteral("medium")};
+        const DesktopSetting mine{.fontSize = QStringLiteral("extraLarge"),
+                                  .fontFamily = QStringLiteral("思源宋体")};
+        {
+            Account account(dir.path());
+            account.store(signedInBefore());
+            account.online = online;
+            account.users.updateThrows = throws;
+            account.users.updateRefused = refused;
+            Profile profile = account.stored();
+            profile.desktopSetting = mine;
+            const auto saved = testsupport::waitFor(
+                account.saveProfile.call({.profile = profile, .syncToServer = true}));
+            QVERIFY(!saved.success);
+            QVERIFY(account.users.sent.isEmpty());
+        }
+        // Started again on the same folder; the service answers, holding
+        // its older preferences.
+        Account account(dir.path());
+        QCOMPARE(account.stored().desktopSetting, std::optional<DesktopSetting>(mine));
+        account.users.loginReply = {.success = true, .data = ann};
+        account.users.settingReply.data = older;
+        auto signIn = [&] {
+            return testsupport::waitFor(account.login.call(
+                {.username = QStringLiteral("ann"), .password = QStringLiteral("secret")}));
+        };
+        QVERIFY(signIn().success);
+        QCOMPARE(account.stored().desktopSetting, std::optional<DesktopSetting>(mine));
+        QCOMPARE(account.users.sent.size(), 1);
+        QCOMPARE(account.users.sent.first(), qMakePair(ann.id, mine));
+        QCOMPARE(account.users.settingRequests, 0);
+        QCOMPARE(testsupport::waitFor(account.profiles.unsentDesktopSetting(ann.id)), std::nullopt);
+
+        // Sent: another machine's newer choice is the account's, and wins.
+        const DesktopSetting elsewhere{.fontSize = QStringLiteral("small")};
+        account.users.settingReply.data = elsewhere;
+        QVERIFY(signIn().success);
+        QCOMPARE(account.stored().desktopSetting, std::optional<DesktopSetting>(elsewhere));
+        QCOMPARE(account.users.sent.size(), 1);
+    }
+
+    // A sign-in whose own send fails keeps the change still; another
+    // account's sign-in in between takes its own preferences and leaves the
+    // first account's unsent change for its next sign-in.
+    void anUnsentSettingWaitsForItsOwnAccount()
+    {
+        Account account;
+        const User ann = replyUser();
+        const User bo = replyUser(QStringLiteral("5f00000000000000000000bb"));
+        const DesktopSetting mine{.fontSize = QStringLiteral("large")};
+        const DesktopSetting bos{.fontSize = QStringLiteral("small")};
+        testsupport::waitFor(account.profiles.keepUnsentDesktopSetting(ann.id, mine));
+        auto signIn = [&](const User& user) {
+            account.users.loginReply = {.success = true, .data = user};
+            return testsupport::waitFor(account.login.call(
+                {.username = user.username, .password = QStringLiteral("secret")}));
+        };
+        account.users.updateThrows = true;
+        QVERIFY(signIn(ann).success);
+        QCOMPARE(account.stored().desktopSetting, std::optional<DesktopSetting>(mine));
+        QCOMPARE(testsupport::waitFor(account.profiles.unsentDesktopSetting(ann.id)),
+                 std::optional<DesktopSetting>(mine));
+
+        account.users.updateThrows = false;
+        account.users.settingReply.data = bos;
+        QVERIFY(signIn(bo).success);
+        QCOMPARE(account.stored().desktopSetting, std::optional<DesktopSetting>(bos));
+        QVERIFY(account.users.sent.isEmpty());
+
+        // The resend after a sync: nothing for Bo, Ann's change for Ann.
+        QVERIFY(testsupport::waitFor(account.sendSetting.call(bo.id)).success);
+        QCOMPARE(account.users.updates, 1);
+        QVERIFY(testsupport::waitFor(account.sendSetting.call(ann.id)).success);
+        QCOMPARE(account.users.sent.size(), 1);
+        QCOMPARE(account.users.sent.first(), qMakePair(ann.id, mine));
+        QCOMPARE(testsupport::waitFor(account.profiles.unsentDesktopSetting(ann.id)), std::nullopt);
+    }
+
+    // The account's answer to one change forgets only that change: a newer
+    // one made while it was on its way is still to be sent.
+    void aNewerChangeStaysUnsentWhenAnOlderOneArrives()
+    {
+        Account account;
+        const QString id = replyUser().id;
+        const DesktopSetting first{.fontSize = QStringLiteral("large")};
+        const DesktopSetting second{.fontSize = QStringLiteral("small")};
+        testsupport::waitFor(account.profiles.keepUnsentDesktopSetting(id, first));
+        testsupport::waitFor(account.profiles.keepUnsentDesktopSetting(id, second));
+        testsupport::waitFor(account.profiles.forgetSentDesktopSetting(id, first));
+        QCOMPARE(testsupport::waitFor(account.profiles.unsentDesktopSetting(id)),
+                 std::optional<DesktopSetting>(second));
+        testsupport::waitFor(account.profiles.forgetSentDesktopSetting(id, second));
+        QCOMPARE(testsupport::waitFor(account.profiles.unsentDesktopSetting(id)), std::nullopt);
     }
 
     void clearProfile()

@@ -220,6 +220,12 @@ class FakeProfiles final : public ProfileReposity {
         ++saves;
         co_return;
     }
+    QCoro::Task<std::optional<DesktopSetting>> unsentDesktopSetting(QString) override
+    {
+        co_return std::nullopt;
+    }
+    QCoro::Task<void> keepUnsentDesktopSetting(QString, DesktopSetting) override { co_return; }
+    QCoro::Task<void> forgetSentDesktopSetting(QString, DesktopSetting) override { co_return; }
 };
 
 inline QByteArray jsonOf(const Page& page)

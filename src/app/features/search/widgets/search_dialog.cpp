@@ -2,7 +2,7 @@
 
 #include "app/core/timing/delays.h"
 #include "app/core/timing/motion.h"
-#include "app/features/profile/profile_cubit.h"
+#include "app/features/auth/authentication_bloc.h"
 #include "app/features/search/widgets/search_empty_result.h"
 #include "app/features/search/widgets/search_result_list.h"
 #include "app/features/writing/page_tree_bloc.h"
@@ -211,11 +211,12 @@ void SearchDialog::_report(const QString& text)
     _currentQuery = query;
     if (query == _lastQuery || query.isEmpty())
         return;
+    const QString userId = _services.context.currentUserId();
+    // Signed out while the search was open: nobody's pages are searched.
+    if (userId.isEmpty())
+        return;
     _lastQuery = query;
-    PageListParams params{.userId = _services.context.currentUserId(),
-                          .keyword = query,
-                          .offset = 0,
-                          .limit = kLimit};
+    PageListParams params{.userId = userId, .keyword = query, .offset = 0, .limit = kLimit};
     fireAndForget(_cubit->search(std::move(params)), QStringLiteral("The search failed"));
 }
 
@@ -435,17 +436,20 @@ DialogLayer* showSearchDialog()
 {
     auto& locator = ServiceLocator::instance();
     if (!locator.isRegistered<SearchPageUseCase>() || !locator.isRegistered<WritingBloc>() ||
-        !locator.isRegistered<PageTreeBloc>() || !locator.isRegistered<ProfileCubit>()) {
+        !locator.isRegistered<PageTreeBloc>() || !locator.isRegistered<AuthenticationBloc>()) {
         Logger::info(QStringLiteral("The search has no store to search"));
         return nullptr;
     }
+    // Nobody signed in has no pages: the last writer's stay unseen.
+    if (!locator.get<AuthenticationBloc>().isAuthenticated())
+        return nullptr;
     return showSearchDialog(SearchDialog::Services{
         .search = locator.get<SearchPageUseCase>(),
         .writing = locator.get<WritingBloc>(),
         .tree = locator.get<PageTreeBloc>(),
         .context =
             WritingContext{
-                .userId = [&locator] { return locator.get<ProfileCubit>().state().user.id; }},
+                .userId = [&locator] { return locator.get<AuthenticationBloc>().state().user.id; }},
         .countOnDemand = locator.isRegistered<CountOnDemandPagesUseCase>()
                              ? &locator.get<CountOnDemandPagesUseCase>()
                              : nullptr});

@@ -66,18 +66,19 @@ void WritingEditorServices::exportCurrentPage()
 {
     QPointer<WritingBloc> writing(&_writing);
     fireAndForget(
-        runExport(ExportRun{.writing = _writing,
-                            .tree = _tree,
-                            .type = WritingItemType::page,
-                            .id = _writing.state().currentPage.id,
-                            .isConnected = [context = _context] { return context.connected(); },
-                            .export_ = [writing]() -> QCoro::Task<DataResponse<bool>> {
-                                if (!writing)
-                                    co_return DataResponse<bool>{.success = true, .data = false};
-                                QCoro::Task<DataResponse<bool>> exporting =
-                                    writing->exportCurrentPage();
-                                co_return co_await std::move(exporting);
-                            }}),
+        runExport(ExportRun{
+            .writing = _writing,
+            .tree = _tree,
+            .type = WritingItemType::page,
+            .id = _writing.state().currentPage.id,
+            .isConnected = [context = _context] { return context.connected(); },
+            .export_ = [writing](ExportOptions options) -> QCoro::Task<DataResponse<bool>> {
+                if (!writing)
+                    co_return DataResponse<bool>{.success = true, .data = false};
+                QCoro::Task<DataResponse<bool>> exporting =
+                    writing->exportCurrentPage(std::move(options));
+                co_return co_await std::move(exporting);
+            }}),
         QStringLiteral("WritingEditorServices.export"));
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/app/desktop_app.h"
 #include "app/features/audio/audio_cubit.h"
+#include "app/features/auth/authentication_bloc.h"
 #include "app/features/audio/widgets/sound_effect_dialog.h"
 #include "app/core/desktop/browser.h"
 #include "app/core/network/network_cubit.h"
@@ -31,12 +32,19 @@
 
 namespace {
 
+// The id of the signed-in user; "" once nobody is, so that nothing begun
+// before a sign-out reads or writes the signed-out writer's book.
+QString signedInUserId()
+{
+    return ServiceLocator::instance().get<AuthenticationBloc>().state().user.id;
+}
+
 // The signed-in user and the editor preferences as the profile holds them now.
 WritingContext profileContext()
 {
     auto& locator = ServiceLocator::instance();
     return WritingContext{
-        .userId = [&locator] { return locator.get<ProfileCubit>().state().user.id; },
+        .userId = signedInUserId,
         .desktopSetting = [&locator] { return locator.get<ProfileCubit>().state().desktopSetting; },
         .isConnected = [] { return Global::isConnected; }};
 }
@@ -45,7 +53,7 @@ WritingContext profileContext()
 QCoro::Task<QString> uploadForSignedInUser(QString filePath)
 {
     auto& locator = ServiceLocator::instance();
-    const QString userId = locator.get<ProfileCubit>().state().user.id;
+    const QString userId = signedInUserId();
     QCoro::Task<QString> upload = locator.get<VendorCubit>().uploadImageQiniu(userId, filePath);
     co_return co_await std::move(upload);
 }
@@ -201,12 +209,11 @@ void installWritingWorkspace()
                          });
         // What pulls replaced before the writer read of it, the last run's too.
         tellReplacedPages();
-        const auto titleBar = writingTitleBarActions(
-            {.sideMenu = locator.get<SideMenuCubit>(),
-             .sync = sync,
-             .network = locator.get<NetworkCubit>(),
-             .userId = [&locator] { return locator.get<ProfileCubit>().state().user.id; },
-             .clock = clock});
+        const auto titleBar = writingTitleBarActions({.sideMenu = locator.get<SideMenuCubit>(),
+                                                      .sync = sync,
+                                                      .network = locator.get<NetworkCubit>(),
+                                                      .userId = signedInUserId,
+                                                      .clock = clock});
         auto* scaffold = new DesktopMainScaffold(
             {.body = body, .showSideMenu = true, .titleBarActions = titleBar});
         scaffold->setObjectName(QStringLiteral("writingRoute"));

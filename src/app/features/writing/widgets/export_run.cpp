@@ -82,8 +82,14 @@ QCoro::Task<void> runExport(ExportRun run)
             co_return;
         }
     }
-    QCoro::Task<DataResponse<bool>> exporting = run.export_();
+    // What the writer sees: a page whose save the store refused (a full
+    // disk) goes out with the editor's text, not the older stored one.
+    auto loading = std::make_shared<std::unique_ptr<DelayedLoading>>();
+    ExportOptions options{.texts = run.writing.unstoredTexts(),
+                          .writing = [loading] { *loading = std::make_unique<DelayedLoading>(); }};
+    QCoro::Task<DataResponse<bool>> exporting = run.export_(std::move(options));
     const DataResponse<bool> done = co_await std::move(exporting);
+    loading->reset();
     if (writing && tree)
         showExportResult(done);
 }

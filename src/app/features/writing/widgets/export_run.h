@@ -2,6 +2,7 @@
 
 #include "domain/core/data_response.h"
 #include "domain/core/enums.h"
+#include "domain/core/params.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -14,9 +15,11 @@ class WritingBloc;
 // An export as the writer starts it, from the tree's menus or the editor:
 // the open page's typing stored first; then every page it would write whose
 // text is only on the account downloaded, with a count on the loading card;
-// then the export itself and the toast of its result. When a text cannot be
-// downloaded (offline, a failure) nothing is written, and the toast says how
-// many pages, and which, are missing.
+// then the export itself, with the editor's texts that the store did not
+// take in place of the stored ones and the loading card while an archive is
+// written, and the toast of its result. When a text cannot be downloaded
+// (offline, a failure) nothing is written, and the toast says how many
+// pages, and which, are missing.
 struct ExportRun {
     WritingBloc& writing;
     PageTreeBloc& tree;
@@ -27,7 +30,7 @@ struct ExportRun {
     QString userId;
     std::function<bool()> isConnected;
     // The export once every text is here.
-    std::function<QCoro::Task<DataResponse<bool>>()> export_;
+    std::function<QCoro::Task<DataResponse<bool>>(ExportOptions)> export_;
 };
 
 QCoro::Task<void> runExport(ExportRun run);

@@ -13,6 +13,8 @@
 #include "app/widgets/dialog/styled_loading.h"
 #include "app/widgets/dialog/styled_toast.h"
 #include "core/utils/fire_and_forget.h"
+#include "core/utils/logger.h"
+#include "domain/core/errors.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -364,42 +366,46 @@ QCoro::Task<void> PageTreeActions::_deleteNotebook(QString id)
 
 void PageTreeActions::exportPage(const QString& id)
 {
-    _export(WritingItemType::page, id, QString(), [this, id] { return _tree.exportPage(id); });
+    _export(WritingItemType::page, id, QString(),
+            [this, id](ExportOptions options) { return _tree.exportPage(id, std::move(options)); });
 }
 
 void PageTreeActions::exportStory(const QString& id)
 {
-    _export(WritingItemType::story, id, QString(), [this, id] { return _tree.exportStory(id); });
+    _export(WritingItemType::story, id, QString(), [this, id](ExportOptions options) {
+        return _tree.exportStory(id, std::move(options));
+    });
 }
 
 void PageTreeActions::exportNotebook(const QString& id)
 {
     const QString user = _context.currentUserId();
-    _export(WritingItemType::notebook, id, user,
-            [this, id, user] { return _tree.exportNotbook(id, user); });
+    _export(WritingItemType::notebook, id, user, [this, id, user](ExportOptions options) {
+        return _tree.exportNotbook(id, user, std::move(options));
+    });
 }
 
 void PageTreeActions::_export(WritingItemType type, const QString& id, const QString& userId,
-                              std::function<QCoro::Task<DataResponse<bool>>()> start)
+                              std::function<QCoro::Task<DataResponse<bool>>(ExportOptions)> start)
 {
     // The run holds the holders, which outlive this view; the export itself
     // is asked of the tree's holder only while this view lives.
     QPointer<PageTreeActions> self(this);
-    fireAndForget(
-        runExport(ExportRun{
-            .writing = _writing,
-            .tree = _tree,
-            .type = type,
-            .id = id,
-            .userId = userId,
-            .isConnected = [context = _context] { return context.connected(); },
-            .export_ = [self, start = std::move(start)]() -> QCoro::Task<DataResponse<bool>> {
-                if (!self)
-                    co_return DataResponse<bool>{.success = true, .data = false};
-                QCoro::Task<DataResponse<bool>> exporting = start();
-                co_return co_await std::move(exporting);
-            }}),
-        QStringLiteral("PageTreeActions.export"));
+    fireAndForget(runExport(ExportRun{
+                      .writing = _writing,
+                      .tree = _tree,
+                      .type = type,
+                      .id = id,
+                      .userId = userId,
+                      .isConnected = [context = _context] { return context.connected(); },
+                      .export_ = [self, start = std::move(start)](
+                                     ExportOptions options) -> QCoro::Task<DataResponse<bool>> {
+                          if (!self)
+                              co_return DataResponse<bool>{.success = true, .data = false};
+                          QCoro::Task<DataResponse<bool>> exporting = start(std::move(options));
+                          co_return co_await std::move(exporting);
+                      }}),
+                  QStringLiteral("PageTreeActions.export"));
 }
 
 void PageTreeActions::sendToAccount(const Node& page)
@@ -412,7 +418,20 @@ void PageTreeActions::sendToAccount(const Node& page)
 QCoro::Task<void> PageTreeActions::_upload(QString id)
 {
     QPointer<PageTreeActions> self(this);
-    const DataResponse<bool> done = co_await _writing.uploadPage(id);
+    DataResponse<bool> done{.success = false};
+    try {
+        QCoro::Task<DataResponse<bool>> uploading = _writing.uploadPage(id);
+        done = co_await std::move(uploading);
+    } catch (const TransportError& e) {
+        // The hooks have told why nothing went: the connection.
+        Logger::info(QStringLiteral("PageTreeActions.sendToAccount: the page was not sent: %1")
+                         .arg(QString::fromUtf8(e.what())));
+        co_return;
+    } catch (...) {
+        // The writer meant to put her words on the account: she hears that
+        // they are not there.
+        Logger::error(QStringLiteral("PageTreeActions.sendToAccount"), std::current_exception());
+    }
     if (!self)
         co_return;
     const UxLocalizations l10n;

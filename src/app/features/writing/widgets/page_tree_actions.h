@@ -4,6 +4,7 @@
 #include "app/features/writing/writing_context.h"
 #include "app/widgets/buttons/desktop_context_menu.h"
 #include "domain/core/data_response.h"
+#include "domain/core/params.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -56,11 +57,11 @@ class PageTreeActions : public QObject {
     QCoro::Task<void> _addPage(Node parent, QString storyId, QString parentId, bool isChild);
     QCoro::Task<void> _delete(Node node, WritingItemType type);
     QCoro::Task<void> _deleteNotebook(QString id);
-    // Starts the export once the open page's typing is stored.
     // The export of an item, with the texts only on the account downloaded
-    // first.
+    // first and the editor's texts that the store does not hold in `start`'s
+    // options.
     void _export(WritingItemType type, const QString& id, const QString& userId,
-                 std::function<QCoro::Task<DataResponse<bool>>()> start);
+                 std::function<QCoro::Task<DataResponse<bool>>(ExportOptions)> start);
     QCoro::Task<void> _upload(QString id);
     // Shows the loading card until the download ends; a download that
     // fails, in the store or in transport, closes it too.

@@ -3,8 +3,16 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QColor>
+#include <QDir>
+#include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QSize>
+#include <QString>
 #include <QtEndian>
+
+#include <cstring>
 
 // Small pictures for the tests of what is taken as an image: a JPEG, a PNG
 // or a GIF (Qt writes no GIF, so one is put together here), whole or cut.
@@ -79,6 +87,50 @@ inline QByteArray imageBytes(const QByteArray& format)
     patternImage().save(&buffer, format.constData());
     return bytes;
 }
+
+// A camera-sized picture, 10000 × 8000 pixels (80 megapixels), in "JPEG" or
+// "PNG" (truecolour, as photos are), written into `folder` once per test
+// program; its path. Bands of colour across it, so that either file stays
+// near a megabyte. Decoded whole it takes 320 MB.
+inline QString largePicture(const QString& folder, const QByteArray& format)
+{
+    static const QSize size(10000, 8000);
+    const QString path = QDir(folder).filePath(QStringLiteral("large-photo.") +
+                                               QString::fromLatin1(format).toLower());
+    if (QFileInfo::exists(path))
+        return path;
+    QImage picture(size, QImage::Format_RGB888);
+    QByteArray row(size.width() * 3, '\0');
+    for (int y = 0; y < size.height(); ++y) {
+        if (y % 500 == 0)
+            for (int x = 0; x < size.width(); ++x) {
+                row[3 * x] = char(112 + (y / 500) * 8);
+                row[3 * x + 1] = char(193 - (x / 1000) * 12);
+                row[3 * x + 2] = char(179);
+            }
+        std::memcpy(picture.scanLine(y), row.constData(), size_t(row.size()));
+    }
+    QImageWriter writer(path, format);
+    // PNG's quality is its compression: 60 compresses the bands fast.
+    writer.setQuality(format == "PNG" ? 60 : 85);
+    return writer.write(picture) ? path : QString();
+}
+
+// Holds Qt's allocation limit for a decoded picture at `megabytes` while it
+// lives: under 32 MB a picture of largePicture() cannot be decoded whole.
+class AllocationLimit {
+  public:
+    explicit AllocationLimit(int megabytes) : _before(QImageReader::allocationLimit())
+    {
+        QImageReader::setAllocationLimit(megabytes);
+    }
+    ~AllocationLimit() { QImageReader::setAllocationLimit(_before); }
+    AllocationLimit(const AllocationLimit&) = delete;
+    AllocationLimit& operator=(const AllocationLimit&) = delete;
+
+  private:
+    int _before;
+};
 
 // The first half of a file, as a transfer or a copy that broke off leaves it.
 inline QByteArray cutShort(const QByteArray& bytes)

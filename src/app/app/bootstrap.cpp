@@ -59,6 +59,7 @@
 #include "domain/usecases/utility/download_usecase.h"
 #include "domain/usecases/utility/upload_image_qiniu_usecase.h"
 #include "domain/usecases/writing/clear_restore_page_list_usecase.h"
+#include "domain/usecases/writing/count_on_demand_pages_usecase.h"
 #include "domain/usecases/writing/create_writing_item_usecase.h"
 #include "domain/usecases/writing/delete_writing_item_usecase.h"
 #include "domain/usecases/writing/export_notebook_usecase.h"
@@ -288,6 +289,7 @@ QCoro::Task<void> Bootstrap::initializeDependencies()
     injector().emplace<GetRecentPageUseCase>(pages, stories);
     injector().emplace<GetPageListByParentUseCase>(pages);
     injector().emplace<SearchPageUseCase>(pages);
+    injector().emplace<CountOnDemandPagesUseCase>(pages);
     injector().emplace<GetRecentPageListUseCase>(pages);
     injector().emplace<FirstSyncUseCase>(notebooks, stories, pages, syncs, profiles);
     auto& scheduleSync = injector().emplace<ScheduleSyncUseCase>(

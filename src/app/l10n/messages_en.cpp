@@ -87,6 +87,31 @@ QString pagesReplacedElsewhere(const MessageArgs& args)
     return joinMessage({lead, QString::number(count), u" pages: ", list,
                         u". What you wrote is kept in each page's History."});
 }
+// A picture too large to be shown even scaled down: its width and height.
+QString pictureTooLarge(const MessageArgs& args)
+{
+    return joinMessage({u"This picture is too large to be shown (", messageArg(args, 0),
+                        u" \u00d7 ", messageArg(args, 1), u" pixels)."});
+}
+// The pages whose texts the search could not read: they are only on the account.
+QString searchOnlyOnAccount(const MessageArgs& args)
+{
+    if (pluralFormOf(args.value(0)) == PluralForm::one)
+        return QStringLiteral(
+            "The text of 1 page was not searched: it is still only on the account. To search it, "
+            "bring it to this computer: open the page and press \u201cDownload Content\u201d "
+            "(or the download mark of its row in the tree), or export its story.");
+    return joinMessage(
+        {u"The texts of ", messageArg(args, 0),
+         u" pages were not searched: they are still only on the account. To search them, bring "
+         u"them to this computer: open each page and press \u201cDownload Content\u201d (or the "
+         u"download mark of its row in the tree), or export their story or notebook."});
+}
+// The longest snapshot interval that can be kept, in minutes.
+QString snapshotIntervalRange(const MessageArgs& args)
+{
+    return joinMessage({u"From 1 to ", messageArg(args, 0), u" minutes"});
+}
 QString storyCountMessage(const MessageArgs& args)
 {
     return pluralMessage(args.value(0), u"There are no stories", u"1 story", u" stories");
@@ -377,6 +402,7 @@ constexpr MessageEntry kMessages[] = {
     {u"latestVersion", u"Latest version"},
     {u"lengthRangeMessage", lengthRangeMessage},
     {u"link", u"Link"},
+    {u"linkNotOpened", u"This link could not be opened: the system has no program for it."},
     {u"loadFail", u"Load failed, please try again~"},
     {u"loadedText", u"Loaded text"},
     {u"loadingText", u"Loading..."},
@@ -455,6 +481,10 @@ constexpr MessageEntry kMessages[] = {
     {u"pagesReplacedElsewhere", pagesReplacedElsewhere},
     {u"parentheses", u"Parentheses"},
     {u"password", u"Password"},
+    {u"pictureDamaged", u"This picture is damaged or incomplete, so it cannot be shown."},
+    {u"pictureNotAnImage",
+     u"This file is not a picture that can be used: choose a JPEG, PNG or GIF file."},
+    {u"pictureTooLarge", pictureTooLarge},
     {u"pleaseWriteSomething", u"Please write something"},
     {u"preview", u"Preview"},
     {u"previousVersion", u"Previous version"},
@@ -501,6 +531,7 @@ constexpr MessageEntry kMessages[] = {
     {u"saveToGallery", u"Save to gallery"},
     {u"search", u"Search"},
     {u"searchHint", u"Search..."},
+    {u"searchOnlyOnAccount", searchOnlyOnAccount},
     {u"serviceUnreachable", u"The service cannot be reached, please try again later~"},
     {u"sessionEnded", u"The session has ended. Please sign in again."},
     {u"setting", u"Settings"},
@@ -519,6 +550,7 @@ constexpr MessageEntry kMessages[] = {
     {u"small", u"Small"},
     {u"snapshotInterval", u"Snapshot Interval"},
     {u"snapshotIntervalHelp", u"At least 1 minute"},
+    {u"snapshotIntervalRange", snapshotIntervalRange},
     {u"soundEffect", u"Sound Effect"},
     {u"soundEffectHelp", u"Please mind the volume before turning on the sound effect."},
     {u"speechRecognitionFail", u"Speech recognition failed"},

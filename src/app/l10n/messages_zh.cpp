@@ -121,6 +121,25 @@ QString exportOfflineNotDownloaded(const MessageArgs& args)
     return joinMessage({u"未导出任何文件：有 ", messageArg(args, 0),
                         u" 篇文章的内容还只在账户中，而设备已离线。请联网后重试。"});
 }
+// A picture too large to be shown even scaled down: its width and height.
+QString pictureTooLarge(const MessageArgs& args)
+{
+    return joinMessage({u"图片过大，无法显示（", messageArg(args, 0), u" \u00d7 ",
+                        messageArg(args, 1), u" 像素）。"});
+}
+// The pages whose texts the search could not read: they are only on the account.
+QString searchOnlyOnAccount(const MessageArgs& args)
+{
+    return joinMessage({u"有 ", messageArg(args, 0),
+                        u" 篇文章的内容未被搜索：它们还只在账户中。要搜索它们，请先下载到本机：打开"
+                        u"文章并点击\u201c下载内容\u201d（或文章目录中该行的下载标记），或导出它们"
+                        u"所在的故事或笔记本。"});
+}
+// The longest snapshot interval that can be kept, in minutes.
+QString snapshotIntervalRange(const MessageArgs& args)
+{
+    return joinMessage({u"范围为 1 到 ", messageArg(args, 0), u" 分钟"});
+}
 QString textFileEmpty(const MessageArgs& args)
 {
     return joinMessage({u"\u201c", messageArg(args, 0), u"\u201d是空文件，页面保持不变。"});
@@ -360,6 +379,7 @@ constexpr MessageEntry kMessages[] = {
     {u"latestVersion", u"Latest version"},
     {u"lengthRangeMessage", lengthRangeMessage},
     {u"link", u"Link"},
+    {u"linkNotOpened", u"无法打开此链接：系统中没有可以打开它的程序。"},
     {u"loadFail", u"加载失败，请重试~"},
     {u"loadedText", u"Loaded text"},
     {u"loadingText", u"加载中..."},
@@ -435,6 +455,9 @@ constexpr MessageEntry kMessages[] = {
     {u"pagesReplacedElsewhere", pagesReplacedElsewhere},
     {u"parentheses", u"Parentheses"},
     {u"password", u"密码"},
+    {u"pictureDamaged", u"图片已损坏或不完整，无法显示。"},
+    {u"pictureNotAnImage", u"该文件不是可用的图片，请选择 JPEG、PNG 或 GIF 文件。"},
+    {u"pictureTooLarge", pictureTooLarge},
     {u"pleaseWriteSomething", u"Please write something"},
     {u"preview", u"预览"},
     {u"previousVersion", u"上一个版本"},
@@ -479,6 +502,7 @@ constexpr MessageEntry kMessages[] = {
     {u"saveToGallery", u"Save to gallery"},
     {u"search", u"搜索"},
     {u"searchHint", u"搜索..."},
+    {u"searchOnlyOnAccount", searchOnlyOnAccount},
     {u"serviceUnreachable", u"无法连接服务，请稍后重试~"},
     {u"sessionEnded", u"登录已失效，请重新登录。"},
     {u"setting", u"设置"},
@@ -497,6 +521,7 @@ constexpr MessageEntry kMessages[] = {
     {u"small", u"小"},
     {u"snapshotInterval", u"历史记录保存间隔"},
     {u"snapshotIntervalHelp", u"最少1分钟"},
+    {u"snapshotIntervalRange", snapshotIntervalRange},
     {u"soundEffect", u"音效"},
     {u"soundEffectHelp", u"开启音效前请注意调整音量。"},
     {u"speechRecognitionFail", u"Speech recognition fail"},

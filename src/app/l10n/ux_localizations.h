@@ -119,6 +119,7 @@ class UxLocalizations {
     Q_PROPERTY(QString lanuage READ lanuage)
     Q_PROPERTY(QString large READ large)
     Q_PROPERTY(QString lastSyncTime READ lastSyncTime)
+    Q_PROPERTY(QString linkNotOpened READ linkNotOpened)
     Q_PROPERTY(QString loadFail READ loadFail)
     Q_PROPERTY(QString loadingText READ loadingText)
     Q_PROPERTY(QString login READ login)
@@ -151,6 +152,8 @@ class UxLocalizations {
     Q_PROPERTY(QString pageTitleName READ pageTitleName)
     Q_PROPERTY(QString pageTreeName READ pageTreeName)
     Q_PROPERTY(QString password READ password)
+    Q_PROPERTY(QString pictureDamaged READ pictureDamaged)
+    Q_PROPERTY(QString pictureNotAnImage READ pictureNotAnImage)
     Q_PROPERTY(QString preview READ preview)
     Q_PROPERTY(QString previousVersion READ previousVersion)
     Q_PROPERTY(QString privacy READ privacy)
@@ -346,6 +349,7 @@ class UxLocalizations {
     QString lanuage() const { return text(u"lanuage"); }
     QString large() const { return text(u"large"); }
     QString lastSyncTime() const { return text(u"lastSyncTime"); }
+    QString linkNotOpened() const { return text(u"linkNotOpened"); }
     QString loadFail() const { return text(u"loadFail"); }
     QString loadingText() const { return text(u"loadingText"); }
     QString login() const { return text(u"login"); }
@@ -378,6 +382,8 @@ class UxLocalizations {
     QString pageTitleName() const { return text(u"pageTitleName"); }
     QString pageTreeName() const { return text(u"pageTreeName"); }
     QString password() const { return text(u"password"); }
+    QString pictureDamaged() const { return text(u"pictureDamaged"); }
+    QString pictureNotAnImage() const { return text(u"pictureNotAnImage"); }
     QString preview() const { return text(u"preview"); }
     QString previousVersion() const { return text(u"previousVersion"); }
     QString privacy() const { return text(u"privacy"); }
@@ -504,6 +510,23 @@ class UxLocalizations {
     }
     // A text file that a drop refused, by its name (and the file system's reason).
     QString textFileEmpty(const QString& name) const { return text(u"textFileEmpty", {name}); }
+    // A picture too large to be shown even scaled down, by its own width and
+    // height (see pictureNotAnImage and pictureDamaged for the other refusals).
+    QString pictureTooLarge(qint64 width, qint64 height) const
+    {
+        return text(u"pictureTooLarge", {width, height});
+    }
+    // The search's note that the texts of `count` pages, only on the
+    // account, were not searched, and how to bring them here.
+    QString searchOnlyOnAccount(qint64 count) const
+    {
+        return text(u"searchOnlyOnAccount", {count});
+    }
+    // The snapshot interval allowed: 1 to `maximum` minutes.
+    QString snapshotIntervalRange(qint64 maximum) const
+    {
+        return text(u"snapshotIntervalRange", {maximum});
+    }
     QString textFileNotText(const QString& name) const { return text(u"textFileNotText", {name}); }
     QString textFileUnknownEncoding(const QString& name) const
     {

@@ -50,6 +50,7 @@ class PageReposityImpl : public WritingReposityImpl<PageReposity, PageModel> {
 
     QCoro::Task<DataResponse<bool>> export_(QString id, ExportOptions options) override;
     QCoro::Task<DataResponse<QList<Page>>> getOnDemandListByStories(QStringList storyIds) override;
+    QCoro::Task<DataResponse<int>> countOnDemand(QString userId) override;
 
     QCoro::Task<DataResponse<Page>> fetchPage(QString id) override;
     QCoro::Task<DataResponse<Page>> syncLocal(QString id, std::optional<PageText> text) override;

@@ -124,6 +124,12 @@ QCoro::Task<DataResponse<DataListResult<Page>>> PageReposityImpl::search(PageLis
                                      .total = static_cast<int>(found.total)}};
 }
 
+QCoro::Task<DataResponse<int>> PageReposityImpl::countOnDemand(QString userId)
+{
+    co_return DataResponse<int>{.success = true,
+                                .data = static_cast<int>(db().pages().countOnDemand(userId))};
+}
+
 QCoro::Task<DataResponse<QList<PageVersion>>> PageReposityImpl::getVersionList(QString pageId)
 {
     co_return DataResponse<QList<PageVersion>>{

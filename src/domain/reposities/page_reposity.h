@@ -57,6 +57,9 @@ class PageReposity : public WritingReposity<Page> {
     virtual QCoro::Task<DataResponse<Page>> getUserRecentPage(QString userId) = 0;
     virtual QCoro::Task<DataResponse<QList<Page>>> getUserRecentPageList(QString userId) = 0;
     virtual QCoro::Task<DataResponse<DataListResult<Page>>> search(PageListParams params) = 0;
+    // How many of the user's live pages have their text only on the account
+    // (sync status onDemand): the search finds their titles, not their texts.
+    virtual QCoro::Task<DataResponse<int>> countOnDemand(QString userId) = 0;
     virtual QCoro::Task<DataResponse<QList<PageVersion>>> getVersionList(QString pageId) = 0;
     // Records the stored title and content as a version now, whatever the
     // snapshot interval, unless the newest version already holds them;

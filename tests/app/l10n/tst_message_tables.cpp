@@ -32,8 +32,8 @@ class TestMessageTables : public QObject {
     {
         QTest::addColumn<QString>("language");
         QTest::addColumn<qsizetype>("keyCount");
-        QTest::newRow("Chinese") << QStringLiteral("zh") << qsizetype(446);
-        QTest::newRow("English") << QStringLiteral("en") << qsizetype(445);
+        QTest::newRow("Chinese") << QStringLiteral("zh") << qsizetype(452);
+        QTest::newRow("English") << QStringLiteral("en") << qsizetype(451);
     }
 
     // Lookups are binary searches, so a key out of order or twice would hide others.
@@ -76,7 +76,7 @@ class TestMessageTables : public QObject {
         QCOMPARE(QStringList((expected - actual).values()), QStringList());
 
         const QSet<QString> functionKeys(fixture.functionKeys.begin(), fixture.functionKeys.end());
-        QCOMPARE(functionKeys.size(), 25);
+        QCOMPARE(functionKeys.size(), 28);
         for (const MessageEntry& entry : tableFor(language).messages()) {
             const QString key = QString::fromUtf16(entry.key.data(), qsizetype(entry.key.size()));
             QVERIFY2((entry.function != nullptr) == functionKeys.contains(key), qPrintable(key));
@@ -199,6 +199,39 @@ class TestMessageTables : public QObject {
             << u"另一台设备的修改先到达了账户，替换了 7 篇文章中你尚未同步的内容：\u201cArrival"
                u"\u201d、\u201cThe Storm\u201d及另外 5 篇。"
                u"你写下的内容分别保存在各篇文章的历史记录中。"_qs;
+        // A picture too large even scaled down, and the longest snapshot interval.
+        QTest::newRow("en too large") << QStringLiteral("en") << QStringLiteral("pictureTooLarge")
+                                      << QVariantList{70000, 50000}
+                                      << u"This picture is too large to be shown (70000 \u00d7 "
+                                         u"50000 pixels)."_qs;
+        QTest::newRow("zh too large")
+            << QStringLiteral("zh") << QStringLiteral("pictureTooLarge")
+            << QVariantList{70000, 50000} << u"图片过大，无法显示（70000 \u00d7 50000 像素）。"_qs;
+        const QString interval = QStringLiteral("snapshotIntervalRange");
+        QTest::newRow("en interval") << QStringLiteral("en") << interval << QVariantList{35791}
+                                     << QStringLiteral("From 1 to 35791 minutes");
+        QTest::newRow("zh interval") << QStringLiteral("zh") << interval << QVariantList{35791}
+                                     << u"范围为 1 到 35791 分钟"_qs;
+
+        // The pages whose texts the search did not read, counted.
+        const QString onlyOnAccount = QStringLiteral("searchOnlyOnAccount");
+        QTest::newRow("en one page only on the account")
+            << QStringLiteral("en") << onlyOnAccount << QVariantList{1}
+            << u"The text of 1 page was not searched: it is still only on the account. To "
+               u"search it, bring it to this computer: open the page and press \u201cDownload "
+               u"Content\u201d (or the download mark of its row in the tree), or export its "
+               u"story."_qs;
+        QTest::newRow("en pages only on the account")
+            << QStringLiteral("en") << onlyOnAccount << QVariantList{4}
+            << u"The texts of 4 pages were not searched: they are still only on the account. To "
+               u"search them, bring them to this computer: open each page and press "
+               u"\u201cDownload Content\u201d (or the download mark of its row in the tree), or "
+               u"export their story or notebook."_qs;
+        QTest::newRow("zh pages only on the account")
+            << QStringLiteral("zh") << onlyOnAccount << QVariantList{4}
+            << u"有 4 篇文章的内容未被搜索：它们还只在账户中。要搜索它们，请先下载到本机：打开"
+               u"文章并点击\u201c下载内容\u201d（或文章目录中该行的下载标记），或导出它们所在的"
+               u"故事或笔记本。"_qs;
     }
 
     void messageFunctions()

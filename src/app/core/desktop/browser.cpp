@@ -2,10 +2,20 @@
 
 #include <QDesktopServices>
 
+DesktopBrowser::DesktopBrowser(Opener opener)
+    : _opener(opener ? std::move(opener) : Opener(&QDesktopServices::openUrl))
+{
+}
+
+bool DesktopBrowser::isOpenable(const QUrl& url)
+{
+    // Web pages and mail only: an address may be text of a page, never a
+    // local path or a scheme that starts another program.
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == u"https" || scheme == u"http" || scheme == u"mailto");
+}
+
 bool DesktopBrowser::open(const QUrl& url)
 {
-    // Only web addresses: a page address is a setting, never a local path.
-    if (url.scheme() != u"https" && url.scheme() != u"http")
-        return false;
-    return QDesktopServices::openUrl(url);
+    return isOpenable(url) && _opener(url);
 }

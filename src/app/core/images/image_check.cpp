@@ -1,7 +1,11 @@
 #include "app/core/images/image_check.h"
 
+#include "app/l10n/ux_localizations.h"
+
 #include <QFile>
+#include <QGuiApplication>
 #include <QImageReader>
+#include <QScreen>
 #include <QThread>
 
 #include <atomic>
@@ -17,6 +21,7 @@ class DecoderWarnings {
     DecoderWarnings()
     {
         _count = 0;
+        _refusedAllocation = false;
         _thread = QThread::currentThread();
         _previous = qInstallMessageHandler(&DecoderWarnings::handle);
     }
@@ -29,14 +34,19 @@ class DecoderWarnings {
     DecoderWarnings& operator=(const DecoderWarnings&) = delete;
 
     bool any() const { return _count > 0; }
+    // Qt refused to allocate the image at the size asked for.
+    bool refusedAllocation() const { return _refusedAllocation; }
 
   private:
     static void handle(QtMsgType type, const QMessageLogContext& context, const QString& text)
     {
         if (type != QtDebugMsg && type != QtInfoMsg && context.category &&
             qstrncmp(context.category, "qt.gui.imageio", 14) == 0 &&
-            QThread::currentThread() == _thread.load())
+            QThread::currentThread() == _thread.load()) {
             ++_count;
+            if (text.contains(QLatin1String("allocation limit")))
+                _refusedAllocation = true;
+        }
         // Qt hands back its default handler when none was installed.
         if (const QtMessageHandler previous = _previous)
             previous(type, context, text);
@@ -45,6 +55,7 @@ class DecoderWarnings {
     static inline std::atomic<QtMessageHandler> _previous = nullptr;
     static inline std::atomic<QThread*> _thread = nullptr;
     static inline std::atomic<int> _count = 0;
+    static inline std::atomic<bool> _refusedAllocation = false;
 };
 
 // Whether the first image of a GIF is there whole: its data blocks end with
@@ -98,35 +109,79 @@ const QList<QByteArray>& ImageCheck::acceptedFormats()
     return formats;
 }
 
-QImage ImageCheck::decode(const QString& path)
+ImageCheck::Result ImageCheck::read(const QString& path, QSize bound, Qt::AspectRatioMode mode)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return decode(&file);
+        return Result{.refusal = Refusal::notImage};
+    return read(&file, bound, mode);
 }
 
-QImage ImageCheck::decode(QIODevice* device)
+ImageCheck::Result ImageCheck::read(QIODevice* device, QSize bound, Qt::AspectRatioMode mode)
 {
     const qint64 start = device->pos();
     QImageReader reader(device);
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(true);
+    Result result;
     const QByteArray format = reader.format();
-    if (!acceptedFormats().contains(format))
-        return {};
-    QImage image;
+    if (!acceptedFormats().contains(format)) {
+        result.refusal = Refusal::notImage;
+        return result;
+    }
+    result.fullSize = reader.size();
+    limitReadSize(reader, bound, mode);
     {
         const DecoderWarnings warnings;
-        image = reader.read();
-        if (warnings.any())
-            return {};
+        result.image = reader.read();
+        if (warnings.refusedAllocation())
+            result.refusal = Refusal::tooLarge;
+        else if (warnings.any() || result.image.isNull())
+            result.refusal = Refusal::damaged;
     }
-    if (image.isNull())
-        return {};
-    if (format == "gif") {
-        if (!device->seek(start) || !gifIsComplete(device->readAll()))
-            return {};
+    if (result.refusal == Refusal::none && format == "gif" &&
+        (!device->seek(start) || !gifIsComplete(device->readAll())))
+        result.refusal = Refusal::damaged;
+    if (result.refusal != Refusal::none)
+        result.image = QImage();
+    return result;
+}
+
+QSize ImageCheck::screenBound()
+{
+    QSize bound;
+    for (const QScreen* screen : QGuiApplication::screens())
+        bound = bound.expandedTo(screen->size() * screen->devicePixelRatio());
+    return bound.isEmpty() ? QSize(3840, 2160) : bound;
+}
+
+void ImageCheck::limitReadSize(QImageReader& reader, QSize bound, Qt::AspectRatioMode mode)
+{
+    const QSize full = reader.size();
+    if (full.isEmpty() || bound.isEmpty())
+        return;
+    // The bound is for the picture as shown; a photo taken upright is often
+    // stored on its side, and the scaled size applies to what is stored.
+    if (reader.transformation() & QImageIOHandler::TransformationRotate90)
+        bound.transpose();
+    const QSize target = full.scaled(bound, mode);
+    // Proportions kept, so smaller in one direction is smaller in both.
+    if (target.width() < full.width() || target.height() < full.height())
+        reader.setScaledSize(target.boundedTo(full).expandedTo(QSize(1, 1)));
+}
+
+QString ImageCheck::refusalText(const Result& result)
+{
+    const UxLocalizations l10n;
+    switch (result.refusal) {
+    case Refusal::none:
+        break;
+    case Refusal::notImage:
+        return l10n.pictureNotAnImage();
+    case Refusal::damaged:
+        return l10n.pictureDamaged();
+    case Refusal::tooLarge:
+        return l10n.pictureTooLarge(result.fullSize.width(), result.fullSize.height());
     }
-    return image;
+    return QString();
 }

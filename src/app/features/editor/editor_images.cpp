@@ -180,9 +180,12 @@ QCoro::Task<void> EditorImages::pastedImageFromFile(QString path)
     }
     // The name is only a claim: what goes up must be a whole picture. A file
     // past the limit is refused as too large without being decoded.
-    if (QFileInfo(path).size() <= sizeLimit && !ImageCheck::isWholeImage(path)) {
-        _services->showToast(EditorToastKind::Fail, l10n.invalidFormat());
-        co_return;
+    if (QFileInfo(path).size() <= sizeLimit) {
+        const ImageCheck::Result checked = ImageCheck::check(path);
+        if (!checked.isTaken()) {
+            _services->showToast(EditorToastKind::Fail, ImageCheck::refusalText(checked));
+            co_return;
+        }
     }
     QString name = QFileInfo(path).completeBaseName();
     QCoro::Task<void> upload = _handlePastedImage(std::move(path), std::move(name), nullptr);

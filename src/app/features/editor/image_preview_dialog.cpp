@@ -1,5 +1,6 @@
 #include "app/features/editor/image_preview_dialog.h"
 
+#include "app/core/images/image_check.h"
 #include "app/core/timing/motion.h"
 #include "app/features/editor/image_preview_loader.h"
 #include "app/l10n/ux_localizations.h"
@@ -107,7 +108,8 @@ ImagePreviewDialog::ImagePreviewDialog(const QString& url, QNetworkAccessManager
     fireAndForget(
         [](QPointer<ImagePreviewDialog> self, ImagePreviewLoader* loader,
            QUrl url) -> QCoro::Task<void> {
-            QCoro::Task<QImage> loading = loader->load(url);
+            // As large as the box can be: the largest screen.
+            QCoro::Task<QImage> loading = loader->load(url, ImageCheck::screenBound());
             const QImage image = co_await std::move(loading);
             if (!self)
                 co_return;

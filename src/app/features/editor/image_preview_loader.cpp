@@ -1,5 +1,7 @@
 #include "app/features/editor/image_preview_loader.h"
 
+#include "app/core/images/image_check.h"
+
 #include <QBuffer>
 #include <QCoro/QCoroNetworkReply>
 #include <QImageReader>
@@ -20,7 +22,7 @@ bool ImagePreviewLoader::isAllowedUrl(const QUrl& url)
     return url.isValid() && (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
 }
 
-QCoro::Task<QImage> ImagePreviewLoader::load(QUrl url)
+QCoro::Task<QImage> ImagePreviewLoader::load(QUrl url, QSize bound)
 {
     if (!isAllowedUrl(url))
         co_return QImage();
@@ -61,5 +63,7 @@ QCoro::Task<QImage> ImagePreviewLoader::load(QUrl url)
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    ImageCheck::limitReadSize(reader, bound);
     co_return reader.read();
 }

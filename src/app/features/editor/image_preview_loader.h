@@ -11,7 +11,9 @@ class QNetworkAccessManager;
 // preview. The link is text of the page, so it is checked first: only http
 // and https are fetched (never a file or another scheme), the download stops
 // past a size cap, and the picture is decoded by QImageReader under Qt's
-// allocation limit, so a hostile file cannot exhaust memory.
+// allocation limit, so a hostile file cannot exhaust memory. It is decoded at
+// most at the size it is shown at: a camera's photo decoded whole exceeds
+// that limit.
 class ImagePreviewLoader : public QObject {
     Q_OBJECT
 
@@ -22,9 +24,10 @@ class ImagePreviewLoader : public QObject {
 
     static bool isAllowedUrl(const QUrl& url);
 
-    // The picture, or a null image when the link is refused, the download
-    // fails or is too large, or the data is no picture.
-    QCoro::Task<QImage> load(QUrl url);
+    // The picture scaled down to fit inside `bound`, or a null image when the
+    // link is refused, the download fails or is too large, or the data is no
+    // picture.
+    QCoro::Task<QImage> load(QUrl url, QSize bound);
 
   signals:
     // Bytes received and expected (-1 while unknown).

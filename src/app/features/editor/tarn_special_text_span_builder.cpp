@@ -25,12 +25,16 @@ TarnSpecialTextSpanBuilder::TarnSpecialTextSpanBuilder(QTextDocument* document)
     _strike.setFontStrikeOut(true);
     _imageName.setForeground(accentColour());
     _imageName.setFontUnderline(true);
-    // The mark-up around an image's name is drawn as good as nothing: the
-    // characters stay in the text, so that the caret and the stored page
-    // agree, but take no room.
+    // The mark-up around an image's name is drawn as nothing: the characters
+    // stay in the text, so that the caret and the stored page agree, but take
+    // no room. A 1-pixel font keeps the line's height; its letters still
+    // advance by about half a pixel each (a link of 60 letters, the room of
+    // six spaces), so their spacing is the smallest percentage Qt keeps
+    // (1/64 %), which leaves each advance under 1/64 pixel: none.
     _hidden.setForeground(Qt::transparent);
     _hidden.setProperty(QTextFormat::FontPixelSize, 1);
-    _hidden.setFontStretch(1);
+    _hidden.setFontLetterSpacingType(QFont::PercentageSpacing);
+    _hidden.setFontLetterSpacing(1.0 / 64);
 
     // A document reports its changes only once it has a layout.
     document->documentLayout();

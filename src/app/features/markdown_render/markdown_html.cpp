@@ -9,6 +9,7 @@
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -278,6 +279,57 @@ void attach(cmark_parser* parser, const char* name)
         cmark_parser_attach_syntax_extension(parser, extension);
 }
 
+bool isMarkedBlock(QStringView tag)
+{
+    static const QStringView kBlocks[] = {u"p",  u"li", u"pre", u"h1", u"h2",
+                                          u"h3", u"h4", u"h5",  u"h6"};
+    return std::find(std::begin(kBlocks), std::end(kBlocks), tag) != std::end(kBlocks);
+}
+
+// QTextDocument draws no bar beside a quote and keeps no trace of the
+// quotes and lists that hold a block. Every block inside a quote carries
+// them, outermost first, as the bits of its user state under a leading 1
+// (1 a quote, 0 a list); the view draws the bars from it. Each "<" of the
+// renderer's HTML opens one of its own tags: text, code and addresses come
+// escaped, and raw HTML was made text before.
+QString markQuotedBlocks(const QString& html)
+{
+    constexpr std::size_t kMaxChain = 30; // the bits of a user state
+    QString out;
+    out.reserve(html.size() + html.size() / 8);
+    std::vector<bool> chain;
+    int quotes = 0;
+    qsizetype copied = 0;
+    for (qsizetype at = html.indexOf(u'<'); at >= 0; at = html.indexOf(u'<', at + 1)) {
+        const bool closing = html.at(std::min(at + 1, html.size() - 1)) == u'/';
+        const qsizetype nameStart = at + (closing ? 2 : 1);
+        qsizetype nameEnd = nameStart;
+        while (nameEnd < html.size() && html.at(nameEnd).isLetterOrNumber())
+            ++nameEnd;
+        const QStringView tag = QStringView(html).sliced(nameStart, nameEnd - nameStart);
+        if (tag == u"blockquote" || tag == u"ul" || tag == u"ol") {
+            if (!closing) {
+                chain.push_back(tag == u"blockquote");
+                quotes += chain.back() ? 1 : 0;
+            } else if (!chain.empty()) {
+                quotes -= chain.back() ? 1 : 0;
+                chain.pop_back();
+            }
+            continue;
+        }
+        if (closing || quotes == 0 || chain.size() > kMaxChain || !isMarkedBlock(tag))
+            continue;
+        int state = 1;
+        for (const bool quote : chain)
+            state = state << 1 | (quote ? 1 : 0);
+        out += QStringView(html).sliced(copied, nameEnd - copied);
+        out += u" style=\"-qt-user-state: %1\""_qs.arg(state);
+        copied = nameEnd;
+    }
+    out += QStringView(html).sliced(copied);
+    return out;
+}
+
 QString px(double value)
 {
     // QTextDocument's CSS reads whole pixels only.
@@ -337,7 +389,20 @@ QString toHtml(const QString& markdown)
     // the table's own attributes.
     result.replace(u"<del>"_qs, u"<s>"_qs).replace(u"</del>"_qs, u"</s>"_qs);
     result.replace(u"<table>"_qs, u"<table border=\"1\" cellspacing=\"0\" cellpadding=\"6\">"_qs);
-    return result;
+    return markQuotedBlocks(result);
+}
+
+std::vector<bool> quoteChain(int userState)
+{
+    std::vector<bool> chain;
+    if (userState < 2)
+        return chain;
+    int top = 30;
+    while (!((userState >> top) & 1))
+        --top;
+    for (int bit = top - 1; bit >= 0; --bit)
+        chain.push_back((userState >> bit) & 1);
+    return chain;
 }
 
 QString css(const MarkdownStyleSheet& s)
@@ -349,9 +414,23 @@ QString css(const MarkdownStyleSheet& s)
     const MarkdownTextStyle* headers[] = {&s.h1, &s.h2, &s.h3, &s.h4, &s.h5, &s.h6};
     for (int i = 0; i < 6; ++i)
         css += u"h%1 { %2}\n"_qs.arg(i + 1).arg(textCss(*headers[i]));
-    css += u"blockquote { %1margin-left: %2px; }\n"_qs.arg(textCss(s.blockquote))
-               .arg(s.blockquotePadding.left);
+    // The bar takes its own width left of the padding; the view draws it.
+    css += u"blockquote { %1margin-left: %2px; margin-right: %3px; margin-top: %4px; "
+           u"margin-bottom: %5px; }\n"_qs.arg(textCss(s.blockquote))
+               .arg(s.blockquoteBarWidth + s.blockquotePadding.left)
+               .arg(s.blockquotePadding.right)
+               .arg(s.blockquotePadding.top)
+               .arg(s.blockquotePadding.bottom);
+    // What a quote holds takes its colour over the paragraph's and the
+    // headings' own.
+    if (s.blockquote.color.isValid())
+        css += u"blockquote p, blockquote li, blockquote h1, blockquote h2, blockquote h3, "
+               u"blockquote h4, blockquote h5, blockquote h6 { color: %1; }\n"_qs.arg(
+                   s.blockquote.color.name(QColor::HexRgb));
     css += u"code { %1font-family: monospace; }\n"_qs.arg(textCss(s.code));
+    // A code line wider than the view wraps: the preview has no sideways
+    // scrolling, and what is cut off at the right could not be read.
+    css += u"pre { white-space: pre-wrap; }\n"_qs;
     if (s.codeblockBackground.isValid())
         css += u"pre { background-color: %1; }\n"_qs.arg(s.codeblockBackground.name());
     if (s.tableBody)

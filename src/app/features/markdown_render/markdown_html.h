@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <vector>
+
 // Page text to the HTML that the preview shows. The text is the writer's own
 // and may come from anywhere, so nothing in it reaches the HTML as markup:
 // raw HTML is shown as text, link addresses are cleaned by the renderer, and
@@ -17,8 +19,13 @@ inline constexpr auto hashtagMark = "$$";
 
 // GitHub-flavoured Markdown (tables, strike-through, extended autolinks) with
 // a line break for every single line break, hashtags, emoji shortcodes, and
-// underscores that never make emphasis.
+// underscores that never make emphasis. Each block inside a quote carries in
+// its user state the quotes and lists around it (see quoteChain).
 QString toHtml(const QString& markdown);
+
+// The quotes and lists around a block of toHtml's, outermost first (true a
+// quote), from its user state; empty outside quotes.
+std::vector<bool> quoteChain(int userState);
 
 // The CSS of the theme's Markdown values, for QTextDocument's subset.
 QString css(const MarkdownStyleSheet& style);

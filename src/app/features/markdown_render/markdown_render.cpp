@@ -2,6 +2,8 @@
 
 #include "app/features/editor/image_preview_loader.h"
 #include "app/features/markdown_render/markdown_html.h"
+#include "app/l10n/ux_localizations.h"
+#include "app/widgets/dialog/styled_toast.h"
 #include "app/widgets/painting/paint_util.h"
 #include "core/utils/fire_and_forget.h"
 
@@ -11,6 +13,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextDocument>
 
 #include <cmath>
@@ -94,7 +97,10 @@ bool MarkdownLinks::isOpenable(const QUrl& url)
 MarkdownRender::MarkdownRender(const QString& data, const MarkdownStyleSheet& style,
                                Services services, QWidget* parent)
     : QTextBrowser(parent), _data(data), _services(std::move(services)),
-      _placeholder(placeholderPicture())
+      _placeholder(placeholderPicture()), _quoteBarColour(style.blockquoteBarColor),
+      _quoteBarWidth(style.blockquoteBarWidth),
+      _quoteIndent(style.blockquoteBarWidth + style.blockquotePadding.left),
+      _listIndent(style.listIndent)
 {
     setObjectName(u"markdownRender"_qs);
     setOpenLinks(false);
@@ -117,8 +123,11 @@ MarkdownRender::MarkdownRender(const QString& data, const MarkdownStyleSheet& st
 
 void MarkdownRender::activateLink(const QUrl& url)
 {
-    if (MarkdownLinks::isOpenable(url) && _services.openLink)
-        _services.openLink(url);
+    if (!MarkdownLinks::isOpenable(url) || !_services.openLink)
+        return;
+    // A click that opens nothing would look like a dead link.
+    if (!_services.openLink(url))
+        StyledToast::fail(UxLocalizations().linkNotOpened());
 }
 
 QVariant MarkdownRender::loadResource(int type, const QUrl& name)
@@ -145,7 +154,8 @@ void MarkdownRender::_fetch(const QUrl& url)
     fireAndForget(
         [](QPointer<MarkdownRender> self, ImagePreviewLoader* loader,
            QUrl url) -> QCoro::Task<void> {
-            QCoro::Task<QImage> loading = loader->load(url);
+            // Shown at most kMaxImageWidth wide, however tall.
+            QCoro::Task<QImage> loading = loader->load(url, QSize(kMaxImageWidth, 1 << 20));
             const QImage image = co_await std::move(loading);
             if (!self)
                 co_return;
@@ -156,6 +166,62 @@ void MarkdownRender::_fetch(const QUrl& url)
             emit self->imageSettled(url, !image.isNull());
         }(self, _loader, url),
         u"MarkdownRender.image"_qs);
+}
+
+QList<QRectF> MarkdownRender::quoteBars() const
+{
+    QList<QRectF> bars;
+    if (!_quoteBarColour.isValid() || _quoteBarWidth <= 0)
+        return bars;
+    const QAbstractTextDocumentLayout* layout = document()->documentLayout();
+    // A list moves what it holds by its margin and the document's indent
+    // (where its bullets stand).
+    const qreal listStep = _listIndent + document()->indentWidth();
+    // The bars still open, by depth, with the chain that leads to each.
+    struct Open {
+        std::vector<bool> chain;
+        qsizetype bar;
+    };
+    std::vector<Open> open;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        const std::vector<bool> chain = MarkdownHtml::quoteChain(block.userState());
+        if (chain.empty()) {
+            open.clear();
+            continue;
+        }
+        const QRectF box = layout->blockBoundingRect(block);
+        qreal x = 0;
+        std::size_t level = 0;
+        for (std::size_t depth = 0; depth < chain.size(); ++depth) {
+            if (chain[depth]) {
+                const std::vector<bool> lead(chain.begin(), chain.begin() + qsizetype(depth) + 1);
+                if (level < open.size() && open[level].chain == lead) {
+                    QRectF& bar = bars[open[level].bar];
+                    bar.setBottom(std::max(bar.bottom(), box.bottom()));
+                } else {
+                    open.resize(level);
+                    bars.append(QRectF(x, box.top(), _quoteBarWidth, box.height()));
+                    open.push_back(Open{lead, bars.size() - 1});
+                }
+                ++level;
+            }
+            x += chain[depth] ? _quoteIndent : listStep;
+        }
+        open.resize(level);
+    }
+    return bars;
+}
+
+void MarkdownRender::paintEvent(QPaintEvent* event)
+{
+    QTextBrowser::paintEvent(event);
+    const QList<QRectF> bars = quoteBars();
+    if (bars.isEmpty())
+        return;
+    QPainter painter(viewport());
+    painter.translate(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
+    for (const QRectF& bar : bars)
+        painter.fillRect(bar, _quoteBarColour);
 }
 
 void MarkdownRender::_fitHeight()

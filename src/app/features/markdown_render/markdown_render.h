@@ -2,6 +2,7 @@
 
 #include "app/core/theme/markdown_style_sheet.h"
 
+#include <QColor>
 #include <QHash>
 #include <QImage>
 #include <QSet>
@@ -24,7 +25,8 @@ bool isOpenable(const QUrl& url);
 // is made. Images from http and https are fetched once each through the
 // image loader's rules; any other image shows the placeholder picture and
 // nothing is read from disk. A click on a link hands it to `openLink` only
-// when MarkdownLinks::isOpenable allows it.
+// when MarkdownLinks::isOpenable allows it; when `openLink` could not open
+// it, a toast says so.
 class MarkdownRender : public QTextBrowser {
     Q_OBJECT
 
@@ -42,6 +44,9 @@ class MarkdownRender : public QTextBrowser {
     QList<QUrl> requestedImages() const { return _requested.values(); }
     // The link click as the user makes it.
     void activateLink(const QUrl& url);
+    // The bars beside the quotes, in the document's coordinates: one a quote
+    // level of each block, joined over the blocks of the same quote.
+    QList<QRectF> quoteBars() const;
 
     QVariant loadResource(int type, const QUrl& name) override;
     QSize sizeHint() const override;
@@ -52,6 +57,7 @@ class MarkdownRender : public QTextBrowser {
     void imageSettled(const QUrl& url, bool loaded);
 
   protected:
+    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -65,4 +71,8 @@ class MarkdownRender : public QTextBrowser {
     QSet<QUrl> _requested;
     QHash<QUrl, QImage> _images;
     QImage _placeholder;
+    QColor _quoteBarColour;
+    int _quoteBarWidth = 0;
+    int _quoteIndent = 0; // a quote's bar and padding
+    int _listIndent = 0;
 };

@@ -4,8 +4,10 @@
 
 #include <QPointer>
 
-SearchCubit::SearchCubit(SearchUseCase& searchPageUseCase, QObject* parent)
-    : Cubit<SearchState>(SearchState{}, parent), _searchPageUseCase(searchPageUseCase)
+SearchCubit::SearchCubit(SearchUseCase& searchPageUseCase, CountUseCase* countOnDemand,
+                         QObject* parent)
+    : Cubit<SearchState>(SearchState{}, parent), _searchPageUseCase(searchPageUseCase),
+      _countOnDemand(countOnDemand)
 {
 }
 
@@ -25,26 +27,35 @@ QCoro::Task<void> SearchCubit::search(PageListParams params)
     } running{self};
 
     emitState(SearchState::loading());
+    const QString userId = params.userId;
     QCoro::Task<DataResponse<DataListResult<Page>>> call =
         _searchPageUseCase.call(std::move(params));
     const DataResponse<DataListResult<Page>> result = co_await std::move(call);
     if (!self)
         co_return;
+    int onlyOnAccount = 0;
+    if (_countOnDemand) {
+        QCoro::Task<DataResponse<int>> counting = _countOnDemand->call(userId);
+        const DataResponse<int> counted = co_await std::move(counting);
+        if (!self)
+            co_return;
+        onlyOnAccount = counted.data.value_or(0);
+    }
     QCoro::Task<void> pause = Delays::wait(Delays::searchResultMs);
     co_await std::move(pause);
     if (!self || mine != _latest)
         co_return;
     if (!result.data) {
-        emitState(state().copyWith());
+        emitState(state().copyWith(std::nullopt, std::nullopt, onlyOnAccount));
         co_return;
     }
     if (result.data->items.isEmpty()) {
-        emitState(SearchState::noHit());
+        emitState(SearchState::noHit(onlyOnAccount));
         co_return;
     }
     QList<SearchResultItem> items;
     items.reserve(result.data->items.size());
     for (const Page& page : result.data->items)
         items.append(SearchResultItem{.id = page.id, .title = page.title});
-    emitState(state().copyWith(std::move(items), result.data->total));
+    emitState(state().copyWith(std::move(items), result.data->total, onlyOnAccount));
 }

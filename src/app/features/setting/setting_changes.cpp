@@ -4,6 +4,7 @@
 #include "app/core/images/image_check.h"
 #include "app/core/localization/locale_cubit.h"
 #include "app/core/theme/theme_cubit.h"
+#include "app/core/timing/delays.h"
 #include "app/features/profile/profile_cubit.h"
 #include "app/features/writing/writing_bloc.h"
 #include "app/l10n/ux_localizations.h"
@@ -19,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <filesystem>
 #include <limits>
 #include <system_error>
@@ -26,16 +28,21 @@
 namespace {
 
 constexpr qint64 kMinuteMs = 60000;
+// The interval is kept as 32-bit milliseconds.
+constexpr qint64 kMaxMinutes = std::numeric_limits<qint32>::max() / kMinuteMs;
 
-// Digits only (the field takes no other key); none when empty or too long
-// for 64 bits.
+bool isDigits(const QString& text)
+{
+    return !text.isEmpty() &&
+           std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+// Digits only (the field takes no other key); none when empty, not digits or
+// too long for 64 bits.
 std::optional<qint64> wholeNumber(const QString& text)
 {
-    if (text.isEmpty())
+    if (!isDigits(text))
         return std::nullopt;
-    for (const QChar c : text)
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
     bool ok = false;
     const qint64 value = text.toLongLong(&ok);
     return ok ? std::optional(value) : std::nullopt;
@@ -117,10 +124,11 @@ QCoro::Task<bool> SettingChanges::importBackground()
     if (!QFile::copy(*picked, incoming))
         throw PenmoorError(QStringLiteral("the picked picture cannot be copied"));
     // A file that is no whole picture would leave an empty or half-grey
-    // background: the old one stays.
-    if (!ImageCheck::isWholeImage(incoming)) {
+    // background: the old one stays. It is checked as it will be shown.
+    const ImageCheck::Result checked = EditorBackground::readPicture(incoming);
+    if (!checked.isTaken()) {
         QFile::remove(incoming);
-        StyledToast::fail(UxLocalizations().invalidFormat());
+        StyledToast::fail(ImageCheck::refusalText(checked), Delays::toastToReadMs);
         co_return false;
     }
     // One rename replaces the old picture: until it succeeds the old one is
@@ -148,12 +156,15 @@ QString SettingChanges::snapshotIntervalError(const QString& text)
     const UxLocalizations l10n;
     if (text.isEmpty())
         return l10n.requiredField();
+    if (!isDigits(text))
+        return l10n.numeric();
     const std::optional<qint64> minutes = wholeNumber(text);
     if (minutes && *minutes < 1)
         return l10n.minValueOne();
-    // Computed in 64 bits: a value past the 32-bit milliseconds would wrap.
-    if (!minutes || *minutes > std::numeric_limits<qint32>::max() / kMinuteMs)
-        return l10n.numeric();
+    // A number of digits too long for 64 bits is still a number: it is out
+    // of range, as is one past the 32-bit milliseconds, which would wrap.
+    if (!minutes || *minutes > kMaxMinutes)
+        return l10n.snapshotIntervalRange(kMaxMinutes);
     return {};
 }
 

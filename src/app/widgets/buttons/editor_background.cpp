@@ -1,9 +1,9 @@
 #include "app/widgets/buttons/editor_background.h"
 
 #include "app/core/global/global.h"
+#include "app/core/images/image_check.h"
 
 #include <QFileInfo>
-#include <QImageReader>
 
 namespace {
 std::function<QString()>& reader()
@@ -30,13 +30,16 @@ bool EditorBackground::isCustomInUse()
     return QFileInfo(customFilePath()).isFile();
 }
 
+ImageCheck::Result EditorBackground::readPicture(const QString& path)
+{
+    // The name says PNG whatever was imported: ImageCheck goes by the content.
+    // The picture covers the window, which is at most as large as a screen.
+    return ImageCheck::read(path, ImageCheck::screenBound(), Qt::KeepAspectRatioByExpanding);
+}
+
 QImage EditorBackground::loadPicture(const QString& path)
 {
-    QImageReader picture(path);
-    // The name says PNG whatever was imported: the content decides.
-    picture.setDecideFormatFromContent(true);
-    picture.setAutoTransform(true);
-    return picture.read();
+    return readPicture(path).image;
 }
 
 EditorBackgroundNotifier* EditorBackground::notifier()

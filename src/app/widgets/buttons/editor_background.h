@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/core/images/image_check.h"
+
 #include <QImage>
 #include <QObject>
 #include <QString>
@@ -23,8 +25,11 @@ namespace EditorBackground {
 void setSettingReader(std::function<QString()> reader);
 QString customFilePath();
 bool isCustomInUse();
-// The picture as its bytes say, whatever its name claims: an imported JPEG is
-// kept under the name "custom.png". Null when it cannot be read.
+// The picture as its bytes say, whatever its name claims (an imported JPEG is
+// kept under the name "custom.png"), scaled down to cover the largest screen,
+// or why it cannot be shown.
+ImageCheck::Result readPicture(const QString& path);
+// The picture of readPicture(); null when it cannot be shown.
 QImage loadPicture(const QString& path);
 
 EditorBackgroundNotifier* notifier();

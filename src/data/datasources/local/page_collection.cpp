@@ -173,6 +173,12 @@ PageCollection::Found PageCollection::search(const QString& authorId, const QStr
     return found;
 }
 
+qint64 PageCollection::countOnDemand(const QString& authorId) const
+{
+    return selectCount(kLivePages + QStringLiteral(R"( AND "syncStatus" = ?)"),
+                       {authorId, enumIndex(SyncItemStatus::onDemand)});
+}
+
 QStringList PageCollection::idsInStories(const QStringList& storyIds) const
 {
     QStringList ids;

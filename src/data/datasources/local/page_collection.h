@@ -78,6 +78,9 @@ class PageCollection : public SyncedCollection<PageModel> {
         qint64 total = 0;
     };
     Found search(const QString& authorId, const QString& keyword, int offset, int limit) const;
+    // How many of those pages have their text only on the account (sync
+    // status onDemand).
+    qint64 countOnDemand(const QString& authorId) const;
     // Ids of the pages of any status in any of the stories.
     QStringList idsInStories(const QStringList& storyIds) const;
     // Ids of the pages of type page in the story, of any status, that hold

@@ -93,6 +93,8 @@ class TestEditorImages : public QObject {
     void aFileAPageDoesNotTakeIsRefused();
     void notAWholeImage_data();
     void notAWholeImage();
+    void largePicturesAreTaken_data();
+    void largePicturesAreTaken();
     void keys();
     void pickerFilterSpeaksTheInterfaceLanguage_data();
     void pickerFilterSpeaksTheInterfaceLanguage();
@@ -390,17 +392,23 @@ void TestEditorImages::notAWholeImage_data()
     QTest::addColumn<QString>("way");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("why");
+    const UxLocalizations l10n;
     const QByteArray text = "just my notes, not a picture\n";
     const QByteArray cutJpeg = testsupport::cutShort(testsupport::imageBytes("JPEG"));
     for (const char* way : {"picked", "pasted", "dropped"}) {
-        QTest::addRow("%s: text named png", way) << way << u"notes.png"_qs << text;
-        QTest::addRow("%s: cut jpeg", way) << way << u"photo.jpg"_qs << cutJpeg;
+        QTest::addRow("%s: text named png", way)
+            << way << u"notes.png"_qs << text << l10n.pictureNotAnImage();
+        QTest::addRow("%s: cut jpeg", way)
+            << way << u"photo.jpg"_qs << cutJpeg << l10n.pictureDamaged();
         QTest::addRow("%s: cut gif", way)
-            << way << u"anim.gif"_qs << testsupport::cutShort(testsupport::imageBytes("GIF"));
-        QTest::addRow("%s: empty png", way) << way << u"blank.png"_qs << QByteArray();
+            << way << u"anim.gif"_qs << testsupport::cutShort(testsupport::imageBytes("GIF"))
+            << l10n.pictureDamaged();
+        QTest::addRow("%s: empty png", way)
+            << way << u"blank.png"_qs << QByteArray() << l10n.pictureNotAnImage();
     }
     QTest::newRow("picked: a bmp named png")
-        << "picked" << u"a.png"_qs << testsupport::imageBytes("BMP");
+        << "picked" << u"a.png"_qs << testsupport::imageBytes("BMP") << l10n.pictureNotAnImage();
 }
 
 void TestEditorImages::notAWholeImage()
@@ -408,6 +416,7 @@ void TestEditorImages::notAWholeImage()
     QFETCH(QString, way);
     QFETCH(QString, name);
     QFETCH(QByteArray, bytes);
+    QFETCH(QString, why);
     Fixture f;
     f.select(5, 5);
     const QString path = f.textFile(name, bytes);
@@ -422,11 +431,37 @@ void TestEditorImages::notAWholeImage()
     } else {
         f.drop({path});
     }
-    QTRY_COMPARE(f.services->toasts, QStringList{fail(UxLocalizations().invalidFormat())});
+    QTRY_COMPARE(f.services->toasts, QStringList{fail(why)});
     QVERIFY(f.services->uploadedPaths.isEmpty());
     QCOMPARE(f.services->loadingShown, 0);
     QCOMPARE(f.editor->getContent(), u"hello world"_qs);
     QVERIFY(!f.images()->isUploading());
+}
+
+void TestEditorImages::largePicturesAreTaken_data()
+{
+    QTest::addColumn<QByteArray>("format");
+    QTest::newRow("JPEG") << QByteArray("JPEG");
+    QTest::newRow("PNG") << QByteArray("PNG");
+}
+
+// A camera's photo of 80 megapixels goes up as it is: it is checked at a
+// size a check can afford, never decoded whole (which Qt's allocation limit,
+// lowered here to 32 MB, would refuse).
+void TestEditorImages::largePicturesAreTaken()
+{
+    QFETCH(QByteArray, format);
+    static QTemporaryDir pictures;
+    const QString path = testsupport::largePicture(pictures.path(), format);
+    QVERIFY(!path.isEmpty());
+    QVERIFY(QFileInfo(path).size() <= EditorImages::sizeLimit);
+    Fixture f;
+    f.select(0, 0);
+    const testsupport::AllocationLimit limit(32);
+    testsupport::waitFor(f.images()->pastedImageFromFile(path));
+    QCOMPARE(f.services->toasts, QStringList{u"success:"_qs + UxLocalizations().uploadSuccess()});
+    QCOMPARE(f.services->uploadedPaths, QStringList{path});
+    QCOMPARE(f.editor->getContent(), u"![large-photo]("_qs + kAddress + u") hello world"_qs);
 }
 
 void TestEditorImages::keys()

@@ -74,6 +74,8 @@ class TestImagePreviewLoader : public QObject {
     void refusedLinks();
     void replies_data();
     void replies();
+    void largePictureShownAtTheSizeAskedFor_data();
+    void largePictureShownAtTheSizeAskedFor();
     void dialog_data();
     void dialog();
     void throughTheDialogHost();
@@ -95,7 +97,7 @@ void TestImagePreviewLoader::refusedLinks()
     QNetworkAccessManager network;
     ImagePreviewLoader loader(&network);
     QVERIFY(!ImagePreviewLoader::isAllowedUrl(QUrl(link)));
-    QVERIFY(testsupport::waitFor(loader.load(QUrl(link))).isNull());
+    QVERIFY(testsupport::waitFor(loader.load(QUrl(link), QSize(800, 600))).isNull());
 }
 
 void TestImagePreviewLoader::replies_data()
@@ -117,11 +119,37 @@ void TestImagePreviewLoader::replies()
     server.reply = reply;
     QNetworkAccessManager network;
     ImagePreviewLoader loader(&network);
-    const QImage image = testsupport::waitFor(loader.load(QUrl(server.base() + u"/a.png"_qs)));
+    const QImage image =
+        testsupport::waitFor(loader.load(QUrl(server.base() + u"/a.png"_qs), QSize(800, 600)));
     QCOMPARE(server.requests, 1);
     QCOMPARE(!image.isNull(), loaded);
     if (loaded)
         QCOMPARE(image.size(), QSize(3, 2));
+}
+
+void TestImagePreviewLoader::largePictureShownAtTheSizeAskedFor_data()
+{
+    QTest::addColumn<QByteArray>("format");
+    QTest::newRow("JPEG") << QByteArray("JPEG");
+    QTest::newRow("PNG") << QByteArray("PNG");
+}
+
+// A page's photo of 80 megapixels is shown, decoded at most at the size asked
+// for, never whole (which Qt's allocation limit, lowered to 32 MB, refuses).
+void TestImagePreviewLoader::largePictureShownAtTheSizeAskedFor()
+{
+    QFETCH(QByteArray, format);
+    static QTemporaryDir pictures;
+    QFile file(testsupport::largePicture(pictures.path(), format));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    OneReplyServer server;
+    server.reply = response("200 OK", file.readAll());
+    QNetworkAccessManager network;
+    ImagePreviewLoader loader(&network);
+    const testsupport::AllocationLimit limit(32);
+    const QImage image =
+        testsupport::waitFor(loader.load(QUrl(server.base() + u"/photo"_qs), QSize(1920, 1080)));
+    QCOMPARE(image.size(), QSize(1350, 1080));
 }
 
 void TestImagePreviewLoader::dialog_data()

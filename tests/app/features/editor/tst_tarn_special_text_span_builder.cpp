@@ -70,6 +70,8 @@ class TestTarnSpecialTextSpanBuilder : public QObject {
     void editsMatchAFreshHighlight_data();
     void editsMatchAFreshHighlight();
     void imageLink();
+    void imageLinkMarkupTakesNoRoom_data();
+    void imageLinkMarkupTakesNoRoom();
     void documentWithTextBeforeTheBuilder();
     void builderEndsBeforeItsDocument();
     void pageLongHashTagRecolouredScreenFirst();
@@ -166,6 +168,57 @@ void TestTarnSpecialTextSpanBuilder::imageLink()
     QTest::mouseClick(body->viewport(), Qt::LeftButton, {}, point);
     QCOMPARE(services->shownImages, QStringList{link});
     QCOMPARE(editor.getContent(), u"see ![cat]("_qs + link + u") and more"_qs);
+}
+
+void TestTarnSpecialTextSpanBuilder::imageLinkMarkupTakesNoRoom_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("link");
+    QTest::newRow("a long address")
+        << u"see "_qs << u"photo"_qs
+        << u"https://images.example.org/writers/harbour/2024/photo-of-the-harbour-at-dawn.jpg"_qs;
+    QTest::newRow("Chinese and emoji around it")
+        << u"港口🌊 "_qs << u"照片"_qs << u"https://img.example.com/港口/相片🌊.jpg"_qs;
+}
+
+// What is hidden of an image link is drawn as nothing: the caret at either
+// end of a hidden part stands at the same place, the space after the link is
+// one space wide, and what is typed there lands there, in UTF-16 units.
+void TestTarnSpecialTextSpanBuilder::imageLinkMarkupTakesNoRoom()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, name);
+    QFETCH(QString, link);
+    const QString shown = u"["_qs + name + u"]"_qs;
+    const QString after = u" next"_qs;
+    const QString text = before + u"!"_qs + shown + u"("_qs + link + u")"_qs + after;
+    auto services = std::make_shared<FakeEditorServices>();
+    Tarneditor editor({.content = text}, services);
+    TarneditorBody* body = editor.editor();
+    body->resize(900, 200);
+    body->show();
+    QVERIFY(QTest::qWaitForWindowExposed(body));
+    const auto x = [body](int position) {
+        QTextCursor at(body->document());
+        at.setPosition(position);
+        return body->cursorRect(at).x();
+    };
+    const int bang = int(before.size());
+    const int nameEnd = bang + 1 + int(shown.size());
+    const int linkEnd = nameEnd + int(link.size()) + 2;
+    QCOMPARE(x(bang + 1), x(bang));
+    for (int position = nameEnd; position <= linkEnd; ++position)
+        QCOMPARE(x(position), x(nameEnd));
+    const int space = QFontMetrics(body->font()).horizontalAdvance(u' ');
+    QVERIFY2(qAbs(x(linkEnd + 1) - x(linkEnd) - space) <= 1,
+             qPrintable(u"%1 for a space of %2"_qs.arg(x(linkEnd + 1) - x(linkEnd)).arg(space)));
+
+    QTextCursor caret(body->document());
+    caret.setPosition(linkEnd + 1);
+    body->setTextCursor(caret);
+    QTest::sendKeyEvent(QTest::Click, body, Qt::Key_unknown, u"水"_qs, Qt::NoModifier);
+    QCOMPARE(editor.getContent(), text.left(linkEnd + 1) + u"水"_qs + text.mid(linkEnd + 1));
 }
 
 void TestTarnSpecialTextSpanBuilder::documentWithTextBeforeTheBuilder()

@@ -2,6 +2,7 @@
 #include "app/features/markdown_render/markdown_html.h"
 #include "app/features/markdown_render/markdown_preview_dialog.h"
 #include "app/features/markdown_render/markdown_render.h"
+#include "app/l10n/ux_localizations.h"
 #include "app/widgets/dialog/dialog_host.h"
 #include "app/widgets/dialog/dialog_layer.h"
 #include "app/widgets/theme/current_theme.h"
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -22,6 +24,8 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextTable>
+
+#include <memory>
 
 namespace {
 
@@ -91,6 +95,37 @@ QList<QTextImageFormat> imagesOf(const QTextDocument& document)
     return images;
 }
 
+// The preview dialog of a text over a window, in the light or the dark theme
+// (the light one again once it ends).
+struct ShownPreview {
+    QWidget window;
+    std::unique_ptr<DialogHost> host;
+    MarkdownRender* render = nullptr;
+
+    ShownPreview(bool dark, const QString& markdown)
+    {
+        window.resize(900, 640);
+        host = std::make_unique<DialogHost>(&window);
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window))
+            return;
+        CurrentTheme::set(dark ? ThemeTokens::dark() : ThemeTokens::light());
+        DefaultTheme theme;
+        MarkdownPreviewDialog::open(u"Preview"_qs, markdown,
+                                    dark ? theme.darkMarkdownStyleSheet(u"system"_qs)
+                                         : theme.lightMarkdownStyleSheet(u"system"_qs),
+                                    u"system"_qs, [](const QUrl&) { return true; });
+        if (auto* dialog = window.findChild<MarkdownPreviewDialog*>())
+            render = dialog->render();
+    }
+    ~ShownPreview() { CurrentTheme::set(ThemeTokens::light()); }
+    bool shown() const
+    {
+        return render &&
+               QTest::qWaitFor([this] { return render->isVisible() && render->width() > 100; });
+    }
+};
+
 struct Opened {
     QList<QUrl> urls;
     MarkdownRender::Services services(QNetworkAccessManager* network = nullptr)
@@ -118,6 +153,9 @@ class TestMarkdownRender : public QObject {
     void styleFromTheTheme();
     void aRuleIsDrawn_data();
     void aRuleIsDrawn();
+    void quotesHaveTheirBarAndGreyText_data();
+    void quotesHaveTheirBarAndGreyText();
+    void aWideCodeBlockWraps();
     void underscoresKeptInCodeAndLinks();
     void imagesOtherThanWebShowThePlaceholder_data();
     void imagesOtherThanWebShowThePlaceholder();
@@ -125,6 +163,7 @@ class TestMarkdownRender : public QObject {
     void linkOpener_data();
     void linkOpener();
     void clicksOnLinks();
+    void aLinkTheSystemCannotOpenIsTold();
     void previewDialogThroughTheHost();
     void previewScrollsWithTheKeys_data();
     void previewScrollsWithTheKeys();
@@ -321,7 +360,10 @@ void TestMarkdownRender::deepNestingShownFlat()
     QFETCH(int, levels);
     QFETCH(QString, plain);
     const QString html = MarkdownHtml::toHtml(markdown);
-    QCOMPARE(html.count(tag), levels);
+    // A block in a quote carries a style.
+    QCOMPARE(
+        html.count(QRegularExpression(QRegularExpression::escape(tag.chopped(1)) + u"[ >]"_qs)),
+        levels);
     Opened opened;
     MarkdownRender render(markdown, lightStyle(), opened.services());
     QStringList lines = plainText(*render.document()).split(u'\n');
@@ -411,22 +453,10 @@ void TestMarkdownRender::aRuleIsDrawn_data()
 void TestMarkdownRender::aRuleIsDrawn()
 {
     QFETCH(bool, dark);
-    QWidget window;
-    window.resize(900, 640);
-    DialogHost host(&window);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    CurrentTheme::set(dark ? ThemeTokens::dark() : ThemeTokens::light());
-    const auto light = qScopeGuard([] { CurrentTheme::set(ThemeTokens::light()); });
-    const MarkdownStyleSheet style = dark ? DefaultTheme().darkMarkdownStyleSheet(u"system"_qs)
-                                          : lightStyle();
     const QString markdown = u"above\n\n---\n\nbelow"_qs;
-    MarkdownPreviewDialog::open(u"Rule"_qs, markdown, style, u"system"_qs,
-                                [](const QUrl&) { return true; });
-    auto* dialog = window.findChild<MarkdownPreviewDialog*>();
-    QVERIFY(dialog);
-    MarkdownRender& render = *dialog->render();
-    QTRY_VERIFY(render.isVisible() && render.width() > 100);
+    const ShownPreview preview(dark, markdown);
+    QVERIFY(preview.shown());
+    MarkdownRender& render = *preview.render;
     QTextDocument& document = *render.document();
     QCOMPARE(plainText(document).split(u'\n', Qt::SkipEmptyParts).join(u' ').simplified(),
              u"above below"_qs);
@@ -440,6 +470,71 @@ void TestMarkdownRender::aRuleIsDrawn()
     for (int y = top; y < bottom && !ruled; ++y)
         ruled = shown.pixel(shown.width() / 2, y) != ground;
     QVERIFY2(ruled, qPrintable(MarkdownHtml::toHtml(markdown)));
+}
+
+void TestMarkdownRender::quotesHaveTheirBarAndGreyText_data()
+{
+    styleFromTheTheme_data();
+}
+
+// A quote shows a 4-wide accent bar at its left, one more for a quote inside
+// it, over everything it holds (a list too), and its text in grey.
+void TestMarkdownRender::quotesHaveTheirBarAndGreyText()
+{
+    QFETCH(bool, dark);
+    const ShownPreview preview(
+        dark, u"plain words\n\n> quoted words\n>\n> > 更深的引用\n>\n> - an item 🌊\n\nafter"_qs);
+    QVERIFY(preview.shown());
+    MarkdownRender& render = *preview.render;
+    QTextDocument& document = *render.document();
+
+    const QColor grey(0xff6a737d);
+    for (const QString& quoted : {u"quoted words"_qs, u"更深的引用"_qs, u"an item"_qs})
+        QCOMPARE(formatAt(document, quoted).foreground().color(), grey);
+    for (const QString& outside : {u"plain words"_qs, u"after"_qs})
+        QVERIFY(formatAt(document, outside).foreground().color() != grey);
+
+    const auto blockOf = [&document](const QString& probe) {
+        return document.documentLayout()->blockBoundingRect(document.find(probe).block());
+    };
+    const QList<QRectF> bars = render.quoteBars();
+    QCOMPARE(bars.size(), 2);
+    QCOMPARE(bars.at(0).left(), 0.0);
+    QCOMPARE(bars.at(0).width(), 4.0);
+    QCOMPARE(bars.at(0).top(), blockOf(u"quoted words"_qs).top());
+    QCOMPARE(bars.at(0).bottom(), blockOf(u"an item"_qs).bottom());
+    QCOMPARE(bars.at(1).left(), 4.0 + 16.0);
+    QCOMPARE(bars.at(1).top(), blockOf(u"更深的引用"_qs).top());
+    QCOMPARE(bars.at(1).bottom(), blockOf(u"更深的引用"_qs).bottom());
+    // The quote's own text starts after its bar and padding.
+    QCOMPARE(document.find(u"quoted"_qs).block().blockFormat().leftMargin(), 20.0);
+
+    const QImage shown = render.viewport()->grab().toImage();
+    const QColor accent(0xff70c1b3);
+    const int deep = int(blockOf(u"更深的引用"_qs).center().y());
+    QCOMPARE(shown.pixelColor(1, deep), accent);
+    QCOMPARE(shown.pixelColor(21, deep), accent);
+    QVERIFY(shown.pixelColor(1, int(blockOf(u"plain words"_qs).center().y())) != accent);
+}
+
+// A code line wider than the view goes on in the next lines: nothing of it
+// is cut off at the right.
+void TestMarkdownRender::aWideCodeBlockWraps()
+{
+    const QString line =
+        u"let harbour = lighthouse.keeper.lamps.filter(lamp => lamp.lit && lamp.colour == 'amber')"
+        u".map(lamp => lamp.beam.length * 2); // 灯塔的光束"_qs;
+    Opened opened;
+    MarkdownRender render(u"```\n"_qs + line + u"\n```\n"_qs, lightStyle(), opened.services());
+    render.resize(300, 100);
+    render.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&render));
+    QTextDocument& document = *render.document();
+    const QTextBlock code = document.find(u"harbour"_qs).block();
+    QCOMPARE(code.text(), line);
+    QVERIFY(code.layout()->lineCount() > 1);
+    QVERIFY2(document.idealWidth() <= render.viewport()->width(),
+             qPrintable(QString::number(document.idealWidth())));
 }
 
 void TestMarkdownRender::styleFromTheTheme_data()
@@ -585,6 +680,33 @@ void TestMarkdownRender::clicksOnLinks()
     QVERIFY(opened.urls.isEmpty());
     clickOn(u"site"_qs);
     QCOMPARE(opened.urls, QList<QUrl>{QUrl(u"https://example.com"_qs)});
+}
+
+// A mail address or a web page that the system has no program for: a toast
+// says so, where a click would otherwise do nothing at all.
+void TestMarkdownRender::aLinkTheSystemCannotOpenIsTold()
+{
+    QWidget window;
+    window.resize(900, 640);
+    DialogHost host(&window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QSignalSpy toasts(&host, &DialogHost::toastShown);
+    bool opens = true;
+    QList<QUrl> asked;
+    MarkdownRender render(u"[mail](mailto:someone@example.org)"_qs, lightStyle(),
+                          {.network = nullptr, .openLink = [&](const QUrl& url) {
+                               asked << url;
+                               return opens;
+                           }});
+    render.activateLink(QUrl(u"mailto:someone@example.org"_qs));
+    QCOMPARE(asked.size(), 1);
+    QVERIFY(toasts.isEmpty());
+    opens = false;
+    render.activateLink(QUrl(u"mailto:someone@example.org"_qs));
+    QCOMPARE(asked.size(), 2);
+    QTRY_COMPARE(toasts.size(), 1);
+    QCOMPARE(toasts.first().first().toString(), UxLocalizations().linkNotOpened());
 }
 
 void TestMarkdownRender::previewDialogThroughTheHost()

@@ -5,15 +5,20 @@
 #include "../writing/workspace_fixture.h"
 #include "app/features/search/search_cubit.h"
 #include "app/features/search/widgets/search_dialog.h"
+#include "app/features/search/widgets/search_empty_result.h"
 #include "app/features/search/widgets/search_result_list.h"
 #include "app/l10n/ux_localizations.h"
 #include "app/widgets/buttons/hover_icon_button.h"
+#include "app/widgets/theme/current_theme.h"
 #include "domain/core/errors.h"
+#include "domain/usecases/writing/count_on_demand_pages_usecase.h"
 #include "domain/usecases/writing/search_page_usecase.h"
 #include "support/task_wait.h"
 
 #include <QAccessible>
+#include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -66,6 +71,19 @@ class CannedSearch final : public SearchCubit::SearchUseCase {
     }
 };
 
+// Counts what the test sets, for whoever asks.
+class CannedCount final : public SearchCubit::CountUseCase {
+  public:
+    int answer = 0;
+    QStringList users;
+
+    QCoro::Task<DataResponse<int>> call(QString userId) override
+    {
+        users << userId;
+        co_return DataResponse<int>{.success = true, .data = answer};
+    }
+};
+
 Page pageTitled(const QString& id, const QString& title)
 {
     Page page;
@@ -77,13 +95,18 @@ Page pageTitled(const QString& id, const QString& title)
 // The workspace with the search open over it.
 struct Searching : Workspace {
     WatchedSearch search{f.pages};
+    CountOnDemandPagesUseCase onDemand{f.pages};
     QPointer<SearchDialog> dialog;
 
     explicit Searching(bool seedStore = true) : Workspace(seedStore) {}
 
     SearchDialog* show()
     {
-        showSearchDialog({.search = search, .writing = writing, .tree = tree, .context = context});
+        showSearchDialog({.search = search,
+                          .writing = writing,
+                          .tree = tree,
+                          .context = context,
+                          .countOnDemand = &onDemand});
         dialog = top<SearchDialog>();
         return dialog;
     }
@@ -124,6 +147,7 @@ class TestSearch : public QObject {
   private slots:
     void cubitStates_data();
     void cubitStates();
+    void theCubitCountsPagesOnlyOnTheAccount();
     void aFailedSearchStaysLoading();
     void whatAQueryFinds_data();
     void whatAQueryFinds();
@@ -141,6 +165,10 @@ class TestSearch : public QObject {
     void theLatestTypedQueryWins();
     void namesForAssistiveTechnology_data();
     void namesForAssistiveTechnology();
+    void pagesOnlyOnTheAccountAreTold_data();
+    void pagesOnlyOnTheAccountAreTold();
+    void theEmptyResultStandsOnACard_data();
+    void theEmptyResultStandsOnACard();
     void cleanup() { UxLocalizations::load(UxLocale{"en", {}, "US"}); }
 };
 
@@ -176,6 +204,22 @@ void TestSearch::cubitStates()
     testsupport::waitFor(cubit.search(PageListParams{.keyword = "k", .limit = 100}));
     QCOMPARE(seen, (QList<SearchState>{SearchState::loading(), expected}));
     QCOMPARE(cubit.runningSearches(), 0);
+}
+
+void TestSearch::theCubitCountsPagesOnlyOnTheAccount()
+{
+    CannedSearch canned;
+    canned.answer = {.success = true,
+                     .data = DataListResult<Page>{.items = {pageTitled("x", "X")}, .total = 1}};
+    CannedCount count;
+    count.answer = 3;
+    SearchCubit cubit(canned, &count);
+    testsupport::waitFor(cubit.search(PageListParams{.userId = "ann", .keyword = "k"}));
+    QCOMPARE(cubit.state(), (SearchState{SearchStatus::loaded, {{"x", "X"}}, 1, 3}));
+    canned.answer.data->items.clear();
+    testsupport::waitFor(cubit.search(PageListParams{.userId = "ann", .keyword = "q"}));
+    QCOMPARE(cubit.state(), SearchState::noHit(3));
+    QCOMPARE(count.users, (QStringList{"ann", "ann"}));
 }
 
 void TestSearch::aFailedSearchStaysLoading()
@@ -555,6 +599,115 @@ void TestSearch::namesForAssistiveTechnology()
     item->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QVERIFY(s.settle());
     QCOMPARE(s.writing.state().currentPage.id, QStringLiteral("A"));
+}
+
+void TestSearch::pagesOnlyOnTheAccountAreTold_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QString>("view");
+    QTest::addColumn<QStringList>("ids");
+    QTest::addColumn<int>("onlyOnAccount");
+    QTest::newRow("a title found") << "en"
+                                   << "Lighthouse"
+                                   << "list" << QStringList{"away"} << 2;
+    QTest::newRow("a word of a text here") << "en"
+                                           << "lamp"
+                                           << "list" << QStringList{"here"} << 2;
+    QTest::newRow("nothing found") << "en"
+                                   << "zebra"
+                                   << "empty" << QStringList{} << 2;
+    QTest::newRow("Chinese, nothing found") << "zh"
+                                            << "zebra"
+                                            << "empty" << QStringList{} << 2;
+    QTest::newRow("every text here") << "en"
+                                     << "zebra"
+                                     << "empty" << QStringList{} << 0;
+}
+
+// On a new computer the pages' texts are on the account until they are
+// downloaded: the search reads only their titles, and its result, empty or
+// not, says how many texts it did not read and how to bring them here.
+void TestSearch::pagesOnlyOnTheAccountAreTold()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, query);
+    QFETCH(QString, view);
+    QFETCH(QStringList, ids);
+    QFETCH(int, onlyOnAccount);
+    UxLocalizations::load(UxLocale{language, {}, language == u"zh" ? "CN" : "US"});
+    Searching s(false);
+    s.f.seed(StorySeed{.id = "s", .title = "Tales"});
+    s.f.seed(PageSeed{.id = "here", .story = "s", .title = "Harbour", .content = "the lamp"});
+    const SyncItemStatus away =
+        onlyOnAccount > 0 ? SyncItemStatus::onDemand : SyncItemStatus::synced;
+    s.f.seed(PageSeed{.id = "away", .story = "s", .title = "Lighthouse", .sync = away});
+    s.f.seed(PageSeed{.id = "away2", .story = "s", .title = "灯", .sync = away});
+    // Not hers, in the bin, and a group: not counted.
+    s.f.seed(PageSeed{.id = "bobs",
+                      .story = "s",
+                      .author = "bob",
+                      .title = "B",
+                      .sync = SyncItemStatus::onDemand});
+    s.f.seed(PageSeed{.id = "binned",
+                      .story = "s",
+                      .status = -1,
+                      .title = "C",
+                      .sync = SyncItemStatus::onDemand});
+    s.f.seed(PageSeed{
+        .id = "group", .story = "s", .type = 1, .title = "G", .sync = SyncItemStatus::onDemand});
+    QVERIFY(s.show());
+    QVERIFY(s.type(query));
+    QCOMPARE(s.dialog->resultView(), view);
+    QCOMPARE(s.shownIds(), ids);
+    QCOMPARE(s.dialog->cubit().state().onlyOnAccount, onlyOnAccount);
+    const QString note =
+        onlyOnAccount > 0 ? UxLocalizations().searchOnlyOnAccount(onlyOnAccount) : QString();
+    if (!note.isEmpty())
+        QVERIFY(note.contains(QString::number(onlyOnAccount)));
+    auto* list = s.dialog->findChild<SearchResultList*>();
+    auto* empty = s.dialog->findChild<SearchEmptyResult*>();
+    QCOMPARE(view == u"list" ? list->note() : empty->note(), note);
+    // Shown whole, and named for assistive technology.
+    if (!note.isEmpty()) {
+        QLabel* shown = nullptr;
+        for (QLabel* label : s.dialog->findChildren<QLabel*>(u"searchOnlyOnAccountNote"_qs))
+            if (label->isVisible())
+                shown = label;
+        QVERIFY(shown);
+        QCOMPARE(shown->accessibleName(), note);
+        QVERIFY(shown->height() >= shown->heightForWidth(shown->width()));
+        QVERIFY(s.dialog->rect().contains(shown->mapTo(s.dialog, shown->rect().bottomRight())));
+    }
+}
+
+void TestSearch::theEmptyResultStandsOnACard_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+// The picture and the words of "nothing found" lie on the card the hits lie
+// on, not on the shade over the page.
+void TestSearch::theEmptyResultStandsOnACard()
+{
+    QFETCH(bool, dark);
+    CurrentTheme::set(dark ? ThemeTokens::dark() : ThemeTokens::light());
+    const auto light = qScopeGuard([] { CurrentTheme::set(ThemeTokens::light()); });
+    Searching s;
+    QVERIFY(s.show());
+    QVERIFY(s.type("zebra"));
+    QCOMPARE(s.dialog->resultView(), u"empty"_qs);
+    auto* text = s.dialog->findChild<QLabel*>(u"emptyData"_qs);
+    QVERIFY(text && text->isVisible());
+    const QImage shot = s.dialog->grab().toImage();
+    const QColor card = CurrentTheme::tokens().primary;
+    // Beside the words, and under the picture's left edge.
+    const QRect words(text->mapTo(s.dialog, QPoint(0, 0)), text->size());
+    for (const QPoint& at : {words.topLeft() + QPoint(-8, words.height() / 2),
+                             words.bottomRight() + QPoint(8, -words.height() / 2)})
+        QCOMPARE(shot.pixelColor(at), card);
 }
 
 QTEST_MAIN(TestSearch)

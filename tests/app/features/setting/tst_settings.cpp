@@ -6,6 +6,7 @@
 // and the sign-out.
 #include "../../shell/shell_fixture.h"
 
+#include "app/core/images/image_check.h"
 #include "app/core/localization/locale_cubit.h"
 #include "app/core/routes/routes.h"
 #include "app/core/theme/theme_cubit.h"
@@ -57,6 +58,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
+
+#include <tuple>
 
 using testsupport::FakeScheduler;
 using testsupport::StandInService;
@@ -162,6 +165,7 @@ class TestSettings : public QObject {
     Q_OBJECT
 
     StandInService _service;
+    QTemporaryDir _pictures;
 
     // The writing screen of the signed-in demo, its page in the editor, its
     // sync ticking only when a test says so.
@@ -300,9 +304,11 @@ class TestSettings : public QObject {
         QTest::newRow("empty") << "" << true << 60000 << l10n.requiredField();
         // The last minutes whose milliseconds fit 32 bits, and the first past them.
         QTest::newRow("35,791 minutes") << "35791" << true << 2147460000 << QString();
-        QTest::newRow("35,792 minutes") << "35792" << true << 60000 << l10n.numeric();
-        QTest::newRow("past 64 bits") << "99999999999999999999999" << true << 60000
-                                      << l10n.numeric();
+        // Numbers past that are told the range, not that they are no number.
+        QTest::newRow("35,792 minutes")
+            << "35792" << true << 60000 << l10n.snapshotIntervalRange(35791);
+        QTest::newRow("twenty digits, past 64 bits")
+            << "99999999999999999999" << true << 60000 << l10n.snapshotIntervalRange(35791);
     }
     void snapshotIntervalOnEnter()
     {
@@ -601,15 +607,19 @@ class TestSettings : public QObject {
                 file.write(bytes);
             shell->app.openDialog->answer = path;
         };
-        const QList<std::pair<QString, QByteArray>> refused{
-            {QStringLiteral("notes.png"), QByteArray("not a picture")},
-            {QStringLiteral("cut.jpg"), testsupport::cutShort(testsupport::imageBytes("JPEG"))}};
-        for (const auto& [name, bytes] : refused) {
+        // The message says why.
+        const QList<std::tuple<QString, QByteArray, QString>> refused{
+            {QStringLiteral("notes.png"), QByteArray("not a picture"),
+             UxLocalizations().pictureNotAnImage()},
+            {QStringLiteral("cut.jpg"), testsupport::cutShort(testsupport::imageBytes("JPEG")),
+             UxLocalizations().pictureDamaged()}};
+        for (const auto& [name, bytes, why] : refused) {
             pickFile(name, bytes);
             toasts.clear();
             click(field->importButton());
-            QTRY_VERIFY(texts(toasts).contains(UxLocalizations().invalidFormat()));
+            QTRY_VERIFY(texts(toasts).contains(why));
             QCOMPARE(fileBytes(EditorBackground::customFilePath()), jpeg);
+            QVERIFY(scaffold->hasBackgroundPicture());
         }
 
         // A whole picture that cannot be put in place leaves the old one.
@@ -638,6 +648,42 @@ class TestSettings : public QObject {
         QTRY_VERIFY(!scaffold->hasBackgroundPicture());
         QVERIFY(area->testAttribute(Qt::WA_OpaquePaintEvent));
         QTRY_VERIFY(!field->importButton());
+    }
+
+    // A camera's photo of 80 megapixels is taken as it is and shown behind
+    // the page scaled down to cover the screen, never decoded whole (which
+    // Qt's allocation limit, lowered here to 32 MB, would refuse).
+    void largeBackgroundImport_data()
+    {
+        QTest::addColumn<QByteArray>("format");
+        QTest::newRow("JPEG") << QByteArray("JPEG");
+        QTest::newRow("PNG") << QByteArray("PNG");
+    }
+    void largeBackgroundImport()
+    {
+        QFETCH(QByteArray, format);
+        const QString picked = testsupport::largePicture(_pictures.path(), format);
+        QVERIFY(!picked.isEmpty());
+        auto shell = openWriting();
+        QVERIFY(shell);
+        SettingDialog* dialog = openDialog(*shell);
+        QVERIFY(dialog);
+        StyledEditorBackgroundField* field = dialog->backgroundField();
+        SegmentedToggle* choice = field->toggle()->control();
+        QTest::mouseClick(choice, Qt::LeftButton, {}, choice->optionCentre(1));
+        QTRY_VERIFY(field->importButton());
+        const testsupport::AllocationLimit limit(32);
+        QSignalSpy toasts(shell->dialogs(), &DialogHost::toastShown);
+        shell->app.openDialog->answer = picked;
+        click(field->importButton());
+        QTRY_VERIFY(texts(toasts).contains(UxLocalizations().importSuccess()));
+        QCOMPARE(fileBytes(EditorBackground::customFilePath()), fileBytes(picked));
+        auto* scaffold = shell->window()->findChild<DesktopMainScaffold*>();
+        QVERIFY(scaffold);
+        QTRY_VERIFY(scaffold->hasBackgroundPicture());
+        const QSize screen = ImageCheck::screenBound();
+        const QSize shown = scaffold->backgroundPictureSize();
+        QCOMPARE(shown, QSize(10000, 8000).scaled(screen, Qt::KeepAspectRatioByExpanding));
     }
 
     // On stores Chinese, off English; the window and the dialog follow.

@@ -211,6 +211,10 @@ class RemotePages final : public PageReposity {
     {
         return _local.search(p);
     }
+    QCoro::Task<DataResponse<int>> countOnDemand(QString userId) override
+    {
+        return _local.countOnDemand(userId);
+    }
     QCoro::Task<DataResponse<QList<PageVersion>>> getVersionList(QString id) override
     {
         return _local.getVersionList(id);

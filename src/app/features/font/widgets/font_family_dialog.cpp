@@ -1,6 +1,7 @@
 #include "app/features/font/widgets/font_family_dialog.h"
 
 #include "app/core/desktop/storage_permission.h"
+#include "app/core/images/image_check.h"
 #include "app/core/timing/delays.h"
 #include "app/core/timing/motion.h"
 #include "app/features/editor/image_preview_loader.h"
@@ -331,7 +332,7 @@ QCoro::Task<void> FontFamilyDialog::_loadPreview(QString key)
 {
     QPointer<FontFamilyDialog> self(this);
     auto* loader = new ImagePreviewLoader(_network, this);
-    auto loading = loader->load(QUrl(FontCubit::previewUrl(key)));
+    auto loading = loader->load(QUrl(FontCubit::previewUrl(key)), ImageCheck::screenBound());
     const QImage picture = co_await loading;
     if (!self || _closing)
         co_return;

@@ -3,6 +3,7 @@
 #include "app/core/timing/delays.h"
 #include "app/core/timing/motion.h"
 #include "app/features/auth/authentication_bloc.h"
+#include "app/features/search/widgets/search_empty_result.h"
 #include "app/features/search/widgets/search_result_list.h"
 #include "app/features/writing/page_tree_bloc.h"
 #include "app/features/writing/writing_bloc.h"
@@ -16,6 +17,7 @@
 #include "app/widgets/theme/current_theme.h"
 #include "core/utils/fire_and_forget.h"
 #include "core/utils/logger.h"
+#include "domain/usecases/writing/count_on_demand_pages_usecase.h"
 #include "domain/usecases/writing/search_page_usecase.h"
 #include "platform/locator/service_locator.h"
 
@@ -87,10 +89,11 @@ bool isInside(const QWidget* widget, const QWidget* ancestor)
 
 SearchDialog::SearchDialog(Services services, QWidget* parent)
     : QWidget(parent), _services(std::move(services)),
-      _cubit(new SearchCubit(_services.search, this)), _bar(new BarCard(this)),
-      _field(new QLineEdit(_bar)), _action(new HoverIconButton(Icons::Glyph::search, _bar)),
+      _cubit(new SearchCubit(_services.search, _services.countOnDemand, this)),
+      _bar(new BarCard(this)), _field(new QLineEdit(_bar)),
+      _action(new HoverIconButton(Icons::Glyph::search, _bar)),
       _close(new HoverIconButton(Icons::Glyph::close, _bar)), _loading(new QWidget(this)),
-      _empty(new EmptyDataPlaceHolder(this)), _list(new SearchResultList(this))
+      _empty(new SearchEmptyResult(this)), _list(new SearchResultList(this))
 {
     setObjectName(QStringLiteral("searchDialog"));
     // The overlay draws its own shade; the press that misses the bar and the
@@ -279,6 +282,9 @@ void SearchDialog::_render(const SearchState& state)
     }
     if (state.status == SearchStatus::loaded)
         _list->setItems(state.items, _lastQuery);
+    const QString note = onlyOnAccountNote(state);
+    _list->setNote(note);
+    _empty->setNote(note);
     if (!_barOpen)
         next = nullptr;
     if (next != _shown) {
@@ -326,19 +332,32 @@ void SearchDialog::_place()
     const int room = std::max(0, height() - top - kGap);
     if (_shown == _loading) {
         _loading->setGeometry(x, top, barWidth, std::min(kLoadingHeight, room));
-    } else if (_shown == _empty) {
-        _empty->setGeometry(x, top, barWidth, std::min(_empty->sizeHint().height(), room));
-    } else if (_shown == _list) {
+    } else if (_shown == _empty || _shown == _list) {
+        // The card's shadow lies outside the bar's width.
         const int lm = SearchResultList::shadowMargin();
-        const int h = std::min(_list->fullHeight(), room + 2 * lm);
-        _list->setGeometry(x - lm, top - lm, barWidth + 2 * lm, h);
+        const int width = barWidth + 2 * lm;
+        const int full = _shown == _empty ? _empty->fullHeight(width) : _list->fullHeight(width);
+        _shown->setGeometry(x - lm, top - lm, width, std::min(full, room + 2 * lm));
     }
+}
+
+QString SearchDialog::onlyOnAccountNote(const SearchState& state)
+{
+    const bool result = state.status == SearchStatus::loaded || state.status == SearchStatus::empty;
+    return result && state.onlyOnAccount > 0
+               ? UxLocalizations().searchOnlyOnAccount(state.onlyOnAccount)
+               : QString();
 }
 
 bool SearchDialog::event(QEvent* event)
 {
-    if (event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::LanguageChange) {
         _translate();
+        const QString note = onlyOnAccountNote(_cubit->state());
+        _list->setNote(note);
+        _empty->setNote(note);
+        _place();
+    }
     return QWidget::event(event);
 }
 
@@ -424,11 +443,14 @@ DialogLayer* showSearchDialog()
     // Nobody signed in has no pages: the last writer's stay unseen.
     if (!locator.get<AuthenticationBloc>().isAuthenticated())
         return nullptr;
-    return showSearchDialog(
-        SearchDialog::Services{.search = locator.get<SearchPageUseCase>(),
-                               .writing = locator.get<WritingBloc>(),
-                               .tree = locator.get<PageTreeBloc>(),
-                               .context = WritingContext{.userId = [&locator] {
-                                   return locator.get<AuthenticationBloc>().state().user.id;
-                               }}});
+    return showSearchDialog(SearchDialog::Services{
+        .search = locator.get<SearchPageUseCase>(),
+        .writing = locator.get<WritingBloc>(),
+        .tree = locator.get<PageTreeBloc>(),
+        .context =
+            WritingContext{
+                .userId = [&locator] { return locator.get<AuthenticationBloc>().state().user.id; }},
+        .countOnDemand = locator.isRegistered<CountOnDemandPagesUseCase>()
+                             ? &locator.get<CountOnDemandPagesUseCase>()
+                             : nullptr});
 }

@@ -12,14 +12,16 @@ class DialogLayer;
 class HoverIconButton;
 class PageTreeBloc;
 class QLineEdit;
+class SearchEmptyResult;
 class SearchResultList;
 class SearchResultRow;
 class WritingBloc;
 
 // The search overlay: over the whole window, a floating bar at the top with
-// the hits under it. Typing searches the writer's pages after a pause; a hit
-// opens its page in the editor and the tree (in its own notebook) and closes
-// the overlay. It makes its own SearchCubit, which ends with it.
+// the hits under it, or the note that nothing was found, on the same card;
+// either says when the texts of pages only on the account were not searched. Typing searches the
+// writer's pages after a pause; a hit opens its page in the editor and the tree (in its own
+// notebook) and closes the overlay. It makes its own SearchCubit, which ends with it.
 //
 //     showSearchDialog();   // the title bar's search button
 class SearchDialog : public QWidget {
@@ -31,6 +33,8 @@ class SearchDialog : public QWidget {
         WritingBloc& writing;
         PageTreeBloc& tree;
         WritingContext context;
+        // Counts the pages whose texts are only on the account; none: not told.
+        SearchCubit::CountUseCase* countOnDemand = nullptr;
     };
 
     explicit SearchDialog(Services services, QWidget* parent = nullptr);
@@ -52,6 +56,9 @@ class SearchDialog : public QWidget {
     QWidget* bar() const { return _bar; }
 
     void choose(const SearchResultItem& item);
+    // What the result says of the pages whose texts were not searched; empty
+    // when there are none or no result shows.
+    static QString onlyOnAccountNote(const SearchState& state);
     QSize sizeHint() const override;
 
   signals:
@@ -93,7 +100,7 @@ class SearchDialog : public QWidget {
     HoverIconButton* _action;
     HoverIconButton* _close;
     QWidget* _loading;
-    QWidget* _empty;
+    SearchEmptyResult* _empty;
     SearchResultList* _list;
     QWidget* _shown = nullptr;
 };

@@ -6,6 +6,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -198,7 +199,7 @@ void SearchResultRow::focusOutEvent(QFocusEvent* event)
 }
 
 SearchResultList::SearchResultList(QWidget* parent)
-    : QWidget(parent), _scroll(new QScrollArea(this)), _content(new QWidget),
+    : QWidget(parent), _note(makeNote(this)), _scroll(new QScrollArea(this)), _content(new QWidget),
       _column(new QVBoxLayout(_content))
 {
     installAccessibility();
@@ -206,7 +207,12 @@ SearchResultList::SearchResultList(QWidget* parent)
     const int m = shadowMargin();
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(m, m, m, m);
-    outer->addWidget(_scroll);
+    outer->setSpacing(0);
+    outer->addWidget(_note);
+    outer->addWidget(_scroll, 1);
+    // The rows take what the note leaves: a scroll view's own least height
+    // would squeeze the note under a single row.
+    _scroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     _scroll->setFrameShape(QFrame::NoFrame);
     _scroll->setWidgetResizable(true);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -223,6 +229,44 @@ SearchResultList::SearchResultList(QWidget* parent)
 int SearchResultList::shadowMargin()
 {
     return ShadowPainter::margin(elevation());
+}
+
+void SearchResultList::paintCard(QPainter& painter, const QRect& rect)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    const int m = shadowMargin();
+    const QRectF body = QRectF(rect).adjusted(m, m, -m, -m);
+    ShadowPainter::paint(painter, body, kRadius, elevation());
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(CurrentTheme::tokens().primary);
+    painter.drawRoundedRect(body, kRadius, kRadius);
+}
+
+QLabel* SearchResultList::makeNote(QWidget* parent)
+{
+    auto* note = new QLabel(parent);
+    note->setObjectName(QStringLiteral("searchOnlyOnAccountNote"));
+    note->setWordWrap(true);
+    note->setTextFormat(Qt::PlainText);
+    note->setContentsMargins(16, 12, 16, 12);
+    note->setForegroundRole(QPalette::WindowText);
+    QFont font = note->font();
+    font.setPixelSize(12);
+    note->setFont(font);
+    note->hide();
+    return note;
+}
+
+void SearchResultList::setNote(const QString& text)
+{
+    _note->setText(text);
+    _note->setAccessibleName(text);
+    _note->setVisible(!text.isEmpty());
+}
+
+QString SearchResultList::note() const
+{
+    return _note->isHidden() ? QString() : _note->text();
 }
 
 void SearchResultList::setItems(const QList<SearchResultItem>& items, const QString& query)
@@ -253,9 +297,11 @@ void SearchResultList::setItems(const QList<SearchResultItem>& items, const QStr
     _content->setUpdatesEnabled(true);
 }
 
-int SearchResultList::fullHeight() const
+int SearchResultList::fullHeight(int width) const
 {
-    return int(_rows.size()) * kRowHeight + 2 * shadowMargin();
+    const int m = shadowMargin();
+    const int note = _note->isHidden() ? 0 : _note->heightForWidth(width - 2 * m);
+    return int(_rows.size()) * kRowHeight + note + 2 * m;
 }
 
 void SearchResultList::focusFirst()
@@ -295,11 +341,5 @@ bool SearchResultList::eventFilter(QObject* watched, QEvent* event)
 void SearchResultList::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const int m = shadowMargin();
-    const QRectF body = QRectF(rect()).adjusted(m, m, -m, -m);
-    ShadowPainter::paint(p, body, kRadius, elevation());
-    p.setPen(Qt::NoPen);
-    p.setBrush(CurrentTheme::tokens().primary);
-    p.drawRoundedRect(body, kRadius, kRadius);
+    paintCard(p, rect());
 }

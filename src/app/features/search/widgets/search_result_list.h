@@ -9,6 +9,8 @@
 
 #include <functional>
 
+class QLabel;
+class QPainter;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -50,7 +52,8 @@ class SearchResultRow : public QAbstractButton {
 
 // The hits in a rounded card at elevation 4, scrolled when they are more
 // than fit; rows are parted by hairlines. Up and Down move between rows; Up on
-// the first row hands the focus back through `onLeaveTop`.
+// the first row hands the focus back through `onLeaveTop`. A note (that some
+// pages' texts were not searched) stands above the rows when there is one.
 class SearchResultList : public QWidget {
     Q_OBJECT
 
@@ -59,8 +62,12 @@ class SearchResultList : public QWidget {
 
     void setItems(const QList<SearchResultItem>& items, const QString& query);
     const QList<SearchResultRow*>& rows() const { return _rows; }
-    // The height that shows every row, the shadow's margins included.
-    int fullHeight() const;
+    // Empty: none.
+    void setNote(const QString& text);
+    QString note() const;
+    // The height that shows the note and every row at this width, the
+    // shadow's margins included.
+    int fullHeight(int width) const;
     void focusFirst();
     void setOnChoose(std::function<void(const SearchResultItem&)> choose)
     {
@@ -69,12 +76,17 @@ class SearchResultList : public QWidget {
     void setOnLeaveTop(std::function<void()> leave) { _leaveTop = std::move(leave); }
     // The space around the card that its shadow takes.
     static int shadowMargin();
+    // The card of the results, inside the shadow's margins of `rect`.
+    static void paintCard(QPainter& painter, const QRect& rect);
+    // A note of the results: wrapped text in the card, named by its text.
+    static QLabel* makeNote(QWidget* parent);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
   private:
+    QLabel* _note;
     QScrollArea* _scroll;
     QWidget* _content;
     QVBoxLayout* _column;

@@ -40,6 +40,7 @@ class DesktopMainScaffold : public QWidget {
     // The shown part of the side menu, 0 (hidden) to 1 (shown).
     qreal sideMenuValue() const { return _value; }
     bool hasBackgroundPicture() const { return !_picture.isNull(); }
+    QSize backgroundPictureSize() const { return _picture.size(); }
 
     // The title row of the screens on the animated background (sign-in,
     // first sync): the macOS caption dots on macOS, elsewhere one drag area.

@@ -17,6 +17,7 @@
 //   included.
 
 #include "bench_support.h"
+#include "book_text.h"
 #include "store_page_size.h"
 #include "sync_channel.h"
 
@@ -47,22 +48,8 @@ using benchsupport::Profiles;
 const QString kUser = QStringLiteral("5f00000000000000000000aa");
 const QString kSchema = QStringLiteral("1.0.0");
 
-QString objectId(char kind, int n)
-{
-    return QStringLiteral("5f%1%2").arg(QChar::fromLatin1(kind)).arg(n, 21, 10, QChar(u'0'));
-}
-
-QString prose(int seed, qsizetype size)
-{
-    static const QStringList words = {"the", "night",  "river",  "said",   "window", "light", "and",
-                                      "she", "walked", "slowly", "across", "old",    "bridge"};
-    QString out;
-    out.reserve(size + 16);
-    for (int i = seed; out.size() < size; i = i * 7 + 3)
-        out += words[(i & 0x7fffffff) % words.size()] + u' ';
-    out.truncate(size);
-    return out;
-}
+using benchsupport::objectId;
+using benchsupport::prose;
 
 // A book of `pages` pages of `units` units in `stories` stories of one
 // notebook, all synced but `unsent` pages (updated) at the end; and the

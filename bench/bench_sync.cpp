@@ -12,6 +12,7 @@
 //   beside the parse of the "pulled" text (which the socket does in one go).
 
 #include "bench_support.h"
+#include "book_text.h"
 #include "sync_channel.h"
 
 #include "core/app_settings.h"
@@ -66,22 +67,8 @@ double msSince(Steady::time_point start)
     return std::chrono::duration<double, std::milli>(Steady::now() - start).count();
 }
 
-QString objectId(char kind, int n)
-{
-    return QStringLiteral("5f%1%2").arg(QChar::fromLatin1(kind)).arg(n, 21, 10, QChar(u'0'));
-}
-
-QString prose(int seed, qsizetype size)
-{
-    static const QStringList words = {"the", "night",  "river",  "said",   "window", "light", "and",
-                                      "she", "walked", "slowly", "across", "old",    "bridge"};
-    QString out;
-    out.reserve(size + 16);
-    for (int i = seed; out.size() < size; i = i * 7 + 3)
-        out += words[(i & 0x7fffffff) % words.size()] + u' ';
-    out.truncate(size);
-    return out;
-}
+using benchsupport::objectId;
+using benchsupport::prose;
 
 // A page as the account holds it: type page, or every tenth a group that
 // holds the nine after it.

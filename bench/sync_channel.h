@@ -95,6 +95,12 @@ class Profiles final : public ProfileReposity {
         stored = profile;
         co_return;
     }
+    QCoro::Task<std::optional<DesktopSetting>> unsentDesktopSetting(QString) override
+    {
+        co_return std::nullopt;
+    }
+    QCoro::Task<void> keepUnsentDesktopSetting(QString, DesktopSetting) override { co_return; }
+    QCoro::Task<void> forgetSentDesktopSetting(QString, DesktopSetting) override { co_return; }
 };
 
 // Ticks when the bench says so.

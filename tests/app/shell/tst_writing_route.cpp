@@ -962,6 +962,59 @@ class TestWritingRoute : public QObject {
         disk.setMode(RefusingVfs::Mode::pass);
     }
 
+    // Changes stored but not sent yet, then a newer text the store refuses:
+    // while the store lacks it, the sync sends the account no older text of
+    // the page; once the store has taken it, every word reaches the account.
+    void aPageTheStoreRefusesIsSentOnceStored()
+    {
+        using testsupport::RefusingVfs;
+        RefusingVfs& disk = RefusingVfs::install();
+        Machine here;
+        QVERIFY(here.startWithPageOpen(kArrival));
+        auto& writing = here.shell.app.get<WritingBloc>();
+        auto& sync = here.shell.app.get<SyncCubit>();
+        writing.pendingSave().setRetryWait(20);
+        const auto stored = [&] {
+            const auto page = here.shell.app.get<LocalDatabase>().pages().getById(kArrival);
+            return page ? page->content : QString();
+        };
+        QTextEdit* body = here.writing()->editor()->editor();
+        body->setFocus();
+        QTest::keyClick(body, Qt::Key_End, Qt::ControlModifier);
+        const QString served = servedContent(_service, kArrival);
+        const auto type = [body](const QString& keys, const QString& committed) {
+            QTest::keyClicks(body, keys);
+            QInputMethodEvent input;
+            input.setCommitString(committed);
+            QApplication::sendEvent(body, &input);
+        };
+        type(QStringLiteral(" tide "), QStringLiteral("潮水"));
+        const QString storedNotSent = here.writing()->editor()->getContent();
+        QTRY_COMPARE(stored(), storedNotSent);
+
+        disk.setMode(RefusingVfs::Mode::full);
+        QTest::ignoreMessage(QtCriticalMsg,
+                             QRegularExpression(QStringLiteral("could not be saved")));
+        type(QStringLiteral(" tidal "), QStringLiteral("潮汐🌊"));
+        const QString seen = here.writing()->editor()->getContent();
+        QTRY_VERIFY(writing.unstored().has_value());
+        int cycles = 0;
+        QVERIFY(here.syncUntil([&] {
+            if (sync.state().status == SyncStatus::finished ||
+                sync.state().status == SyncStatus::error)
+                ++cycles;
+            return cycles >= 3;
+        }));
+        QCOMPARE(servedContent(_service, kArrival), served);
+        QCOMPARE(stored(), storedNotSent);
+
+        disk.setMode(RefusingVfs::Mode::pass);
+        QTRY_COMPARE(stored(), seen);
+        QVERIFY(here.syncUntil([&] { return servedContent(_service, kArrival) == seen; }));
+        QCOMPARE(here.writing()->editor()->getContent(), seen);
+        QTRY_COMPARE(writing.runningHandlers(), 0);
+    }
+
     // A screen reader finds the workspace by name: the navigation entry is a
     // button it can press, the tree, the title and the word count say what
     // they are, and the open page's row is the selected one.

@@ -10,15 +10,18 @@
 #include "app/core/routes/screen_host.h"
 #include "app/features/auth/authentication_bloc.h"
 #include "app/features/sync/pages/first_sync_screen.h"
+#include "app/features/sync/sync_cubit.h"
 #include "app/widgets/buttons/loading_elevated_button.h"
 #include "app/widgets/dialog/dialog_host.h"
 #include "support/app/app_fixture.h"
+#include "support/fake_scheduler.h"
 #include "support/manual_clock.h"
 #include "support/stand_in_service.h"
 
 #include <QLineEdit>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 struct ShellFixture {
@@ -109,6 +112,28 @@ struct ShellFixture {
         QWidget* start = screen->startButton();
         QTest::mouseClick(start, Qt::LeftButton, {}, start->rect().center());
         return QTest::qWaitFor([&] { return location() == Routes::writing; }, 20000);
+    }
+
+    // Ticks the schedule (a FakeScheduler in `app.scheduler`) whenever no
+    // reply is awaited, until `done` holds: each tick stands for the planned
+    // time coming round.
+    bool syncUntil(const std::function<bool()>& done)
+    {
+        auto* scheduler = dynamic_cast<testsupport::FakeScheduler*>(app.scheduler.get());
+        if (!scheduler)
+            return false;
+        auto& sync = app.get<SyncCubit>();
+        return QTest::qWaitFor(
+            [&] {
+                if (done())
+                    return true;
+                const SyncStatus status = sync.state().status;
+                if (status != SyncStatus::pulling && status != SyncStatus::readyToPush &&
+                    status != SyncStatus::pushing)
+                    scheduler->tick();
+                return false;
+            },
+            30000);
     }
 
     QWidget* window() const { return root->window(); }

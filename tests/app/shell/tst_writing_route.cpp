@@ -386,21 +386,7 @@ struct Machine {
 
     // Ticks the schedule whenever no reply is awaited, until `done` holds:
     // each tick stands for the planned time coming round.
-    bool syncUntil(const std::function<bool()>& done)
-    {
-        auto& sync = shell.app.get<SyncCubit>();
-        return QTest::qWaitFor(
-            [&] {
-                if (done())
-                    return true;
-                const SyncStatus status = sync.state().status;
-                if (status != SyncStatus::pulling && status != SyncStatus::readyToPush &&
-                    status != SyncStatus::pushing)
-                    scheduler->tick();
-                return false;
-            },
-            30000);
-    }
+    bool syncUntil(const std::function<bool()>& done) { return shell.syncUntil(done); }
 };
 
 // Signs the demo account in and waits until the writing screen's editor has

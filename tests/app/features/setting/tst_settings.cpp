@@ -32,12 +32,12 @@
 #include "app/widgets/controls/animated_switch.h"
 #include "app/widgets/controls/segmented_toggle.h"
 #include "app/widgets/controls/side_tab_view.h"
+#include "app/widgets/dialog/confirm_dialog.h"
 #include "app/widgets/dialog/dialog_layer.h"
 #include "app/widgets/dialog/styled_dialog.h"
 #include "app/widgets/fields/styled_switch_field.h"
 #include "app/widgets/fields/styled_text_field.h"
 #include "app/widgets/fields/styled_toggle_field.h"
-#include "app/widgets/dialog/confirm_dialog.h"
 #include "domain/usecases/sync/live_sync_stack.h"
 #include "support/append_only_folder.h"
 #include "support/fake_scheduler.h"
@@ -241,8 +241,9 @@ class TestSettings : public QObject {
         QFETCH(QString, shown);
         auto shell = openWriting();
         QVERIFY(shell);
-        storeSetting(*shell, stored < 0 ? std::nullopt
-                                        : std::optional(DesktopSetting{.snapshotInterval = stored}));
+        storeSetting(*shell, stored < 0
+                                 ? std::nullopt
+                                 : std::optional(DesktopSetting{.snapshotInterval = stored}));
         SettingDialog* dialog = openDialog(*shell);
         QVERIFY(dialog);
         QCOMPARE(dialog->snapshotIntervalField()->input()->text(), shown);
@@ -256,12 +257,30 @@ class TestSettings : public QObject {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("opened"); // the unit after the stored one minute
         QTest::addColumn<QString>("unit");   // after the typed count
-        QTest::newRow("en 1") << "en_US" << "1" << "minute" << "minute";
-        QTest::newRow("en 2") << "en_US" << "2" << "minute" << "minutes";
-        QTest::newRow("en 10") << "en_US" << "10" << "minute" << "minutes";
-        QTest::newRow("en empty") << "en_US" << "" << "minute" << "minutes";
-        QTest::newRow("zh 1") << "zh_CN" << "1" << "分钟" << "分钟";
-        QTest::newRow("zh 2") << "zh_CN" << "2" << "分钟" << "分钟";
+        QTest::newRow("en 1") << "en_US"
+                              << "1"
+                              << "minute"
+                              << "minute";
+        QTest::newRow("en 2") << "en_US"
+                              << "2"
+                              << "minute"
+                              << "minutes";
+        QTest::newRow("en 10") << "en_US"
+                               << "10"
+                               << "minute"
+                               << "minutes";
+        QTest::newRow("en empty") << "en_US"
+                                  << ""
+                                  << "minute"
+                                  << "minutes";
+        QTest::newRow("zh 1") << "zh_CN"
+                              << "1"
+                              << "分钟"
+                              << "分钟";
+        QTest::newRow("zh 2") << "zh_CN"
+                              << "2"
+                              << "分钟"
+                              << "分钟";
     }
     void snapshotIntervalUnit()
     {
@@ -350,10 +369,9 @@ class TestSettings : public QObject {
         WritingScreen* screen = writingScreen(*shell);
         QTRY_VERIFY(screen->editor() && screen->bodyState() == u"editor");
         QList<int> intervals;
-        const auto watching = connect(&writing.pendingSave(), &PendingPageSave::saving, this,
-                                      [&](const PageUpdated& edit) {
-                                          intervals << edit.snapshotInterval.value_or(-1);
-                                      });
+        const auto watching = connect(
+            &writing.pendingSave(), &PendingPageSave::saving, this,
+            [&](const PageUpdated& edit) { intervals << edit.snapshotInterval.value_or(-1); });
         QTest::keyClicks(screen->editor()->editor(), QStringLiteral("more"));
         testsupport::waitFor(writing.flushPendingSave());
         disconnect(watching);
@@ -454,21 +472,10 @@ class TestSettings : public QObject {
             QVERIFY(shell->restart());
             QTRY_COMPARE(shell->location(), Routes::writing);
             // The planned times come round until a cycle gets through.
-            auto& sync = shell->app.get<SyncCubit>();
-            auto* scheduler = dynamic_cast<FakeScheduler*>(shell->app.scheduler.get());
-            QVERIFY(scheduler);
-            QVERIFY(QTest::qWaitFor(
-                [&] {
-                    if (accountSetting(_service).value(QStringLiteral("fontSize")).toString() ==
-                        u"extraLarge")
-                        return true;
-                    const SyncStatus status = sync.state().status;
-                    if (status != SyncStatus::pulling && status != SyncStatus::readyToPush &&
-                        status != SyncStatus::pushing)
-                        scheduler->tick();
-                    return false;
-                },
-                30000));
+            QVERIFY(shell->syncUntil([&] {
+                return accountSetting(_service).value(QStringLiteral("fontSize")).toString() ==
+                       u"extraLarge";
+            }));
         } else {
             shell->app.get<AuthenticationBloc>().add(AuthenticationLogoutRequested{});
             QTRY_COMPARE(shell->location(), Routes::login);
@@ -534,9 +541,9 @@ class TestSettings : public QObject {
         QCOMPARE(screen->editorWidthFor(shell->window()->width()), shell->window()->width() - 80);
         const QWidget* tools = screen->findChild<QWidget*>(QStringLiteral("toolColumn"));
         QVERIFY(tools);
-        QTRY_COMPARE(screen->editorPanel()->width(),
-                     std::min(shell->window()->width() - 80,
-                              screen->width() - tools->sizeHint().width()));
+        QTRY_COMPARE(
+            screen->editorPanel()->width(),
+            std::min(shell->window()->width() - 80, screen->width() - tools->sizeHint().width()));
         QVERIFY(screen->editorPanel()->width() != before);
 
         click(dialog->autoIndentField()->control());
@@ -718,13 +725,15 @@ class TestSettings : public QObject {
         QTRY_COMPARE(storedProfile(*shell).locale, u"en_US");
         QTRY_COMPARE(dialog->tabs()->tab(0)->text(), u"Editor");
         QCOMPARE(dialog->fontSizeField()->control()->options().first(), u"Small");
-        QTRY_COMPARE(textsLeftFrom(chineseMessages(), englishMessages(), shell->window()).join(u'\n'),
-                     QString());
+        QTRY_COMPARE(
+            textsLeftFrom(chineseMessages(), englishMessages(), shell->window()).join(u'\n'),
+            QString());
         // Each caption has the room its new words need.
         QLabel* caption = dialog->followSystemThemeField()->labelWidget();
-        QTRY_VERIFY2(caption->width() >= caption->sizeHint().width(),
-                     qPrintable(QStringLiteral("%1 < %2").arg(caption->width()).arg(
-                         caption->sizeHint().width())));
+        QTRY_VERIFY2(
+            caption->width() >= caption->sizeHint().width(),
+            qPrintable(
+                QStringLiteral("%1 < %2").arg(caption->width()).arg(caption->sizeHint().width())));
         QCOMPARE(dialog->accessibleName(), u"Settings");
     }
 
@@ -790,8 +799,7 @@ class TestSettings : public QObject {
             QCOMPARE(shell->location(), Routes::writing);
             QVERIFY(sync.state().status != SyncStatus::stopped);
             const qsizetype sent =
-                    _service.requests(QStringLiteral("api"), QStringLiteral("/users/logout"))
-                            .size();
+                _service.requests(QStringLiteral("api"), QStringLiteral("/users/logout")).size();
             if (online)
                 QVERIFY2(sent >= 1 && sent <= StandInService::everyTry,
                          qPrintable(QString::number(sent)));
@@ -816,7 +824,8 @@ class TestSettings : public QObject {
         QVERIFY(shell);
         WritingScreen* screen = writingScreen(*shell);
         screen->editor()->editor()->setFocus();
-        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("could not be saved")));
+        QTest::ignoreMessage(QtCriticalMsg,
+                             QRegularExpression(QStringLiteral("could not be saved")));
         RefusingVfs::install().setMode(RefusingVfs::Mode::full);
         QTest::keyClicks(screen->editor()->editor(), QStringLiteral("kept"));
         auto ask = [&] {
@@ -924,7 +933,8 @@ class TestSettings : public QObject {
         const UxLocalizations l10n;
         const QStringList captions{l10n.editor(), l10n.system(), l10n.account(), l10n.about()};
         for (int i = 0; i < dialog->tabs()->count(); ++i) {
-            QAccessibleInterface* tab = QAccessible::queryAccessibleInterface(dialog->tabs()->tab(i));
+            QAccessibleInterface* tab =
+                QAccessible::queryAccessibleInterface(dialog->tabs()->tab(i));
             QCOMPARE(tab->role(), QAccessible::PageTab);
             QCOMPARE(tab->text(QAccessible::Name), captions[i]);
             QCOMPARE(tab->state().selected, i == 0);
@@ -957,8 +967,8 @@ class TestSettings : public QObject {
                     continue;
                 ++acting;
                 QVERIFY2(!face->text(QAccessible::Name).isEmpty(),
-                         qPrintable(QString::fromLatin1(widget->metaObject()->className()) +
-                                    u' ' + widget->objectName()));
+                         qPrintable(QString::fromLatin1(widget->metaObject()->className()) + u' ' +
+                                    widget->objectName()));
             }
         }
         // Six on the editor tab (the font family's "change" among them), two,

@@ -88,6 +88,13 @@ QCoro::Task<DataResponse<bool>> NotebookReposityImpl::delete_(QString id, bool i
     co_return DataResponse<bool>{.success = true};
 }
 
+QByteArray NotebookReposityImpl::_copyKey(const Notebook& notebook) const
+{
+    return sentcopies::digest({notebook.title.trimmed(), QString::number(notebook.status),
+                               notebook.emojiIcon.value_or(QString()),
+                               notebook.style.value_or(QString())});
+}
+
 void NotebookReposityImpl::_applyIncoming(NotebookModel& record, const Notebook& notebook)
 {
     _applyEdit(record, notebook, notebook.syncStatus);

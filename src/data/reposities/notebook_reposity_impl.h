@@ -27,6 +27,7 @@ class NotebookReposityImpl : public WritingReposityImpl<NotebookReposity, Notebo
   private:
     SyncedCollection<NotebookModel>& _records() override { return db().notebooks(); }
     NotebookModel _prepareNew(const Notebook& notebook) override;
+    QByteArray _copyKey(const Notebook& notebook) const override;
     // The sync engine's status is the account's word: always taken. Deleting
     // many has no cascade: the account sends the deletions of the stories on
     // their own.

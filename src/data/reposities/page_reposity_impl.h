@@ -66,6 +66,9 @@ class PageReposityImpl : public WritingReposityImpl<PageReposity, PageModel> {
     // Compares the page's text where it is stored, without reading it out.
     bool _markSyncedIfUnchanged(const Page& item) override;
     bool _holdsUnsentText(const PageModel& record) const override;
+    QByteArray _copyKey(const Page& page) const override;
+    // Compares the page's text where it is stored, without reading it out.
+    bool _markSyncedIfStill(const Page& incoming, const QByteArray& sentItem) override;
 
     // The editor's save of a page's title, content and status, inside the
     // caller's write transaction; false when the page is not stored.

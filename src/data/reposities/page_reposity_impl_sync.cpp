@@ -26,6 +26,23 @@ void PageReposityImpl::_afterIncoming(const PageModel& record)
     _updateVersion(record, kDefaultSnapshotInterval);
 }
 
+QByteArray PageReposityImpl::_copyKey(const Page& page) const
+{
+    return sentcopies::digest({page.title.trimmed(), QString::number(page.status), page.content});
+}
+
+bool PageReposityImpl::_markSyncedIfStill(const Page& incoming, const QByteArray& sentItem)
+{
+    std::optional<PageModel> record = db().pages().withoutContent(incoming.id);
+    if (!record || !record->localKey)
+        return false;
+    const Page stored = record->toEntity();
+    if (_itemKey(stored) != sentItem || stored.title != incoming.title.trimmed() ||
+        stored.status != incoming.status)
+        return false;
+    return db().pages().markSyncedIfContentIs(*record->localKey, incoming.content);
+}
+
 bool PageReposityImpl::_holdsUnsentText(const PageModel& record) const
 {
     return record.type == static_cast<int>(PageType::page) && !record.content.isEmpty() &&

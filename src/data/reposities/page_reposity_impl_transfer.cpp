@@ -37,6 +37,11 @@ QCoro::Task<DataResponse<Page>> PageReposityImpl::syncLocal(QString id,
         record->title = text->title;
         record->content = text->content;
     }
+    // The account lists the upload in the next pull like any other
+    // machine's change: known as this machine's own, it leaves what was
+    // typed here since as it is.
+    Page sent = record->toEntity();
+    _keepSent({sent});
     // Only the title and the content travel; the account keeps the rest.
     PageModel upload;
     upload.title = record->title;

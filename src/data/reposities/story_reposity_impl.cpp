@@ -119,6 +119,12 @@ QCoro::Task<DataResponse<bool>> StoryReposityImpl::deleteByNotebook(QString note
     co_return co_await deleteMany(ids, isSoftDelete);
 }
 
+QByteArray StoryReposityImpl::_copyKey(const Story& story) const
+{
+    return sentcopies::digest({story.title.trimmed(), QString::number(story.status),
+                               story.emojiIcon.value_or(QString())});
+}
+
 void StoryReposityImpl::_applyIncoming(StoryModel& record, const Story& story)
 {
     _applyEdit(record, story, story.syncStatus);

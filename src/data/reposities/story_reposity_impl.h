@@ -39,6 +39,7 @@ class StoryReposityImpl : public WritingReposityImpl<StoryReposity, StoryModel> 
     SyncedCollection<StoryModel>& _records() override { return db().stories(); }
     // The record of a new story, within the caller's write transaction.
     StoryModel _prepareNew(const Story& story) override;
+    QByteArray _copyKey(const Story& story) const override;
     // The sync engine's status is the account's word: always taken.
     void _applyIncoming(StoryModel& record, const Story& story) override;
     // The pages go with every story that was deleted, also when some ids were

@@ -3,8 +3,12 @@
 #include "core/clock.h"
 #include "data/datasources/local/local_data_source.h"
 #include "data/datasources/local/local_database.h"
+#include "core/utils/logger.h"
 #include "data/reposities/model_lists.h"
+#include "data/reposities/sent_copies.h"
 #include "data/reposities/writing_reposity_support.h"
+
+#include <QHash>
 
 #include <QCoro/QCoroTask>
 
@@ -45,9 +49,11 @@ template <typename Interface, typename Model> class WritingReposityImpl : public
         co_return DataResponse<bool>{.success = true, .data = true};
     }
 
-    // Items that are not stored are left out.
+    // Items that are not stored are left out. Another machine's change: what
+    // this machine sent of them before is no longer on the account.
     QCoro::Task<DataResponse<bool>> updateMany(QList<Entity> items) override
     {
+        QStringList written;
         db().write([&] {
             for (const Entity& item : items) {
                 auto record = _records().getById(item.id);
@@ -56,8 +62,11 @@ template <typename Interface, typename Model> class WritingReposityImpl : public
                 _applyIncoming(*record, item);
                 _records().put(*record);
                 _afterIncoming(*record);
+                written.append(item.id);
             }
+            db().sentItems().forget(_kind(), written);
         });
+        _forgetSentInMemory(written);
         co_return DataResponse<bool>{.success = true, .data = true};
     }
 
@@ -117,12 +126,15 @@ template <typename Interface, typename Model> class WritingReposityImpl : public
     QCoro::Task<DataResponse<QStringList>> deleteManyFromAccount(QStringList ids) override
     {
         QStringList kept;
-        if (!ids.isEmpty())
+        if (!ids.isEmpty()) {
             kept = db().write([&] {
                 QStringList keptPages = _deleteFromAccount(ids);
                 db().removedItems().forget(_kind(), ids);
+                db().sentItems().forget(_kind(), ids);
                 return keptPages;
             });
+            _forgetSentInMemory(ids);
+        }
         co_return DataResponse<QStringList>{.success = true, .data = std::move(kept)};
     }
 
@@ -136,6 +148,55 @@ template <typename Interface, typename Model> class WritingReposityImpl : public
             return done;
         });
         co_return DataResponse<QStringList>{.success = true, .data = marked};
+    }
+
+    QCoro::Task<DataResponse<bool>> keepSent(QList<Entity> items) override
+    {
+        _keepSent(items);
+        co_return DataResponse<bool>{.success = true, .data = true};
+    }
+
+    QCoro::Task<DataResponse<QStringList>> takeOwnCopies(QList<Entity> incoming) override
+    {
+        QHash<QString, QList<SentCopy>> trimmed;
+        QList<std::pair<Entity, QByteArray>> own;
+        for (const Entity& item : incoming) {
+            const QList<SentCopy> copies = _sentCopiesOf(item.id);
+            if (copies.isEmpty())
+                continue;
+            const qsizetype at = sentcopies::newestOf(copies, _copyKey(item));
+            if (at < 0)
+                continue;
+            trimmed.insert(item.id, copies.mid(at));
+            own.append({item, copies.at(at).item});
+        }
+        QStringList ids;
+        if (own.isEmpty())
+            co_return DataResponse<QStringList>{.success = true, .data = ids};
+        db().write([&] {
+            for (const auto& [item, sentItem] : own) {
+                _storeSent(item.id, trimmed.value(item.id));
+                _markSyncedIfStill(item, sentItem);
+            }
+        });
+        for (const auto& [item, sentItem] : own) {
+            _sentInMemory.remove(item.id);
+            ids.append(item.id);
+        }
+        co_return DataResponse<QStringList>{.success = true, .data = ids};
+    }
+
+    QCoro::Task<DataResponse<bool>> acknowledgeSent(QList<Entity> echoed) override
+    {
+        QHash<QString, QList<SentCopy>> trimmed;
+        for (const Entity& item : echoed) {
+            const QList<SentCopy> copies = _sentCopiesOf(item.id);
+            const qsizetype at = sentcopies::newestOf(copies, _copyKey(item));
+            if (at > 0)
+                trimmed.insert(item.id, copies.mid(at));
+        }
+        _keepCopies(trimmed);
+        co_return DataResponse<bool>{.success = true, .data = true};
     }
 
   protected:
@@ -199,6 +260,68 @@ template <typename Interface, typename Model> class WritingReposityImpl : public
         return _records().put(*record) > 0;
     }
 
+    // The digest of what the account keeps of the item: what the incoming
+    // step would write over the stored one.
+    virtual QByteArray _copyKey(const Entity& item) const = 0;
+    // The digest of the stored item but its text, to tell whether it changed.
+    static QByteArray _itemKey(Entity item)
+    {
+        if constexpr (requires { item.content; })
+            item.content.clear();
+        Json form = Model::fromEntity(item).toJson();
+        form["syncStatus"] = static_cast<int>(item.syncStatus);
+        return sentcopies::digestOf(form);
+    }
+    // Marks the stored item synced when it is still what was sent (its
+    // digest `sentItem`) and holds the account's copy `incoming`, within the
+    // caller's write transaction.
+    virtual bool _markSyncedIfStill(const Entity& incoming, const QByteArray& sentItem)
+    {
+        auto record = _records().getById(incoming.id);
+        if (!record)
+            return false;
+        const Entity stored = record->toEntity();
+        if (_itemKey(stored) != sentItem || _copyKey(stored) != _copyKey(incoming))
+            return false;
+        record->syncStatus = SyncItemStatus::synced;
+        return _records().put(*record) > 0;
+    }
+
+    // Remembers that `items` are sent as they are, before they go. Never
+    // throws for the store: what it refuses this run keeps in memory.
+    void _keepSent(const QList<Entity>& items)
+    {
+        QHash<QString, QList<SentCopy>> next;
+        for (const Entity& item : items) {
+            QList<SentCopy> copies = next.contains(item.id) ? next.value(item.id)
+                                                            : _sentCopiesOf(item.id);
+            const SentCopy sent{_copyKey(item), _itemKey(item)};
+            if (!copies.isEmpty() && copies.last() == sent)
+                continue;
+            copies.append(sent);
+            while (copies.size() > sentcopies::kCopiesKept)
+                copies.removeFirst();
+            next.insert(item.id, copies);
+        }
+        _keepCopies(next);
+    }
+    // Never throws for the store: what it refuses this run keeps in memory.
+    void _keepCopies(const QHash<QString, QList<SentCopy>>& copies)
+    {
+        if (copies.isEmpty())
+            return;
+        try {
+            _writeSent(copies);
+        } catch (const DatabaseError& e) {
+            for (auto it = copies.cbegin(); it != copies.cend(); ++it)
+                _sentInMemory.insert(it.key(), it.value());
+            Logger::info(QStringLiteral("sync: what was sent of %1 items is known to this run "
+                                        "only, the store refused it: %2")
+                             .arg(copies.size())
+                             .arg(e.message()));
+        }
+    }
+
     // The kind's collection.
     virtual SyncedCollection<Model>& _records() = 0;
     // The kind's name among the removed ids: its collection's table.
@@ -221,5 +344,35 @@ template <typename Interface, typename Model> class WritingReposityImpl : public
     const Clock& _clock;
 
   private:
+    QList<SentCopy> _sentCopiesOf(const QString& id) const
+    {
+        if (const auto found = _sentInMemory.constFind(id); found != _sentInMemory.cend())
+            return *found;
+        return sentcopies::decode(
+            const_cast<WritingReposityImpl*>(this)->db().sentItems().copiesOf(_kind(), id));
+    }
+    // Within the caller's write transaction.
+    void _storeSent(const QString& id, const QList<SentCopy>& copies)
+    {
+        db().sentItems().keep(_kind(), id, sentcopies::encode(copies));
+    }
+    // In a write transaction of its own, as durable as the items' own.
+    void _writeSent(const QHash<QString, QList<SentCopy>>& copies)
+    {
+        db().write([&] {
+            for (auto it = copies.cbegin(); it != copies.cend(); ++it)
+                _storeSent(it.key(), it.value());
+        });
+        for (auto it = copies.cbegin(); it != copies.cend(); ++it)
+            _sentInMemory.remove(it.key());
+    }
+    void _forgetSentInMemory(const QStringList& ids)
+    {
+        for (const QString& id : ids)
+            _sentInMemory.remove(id);
+    }
+
     const char* _recordName;
+    // What was sent of the items whose copies the store refused to keep.
+    QHash<QString, QList<SentCopy>> _sentInMemory;
 };

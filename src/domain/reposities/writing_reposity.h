@@ -43,4 +43,23 @@ template <typename T> class WritingReposity {
     // written in one write transaction, so that an edit made since the push
     // stays changed and goes with the next one. Answers the ids marked.
     virtual QCoro::Task<DataResponse<QStringList>> markSyncedIfUnchanged(QList<T> pushed) = 0;
+
+    // What this machine sends of these items (a push, an upload), kept with
+    // them before it goes: the account's copy of it that a pull brings back,
+    // also after a restart, is then known for this machine's own. An item
+    // keeps its last few copies. When the store refuses them, this run still
+    // knows them.
+    virtual QCoro::Task<DataResponse<bool>> keepSent(QList<T> items) = 0;
+    // Of these copies from the account, each of a stored item, the ids of
+    // those that hold what this machine sent of it. For each, what was sent
+    // before that copy is forgotten (the account holds this one now: an
+    // older one coming again is another machine's), and the item is marked
+    // synced when it has not changed since it was sent, else left as it is,
+    // to go with the next push; one write transaction for all.
+    virtual QCoro::Task<DataResponse<QStringList>> takeOwnCopies(QList<T> incoming) = 0;
+    // A push's reply echoed these copies: what was sent before each is
+    // forgotten. The copy itself is kept, since the reply's step may not
+    // have reached the disk when the machine stops, and a start then pulls
+    // it again.
+    virtual QCoro::Task<DataResponse<bool>> acknowledgeSent(QList<T> echoed) = 0;
 };

@@ -328,6 +328,7 @@ void createSchema(const QSqlDatabase& db)
         SyncLogCollection::createSchema(db);
         PageVersionCollection::createSchema(db);
         RemovedItemCollection::createSchema(db);
+        SentItemCollection::createSchema(db);
         const int stored = pragmaValue(db, QStringLiteral("user_version")).toInt();
         // The versions that still wait for the writer to be told are the
         // only ones an older file knows to hold replaced unsent text.
@@ -431,7 +432,8 @@ std::unique_ptr<LocalDatabase> LocalDatabase::open(const QString& folder)
 LocalDatabase::LocalDatabase(QSqlDatabase db, sqlite3* raw, QString path)
     : _db(db), _path(std::move(path)), _connection(db.connectionName()), _users(db, raw),
       _notebooks(db, raw), _stories(db, raw), _pages(db, raw), _syncLogs(db, raw),
-      _pageVersions(db, raw), _removedItems(db, raw)
+      _pageVersions(db, raw), _removedItems(db, raw),
+      _sentItems(db, raw)
 {
 }
 
@@ -455,6 +457,7 @@ LocalDatabase::~LocalDatabase()
     _syncLogs.releaseStatements();
     _pageVersions.releaseStatements();
     _removedItems.releaseStatements();
+    _sentItems.releaseStatements();
     _db.close();
     _db = QSqlDatabase();
     QSqlDatabase::removeDatabase(_connection);

@@ -4,6 +4,7 @@
 #include "data/datasources/local/page_collection.h"
 #include "data/datasources/local/page_version_collection.h"
 #include "data/datasources/local/removed_item_collection.h"
+#include "data/datasources/local/sent_item_collection.h"
 #include "data/datasources/local/story_collection.h"
 #include "data/datasources/local/sync_log_collection.h"
 #include "data/datasources/local/user_collection.h"
@@ -47,8 +48,10 @@ class LocalDatabase {
     // older file's versions gain the column, as told); 6: such a version is
     // marked for good as one the version limit passes over (an older file's
     // versions that wait to be told gain the mark; those told before are no
-    // longer known).
-    static constexpr int kSchemaVersion = 6;
+    // longer known); 7: what this machine last sent of each item, so that its
+    // own copy coming back is known after a restart (an older file gains the
+    // empty table).
+    static constexpr int kSchemaVersion = 7;
     static constexpr const char* kFileName = "penmoor.sqlite";
 
     // Opens (creating when needed) the database in `folder`, upgrading a file of
@@ -72,6 +75,7 @@ class LocalDatabase {
     SyncLogCollection& syncLogs() { return _syncLogs; }
     PageVersionCollection& pageVersions() { return _pageVersions; }
     RemovedItemCollection& removedItems() { return _removedItems; }
+    SentItemCollection& sentItems() { return _sentItems; }
 
     // How far a committed write is kept. Either way a write is whole or not
     // there at all, through a kill or a power cut, and writes are kept in the
@@ -137,4 +141,5 @@ class LocalDatabase {
     SyncLogCollection _syncLogs;
     PageVersionCollection _pageVersions;
     RemovedItemCollection _removedItems;
+    SentItemCollection _sentItems;
 };

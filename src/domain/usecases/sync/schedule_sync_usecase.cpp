@@ -374,6 +374,15 @@ QCoro::Task<void> ScheduleSyncUseCase::_push(std::shared_ptr<Run> run)
             pages.created.removeIf(isHeldBack);
             pages.updated.removeIf(isHeldBack);
         }
+        // What goes is kept with the items first, as durably as they are:
+        // its copy that a pull brings back, after a restart too, is known
+        // for this machine's own and takes nothing typed since.
+        const QList<Notebook> sentNotebooks = notebooks.created + notebooks.updated;
+        const QList<Story> sentStories = stories.created + stories.updated;
+        const QList<Page> sentPages = pages.created + pages.updated;
+        co_await _notebooks.keepSent(sentNotebooks);
+        co_await _stories.keepSent(sentStories);
+        co_await _pages.keepSent(sentPages);
         SyncLog pushing = read;
         pushing.status = SyncStatus::pushing;
         co_await _syncs.update(pushing);
@@ -462,9 +471,12 @@ QCoro::Task<void> ScheduleSyncUseCase::_onPushed(std::shared_ptr<Run> run,
         // Only now: a reply given up before its log finished leaves the next
         // pull to start where this one did, and bring the echo again.
         if (payload.changesApplied && payload.changes) {
-            _awaiting.notebooks.acknowledged(echoedNotebooks, payload.changes->notebooks.deleted);
-            _awaiting.stories.acknowledged(echoedStories, payload.changes->stories.deleted);
-            _awaiting.pages.acknowledged(echoedPages, payload.changes->pages.deleted);
+            _awaiting.notebooks.acknowledged(payload.changes->notebooks.deleted);
+            _awaiting.stories.acknowledged(payload.changes->stories.deleted);
+            _awaiting.pages.acknowledged(payload.changes->pages.deleted);
+            co_await _notebooks.acknowledgeSent(echoedNotebooks);
+            co_await _stories.acknowledgeSent(echoedStories);
+            co_await _pages.acknowledgeSent(echoedPages);
         }
         if (const SyncAppliedPages all = slices.all(); !all.isEmpty())
             _appliedItems.add(all);

@@ -103,8 +103,9 @@ class ScheduleSyncUseCase : public UseCase<SyncTask, SyncParams> {
     Wait _wait;
     int _sliceMs = syncsteps::Slices::kSliceMs;
     std::shared_ptr<Run> _run;
-    // What the pushes of every run since the account's first call carried
-    // and no reply acknowledged: a later run's pulls may bring it back.
+    // The deletions the pushes of every run since the account's first call
+    // carried and no reply acknowledged: a later run's pulls may bring them
+    // back.
     syncsteps::AwaitingPushes _awaiting;
     // Shared by every cycle of the run.
     int _stuckTicks = 0;

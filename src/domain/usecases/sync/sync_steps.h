@@ -384,6 +384,38 @@ inline void noteDeleted(const Notebook& stored, AppliedPages& pages)
     pages.changedNotebook(stored.id);
 }
 
+// Whether the stored item, with an incoming change written over it, holds
+// what the account's copy holds. The incoming step writes the title, the
+// status, a page's text, the icons and a notebook's colour, and leaves the
+// place, which a restore here may have changed unsent (a page out of a
+// group that is gone, a story into the default notebook).
+inline bool takesWhole(const Page& stored, const Page& incoming)
+{
+    return storyOf(stored) == storyOf(incoming) && parentOf(stored) == parentOf(incoming);
+}
+inline bool takesWhole(const Story& stored, const Story& incoming)
+{
+    return notebookOf(stored) == notebookOf(incoming);
+}
+inline bool takesWhole(const Notebook&, const Notebook&)
+{
+    return true;
+}
+
+// The sync status of a stored item once another machine's change is written
+// over it. An unsent change that the incoming one replaces whole is gone
+// from the item (the page repository keeps its text as a version): the item
+// holds what the account holds and is synced, for the next push must not
+// send the account its own copy back over what another machine writes
+// meanwhile. An unsent change that the incoming one leaves (a page moved
+// here) still goes with the next push; a deletion here too.
+template <typename T> SyncItemStatus statusAfterIncoming(const T& stored, const T& incoming)
+{
+    if (isUnsent(stored.syncStatus) && takesWhole(stored, incoming))
+        return SyncItemStatus::synced;
+    return stored.syncStatus;
+}
+
 // Whether the account's echo of an item holds what the push carried.
 inline bool sameAsPushed(const Page& echo, const Page& pushed)
 {
@@ -395,134 +427,62 @@ template <typename T> bool sameAsPushed(const T& echo, const T& pushed)
     return echo.title.trimmed() == pushed.title && echo.status == pushed.status;
 }
 
-// Whether an incoming item holds nothing but what this machine pushed: the
-// incoming step would write nothing over the stored item that the push did
-// not carry.
-inline bool echoesPush(const Page& incoming, const Page& pushed)
-{
-    return sameAsPushed(incoming, pushed);
-}
-inline bool echoesPush(const Story& incoming, const Story& pushed)
-{
-    return sameAsPushed(incoming, pushed) &&
-           (!incoming.emojiIcon || incoming.emojiIcon == pushed.emojiIcon);
-}
-inline bool echoesPush(const Notebook& incoming, const Notebook& pushed)
-{
-    return sameAsPushed(incoming, pushed) &&
-           (!incoming.emojiIcon || incoming.emojiIcon == pushed.emojiIcon) &&
-           (!incoming.style || incoming.style == pushed.style);
-}
-
-// What this machine pushed of one collection and no reply has acknowledged
-// yet. A push whose reply never came (the log freed after its busy ticks, the
-// connection cut, the schedule started again) may still have reached the
-// account: a later pull, or another push's reply, then brings this machine's
-// own items back. They are the acknowledgement of that push, not another
-// machine's change, and must not take the place of what was written here
-// since. An item keeps the states of its last few pushes: a push after a
-// lost reply may itself never have reached the account, which then still
-// holds the one before, and a freed log pulls again from where it stood, so
-// the same state may come back more than once.
-template <typename T> class AwaitingAcknowledgement {
+// The deletions this machine pushed of one collection and no reply has
+// acknowledged yet. A push whose reply never came (the log freed after its
+// busy ticks, the connection cut, the schedule started again) may still
+// have reached the account: a later pull then brings the deletion back, the
+// acknowledgement of that push, and an item restored here since stays. (What
+// the pushes carried of live items the repositories keep, with the items.)
+class AwaitingDeletions {
   public:
-    static constexpr qsizetype kPushesKept = 4;
-
-    // Remembers what a push carried. An item pushed again, or deleted, is
-    // no longer deleted, or live, as far as this machine's pushes go.
-    void pushed(const SyncChange<T>& change)
+    // Remembers what a push carried: an item pushed live again is no longer
+    // deleted, as far as this machine's pushes go.
+    template <typename T> void pushed(const SyncChange<T>& change)
     {
-        for (const T& item : change.created + change.updated) {
+        for (const T& item : change.created + change.updated)
             _deletions.remove(item.id);
-            QList<T>& states = _items[item.id];
-            if (!states.isEmpty() && states.last() == item)
-                continue;
-            states.append(item);
-            if (states.size() > kPushesKept)
-                states.removeFirst();
-        }
-        for (const QString& id : change.deletedIds) {
-            _items.remove(id);
+        for (const QString& id : change.deletedIds)
             _deletions.insert(id);
-        }
     }
-    // Another machine's change of the item reached the account after every
-    // push of it from here: the account holds none of them any more, and a
-    // later copy of one is that machine's again.
-    void forget(const QString& id)
-    {
-        _items.remove(id);
-        _deletions.remove(id);
-    }
-    // The pushed state that an incoming item is the account's copy of; none
-    // when it holds anything else (another machine changed it since). The
-    // account holds that state now, so the states pushed before it are
-    // forgotten: one of them coming again is another machine's push (a
-    // machine sends back the text a pull gave it).
-    std::optional<T> takeEcho(const T& incoming)
-    {
-        const auto found = _items.find(incoming.id);
-        if (found == _items.end())
-            return std::nullopt;
-        for (qsizetype i = found->size() - 1; i >= 0; --i) {
-            if (echoesPush(incoming, found->at(i))) {
-                found->remove(0, i);
-                return found->first();
-            }
-        }
-        return std::nullopt;
-    }
+    // Another machine's deletion of the item reached the account.
+    void forget(const QString& id) { _deletions.remove(id); }
     bool holdsDeletion(const QString& id) const { return _deletions.contains(id); }
-    // A push's reply was taken and its log finished: the account holds what
-    // it echoes, stamped no later than the reply, so no later pull brings
-    // those states, nor any pushed before them, back.
-    void acknowledged(const QList<T>& echoed, const QStringList& deleted)
+    // A push's reply was taken and its log finished.
+    void acknowledged(const QStringList& deleted)
     {
-        for (const T& echo : echoed) {
-            const auto found = _items.find(echo.id);
-            if (found == _items.end())
-                continue;
-            for (qsizetype i = found->size() - 1; i >= 0; --i) {
-                if (echoesPush(echo, found->at(i))) {
-                    found->remove(0, i + 1);
-                    break;
-                }
-            }
-            if (found->isEmpty())
-                _items.erase(found);
-        }
         for (const QString& id : deleted)
             _deletions.remove(id);
     }
+
   private:
-    QHash<QString, QList<T>> _items;
     QSet<QString> _deletions;
 };
 
 // The three collections' memories, for one account.
 struct AwaitingPushes {
     QString userId;
-    AwaitingAcknowledgement<Notebook> notebooks;
-    AwaitingAcknowledgement<Story> stories;
-    AwaitingAcknowledgement<Page> pages;
+    AwaitingDeletions notebooks;
+    AwaitingDeletions stories;
+    AwaitingDeletions pages;
 };
 
 // The account's changes of one collection, as the scheduled sync applies
 // them: new items stored synced, changes of stored items written over them
-// (the account's version wins; the items keep their sync status), and
-// deletions made as the machine that made them did, never to be pushed back.
-// An item or a deletion that is this machine's own push still awaiting its
-// acknowledgement is taken as that acknowledgement: it is marked synced when
-// unchanged since, and otherwise left as it is, to go with the next push.
-// Each slice decides on its items from the store as it stands in that turn
-// and writes them in the same turn.
+// (the account's version wins: statusAfterIncoming), and deletions made as
+// the machine that made them did, never to be pushed back. A copy of an item
+// that holds what this machine sent of it (a push whose reply was lost, an
+// upload, a push before a restart) is taken as the acknowledgement of that:
+// the item is marked synced when unchanged since, and otherwise left as it
+// is, to go with the next push. Likewise a deletion this machine's push
+// carried. Each slice decides on its items from the store as it stands in
+// that turn and writes them in the same turn.
 template <typename T>
 QCoro::Task<void> applyChanges(SyncChangeSet changes, WritingReposity<T>& repository,
-                               Slices& slices, AwaitingAcknowledgement<T>& awaiting)
+                               Slices& slices, AwaitingDeletions& awaiting)
 {
     for (qsizetype i = 0; i < changes.created.size();) {
         QList<T> toCreate;
-        QList<T> ownPushes;
+        QList<T> storedAlready;
         do {
             std::optional<T> item = readItem(repository, changes.created.at(i++));
             if (!item)
@@ -530,25 +490,22 @@ QCoro::Task<void> applyChanges(SyncChangeSet changes, WritingReposity<T>& reposi
             item->syncStatus = SyncItemStatus::synced;
             const DataResponse<T> stored = co_await repository.get(item->id);
             if (stored.data) {
-                if (std::optional<T> own = awaiting.takeEcho(*item))
-                    ownPushes.append(std::move(*own));
-                else
-                    awaiting.forget(item->id);
+                storedAlready.append(std::move(*item));
                 continue;
             }
             noteNew(*item, slices.pages());
             toCreate.append(std::move(*item));
         } while (i < changes.created.size() && slices.takeAnother());
-        if (!ownPushes.isEmpty())
-            co_await repository.markSyncedIfUnchanged(ownPushes);
+        // Only this machine's own copy of an item stored here changes it.
+        if (!storedAlready.isEmpty())
+            co_await repository.takeOwnCopies(storedAlready);
         if (!toCreate.isEmpty())
             co_await repository.createMany(toCreate);
         co_await slices.next();
     }
     for (qsizetype i = 0; i < changes.updated.size();) {
-        QList<T> toUpdate;
+        QList<std::pair<T, T>> incoming; // with the stored item
         QList<T> missing;
-        QList<T> ownPushes;
         do {
             std::optional<T> item = readItem(repository, changes.updated.at(i++));
             if (!item)
@@ -566,17 +523,24 @@ QCoro::Task<void> applyChanges(SyncChangeSet changes, WritingReposity<T>& reposi
                 missing.append(std::move(*item));
                 continue;
             }
-            if (std::optional<T> own = awaiting.takeEcho(*item)) {
-                ownPushes.append(std::move(*own));
-                continue;
-            }
-            awaiting.forget(item->id);
-            item->syncStatus = stored.data->syncStatus;
-            noteIncoming(*stored.data, *item, slices.pages());
-            toUpdate.append(std::move(*item));
+            incoming.append({std::move(*item), *stored.data});
         } while (i < changes.updated.size() && slices.takeAnother());
-        if (!ownPushes.isEmpty())
-            co_await repository.markSyncedIfUnchanged(ownPushes);
+        QList<T> copies;
+        for (const auto& [item, stored] : incoming)
+            copies.append(item);
+        QStringList own;
+        if (!copies.isEmpty()) {
+            const DataResponse<QStringList> taken = co_await repository.takeOwnCopies(copies);
+            own = taken.data.value_or(QStringList());
+        }
+        QList<T> toUpdate;
+        for (auto& [item, stored] : incoming) {
+            if (own.contains(item.id))
+                continue;
+            item.syncStatus = statusAfterIncoming(stored, item);
+            noteIncoming(stored, item, slices.pages());
+            toUpdate.append(std::move(item));
+        }
         if (!missing.isEmpty())
             co_await repository.createMany(missing);
         if (!toUpdate.isEmpty())

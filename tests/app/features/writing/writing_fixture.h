@@ -103,6 +103,9 @@ class RemotePages final : public PageReposity {
             stored.data->title = text->title;
             stored.data->content = text->content;
         }
+        // As the real upload, what goes is kept with the page first.
+        const QList<Page> sent{*stored.data};
+        co_await _local.keepSent(sent);
         co_await gate.pass();
         uploads.append(*stored.data);
         co_return DataResponse<Page>{.success = true, .data = stored.data};
@@ -158,6 +161,18 @@ class RemotePages final : public PageReposity {
     QCoro::Task<DataResponse<QStringList>> markSyncedIfUnchanged(QList<Page> pushed) override
     {
         return _local.markSyncedIfUnchanged(pushed);
+    }
+    QCoro::Task<DataResponse<bool>> keepSent(QList<Page> items) override
+    {
+        return _local.keepSent(items);
+    }
+    QCoro::Task<DataResponse<QStringList>> takeOwnCopies(QList<Page> incoming) override
+    {
+        return _local.takeOwnCopies(incoming);
+    }
+    QCoro::Task<DataResponse<bool>> acknowledgeSent(QList<Page> echoed) override
+    {
+        return _local.acknowledgeSent(echoed);
     }
     QCoro::Task<DataResponse<QList<Page>>> getListByStory(PageListParams p) override
     {

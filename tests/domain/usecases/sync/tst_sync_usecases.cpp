@@ -329,7 +329,10 @@ class TestSyncUseCases : public QObject {
         QCOMPARE(s.f.story("s")->title, editedSince ? QStringLiteral("Story renamed again")
                                                     : QStringLiteral("Story renamed"));
         const SyncItemStatus changed = SyncItemStatus::updated;
-        QCOMPARE(s.f.page("p")->syncStatus, editedSince ? changed : SyncItemStatus::synced);
+        // Another machine's text took the place of the unsent one: the page
+        // holds the account's copy.
+        QCOMPARE(s.f.page("p")->syncStatus,
+                 editedSince && !changedElsewhere ? changed : SyncItemStatus::synced);
         QCOMPARE(s.f.page("new")->syncStatus,
                  editedSince ? SyncItemStatus::created : SyncItemStatus::synced);
         QCOMPARE(s.f.story("s")->syncStatus, editedSince ? changed : SyncItemStatus::synced);
@@ -350,8 +353,10 @@ class TestSyncUseCases : public QObject {
         // reply acknowledges it.
         const testsupport::SentPush next = s.channel.pushes.at(1);
         if (editedSince) {
-            QCOMPARE(idsOf(next.pages.updated), QStringList{"p"});
-            QCOMPARE(next.pages.updated[0].content, pageText);
+            QCOMPARE(idsOf(next.pages.updated),
+                     changedElsewhere ? QStringList() : QStringList{"p"});
+            if (!changedElsewhere)
+                QCOMPARE(next.pages.updated[0].content, pageText);
             QCOMPARE(idsOf(next.pages.created), QStringList{"new"});
             QCOMPARE(next.pages.created[0].content, QStringLiteral("n1 n2"));
             QCOMPARE(next.stories.updated.size(), 1);
@@ -500,7 +505,7 @@ class TestSyncUseCases : public QObject {
         s.channel.pulled(pulledReply(200, changes));
 
         QCOMPARE(s.f.page("p")->content, QStringLiteral("server words"));
-        QCOMPARE(s.f.page("p")->syncStatus, SyncItemStatus::updated);
+        QCOMPARE(s.f.page("p")->syncStatus, SyncItemStatus::synced);
         QVERIFY(versionTexts(s, "p").contains(QStringLiteral("unsent words")));
         QCOMPARE(s.f.page("q")->content, QStringLiteral("new"));
         QCOMPARE(s.f.page("q")->status, -1);
@@ -511,11 +516,119 @@ class TestSyncUseCases : public QObject {
         QCOMPARE(s.applied.size(), 1);
         QCOMPARE(s.applied[0].pageIds, (QStringList{"r", "p", "q"}));
         QCOMPARE(s.applied[0].keptAsVersion, QStringList{"p"});
-        // The page stays changed: the server's text goes back with the push.
-        QCOMPARE(idsOf(s.channel.pushes.at(0).pages.updated), QStringList{"p"});
-        QCOMPARE(s.channel.pushes.at(0).pages.updated[0].content, QStringLiteral("server words"));
-        // The account's own deletion is not sent back to it.
+        // The page holds what the account holds: the push sends it nothing
+        // back, neither the account's own text nor its deletion.
+        QVERIFY(s.channel.pushes.at(0).pages.updated.isEmpty());
         QVERIFY(s.channel.pushes.at(0).pages.deletedIds.isEmpty());
+    }
+
+    void aReplacedUnsentChangeIsNotPushedBack_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("inDelta");
+        for (const char* kind : {"page text", "page title", "story", "notebook"}) {
+            QTest::addRow("%s, pulled", kind) << QString::fromLatin1(kind) << false;
+            QTest::addRow("%s, with the acknowledgement", kind) << QString::fromLatin1(kind) << true;
+        }
+    }
+
+    // Another machine's change replaces one not sent from here: the item
+    // holds the account's copy and is synced, so the push does not send that
+    // copy back over what the other machine writes next. What is typed here
+    // after the pull is changed again and goes with the next push.
+    void aReplacedUnsentChangeIsNotPushedBack()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, inDelta);
+        SyncFixture s;
+        s.channel.seedCurrent(ann, 100);
+        s.f.seed(NotebookSeed{.id = "n", .title = "Harbour"});
+        s.f.seed(StorySeed{.id = "s", .notebook = "n", .title = "The Lighthouse"});
+        s.f.seed(PageSeed{.id = "p", .story = "s", .title = "Title p", .content = "灯塔 at dawn"});
+
+        SyncChangeMap elsewhere;
+        const auto changeHere = [&] {
+            if (kind.startsWith(u"page")) {
+                Page page = storedPage(s, "p");
+                if (kind == u"page text")
+                    page.content = QStringLiteral("灯塔 at dawn, the keeper 🕯️ wrote\nunsent");
+                else
+                    page.title = QStringLiteral("The keeper's night");
+                page.syncStatus = SyncItemStatus::updated;
+                QVERIFY(testsupport::waitFor(s.f.pages.update(page)).success);
+                elsewhere.pages.updated = {
+                    jsonOf(serverPage("p", QStringLiteral("灯塔 at dusk\nthe keeper slept")))};
+            } else if (kind == u"story") {
+                Story story = s.f.story("s")->toEntity();
+                story.title = QStringLiteral("The Lighthouse Keeper");
+                story.syncStatus = SyncItemStatus::updated;
+                QVERIFY(testsupport::waitFor(s.f.stories.update(story)).success);
+                story.title = QStringLiteral("The Lighthouse Keeper's Daughter");
+                elsewhere.stories.updated = {jsonOf(story)};
+            } else {
+                Notebook notebook = s.f.notebook("n")->toEntity();
+                notebook.title = QStringLiteral("Harbour Stories");
+                notebook.syncStatus = SyncItemStatus::updated;
+                QVERIFY(testsupport::waitFor(s.f.notebooks.update(notebook)).success);
+                notebook.title = QStringLiteral("Harbour Tales");
+                elsewhere.notebooks.updated = {jsonOf(notebook)};
+            }
+        };
+
+        if (inDelta) {
+            // Changed here while the push was on its way, without it; another
+            // machine's change comes with the reply.
+            s.start(ann);
+            s.channel.pulled(pulledReply(200));
+            changeHere();
+            s.channel.pushed(pushedReply(300, SyncChangeMap{}, elsewhere));
+            nextCycle(s, 400);
+        } else {
+            changeHere();
+            s.start(ann);
+            s.channel.pulled(pulledReply(200, elsewhere));
+        }
+        const testsupport::SentPush after = s.channel.pushes.last();
+        QVERIFY(after.pages.updated.isEmpty());
+        QVERIFY(after.stories.updated.isEmpty());
+        QVERIFY(after.notebooks.updated.isEmpty());
+        QCOMPARE(s.f.page("p")->syncStatus, SyncItemStatus::synced);
+        QCOMPARE(s.f.story("s")->syncStatus, SyncItemStatus::synced);
+        QCOMPARE(s.f.notebook("n")->syncStatus, SyncItemStatus::synced);
+        if (kind == u"page text") {
+            QCOMPARE(s.f.page("p")->content, QStringLiteral("灯塔 at dusk\nthe keeper slept"));
+            QVERIFY(versionTexts(s, "p").contains(
+                QStringLiteral("灯塔 at dawn, the keeper 🕯️ wrote\nunsent")));
+        }
+
+        // Typed after the pull: changed again, and sent.
+        edit(s, "p", QStringLiteral("灯塔 at dusk\nthe keeper slept, then woke"));
+        s.channel.pushed(pushedReply(500, echoOf(after)));
+        nextCycle(s, 600);
+        QCOMPARE(idsOf(s.channel.pushes.last().pages.updated), QStringList{"p"});
+        QCOMPARE(s.channel.pushes.last().pages.updated[0].content,
+                 QStringLiteral("灯塔 at dusk\nthe keeper slept, then woke"));
+    }
+
+    // A change here that the incoming one leaves in place (a page out of a
+    // group that went, as a restore puts it) is still the account's to
+    // take: the item stays changed and goes with the next push.
+    void anUnsentPlaceTheIncomingChangeLeavesIsPushed()
+    {
+        SyncFixture s;
+        s.channel.seedCurrent(ann, 100);
+        s.f.seed(StorySeed{.id = "s"});
+        s.f.seed(PageSeed{.id = "p", .story = "s", .title = "Title p", .content = "at sea",
+                          .sync = SyncItemStatus::updated});
+        Page theirs = serverPage("p", QStringLiteral("at sea, the gulls"));
+        theirs.parent = Page{.id = QStringLiteral("gone-group")};
+        SyncChangeMap elsewhere;
+        elsewhere.pages.updated = {jsonOf(theirs)};
+        s.start(ann);
+        s.channel.pulled(pulledReply(200, elsewhere));
+        QCOMPARE(s.f.page("p")->content, QStringLiteral("at sea, the gulls"));
+        QCOMPARE(s.f.page("p")->syncStatus, SyncItemStatus::updated);
+        QCOMPARE(idsOf(s.channel.pushes.last().pages.updated), QStringList{"p"});
     }
 
     void deletionsArePushedOnce_data()
@@ -739,7 +852,7 @@ class TestSyncUseCases : public QObject {
         typed = {QStringLiteral("p2"), QStringLiteral("typed on two")};
         gate.open();
         QCOMPARE(s.f.page("p2")->content, QStringLiteral("server two"));
-        QCOMPARE(s.f.page("p2")->syncStatus, SyncItemStatus::updated);
+        QCOMPARE(s.f.page("p2")->syncStatus, SyncItemStatus::synced);
         QVERIFY(versionTexts(s, "p2").contains(QStringLiteral("typed on two")));
         QCOMPARE(s.applied.size(), 2);
         QCOMPARE(s.applied[1].keptAsVersion, QStringList{"p2"});
@@ -747,9 +860,9 @@ class TestSyncUseCases : public QObject {
         QCOMPARE(s.appliedItems[0].pageIds, (QStringList{"p1", "p2"}));
 
         // The reply is applied whole before the log moves on; the push
-        // carries the unsent page.
+        // carries neither page: both hold the account's text.
         QCOMPARE(s.channel.pushes.size(), 1);
-        QCOMPARE(idsOf(s.channel.pushes[0].pages.updated), QStringList{"p2"});
+        QCOMPARE(idsOf(s.channel.pushes[0].pages.updated), QStringList());
 
         // Typed over the already reloaded page between two slices of the
         // acknowledgement's changes from elsewhere: stored, and pushed next.
@@ -1170,7 +1283,8 @@ class TestSyncUseCases : public QObject {
         QVERIFY(versionTexts(s, "p").contains(QStringLiteral("typed, not saved yet")));
         QCOMPARE(s.applied.at(0).keptAsVersion, QStringList{"p"});
         QCOMPARE(s.channel.pushes.size(), 1);
-        QCOMPARE(idsOf(s.channel.pushes[0].pages.updated), QStringList{"p"});
+        QCOMPARE(idsOf(s.channel.pushes[0].pages.updated), QStringList());
+        QCOMPARE(s.f.page("p")->syncStatus, SyncItemStatus::synced);
 
         gate.closed = true;
         s.channel.pushed(pushedReply(300, echoOf(s.channel.pushes[0])));

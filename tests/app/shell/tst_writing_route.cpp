@@ -2476,6 +2476,116 @@ class TestWritingRoute : public QObject {
         QTRY_COMPARE(here.shell.app.get<PageTreeBloc>().runningHandlers(), 0);
     }
 
+    void wordsTypedAfterSyncToCloudStay_data()
+    {
+        QTest::addColumn<bool>("fullDisk");
+        QTest::addColumn<bool>("restart");
+        QTest::addColumn<bool>("elsewhere");
+        QTest::newRow("the store takes every save") << false << false << false;
+        QTest::newRow("a restart in between") << false << true << false;
+        QTest::newRow("another machine writes after the upload") << false << false << true;
+    }
+
+    // Sync To Cloud sends the page through the web API, and the account
+    // lists that change in the next pull like another machine's: it is this
+    // machine's own, and the words typed since stay in the page and reach
+    // the account, nothing kept in History, nothing told, through three
+    // cycles; also when the store refused the text at the time, and across a
+    // restart. Another machine's change after the upload still wins, with
+    // the words typed here in History and told.
+    void wordsTypedAfterSyncToCloudStay()
+    {
+        QFETCH(bool, fullDisk);
+        QFETCH(bool, restart);
+        QFETCH(bool, elsewhere);
+        using testsupport::RefusingVfs;
+        RefusingVfs& disk = RefusingVfs::install();
+        Machine here;
+        QVERIFY(here.startWithPageOpen(kArrival));
+        auto& writing = here.shell.app.get<WritingBloc>();
+        writing.pendingSave().setRetryWait(20);
+        QVERIFY(here.typeAtEnd(u" the tide rose"_qs));
+        if (fullDisk) {
+            disk.setMode(RefusingVfs::Mode::full);
+            QTest::ignoreMessage(QtCriticalMsg,
+                                 QRegularExpression(QStringLiteral("could not be saved")));
+            QTest::keyClicks(here.writing()->editor()->editor(), u" and rose"_qs);
+            QTRY_VERIFY(writing.unstored().has_value());
+        }
+        const QString uploaded = here.writing()->editor()->getContent();
+
+        QSignalSpy toasts(here.shell.dialogs(), &DialogHost::toastShown);
+        QMenu* menu = here.tree()->openMenu(kArrival);
+        QVERIFY(menu);
+        QAction* syncToCloud = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->text().section(u'\t', 0, 0) == UxLocalizations().syncToCloud())
+                syncToCloud = action;
+        QVERIFY(syncToCloud);
+        syncToCloud->trigger();
+        menu->close();
+        ConfirmDialog* confirm = nullptr;
+        QTRY_VERIFY(!here.shell.dialogs()->layers().isEmpty() &&
+                    (confirm = here.shell.dialogs()->layers().last()->findChild<ConfirmDialog*>()));
+        click(confirm->findChild<QWidget*>(QStringLiteral("confirmButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(toasts, UxLocalizations().syncSuccess()) > 0, 20000);
+        QCOMPARE(servedContent(_service, kArrival), uploaded);
+
+        // Typed on at once: words that share letters, CJK through the input
+        // method, emoji and a new line.
+        TarneditorBody* body = here.writing()->editor()->editor();
+        body->setFocus();
+        QTest::keyClick(body, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(body, u" then the tide turned"_qs);
+        QTest::keyClick(body, Qt::Key_Return);
+        QInputMethodEvent input;
+        input.setCommitString(u"她笑了 🌊"_qs);
+        QApplication::sendEvent(body, &input);
+        const QString typed = here.writing()->editor()->getContent();
+        QVERIFY(typed.startsWith(uploaded) && typed != uploaded);
+        if (fullDisk)
+            disk.setMode(RefusingVfs::Mode::pass);
+        QTRY_COMPARE(here.stored(kArrival).content, typed);
+        auto afterUpload = std::make_unique<QSignalSpy>(here.shell.dialogs(), &DialogHost::toastShown);
+        if (restart) {
+            QVERIFY(here.restart());
+            QTRY_VERIFY(here.writing());
+            QVERIFY(here.openPage(kArrival));
+            QTRY_COMPARE(here.writing()->editor()->getContent(), typed);
+            afterUpload = std::make_unique<QSignalSpy>(here.shell.dialogs(), &DialogHost::toastShown);
+        }
+        const QString theirs = u"written on the other machine after the upload"_qs;
+        if (elsewhere)
+            QVERIFY(!_service
+                         .editAsOtherDevice(QStringLiteral("pages"), QStringLiteral("update"),
+                                            QJsonObject{{"_id", kArrival}, {"content", theirs}})
+                         .isEmpty());
+
+        auto& sync = here.shell.app.get<SyncCubit>();
+        int cycles = 0;
+        SyncStatus last = sync.state().status;
+        QVERIFY(here.syncUntil([&] {
+            const SyncStatus now = sync.state().status;
+            if (now == SyncStatus::finished && last != SyncStatus::finished)
+                ++cycles;
+            last = now;
+            return cycles >= 3;
+        }));
+        const QString kept = elsewhere ? theirs : typed;
+        QCOMPARE(here.stored(kArrival).content, kept);
+        QTRY_COMPARE(here.writing()->editor()->getContent(), kept);
+        QCOMPARE(servedContent(_service, kArrival), kept);
+        if (elsewhere) {
+            QVERIFY(here.versionTexts(kArrival).contains(typed));
+            QTRY_VERIFY(here.replacedNotice());
+        } else {
+            QCOMPARE(here.stored(kArrival).syncStatus, SyncItemStatus::synced);
+            QVERIFY(!here.replacedNotice());
+            QCOMPARE(shown(*afterUpload, UxLocalizations().shownTextReplacedElsewhere()), 0);
+        }
+        QTRY_COMPARE(here.shell.app.get<WritingBloc>().runningHandlers(), 0);
+    }
+
     void aRestoreGivesBackTheVersionExactly_data()
     {
         QTest::addColumn<QString>("account"); // the page's text there; none: the demo's

@@ -46,6 +46,12 @@ QByteArray run(testsupport::LiveSyncStack& s, const QByteArray& line)
         s.scheduler.tick();
         return "ok";
     }
+    if (command == "told") {
+        // The pages whose replaced unsent text waits for the writer to be told.
+        const DataResponse<QList<ReplacedPage>> untold =
+            testsupport::waitFor(s.pages.getUntoldReplacements(s.userId));
+        return "told " + QByteArray::number(untold.data ? untold.data->size() : -1);
+    }
     const QString id = QString::fromLatin1(words.value(1));
     if (command == "edit")
         return yes(s.edit(id, QString::fromUtf8(QByteArray::fromBase64(words.value(2)))));

@@ -10,7 +10,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QDir>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -69,6 +72,31 @@ QString pushedContent(const QJsonValue& push, const QString& id)
 qint64 stampOf(const QJsonValue& record, const char* key)
 {
     return bodyOf(record)[QString::fromLatin1(key)].toInteger();
+}
+
+// What a power cut leaves of the sync log right after a cycle finished: the
+// step that finished it commits without waiting for the disk, so the file
+// holds the cycle's log as it began, ready to pull from where it did.
+bool takeTheLogBackOneStep(const QString& folder)
+{
+    const QString name = QStringLiteral("power-cut");
+    bool done = false;
+    {
+        QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        raw.setDatabaseName(QDir(folder).filePath(QString::fromLatin1(LocalDatabase::kFileName)));
+        QSqlQuery q(raw);
+        done = raw.open() &&
+               q.exec(QStringLiteral(R"(UPDATE "SyncLog" SET "status" = %1, "timestamp" = 0 )"
+                                     R"(WHERE "localKey" = (SELECT MAX("localKey") FROM "SyncLog") )"
+                                     R"(AND "status" = %2)")
+                          .arg(static_cast<int>(SyncStatus::readyToPull))
+                          .arg(static_cast<int>(SyncStatus::finished))) &&
+               q.numRowsAffected() == 1;
+        q.finish();
+        raw.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return done;
 }
 
 // The sync test host: one machine in a process of its own, driven line by line.
@@ -943,15 +971,33 @@ class TestSyncAgainstService : public QObject {
         QCOMPARE(s->page(page.id)->syncStatus, SyncItemStatus::synced);
     }
 
-    // The program killed after it sent a push, before the acknowledgement
-    // came, with text typed in between: started again on the same folder it
-    // loses nothing that was stored and its next cycle finishes, bringing
-    // both texts to the account.
+    void killedMidCycleAndStartedAgain_data()
+    {
+        QTest::addColumn<bool>("samePage");
+        QTest::addColumn<bool>("powerCut");
+        QTest::newRow("another page typed, killed before the reply") << false << false;
+        QTest::newRow("the same page typed, killed before the reply") << true << false;
+        QTest::newRow("the same page typed, power cut after the reply") << true << true;
+    }
+
+    // The program stopped after it sent a push, with text typed in between:
+    // killed before the acknowledgement came, or the power cut after it was
+    // taken, before the step that took it reached the disk (the log is back
+    // where the cycle began). Started again on the same folder it loses
+    // nothing that was stored; its next pull brings the push back, which is
+    // its own and takes nothing typed since (no version, nothing told); and
+    // its next cycle brings every text to the account.
     void killedMidCycleAndStartedAgain()
     {
-        const QString folder = _dir->path() + QStringLiteral("/killed");
-        const QString pushedText = QStringLiteral("stored and pushed before the kill");
-        const QString laterText = QStringLiteral("typed after the push, before the kill");
+        QFETCH(bool, samePage);
+        QFETCH(bool, powerCut);
+        const QString folder =
+            _dir->path() + QStringLiteral("/killed-%1").arg(QTest::currentDataTag());
+        const QString pushedText = QStringLiteral("stored and pushed before the kill 灯塔");
+        const QString laterText = samePage
+                                      ? pushedText + QStringLiteral(", then typed on ✍️\nand on")
+                                      : QStringLiteral("typed after the push, before the kill");
+        const QString laterId = samePage ? stormId : morningId;
         {
             HostMachine machine(_service, folder);
             QVERIFY(machine.started());
@@ -961,35 +1007,48 @@ class TestSyncAgainstService : public QObject {
             QVERIFY(machine.waitForStatus("finished", 0));
             QVERIFY(machine.edit(stormId, pushedText));
 
-            // The acknowledgement never comes: the program is mid-cycle.
-            QVERIFY(_service.switchSyncReply("drop", {{"event", "pushed"}}));
+            // Killed: the acknowledgement never comes, the program is
+            // mid-cycle. A power cut: the acknowledgement is taken, but what
+            // its step wrote of the log did not reach the disk.
+            if (!powerCut)
+                QVERIFY(_service.switchSyncReply("drop", {{"event", "pushed"}}));
+            const int finished = machine.seen("finished");
             const qsizetype pushes = sync("push").size();
             QCOMPARE(machine.ask("tick"), "ok");
             QCOMPARE(machine.ask("tick"), "ok");
             QVERIFY(waitForRecords("pushed", pushes + 1));
             QCOMPARE(pushedContent(sync("push").last(), stormId), pushedText);
-            QVERIFY(machine.edit(morningId, laterText));
+            QVERIFY(machine.edit(laterId, laterText));
+            if (powerCut)
+                QVERIFY(machine.waitForStatus("finished", finished));
             machine.kill();
         }
+        if (powerCut)
+            QVERIFY(takeTheLogBackOneStep(folder));
         HostMachine machine(_service, folder);
         QVERIFY(machine.started());
-        QCOMPARE(machine.page(stormId).second, pushedText);
-        QCOMPARE(machine.page(morningId).second, laterText);
+        QCOMPARE(machine.page(laterId).second, laterText);
         QCOMPARE(machine.ask("signin"), "ok");
         QCOMPARE(machine.ask("start"), "ok");
         QVERIFY(machine.waitForStatus("finished", 0));
-        QCOMPARE(pushedContent(sync("push").last(), morningId), laterText);
-        QCOMPARE(machine.page(stormId), std::make_pair(QStringLiteral("synced"), pushedText));
-        QCOMPARE(machine.page(morningId), std::make_pair(QStringLiteral("synced"), laterText));
+        QCOMPARE(machine.ask("told"), "told 0");
+        QCOMPARE(pushedContent(sync("push").last(), laterId), laterText);
+        QCOMPARE(machine.page(laterId), std::make_pair(QStringLiteral("synced"), laterText));
+        if (!samePage)
+            QCOMPARE(machine.page(stormId), std::make_pair(QStringLiteral("synced"), pushedText));
         QCOMPARE(machine.ask("tick"), "ok");
         QCOMPARE(machine.ask("tick"), "ok");
         QVERIFY(machine.waitForStatus("finished", 1));
+        QCOMPARE(machine.page(laterId).second, laterText);
 
-        // The account holds both texts.
+        // The account holds every text.
         auto other = stack();
         QVERIFY(other->signIn(StandInService::demoUsername(), StandInService::demoPassword()));
         QVERIFY(other->runFirstSync());
-        for (const auto& [id, text] : {std::pair{stormId, pushedText}, {morningId, laterText}}) {
+        QList<std::pair<QString, QString>> texts{{laterId, laterText}};
+        if (!samePage)
+            texts.append({stormId, pushedText});
+        for (const auto& [id, text] : texts) {
             QVERIFY(testsupport::waitFor(other->fetchPage.call(id)).success);
             QCOMPARE(other->page(id)->content, text);
         }

@@ -6,6 +6,7 @@
 // another after a cycle of the sync.
 #include "shell_fixture.h"
 
+#include "app/core/localization/locale_cubit.h"
 #include "app/core/routes/routes.h"
 #include "app/core/shortcuts/shortcut_registry.h"
 #include "app/core/theme/theme_cubit.h"
@@ -42,6 +43,7 @@
 #include "app/features/writing/page_tree_model.h"
 #include "app/features/writing/pending_page_save.h"
 #include "app/features/writing/replaced_pages_cubit.h"
+#include "app/l10n/localization_scope.h"
 #include "app/l10n/ux_localizations.h"
 #include "app/widgets/dialog/confirm_dialog.h"
 #include "data/datasources/local/local_database.h"
@@ -891,6 +893,79 @@ class TestWritingRoute : public QObject {
         QTest::keyClick(zen->editor()->editor(), Qt::Key_Escape);
         QTRY_COMPARE(shell.dialogs()->layers().size(), 0);
         QTRY_COMPARE(writing.runningHandlers(), 0);
+    }
+
+    // A save the store refuses is told by the notice above the page alone, in
+    // the language in use: the save is tried again on its own, so a toast
+    // asking the writer to try again would ask for what is under way.
+    void aRefusedSaveIsToldByTheNoticeAlone_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<int>("refusal");
+        QTest::addColumn<QString>("told");
+        const int full = int(testsupport::RefusingVfs::Mode::full);
+        const int readOnly = int(testsupport::RefusingVfs::Mode::readOnly);
+        QTest::newRow("English, a full disk")
+            << "en_US" << full
+            << "This page is not stored: the disk is full. Your text stays here and is saved as "
+               "soon as there is room again.";
+        QTest::newRow("Chinese, a full disk")
+            << "zh_CN" << full
+            << "本文章尚未保存：磁盘已满。文字仍在编辑器中，腾出空间后会自动保存。";
+        QTest::newRow("English, a folder that may not be written")
+            << "en_US" << readOnly
+            << "This page is not stored: the data folder cannot be written. Your text stays here "
+               "and is saved as soon as the folder can be written again.";
+        QTest::newRow("Chinese, a folder that may not be written")
+            << "zh_CN" << readOnly
+            << "本文章尚未保存：数据文件夹无法写入。文字仍在编辑器中，文件夹可以写入后会自动保存。";
+    }
+    void aRefusedSaveIsToldByTheNoticeAlone()
+    {
+        using testsupport::RefusingVfs;
+        QFETCH(QString, locale);
+        QFETCH(int, refusal);
+        QFETCH(QString, told);
+        RefusingVfs& disk = RefusingVfs::install();
+        ShellFixture shell;
+        WritingScreen* screen = signedInEditorRetryingSaves(shell, _service);
+        QVERIFY(screen);
+        auto& writing = shell.app.get<WritingBloc>();
+        // Nothing else writes meanwhile: the first cycle of the sync is
+        // over, and the language is stored.
+        QTRY_COMPARE(shell.app.get<SyncCubit>().state().status, SyncStatus::finished);
+        QVERIFY(shell.app.get<LocaleCubit>().changeLocale(locale));
+        QTRY_COMPARE(shell.app.storedProfile().locale, locale);
+        QTRY_COMPARE(shell.root->localization()->locale().toString(), locale);
+        auto* notice = screen->findChild<QLabel*>(QStringLiteral("unstoredPageNotice"));
+        QVERIFY(notice);
+        QVERIFY(!notice->isVisible());
+        QSignalSpy toasts(shell.dialogs(), &DialogHost::toastShown);
+
+        disk.setMode(RefusingVfs::Mode(refusal));
+        QTest::ignoreMessage(QtCriticalMsg,
+                             QRegularExpression(QStringLiteral("could not be saved")));
+        QTextEdit* body = screen->editor()->editor();
+        QTest::keyClicks(body, QStringLiteral(" tide"));
+        QInputMethodEvent input;
+        input.setCommitString(QStringLiteral("潮汐🌊"));
+        QApplication::sendEvent(body, &input);
+        QTRY_VERIFY(notice->isVisible());
+        QCOMPARE(notice->text(), told);
+        // Tried again without a key, and still refused.
+        const int refused = disk.refusedWrites();
+        QTRY_VERIFY(disk.refusedWrites() >= refused + 2);
+        QVERIFY(notice->isVisible());
+
+        // Room again: the text is stored and the notice goes, and no toast
+        // came at any time.
+        disk.setMode(RefusingVfs::Mode::pass);
+        QTRY_VERIFY(writing.unstored() == std::nullopt);
+        QTRY_VERIFY(!notice->isVisible());
+        QTRY_COMPARE(writing.runningHandlers(), 0);
+        for (const QList<QVariant>& toast : toasts)
+            QVERIFY2(toast.at(1).value<ToastType>() != ToastType::fail,
+                     qPrintable(toast.first().toString()));
     }
 
     // The window's close button, with text the store refuses, asks first: the

@@ -79,8 +79,9 @@ WritingBloc::WritingBloc(GetRecentPageUseCase& getRecentPage, GetWritingItemUseC
       _keepPageVersion(keepPageVersion), _exportPage(exportPage), _restorePage(restorePage),
       _getRestorePageList(getRestorePageList), _clearRestorePageList(clearRestorePageList),
       _uploadPage(uploadPage), _failNotice(std::move(failNotice)),
-      _pendingSave([this](PageUpdated edit) { return _saveEdit(std::move(edit)); },
-                   [this](QCoro::Task<void> drain) { track(std::move(drain)); })
+      _pendingSave(
+          [this](PageUpdated edit) { return _saveEdit(std::move(edit), EditFrom::typing); },
+          [this](QCoro::Task<void> drain) { track(std::move(drain)); })
 {
 }
 
@@ -302,13 +303,13 @@ QCoro::Task<void> WritingBloc::handle(PageUpdated event)
     co_await std::move(flushed);
     if (!self)
         co_return;
-    QCoro::Task<SaveOutcome> saving = _saveEdit(event);
+    QCoro::Task<SaveOutcome> saving = _saveEdit(event, EditFrom::elsewhere);
     const bool saved = co_await std::move(saving) == SaveOutcome::stored;
     if (live && event.refetch && saved)
         add(PageFetched{event.pageId});
 }
 
-QCoro::Task<SaveOutcome> WritingBloc::_saveEdit(PageUpdated event)
+QCoro::Task<SaveOutcome> WritingBloc::_saveEdit(PageUpdated event, EditFrom from)
 {
     if (event.pageId.isEmpty())
         co_return SaveOutcome::failed;
@@ -343,7 +344,7 @@ QCoro::Task<SaveOutcome> WritingBloc::_saveEdit(PageUpdated event)
     }
     if (!self)
         co_return SaveOutcome::failed;
-    _noteSave(event.pageId, saved, error);
+    _noteSave(event.pageId, saved, error, from);
 
     // The open page follows the edit only when it is the edited page.
     if (showsPage(state(), event.pageId)) {
@@ -355,7 +356,8 @@ QCoro::Task<SaveOutcome> WritingBloc::_saveEdit(PageUpdated event)
     co_return saved ? SaveOutcome::stored : outcomeOf(error);
 }
 
-void WritingBloc::_noteSave(const QString& pageId, bool saved, std::exception_ptr error)
+void WritingBloc::_noteSave(const QString& pageId, bool saved, std::exception_ptr error,
+                            EditFrom from)
 {
     if (saved) {
         _saveFailing = false;
@@ -372,7 +374,12 @@ void WritingBloc::_noteSave(const QString& pageId, bool saved, std::exception_pt
         Logger::error(message, error);
     else
         Logger::error(message, QStringLiteral("the page is not stored"));
-    if (_failNotice)
+    // Typing that the store refuses (a full disk, a folder that may not be
+    // written) has the notice above the page, which says why and stays, and
+    // its save is tried again on its own: a toast asking the writer to try
+    // again would ask for what is under way.
+    const bool refused = outcomeOf(error) != SaveOutcome::failed;
+    if (_failNotice && !(from == EditFrom::typing && refused))
         _failNotice(QStringLiteral("updateFail"));
 }
 

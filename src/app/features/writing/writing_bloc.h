@@ -128,8 +128,12 @@ class WritingBloc : public Bloc<WritingEvent, WritingState> {
     QCoro::Task<void> handle(PageFetched event);
     QCoro::Task<void> handle(PageOnDemandFetched event);
     QCoro::Task<void> handle(PageUpdated event);
+    // Where an edit to save comes from: the writing screen's typing, through
+    // the pending save, whose refusals the notice above the page tells; or
+    // elsewhere (a restored version), which nothing else tells of.
+    enum class EditFrom { typing, elsewhere };
     // The save of an edit, and whether the store took it.
-    QCoro::Task<SaveOutcome> _saveEdit(PageUpdated event);
+    QCoro::Task<SaveOutcome> _saveEdit(PageUpdated event, EditFrom from);
     QCoro::Task<void> handle(PageLoaded event);
     QCoro::Task<void> handle(PageRefreshed event);
     QCoro::Task<void> handle(WritingItemDeleted event);
@@ -137,7 +141,7 @@ class WritingBloc : public Bloc<WritingEvent, WritingState> {
 
     // The state with `page` open in its own story and notebook, as found.
     QCoro::Task<std::optional<WritingState>> _withContainers(Page page, WritingStatus status);
-    void _noteSave(const QString& pageId, bool saved, std::exception_ptr error);
+    void _noteSave(const QString& pageId, bool saved, std::exception_ptr error, EditFrom from);
     // Stores the last typing, then keeps the page's stored text as a version.
     QCoro::Task<bool> _keepVersion(QString pageId);
 

@@ -92,6 +92,7 @@ class TestWritingScreen : public QObject {
     void aFailedSaveIsShownOnceAndItsTextKept();
     void aRefusingStoreIsShownUntilASaveSucceeds_data();
     void aRefusingStoreIsShownUntilASaveSucceeds();
+    void aRefusedEditFromElsewhereIsToasted();
     void quickSwitchesWhileASaveRunsKeepEachTextInItsPage();
     void typingReachesTheStoreWithinTheBoundWithRealWaits();
     void theEditorTakesTheFocusWhenAPageShows();
@@ -963,6 +964,8 @@ void TestWritingScreen::aRefusingStoreIsShownUntilASaveSucceeds()
     QCOMPARE(notice->accessibleName(), notice->text());
     QCOMPARE(s.editor()->toPlainText(), QStringLiteral("a01"));
     QCOMPARE(s.stored("A"), QStringLiteral("a0"));
+    // The notice is the one message: nothing to try again by hand.
+    QCOMPARE(s.notices, QStringList());
     // The save is tried again without a key, and the notice stays, also
     // once the passing toast has gone.
     const int refused = disk.refusedWrites();
@@ -976,6 +979,27 @@ void TestWritingScreen::aRefusingStoreIsShownUntilASaveSucceeds()
     QTRY_COMPARE(s.stored("A"), QStringLiteral("a01"));
     QTRY_VERIFY(notice->isHidden());
     QVERIFY(!s.writing.unstored());
+}
+
+// An edit from elsewhere (a restored version) is not the typing the notice
+// above the page watches: a refusal of it has the toast.
+void TestWritingScreen::aRefusedEditFromElsewhereIsToasted()
+{
+    using testsupport::RefusingVfs;
+    RefusingVfs& disk = RefusingVfs::install();
+    Screen s;
+    s.open("A");
+    auto* notice = s.screen->findChild<QLabel*>(QStringLiteral("unstoredPageNotice"));
+    QVERIFY(notice);
+
+    disk.setMode(RefusingVfs::Mode::full);
+    QTest::ignoreMessage(QtCriticalMsg,
+                         QRegularExpression(QStringLiteral("page A could not be saved")));
+    s.writing.add(PageUpdated{.title = "A", .content = "a0 潮汐\n🌊", .pageId = "A"});
+    QVERIFY(s.settle());
+    QCOMPARE(s.notices, QStringList{"updateFail"});
+    QVERIFY(notice->isHidden());
+    QCOMPARE(s.stored("A"), QStringLiteral("a0"));
 }
 
 void TestWritingScreen::quickSwitchesWhileASaveRunsKeepEachTextInItsPage()

@@ -230,6 +230,15 @@ class TestSyncAgainstService : public QObject {
         return s;
     }
 
+    // The account's text of a page; empty when it holds no such page.
+    QString accountText(const QString& pageId) const
+    {
+        for (const QJsonValue& value : _service.state().value(QStringLiteral("pages")).toArray())
+            if (value.toObject().value(QStringLiteral("_id")).toString() == pageId)
+                return value.toObject().value(QStringLiteral("content")).toString();
+        return {};
+    }
+
     Page newPage(LiveSyncStack& s, const QString& content)
     {
         Page page;
@@ -726,6 +735,82 @@ class TestSyncAgainstService : public QObject {
         QVERIFY(early.versionTexts(stormId).contains(earlyText));
         QVERIFY(late.cycle());
         QCOMPARE(late.page(stormId)->content, lateText);
+    }
+
+    void anotherMachinesWordsAfterAPullOverUnsentTextStay_data()
+    {
+        QTest::addColumn<bool>("beforeThePush");
+        QTest::newRow("the other machine writes before this one's push") << true;
+        QTest::newRow("the other machine writes after this one's push") << false;
+    }
+
+    // A comes back online with words not sent; B's words reached the
+    // account first. A's pull takes B's text (A's words go to its History,
+    // told) and A's page then holds the account's copy: A's push does not
+    // send it back, so B's next words, written in the gap before that push
+    // or after it, stay on the account and on B's screen, with nothing of
+    // B's moved to B's History.
+    void anotherMachinesWordsAfterAPullOverUnsentTextStay()
+    {
+        QFETCH(bool, beforeThePush);
+        auto a = running();
+        QVERIFY(a);
+        auto b = running();
+        QVERIFY(b);
+        const QString aText = QStringLiteral("A typed these ten words while the ferry was gone 渡船");
+        const QString bText = QStringLiteral("B typed eight words, the ferry came back 🛳️");
+        const QString bLater = bText + QStringLiteral("\nand then B wrote on, the keeper's lamp 灯");
+        a->online = false;
+        QVERIFY(a->edit(morningId, aText));
+        QVERIFY(b->edit(morningId, bText));
+        QVERIFY(b->cycle());
+
+        // A is back: its push waits after its pull.
+        a->online = true;
+        testsupport::Gate network;
+        network.closed = true;
+        a->schedule.setWait([&network](int ms) -> QCoro::Task<void> {
+            if (ms == ScheduleSyncUseCase::kStepWaitMs)
+                co_await network.pass();
+        });
+        const int readyToPush = a->seen(SyncStatus::readyToPush);
+        const int aFinished = a->seen(SyncStatus::finished);
+        a->scheduler.tick(2);
+        QVERIFY(a->waitForStatus(SyncStatus::readyToPush, readyToPush));
+        QVERIFY(QTest::qWaitFor([&] { return network.waiting() == 1; }, 20000));
+        QCOMPARE(a->page(morningId)->content, bText);
+        QVERIFY(a->versionTexts(morningId).contains(aText));
+        QCOMPARE(a->page(morningId)->syncStatus, SyncItemStatus::synced);
+
+        const auto bWritesOn = [&] {
+            QVERIFY(b->edit(morningId, bLater));
+            QVERIFY(b->cycle());
+        };
+        if (beforeThePush)
+            bWritesOn();
+        const qsizetype pushes = sync("push").size();
+        network.open();
+        a->schedule.setWait([](int) -> QCoro::Task<void> { co_return; });
+        QVERIFY(waitForRecords("pushed", pushes + 1));
+        QVERIFY(a->waitForStatus(SyncStatus::finished, aFinished));
+        QCOMPARE(pushedContent(sync("push").last(), morningId), QString());
+        if (!beforeThePush)
+            bWritesOn();
+
+        QVERIFY(a->cycle());
+        QVERIFY(b->cycle());
+        QVERIFY(a->cycle());
+        QCOMPARE(accountText(morningId), bLater);
+        for (LiveSyncStack* s : {a.get(), b.get()}) {
+            QCOMPARE(s->page(morningId)->content, bLater);
+            QCOMPARE(s->page(morningId)->syncStatus, SyncItemStatus::synced);
+        }
+        const DataResponse<QList<ReplacedPage>> bTold =
+            testsupport::waitFor(b->pages.getUntoldReplacements(b->userId));
+        QVERIFY(bTold.data && bTold.data->isEmpty());
+        const DataResponse<QList<ReplacedPage>> aTold =
+            testsupport::waitFor(a->pages.getUntoldReplacements(a->userId));
+        QVERIFY(aTold.data && aTold.data->size() == 1);
     }
 
     // A story deleted from the page tree goes for good with its pages, and

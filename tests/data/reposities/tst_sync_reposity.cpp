@@ -3,15 +3,17 @@
 #include "data/datasources/local/local_data_source.h"
 #include "data/datasources/local/local_database.h"
 #include "data/reposities/sync_reposity_impl.h"
+#include "support/log_frames.h"
 #include "support/manual_clock.h"
 #include "support/task_wait.h"
 
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
+
+const QString ann = QStringLiteral("5f00000000000000000000aa");
+const QString bob = QStringLiteral("5f00000000000000000000bb");
 
 struct Store {
     QTemporaryDir dir;
@@ -31,30 +33,25 @@ struct Store {
         clock.advanceMs(1000);
         return stored;
     }
-};
-
-// The pages written into the log beside the file since the last call (which
-// empties it), as another program sees them.
-int framesSinceLastLook(const QString& path)
-{
-    int frames = -1;
+    // The current log of a cycle, ready to pull from 10, with nothing
+    // written since.
+    SyncLog cycleLog()
     {
-        QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "frames");
-        raw.setDatabaseName(path);
-        if (raw.open()) {
-            QSqlQuery q(raw);
-            if (q.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")) && q.next())
-                frames = q.value(1).toInt();
-            q.finish();
-            q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-        }
+        const SyncLog log =
+            add(QStringLiteral("5f0000000000000000000001"), ann, 10, SyncStatus::readyToPull);
+        frames();
+        return log;
     }
-    QSqlDatabase::removeDatabase("frames");
-    return frames;
-}
-
-const QString ann = QStringLiteral("5f00000000000000000000aa");
-const QString bob = QStringLiteral("5f00000000000000000000bb");
+    // The pages written since the last look.
+    int frames() { return testsupport::framesSinceLastLook(db->path()); }
+    // The user's log as a start after a kill finds it: with a store of its
+    // own over the same file.
+    std::optional<SyncLog> foundAfterAKill(const QString& userId)
+    {
+        SyncReposityImpl restarted{local, nullptr, clock};
+        return testsupport::waitFor(restarted.getLastByUser(userId)).data;
+    }
+};
 
 } // namespace
 
@@ -158,10 +155,7 @@ class TestSyncReposity : public QObject {
         QFETCH(int, framesWritten);
         QFETCH(int, afterRestartValue);
         Store store;
-        SyncLog log =
-            store.add(QStringLiteral("5f0000000000000000000001"), ann, 10, SyncStatus::readyToPull);
-        const QString path = store.db->path();
-        QVERIFY(framesSinceLastLook(path) >= 0);
+        SyncLog log = store.cycleLog();
         // The steps before it in the cycle, then it.
         for (const SyncStatus step : {SyncStatus::pulling, SyncStatus::readyToPush,
                                       SyncStatus::pushing, SyncStatus::finished}) {
@@ -170,21 +164,19 @@ class TestSyncReposity : public QObject {
             log.status = step;
             QVERIFY(testsupport::waitFor(store.logs.update(log)).success);
         }
-        framesSinceLastLook(path);
+        store.frames();
         log.status = SyncStatus(statusValue);
         log.timestamp = 50;
         QVERIFY(testsupport::waitFor(store.logs.update(log)).success);
-        QCOMPARE(framesSinceLastLook(path), framesWritten);
+        QCOMPARE(store.frames(), framesWritten);
         const SyncLog read = *testsupport::waitFor(store.logs.getLastByUser(ann)).data;
         QCOMPARE(read.status, SyncStatus(statusValue));
         QCOMPARE(read.timestamp, std::optional<qint64>(50));
         QCOMPARE(testsupport::waitFor(store.logs.getListByUser(ann)).data->first().status,
                  SyncStatus(statusValue));
 
-        // Killed now: the next start's store over the same file.
-        SyncReposityImpl restarted{store.local, nullptr, store.clock};
-        QCOMPARE(testsupport::waitFor(restarted.getLastByUser(ann)).data->status,
-                 SyncStatus(afterRestartValue));
+        // Killed now.
+        QCOMPARE(store.foundAfterAKill(ann)->status, SyncStatus(afterRestartValue));
     }
 
     // A finished first sync is told by the store as its readers see it.

@@ -179,6 +179,96 @@ class TestSyncReposity : public QObject {
         QCOMPARE(store.foundAfterAKill(ann)->status, SyncStatus(afterRestartValue));
     }
 
+    // The next cycle's log after a finished one. After a cycle at rest it
+    // takes the finished log's place off the disk, and a start finds the
+    // step the file kept; after a cycle that was written, or when the time
+    // goes back (the file must never hold a later one than the account
+    // gave last), it is written, and a start finds it.
+    void theNextLogAfterAFinishedOne_data()
+    {
+        QTest::addColumn<bool>("atRest");
+        QTest::addColumn<int>("nextPulledAt");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("after a cycle at rest") << true << 50 << false;
+        QTest::newRow("after a cycle that was written") << false << 50 << true;
+        QTest::newRow("after a cycle at rest, the time going back") << true << 5 << true;
+    }
+    void theNextLogAfterAFinishedOne()
+    {
+        QFETCH(bool, atRest);
+        QFETCH(int, nextPulledAt);
+        QFETCH(bool, written);
+        Store store;
+        SyncLog log = store.cycleLog();
+        log.status = SyncStatus::finished;
+        log.timestamp = nextPulledAt;
+        QVERIFY(testsupport::waitFor(atRest ? store.logs.finishAtRest(log) : store.logs.update(log))
+                    .success);
+        QCOMPARE(testsupport::waitFor(store.logs.getLastByUser(ann)).data->status,
+                 SyncStatus::finished);
+        store.frames();
+
+        SyncLog next;
+        next.user = User{.id = ann};
+        next.lastPulledAt = nextPulledAt;
+        next.timestamp = 0;
+        const SyncLog opened = *testsupport::waitFor(store.logs.openNext(log, next)).data;
+        QCOMPARE(opened.status, SyncStatus::readyToPull);
+        QCOMPARE(opened.lastPulledAt, nextPulledAt);
+        QCOMPARE(opened.created, store.clock.now());
+        const QList<SyncLog> logs = *testsupport::waitFor(store.logs.getListByUser(ann)).data;
+        QCOMPARE(logs.size(), 1);
+        QCOMPARE(logs.first(), opened);
+        QCOMPARE(*testsupport::waitFor(store.logs.getLastByUser(ann)).data, opened);
+        QCOMPARE(store.frames() > 0, written);
+
+        // Killed now.
+        const std::optional<SyncLog> found = store.foundAfterAKill(ann);
+        QCOMPARE(found->status, SyncStatus::readyToPull);
+        QCOMPARE(found->lastPulledAt, written ? nextPulledAt : 10);
+    }
+
+    // Cycles at rest one after another stay off the disk while the readers
+    // see each; the first step written after them (a failure, the finished
+    // step of a cycle that moved items) writes the log as the readers saw
+    // it, in one page.
+    void cyclesAtRestThenAWrittenStep()
+    {
+        Store store;
+        SyncLog log = store.cycleLog();
+        qint64 at = 10;
+        for (int cycle = 0; cycle < 3; ++cycle) {
+            for (const SyncStatus step :
+                 {SyncStatus::pulling, SyncStatus::readyToPush, SyncStatus::pushing}) {
+                log.status = step;
+                log.timestamp = at + 5;
+                QVERIFY(testsupport::waitFor(store.logs.update(log)).success);
+            }
+            log.status = SyncStatus::finished;
+            QVERIFY(testsupport::waitFor(store.logs.finishAtRest(log)).success);
+            at += 5;
+            SyncLog next;
+            next.user = User{.id = ann};
+            next.lastPulledAt = at;
+            next.timestamp = 0;
+            log = *testsupport::waitFor(store.logs.openNext(log, next)).data;
+            const SyncLog read = *testsupport::waitFor(store.logs.getLastByUser(ann)).data;
+            QCOMPARE(read.lastPulledAt, at);
+            QCOMPARE(read.status, SyncStatus::readyToPull);
+            store.clock.advanceMs(1000);
+        }
+        QCOMPARE(store.frames(), 0);
+        QCOMPARE(store.foundAfterAKill(ann)->lastPulledAt, 10);
+
+        log.status = SyncStatus::error;
+        log.message = QStringLiteral("pull error");
+        QVERIFY(testsupport::waitFor(store.logs.update(log)).success);
+        QCOMPARE(store.frames(), 1);
+        const SyncLog seen = *testsupport::waitFor(store.logs.getLastByUser(ann)).data;
+        QCOMPARE(seen.lastPulledAt, at);
+        QCOMPARE(store.foundAfterAKill(ann), seen);
+    }
+
     // A finished first sync is told by the store as its readers see it.
     void theFirstSyncIsToldAsTheStepsAreKnown()
     {

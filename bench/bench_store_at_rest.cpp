@@ -7,8 +7,8 @@
 //   engine's fixed waits are none: the ticks of ten minutes (a tick every five
 //   seconds, a cycle every other tick) run in a few seconds, after two
 //   minutes' worth that fill the log beside the file; the figure is per
-//   minute. PENMOOR_BENCH_PAGE_SIZE=65536 makes the store as earlier builds
-//   made it, with 64 KiB pages.
+//   minute. Once on a new store, once on a store made as earlier builds made
+//   every store, with 64 KiB pages, which an open keeps.
 // - The tick's reads on a store of 5,000 pages: the push's lists of the
 //   notebooks, stories and pages to send (created, updated and deleted of
 //   each) through the repositories, beside the same nine reads planned as
@@ -112,7 +112,7 @@ Json emptyChanges()
 // answers every pull and push at once with nothing new.
 struct AtRest {
     QTemporaryDir dir;
-    int pageSize = benchsupport::prepareStorePageSize(dir.path());
+    int pageSize;
     std::unique_ptr<LocalDatabase> db = LocalDatabase::open(dir.path());
     LocalDataSource local{*db};
     PageReposityImpl pages{local, nullptr, nullptr};
@@ -127,7 +127,9 @@ struct AtRest {
     int finished = 0;
     int failed = 0;
 
-    AtRest()
+    // `storePageSize` 0: a new store.
+    explicit AtRest(int storePageSize)
+        : pageSize(benchsupport::makeStoreWithPageSize(dir.path(), storePageSize))
     {
         fillBook(*db, 1800, 3000, 20, 0);
         // As a window open for long finds it: the book in the file, the log
@@ -187,9 +189,9 @@ struct AtRest {
     }
 };
 
-void printMinuteAtRest()
+void printMinuteAtRest(int storePageSize)
 {
-    AtRest rest;
+    AtRest rest(storePageSize);
     rest.runMinutes(2);
     const int cyclesBefore = rest.finished;
     const long long disk = benchsupport::diskWrittenBytes();
@@ -198,10 +200,12 @@ void printMinuteAtRest()
     rest.runMinutes(kMinutes);
     const double diskPerMinute = double(benchsupport::diskWrittenBytes() - disk) / kMinutes;
     const double handedPerMinute = double(benchsupport::writtenBytes() - handed) / kMinutes;
-    std::printf("a minute at rest, store of %s pages: %.0f KB sent to the disk, %.0f KB "
+    const QByteArray store =
+        rest.pageSize ? "a store of " + QByteArray::number(rest.pageSize / 1024) + " KiB pages"
+                      : QByteArray("a new store");
+    std::printf("a minute at rest, %s: %.0f KB sent to the disk, %.0f KB "
                 "handed to write(); %.1f cycles a minute, %d failed (aim: at most 256 KB)\n",
-                rest.pageSize ? QByteArray::number(rest.pageSize).constData() : "new",
-                diskPerMinute / 1024, handedPerMinute / 1024,
+                store.constData(), diskPerMinute / 1024, handedPerMinute / 1024,
                 double(rest.finished - cyclesBefore) / kMinutes, rest.failed);
 }
 
@@ -274,8 +278,9 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     (void)argv;
-    // "--rest": only the minute at rest.
-    printMinuteAtRest();
+    // "--rest": only the minutes at rest.
+    printMinuteAtRest(0);
+    printMinuteAtRest(65536);
     if (argc >= 2 && qstrcmp(argv[1], "--rest") == 0)
         return 0;
     TickReads reads;

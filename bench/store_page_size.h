@@ -12,11 +12,10 @@
 
 namespace benchsupport {
 
-// Makes the empty store in `folder` with the page size the environment asks
-// for, if any; the page size the store then has, 0 when it is new.
-inline int prepareStorePageSize(const QString& folder)
+// Makes the empty store in `folder` with `pageSize`, unless it is 0 (a new
+// store, whose page size the open picks); answers `pageSize`.
+inline int makeStoreWithPageSize(const QString& folder, int pageSize)
 {
-    const int pageSize = qEnvironmentVariableIntValue("PENMOOR_BENCH_PAGE_SIZE");
     if (pageSize <= 0)
         return 0;
     const QByteArray path =
@@ -30,6 +29,13 @@ inline int prepareStorePageSize(const QString& folder)
     sqlite3_exec(raw, setUp.constData(), nullptr, nullptr, nullptr);
     sqlite3_close(raw);
     return pageSize;
+}
+
+// Makes the empty store in `folder` with the page size the environment asks
+// for, if any; the page size the store then has, 0 when it is new.
+inline int prepareStorePageSize(const QString& folder)
+{
+    return makeStoreWithPageSize(folder, qEnvironmentVariableIntValue("PENMOOR_BENCH_PAGE_SIZE"));
 }
 
 inline std::unique_ptr<LocalDatabase> openStore(const QString& folder)

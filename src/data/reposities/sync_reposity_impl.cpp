@@ -44,39 +44,81 @@ SyncLog SyncReposityImpl::known(const SyncLogModel& stored) const
     return it != _unwritten.cend() ? it->toEntity() : stored.toEntity();
 }
 
+std::optional<SyncLogModel> SyncReposityImpl::withStep(const SyncLog& log)
+{
+    std::optional<SyncLogModel> model = db().syncLogs().getById(log.id);
+    if (!model)
+        return std::nullopt;
+    // Where a cycle at rest opened its successor in its place, the log is
+    // that successor.
+    if (const auto it = _unwritten.constFind(log.id); it != _unwritten.cend())
+        model = *it;
+    model->status = enumIndex(log.status);
+    model->message = log.message ? std::optional<QString>(log.message->trimmed()) : std::nullopt;
+    model->updated = _clock.now();
+    model->timestamp = log.timestamp;
+    model->currentSchemaVersion = log.currentSchemaVersion;
+    model->enableSchemaVersion = log.enableSchemaVersion;
+    model->lastSyncedSchemaVersion = log.lastSyncedSchemaVersion;
+    return model;
+}
+
+bool SyncReposityImpl::keep(const SyncLog& log)
+{
+    std::optional<SyncLogModel> model = withStep(log);
+    if (model)
+        _unwritten.insert(model->id, *model);
+    return model.has_value();
+}
+
 QCoro::Task<DataResponse<bool>> SyncReposityImpl::update(SyncLog log)
 {
-    const auto apply = [&](SyncLogModel& model) {
-        model.status = enumIndex(log.status);
-        model.message = log.message ? std::optional<QString>(log.message->trimmed()) : std::nullopt;
-        model.updated = _clock.now();
-        model.timestamp = log.timestamp;
-        model.currentSchemaVersion = log.currentSchemaVersion;
-        model.enableSchemaVersion = log.enableSchemaVersion;
-        model.lastSyncedSchemaVersion = log.lastSyncedSchemaVersion;
-    };
     bool stored = false;
     if (waitsForThisRun(enumIndex(log.status))) {
-        std::optional<SyncLogModel> model = db().syncLogs().getById(log.id);
-        if (model) {
-            apply(*model);
-            _unwritten.insert(model->id, *model);
-            stored = true;
-        }
+        stored = keep(log);
     } else {
+        // Written with whatever this run kept of the log, so that the file
+        // holds the log its readers see.
         stored = db().write(
             [&] {
-                auto model = db().syncLogs().getById(log.id);
-                if (!model)
-                    return false;
-                apply(*model);
-                return db().syncLogs().storeProgress(*model);
+                const std::optional<SyncLogModel> model = withStep(log);
+                return model && db().syncLogs().storeProgress(*model);
             },
             LocalDatabase::Durability::bookkeeping);
         if (stored)
             _unwritten.remove(log.id);
     }
     co_return DataResponse<bool>{.success = stored, .data = stored};
+}
+
+QCoro::Task<DataResponse<bool>> SyncReposityImpl::finishAtRest(SyncLog log)
+{
+    const bool stored = keep(log);
+    co_return DataResponse<bool>{.success = stored, .data = stored};
+}
+
+QCoro::Task<DataResponse<SyncLog>> SyncReposityImpl::openNext(SyncLog finished, SyncLog next)
+{
+    // A finished step kept here is that of a cycle at rest: the next cycle
+    // takes its place here too, and the file keeps the step it has, from
+    // which a start pulls again what it would pull from here. A time that
+    // goes back is written: the file must not hold a later one.
+    const auto it = _unwritten.find(finished.id);
+    if (it != _unwritten.end() && it->status == enumIndex(SyncStatus::finished) &&
+        next.lastPulledAt > 0 && next.lastPulledAt >= it->lastPulledAt) {
+        SyncLogModel opened = SyncLogModel::fromEntity(next);
+        opened.localKey = it->localKey;
+        opened.id = it->id;
+        opened.user = it->user;
+        opened.created = _clock.now();
+        opened.updated = opened.created;
+        *it = opened;
+        co_return DataResponse<SyncLog>{.success = true, .data = opened.toEntity()};
+    }
+    DataResponse<SyncLog> created = co_await create(next);
+    if (created.success)
+        co_await delete_(finished.id);
+    co_return created;
 }
 
 QCoro::Task<DataResponse<bool>> SyncReposityImpl::delete_(QString id)

@@ -18,8 +18,14 @@ class ApiDataSource;
 // run holds, and every start sets such a log back to readyToPull: those steps
 // are kept here, and every read of this store sees them, in their order,
 // while the file keeps the step before them (one a start takes up as it
-// would take up theirs). Every other step is written, as bookkeeping
-// (LocalDatabase::Durability): at rest a cycle writes three commits, not six.
+// would take up theirs). So are the finished step of a cycle at rest and
+// the next cycle's log, opened in its place: over any number of such cycles
+// the file keeps the step written before them, a start pulls again from
+// where it stands, and since those cycles brought nothing, that brings what
+// pulling from here would.
+// Every other step is written, as bookkeeping (LocalDatabase::Durability),
+// with what was kept of its log: a window at rest writes nothing, and a cycle
+// that moves items writes its finished step and the next cycle's log.
 class SyncReposityImpl : public SyncReposity {
   public:
     SyncReposityImpl(LocalDataSource& local, ApiDataSource* api,
@@ -27,6 +33,8 @@ class SyncReposityImpl : public SyncReposity {
 
     QCoro::Task<DataResponse<SyncLog>> create(SyncLog log) override;
     QCoro::Task<DataResponse<bool>> update(SyncLog log) override;
+    QCoro::Task<DataResponse<bool>> finishAtRest(SyncLog log) override;
+    QCoro::Task<DataResponse<SyncLog>> openNext(SyncLog finished, SyncLog next) override;
     QCoro::Task<DataResponse<bool>> delete_(QString id) override;
     QCoro::Task<DataResponse<bool>> deleteAll(QStringList ids) override;
     QCoro::Task<DataResponse<QList<SyncLog>>> getListByUser(QString userId) override;
@@ -43,8 +51,15 @@ class SyncReposityImpl : public SyncReposity {
     LocalDatabase& db() { return _local.database; }
     // The log as this run knows it: with its unwritten step, if it has one.
     SyncLog known(const SyncLogModel& stored) const;
+    // The stored log, as this run knows it, with the progress fields of
+    // `log`; none when the file has no log of its id.
+    std::optional<SyncLogModel> withStep(const SyncLog& log);
+    // Keeps the step of `log` here only; false when the file has no log of
+    // its id.
+    bool keep(const SyncLog& log);
 
-    // The logs with a step not written, by id.
+    // The logs with a step not written, by id: a finished one is a cycle at
+    // rest, and one in the place of such a cycle is the next cycle's.
     QHash<QString, SyncLogModel> _unwritten;
 
     LocalDataSource& _local;

@@ -9,4 +9,6 @@ template <typename T> struct SyncChange {
     QList<T> updated;
     QList<T> created;
     QStringList deletedIds;
+
+    bool isEmpty() const { return updated.isEmpty() && created.isEmpty() && deletedIds.isEmpty(); }
 };

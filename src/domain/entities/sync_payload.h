@@ -34,6 +34,8 @@ struct SyncChangeSet {
     QList<SyncItem> created;
     QList<SyncItem> updated;
     QStringList deleted;
+
+    bool isEmpty() const { return created.isEmpty() && updated.isEmpty() && deleted.isEmpty(); }
 };
 
 // The change map of a reply; a collection the reply leaves out is empty.
@@ -41,6 +43,8 @@ struct SyncChangeMap {
     SyncChangeSet notebooks;
     SyncChangeSet stories;
     SyncChangeSet pages;
+
+    bool isEmpty() const { return notebooks.isEmpty() && stories.isEmpty() && pages.isEmpty(); }
 };
 
 // "pulled": the server's changes since the pull's lastPulledAt.

@@ -32,6 +32,17 @@ class SyncReposity {
     // Overwrites the progress fields of the stored log with the same id;
     // lastPulledAt, the user and created never change. False when none has it.
     virtual QCoro::Task<DataResponse<bool>> update(SyncLog log) = 0;
+    // As update, for the finished step of a cycle at rest: its pull brought
+    // no change, its push carried none and the push's reply brought none
+    // back. Nothing here moved, so a start may as well take up the log's
+    // step before the cycle: pulling again from that time brings what
+    // pulling from this one would. The store may keep the step off the disk.
+    virtual QCoro::Task<DataResponse<bool>> finishAtRest(SyncLog log) = 0;
+    // Opens the next cycle's log once `finished` has finished: `next` is
+    // stored as create stores it and `finished` is deleted; after a
+    // finishAtRest, `next` may take the finished log's place, under its id,
+    // as far off the disk as that step. Answers the next log as read back.
+    virtual QCoro::Task<DataResponse<SyncLog>> openNext(SyncLog finished, SyncLog next) = 0;
     virtual QCoro::Task<DataResponse<bool>> delete_(QString id) = 0;
     virtual QCoro::Task<DataResponse<bool>> deleteAll(QStringList ids) = 0;
     virtual QCoro::Task<DataResponse<QList<SyncLog>>> getListByUser(QString userId) = 0;

@@ -3,15 +3,17 @@
 #include "data/datasources/local/local_data_source.h"
 #include "data/datasources/local/local_database.h"
 #include "data/reposities/sync_reposity_impl.h"
+#include "support/log_frames.h"
 #include "support/manual_clock.h"
 #include "support/task_wait.h"
 
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
+
+const QString ann = QStringLiteral("5f00000000000000000000aa");
+const QString bob = QStringLiteral("5f00000000000000000000bb");
 
 struct Store {
     QTemporaryDir dir;
@@ -31,30 +33,25 @@ struct Store {
         clock.advanceMs(1000);
         return stored;
     }
-};
-
-// The pages written into the log beside the file since the last call (which
-// empties it), as another program sees them.
-int framesSinceLastLook(const QString& path)
-{
-    int frames = -1;
+    // The current log of a cycle, ready to pull from 10, with nothing
+    // written since.
+    SyncLog cycleLog()
     {
-        QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "frames");
-        raw.setDatabaseName(path);
-        if (raw.open()) {
-            QSqlQuery q(raw);
-            if (q.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")) && q.next())
-                frames = q.value(1).toInt();
-            q.finish();
-            q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-        }
+        const SyncLog log =
+            add(QStringLiteral("5f0000000000000000000001"), ann, 10, SyncStatus::readyToPull);
+        frames();
+        return log;
     }
-    QSqlDatabase::removeDatabase("frames");
-    return frames;
-}
-
-const QString ann = QStringLiteral("5f00000000000000000000aa");
-const QString bob = QStringLiteral("5f00000000000000000000bb");
+    // The pages written since the last look.
+    int frames() { return testsupport::framesSinceLastLook(db->path()); }
+    // The user's log as a start after a kill finds it: with a store of its
+    // own over the same file.
+    std::optional<SyncLog> foundAfterAKill(const QString& userId)
+    {
+        SyncReposityImpl restarted{local, nullptr, clock};
+        return testsupport::waitFor(restarted.getLastByUser(userId)).data;
+    }
+};
 
 } // namespace
 
@@ -158,10 +155,7 @@ class TestSyncReposity : public QObject {
         QFETCH(int, framesWritten);
         QFETCH(int, afterRestartValue);
         Store store;
-        SyncLog log =
-            store.add(QStringLiteral("5f0000000000000000000001"), ann, 10, SyncStatus::readyToPull);
-        const QString path = store.db->path();
-        QVERIFY(framesSinceLastLook(path) >= 0);
+        SyncLog log = store.cycleLog();
         // The steps before it in the cycle, then it.
         for (const SyncStatus step : {SyncStatus::pulling, SyncStatus::readyToPush,
                                       SyncStatus::pushing, SyncStatus::finished}) {
@@ -170,21 +164,109 @@ class TestSyncReposity : public QObject {
             log.status = step;
             QVERIFY(testsupport::waitFor(store.logs.update(log)).success);
         }
-        framesSinceLastLook(path);
+        store.frames();
         log.status = SyncStatus(statusValue);
         log.timestamp = 50;
         QVERIFY(testsupport::waitFor(store.logs.update(log)).success);
-        QCOMPARE(framesSinceLastLook(path), framesWritten);
+        QCOMPARE(store.frames(), framesWritten);
         const SyncLog read = *testsupport::waitFor(store.logs.getLastByUser(ann)).data;
         QCOMPARE(read.status, SyncStatus(statusValue));
         QCOMPARE(read.timestamp, std::optional<qint64>(50));
         QCOMPARE(testsupport::waitFor(store.logs.getListByUser(ann)).data->first().status,
                  SyncStatus(statusValue));
 
-        // Killed now: the next start's store over the same file.
-        SyncReposityImpl restarted{store.local, nullptr, store.clock};
-        QCOMPARE(testsupport::waitFor(restarted.getLastByUser(ann)).data->status,
-                 SyncStatus(afterRestartValue));
+        // Killed now.
+        QCOMPARE(store.foundAfterAKill(ann)->status, SyncStatus(afterRestartValue));
+    }
+
+    // The next cycle's log after a finished one. After a cycle at rest it
+    // takes the finished log's place off the disk, and a start finds the
+    // step the file kept; after a cycle that was written, or when the time
+    // goes back (the file must never hold a later one than the account
+    // gave last), it is written, and a start finds it.
+    void theNextLogAfterAFinishedOne_data()
+    {
+        QTest::addColumn<bool>("atRest");
+        QTest::addColumn<int>("nextPulledAt");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("after a cycle at rest") << true << 50 << false;
+        QTest::newRow("after a cycle that was written") << false << 50 << true;
+        QTest::newRow("after a cycle at rest, the time going back") << true << 5 << true;
+    }
+    void theNextLogAfterAFinishedOne()
+    {
+        QFETCH(bool, atRest);
+        QFETCH(int, nextPulledAt);
+        QFETCH(bool, written);
+        Store store;
+        SyncLog log = store.cycleLog();
+        log.status = SyncStatus::finished;
+        log.timestamp = nextPulledAt;
+        QVERIFY(testsupport::waitFor(atRest ? store.logs.finishAtRest(log) : store.logs.update(log))
+                    .success);
+        QCOMPARE(testsupport::waitFor(store.logs.getLastByUser(ann)).data->status,
+                 SyncStatus::finished);
+        store.frames();
+
+        SyncLog next;
+        next.user = User{.id = ann};
+        next.lastPulledAt = nextPulledAt;
+        next.timestamp = 0;
+        const SyncLog opened = *testsupport::waitFor(store.logs.openNext(log, next)).data;
+        QCOMPARE(opened.status, SyncStatus::readyToPull);
+        QCOMPARE(opened.lastPulledAt, nextPulledAt);
+        QCOMPARE(opened.created, store.clock.now());
+        const QList<SyncLog> logs = *testsupport::waitFor(store.logs.getListByUser(ann)).data;
+        QCOMPARE(logs.size(), 1);
+        QCOMPARE(logs.first(), opened);
+        QCOMPARE(*testsupport::waitFor(store.logs.getLastByUser(ann)).data, opened);
+        QCOMPARE(store.frames() > 0, written);
+
+        // Killed now.
+        const std::optional<SyncLog> found = store.foundAfterAKill(ann);
+        QCOMPARE(found->status, SyncStatus::readyToPull);
+        QCOMPARE(found->lastPulledAt, written ? nextPulledAt : 10);
+    }
+
+    // Cycles at rest one after another stay off the disk while the readers
+    // see each; the first step written after them (a failure, the finished
+    // step of a cycle that moved items) writes the log as the readers saw
+    // it, in one page.
+    void cyclesAtRestThenAWrittenStep()
+    {
+        Store store;
+        SyncLog log = store.cycleLog();
+        qint64 at = 10;
+        for (int cycle = 0; cycle < 3; ++cycle) {
+            for (const SyncStatus step :
+                 {SyncStatus::pulling, SyncStatus::readyToPush, SyncStatus::pushing}) {
+                log.status = step;
+                log.timestamp = at + 5;
+                QVERIFY(testsupport::waitFor(store.logs.update(log)).success);
+            }
+            log.status = SyncStatus::finished;
+            QVERIFY(testsupport::waitFor(store.logs.finishAtRest(log)).success);
+            at += 5;
+            SyncLog next;
+            next.user = User{.id = ann};
+            next.lastPulledAt = at;
+            next.timestamp = 0;
+            log = *testsupport::waitFor(store.logs.openNext(log, next)).data;
+            const SyncLog read = *testsupport::waitFor(store.logs.getLastByUser(ann)).data;
+            QCOMPARE(read.lastPulledAt, at);
+            QCOMPARE(read.status, SyncStatus::readyToPull);
+            store.clock.advanceMs(1000);
+        }
+        QCOMPARE(store.frames(), 0);
+        QCOMPARE(store.foundAfterAKill(ann)->lastPulledAt, 10);
+
+        log.status = SyncStatus::error;
+        log.message = QStringLiteral("pull error");
+        QVERIFY(testsupport::waitFor(store.logs.update(log)).success);
+        QCOMPARE(store.frames(), 1);
+        const SyncLog seen = *testsupport::waitFor(store.logs.getLastByUser(ann)).data;
+        QCOMPARE(seen.lastPulledAt, at);
+        QCOMPARE(store.foundAfterAKill(ann), seen);
     }
 
     // A finished first sync is told by the store as its readers see it.

@@ -49,12 +49,14 @@ std::optional<SyncLogModel> SyncLogCollection::finishedFirstSyncOfUser(const QSt
 bool SyncLogCollection::storeProgress(const SyncLogModel& log)
 {
     QSqlQuery& q = query(QStringLiteral(
-        R"(UPDATE "SyncLog" SET "status" = ?, "message" = ?, "updated" = ?, "timestamp" = ?, )"
-        R"("currentSchemaVersion" = ?, "enableSchemaVersion" = ?, "lastSyncedSchemaVersion" = ? )"
-        R"(WHERE "localKey" = ?)"));
+        R"(UPDATE "SyncLog" SET "status" = ?, "message" = ?, "created" = ?, "updated" = ?, )"
+        R"("lastPulledAt" = ?, "timestamp" = ?, "currentSchemaVersion" = ?, )"
+        R"("enableSchemaVersion" = ?, "lastSyncedSchemaVersion" = ? WHERE "localKey" = ?)"));
     sql::bind(q, log.status);
     sql::bind(q, sql::optionalTextValue(log.message));
+    sql::bind(q, sql::dateValue(log.created));
     sql::bind(q, sql::dateValue(log.updated));
+    sql::bind(q, log.lastPulledAt);
     sql::bind(q, sql::optionalIntegerValue(log.timestamp));
     sql::bind(q, log.currentSchemaVersion);
     sql::bind(q, log.enableSchemaVersion);

@@ -24,9 +24,10 @@ class SyncLogCollection : public Collection<SyncLogModel> {
     // The user's record of a finished first sync (lastPulledAt 0, status finished).
     std::optional<SyncLogModel> finishedFirstSyncOfUser(const QString& userId) const;
     // Writes what a cycle's step changes of its log (status, message, updated,
-    // timestamp and the three schema versions) into the record with the
-    // model's key, and nothing else: the record's id and user, and so their
-    // indexes, stay as they are, and the step writes one page of the file,
-    // not three. False when no record has the key.
+    // timestamp and the three schema versions), and when it was made and
+    // where it pulls from (a cycle at rest opens the next in its place), into
+    // the record with the model's key, and nothing else: the record's id and
+    // user, and so their indexes, stay as they are, and the step writes one
+    // page of the file, not three. False when no record has the key.
     bool storeProgress(const SyncLogModel& log);
 };

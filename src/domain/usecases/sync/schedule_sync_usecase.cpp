@@ -28,6 +28,9 @@ struct ScheduleSyncUseCase::Run {
     SyncChange<Notebook> pushedNotebooks;
     SyncChange<Story> pushedStories;
     SyncChange<Page> pushedPages;
+    // The newest pull's reply brought no change: the cycle is at rest unless
+    // its push moves something.
+    bool pulledNothing = false;
 };
 
 // The job handed to the caller: cancelling it (the stop) also ends the run,
@@ -63,6 +66,12 @@ bool isBusy(SyncStatus status)
 {
     return status == SyncStatus::pulling || status == SyncStatus::readyToPush ||
            status == SyncStatus::pushing;
+}
+
+// Whether a reply's changes, if it has any list of them, are none.
+bool bringsNothing(const std::optional<SyncChangeMap>& changes)
+{
+    return !changes || changes->isEmpty();
 }
 
 void dropped(const char* what)
@@ -247,13 +256,11 @@ QCoro::Task<void> ScheduleSyncUseCase::_scheduledJob(std::shared_ptr<Run> run)
         next.enableSchemaVersion = QStringLiteral("0.0.0");
         next.lastPulledAt = log.timestamp.value_or(log.lastPulledAt);
         next.timestamp = 0;
-        const DataResponse<SyncLog> created = co_await _syncs.create(next);
-        if (!created.success) {
+        const DataResponse<SyncLog> opened = co_await _syncs.openNext(log, next);
+        if (!opened.success) {
             _report.publish(SyncStatus::error);
             _end(run);
-            co_return;
         }
-        co_await _syncs.delete_(log.id);
         co_return;
     }
     case SyncStatus::pulling:
@@ -328,6 +335,7 @@ QCoro::Task<void> ScheduleSyncUseCase::_onPulled(std::shared_ptr<Run> run,
         pulled.timestamp = payload.timestamp;
         pulled.status = SyncStatus::readyToPush;
         co_await _syncs.update(pulled);
+        run->pulledNothing = payload.changes.isEmpty();
         if (const SyncAppliedPages all = slices.all(); !all.isEmpty())
             _appliedItems.add(all);
         _report.publish(SyncStatus::readyToPush);
@@ -419,6 +427,10 @@ QCoro::Task<void> ScheduleSyncUseCase::_onPushed(std::shared_ptr<Run> run,
         co_return;
     }
     run->pushesHandled = run->pushesSent;
+    // Neither the cycle's pull nor its push moved anything.
+    const bool movedNothing = std::exchange(run->pulledNothing, false) &&
+                              run->pushedNotebooks.isEmpty() && run->pushedStories.isEmpty() &&
+                              run->pushedPages.isEmpty();
     std::exception_ptr failed;
     try {
         const SyncPushedPayload payload = reply.get();
@@ -467,7 +479,11 @@ QCoro::Task<void> ScheduleSyncUseCase::_onPushed(std::shared_ptr<Run> run,
         finished.lastSyncedSchemaVersion = read.currentSchemaVersion;
         finished.status = SyncStatus::finished;
         finished.timestamp = timestamp;
-        co_await _syncs.update(finished);
+        const bool atRest =
+            movedNothing && (!payload.changesApplied || (bringsNothing(payload.changes) &&
+                                                         bringsNothing(payload.deltaChanges)));
+        auto storing = atRest ? _syncs.finishAtRest(finished) : _syncs.update(finished);
+        co_await std::move(storing);
         // Only now: a reply given up before its log finished leaves the next
         // pull to start where this one did, and bring the echo again.
         if (payload.changesApplied && payload.changes) {

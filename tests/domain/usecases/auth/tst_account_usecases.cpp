@@ -98,6 +98,8 @@ class FakeSyncs final : public SyncReposity {
     bool firstSynced = false;
     QCoro::Task<DataResponse<SyncLog>> create(SyncLog) override { co_return {}; }
     QCoro::Task<DataResponse<bool>> update(SyncLog) override { co_return {}; }
+    QCoro::Task<DataResponse<bool>> finishAtRest(SyncLog) override { co_return {}; }
+    QCoro::Task<DataResponse<SyncLog>> openNext(SyncLog, SyncLog) override { co_return {}; }
     QCoro::Task<DataResponse<bool>> delete_(QString) override { co_return {}; }
     QCoro::Task<DataResponse<bool>> deleteAll(QStringList) override { co_return {}; }
     QCoro::Task<DataResponse<QList<SyncLog>>> getListByUser(QString) override { co_return {}; }

@@ -2,6 +2,7 @@
 // and log store: what they send, what they store, what they report, and that
 // no reply, however late, repeated or malformed, loses a word.
 #include "domain/usecases/sync/sync_fixture.h"
+#include "support/log_frames.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -93,6 +94,29 @@ void nextCycle(SyncFixture& s, qint64 pulledAt)
     s.channel.pulled(pulledReply(pulledAt));
 }
 
+// Where a start after a kill first pulls from: an engine whose log store
+// over the same file knows only what the file holds, started and ticked
+// once, so that it pulls whichever step the file kept. None unless it
+// started and pulled once.
+std::optional<qint64> firstPullAfterAKill(SyncFixture& s)
+{
+    testsupport::FakeChannel restarted{s.f.local, s.f.clock};
+    testsupport::FakeScheduler ticks;
+    ScheduleSyncUseCase engine{restarted,
+                               s.f.notebooks,
+                               s.f.stories,
+                               s.f.pages,
+                               s.profiles,
+                               ticks,
+                               []() -> QCoro::Task<bool> { co_return true; }};
+    const DataResponse<SyncTask> started = testsupport::waitFor(engine.call(
+        {.userId = ann, .schemaVersion = QStringLiteral("1.0.0"), .type = SyncType::autoSync}));
+    ticks.tick();
+    if (!started.success || restarted.pulls.size() != 1)
+        return std::nullopt;
+    return restarted.pulls[0].lastPulledAt;
+}
+
 } // namespace
 
 class TestSyncUseCases : public QObject {
@@ -155,6 +179,110 @@ class TestSyncUseCases : public QObject {
         s.scheduler.tick();
         QCOMPARE(s.channel.pulls.size(), 2);
         QCOMPARE(s.channel.pulls[1].lastPulledAt, 300);
+    }
+
+    // A window at rest: cycles whose pull brings nothing, whose push carries
+    // nothing and whose acknowledgement brings nothing back commit nothing
+    // to the store, however the account words its empty answer. Each next
+    // pull still asks from the time the cycle before ended with; a start
+    // after a kill, which finds only what the file holds, pulls from no
+    // later time than the account gave.
+    void cyclesAtRestCommitNothing_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("empty lists") << QStringLiteral("empty lists");
+        QTest::newRow("no lists") << QStringLiteral("no lists");
+        QTest::newRow("the push refused") << QStringLiteral("refused");
+    }
+    void cyclesAtRestCommitNothing()
+    {
+        QFETCH(QString, answer);
+        SyncFixture s;
+        s.channel.seedCurrent(ann, 100);
+        s.f.seed(PageSeed{.id = "p",
+                          .story = "s",
+                          .content = QStringLiteral("灯塔守护者\n🌊 the tide, the tide")});
+        const QString file = s.f.db->path();
+        QVERIFY(testsupport::framesSinceLastLook(file) >= 0);
+        s.start(ann);
+        qint64 given = 100;
+        for (int cycle = 0; cycle < 4; ++cycle) {
+            if (cycle > 0)
+                s.scheduler.tick(2);
+            QCOMPARE(s.channel.pulls.size(), cycle + 1);
+            QCOMPARE(s.channel.pulls.last().lastPulledAt, given);
+            s.channel.pulled(pulledReply(given + 1));
+            QCOMPARE(s.channel.pushes.size(), cycle + 1);
+            QCOMPARE(s.channel.pushes.last().lastPulledAt, given + 1);
+            QVERIFY(s.channel.pushes.last().pages.isEmpty());
+            ++given;
+            if (answer == u"refused") {
+                s.channel.pushed(refusedReply());
+            } else {
+                ++given;
+                s.channel.pushed(answer == u"no lists"
+                                     ? pushedReply(given)
+                                     : pushedReply(given, SyncChangeMap{}, SyncChangeMap{}));
+            }
+            QCOMPARE(s.channel.current(ann)->status, SyncStatus::finished);
+            QCOMPARE(s.channel.current(ann)->timestamp, given);
+        }
+        s.scheduler.tick(2);
+        QCOMPARE(s.channel.pulls.last().lastPulledAt, given);
+        QCOMPARE(testsupport::framesSinceLastLook(file), 0);
+        QCOMPARE(s.scheduleStatuses().count(SyncStatus::finished), 4);
+        QCOMPARE(s.scheduleStatuses().count(SyncStatus::error), 0);
+
+        // Killed now.
+        const std::optional<qint64> pulledFrom = firstPullAfterAKill(s);
+        QVERIFY(pulledFrom);
+        QVERIFY(*pulledFrom >= 100);
+        QVERIFY(*pulledFrom <= given);
+        QCOMPARE(storedPage(s, "p").content, QStringLiteral("灯塔守护者\n🌊 the tide, the tide"));
+    }
+
+    // A cycle that moves items after cycles at rest is stored as any other:
+    // a start after a kill then pulls from the time it ended with.
+    void aCycleThatMovesItemsAfterCyclesAtRestIsStored_data()
+    {
+        QTest::addColumn<QString>("moved");
+        QTest::newRow("a page pulled") << QStringLiteral("pulled");
+        QTest::newRow("a page pushed") << QStringLiteral("pushed");
+        QTest::newRow("a page with the acknowledgement") << QStringLiteral("delta");
+    }
+    void aCycleThatMovesItemsAfterCyclesAtRestIsStored()
+    {
+        QFETCH(QString, moved);
+        SyncFixture s;
+        s.channel.seedCurrent(ann, 100);
+        s.f.seed(PageSeed{.id = "p", .story = "s", .content = QStringLiteral("潮水 rose")});
+        const QString file = s.f.db->path();
+        s.start(ann);
+        s.channel.pulled(pulledReply(200));
+        s.channel.pushed(pushedReply(300, SyncChangeMap{}, SyncChangeMap{}));
+        nextCycle(s, 400);
+        s.channel.pushed(pushedReply(500, SyncChangeMap{}, SyncChangeMap{}));
+        QVERIFY(testsupport::framesSinceLastLook(file) >= 0);
+
+        const QString text = QStringLiteral("潮水 rose, and fell 🌙\nthen rose");
+        SyncChangeMap change;
+        change.pages.updated = {jsonOf(serverPage("p", text))};
+        if (moved == u"pushed")
+            edit(s, "p", text);
+        s.scheduler.tick(2);
+        QCOMPARE(s.channel.pulls.last().lastPulledAt, 500);
+        s.channel.pulled(pulledReply(600, moved == u"pulled" ? change : SyncChangeMap{}));
+        QCOMPARE(s.channel.pushes.last().pages.updated.size(),
+                 qsizetype(moved == u"pushed" ? 1 : 0));
+        s.channel.pushed(
+            pushedReply(700, moved == u"pushed" ? echoOf(s.channel.pushes.last()) : SyncChangeMap{},
+                        moved == u"delta" ? change : SyncChangeMap{}));
+        QCOMPARE(s.channel.current(ann)->status, SyncStatus::finished);
+        QCOMPARE(storedPage(s, "p").content, text);
+        QCOMPARE(storedPage(s, "p").syncStatus, SyncItemStatus::synced);
+        QVERIFY(testsupport::framesSinceLastLook(file) > 0);
+
+        QCOMPARE(firstPullAfterAKill(s), std::optional<qint64>(700));
     }
 
     // New local items are pushed, marked synced when acknowledged, and not

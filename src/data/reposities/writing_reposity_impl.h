@@ -344,12 +344,11 @@ template <typename Interface, typename Model> class WritingReposityImpl : public
     const Clock& _clock;
 
   private:
-    QList<SentCopy> _sentCopiesOf(const QString& id) const
+    QList<SentCopy> _sentCopiesOf(const QString& id)
     {
         if (const auto found = _sentInMemory.constFind(id); found != _sentInMemory.cend())
             return *found;
-        return sentcopies::decode(
-            const_cast<WritingReposityImpl*>(this)->db().sentItems().copiesOf(_kind(), id));
+        return sentcopies::decode(db().sentItems().copiesOf(_kind(), id));
     }
     // Within the caller's write transaction.
     void _storeSent(const QString& id, const QList<SentCopy>& copies)

@@ -2,6 +2,7 @@
 #include "data/reposities/reposity_fixture.h"
 #include "domain/core/errors.h"
 #include "domain/core/restore_refusal.h"
+#include "support/refusing_vfs.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -11,6 +12,8 @@ using testsupport::idsOf;
 using testsupport::NotebookSeed;
 using testsupport::PageSeed;
 using testsupport::StorySeed;
+
+Q_DECLARE_METATYPE(SyncItemStatus)
 
 namespace {
 
@@ -1163,6 +1166,119 @@ class TestPageReposity : public QObject {
         QCOMPARE(after.syncStatus, marked ? SyncItemStatus::synced : SyncItemStatus::updated);
         QCOMPARE(after.content, change == u"content" ? then : stored);
         QCOMPARE(after.title, change == u"title" ? u"t2"_qs : u"t"_qs);
+    }
+
+    void ownCopies_areKnownAfterARestart_data()
+    {
+        QTest::addColumn<QString>("since"); // what happens after the copy went
+        QTest::addColumn<QString>("copy");  // which copy the account sends back
+        QTest::addColumn<bool>("own");
+        QTest::addColumn<SyncItemStatus>("status");
+        QTest::addColumn<QString>("text");
+        const QString sent = u"窗外下着雨，the rain on the pane 🌧️"_qs;
+        const QString typed = sent + u"\nand she wrote on"_qs;
+        QTest::newRow("unchanged since") << "" << "sent" << true << SyncItemStatus::synced << sent;
+        QTest::newRow("typed since") << "typed" << "sent" << true << SyncItemStatus::updated
+                                     << typed;
+        QTest::newRow("moved since") << "moved" << "sent" << true << SyncItemStatus::updated
+                                     << sent;
+        QTest::newRow("another machine's copy")
+            << "" << "elsewhere" << false << SyncItemStatus::updated << sent;
+        QTest::newRow("the first of two copies sent, the second lost on the way")
+            << "typed, sent again" << "sent" << true << SyncItemStatus::updated << typed;
+        QTest::newRow("the first copy again after the second came back")
+            << "typed, sent again, second back" << "sent" << false << SyncItemStatus::synced
+            << typed;
+        QTest::newRow("a copy sent before another machine's change")
+            << "changed elsewhere" << "sent" << false << SyncItemStatus::synced
+            << u"elsewhere"_qs;
+    }
+
+    // What this machine sends of a page is kept with it: the account's copy
+    // of it, brought back to a repository started anew on the same store (a
+    // restart), is known for this machine's own. It marks the page synced
+    // only when nothing changed since the copy went, and writes nothing over
+    // it, keeps no version. A copy the account holds no longer (another
+    // machine's change came since, or a later copy came back) is not.
+    void ownCopies_areKnownAfterARestart()
+    {
+        QFETCH(QString, since);
+        QFETCH(QString, copy);
+        QFETCH(bool, own);
+        QFETCH(SyncItemStatus, status);
+        QFETCH(QString, text);
+        const QString sent = u"窗外下着雨，the rain on the pane 🌧️"_qs;
+        const QString typed = sent + u"\nand she wrote on"_qs;
+        f->seed(PageSeed{.id = "p", .story = "s", .title = "Rain", .content = "rain"});
+        const auto edit = [&](const QString& content) {
+            Page page = f->page("p")->toEntity();
+            page.content = content;
+            page.syncStatus = SyncItemStatus::updated;
+            QVERIFY(testsupport::waitFor(f->pages.update(page)).success);
+        };
+        const auto toSend = [&] {
+            return *testsupport::waitFor(f->pages.getUpdatedListForSync("ann")).data;
+        };
+        edit(sent);
+        const QList<Page> first = toSend();
+        QVERIFY(testsupport::waitFor(f->pages.keepSent(first)).success);
+        if (since.startsWith(u"typed")) {
+            f->clock.advanceMs(1);
+            edit(typed);
+        }
+        if (since.contains(u"sent again")) {
+            const QList<Page> second = toSend();
+            QVERIFY(testsupport::waitFor(f->pages.keepSent(second)).success);
+            if (since.endsWith(u"back")) {
+                const QStringList back =
+                    *testsupport::waitFor(f->pages.takeOwnCopies(second)).data;
+                QCOMPARE(back, QStringList{"p"});
+            }
+        } else if (since == u"moved") {
+            f->db->write([&] {
+                PageModel m = *f->page("p");
+                m.order = 5;
+                f->db->pages().put(m);
+            });
+        } else if (since == u"changed elsewhere") {
+            Page theirs = f->page("p")->toEntity();
+            theirs.content = u"elsewhere"_qs;
+            theirs.syncStatus = SyncItemStatus::synced;
+            QVERIFY(testsupport::waitFor(f->pages.updateMany({theirs})).success);
+        }
+        const qsizetype versions = versionTexts("p").size();
+
+        PageReposityImpl restarted{f->local, nullptr, &f->dialog, f->clock};
+        Page incoming = first.first();
+        if (copy == u"elsewhere")
+            incoming.content = u"the rain on the pane, written elsewhere"_qs;
+        incoming.syncStatus = SyncItemStatus::synced;
+        const QStringList taken = *testsupport::waitFor(restarted.takeOwnCopies({incoming})).data;
+        QCOMPARE(taken, own ? QStringList{"p"} : QStringList{});
+        QCOMPARE(f->page("p")->syncStatus, status);
+        QCOMPARE(f->page("p")->content, text);
+        QCOMPARE(versionTexts("p").size(), versions);
+    }
+
+    // A store that refuses to keep what was sent (a full disk) still lets
+    // this run know it; a restart does not.
+    void ownCopies_theStoreRefusedAreKnownToTheRun()
+    {
+        using testsupport::RefusingVfs;
+        RefusingVfs& disk = RefusingVfs::install();
+        f = std::make_unique<testsupport::ReposityFixture>();
+        f->seed(PageSeed{.id = "p", .story = "s", .title = "Rain", .content = u"雨 rain"_qs,
+                         .sync = SyncItemStatus::updated});
+        const QList<Page> sent = *testsupport::waitFor(f->pages.getUpdatedListForSync("ann")).data;
+        const int refused = disk.refusedWrites();
+        disk.setMode(RefusingVfs::Mode::full);
+        QVERIFY(testsupport::waitFor(f->pages.keepSent(sent)).success);
+        disk.setMode(RefusingVfs::Mode::pass);
+        QVERIFY(disk.refusedWrites() > refused);
+        PageReposityImpl restarted{f->local, nullptr, &f->dialog, f->clock};
+        QCOMPARE(*testsupport::waitFor(restarted.takeOwnCopies(sent)).data, QStringList{});
+        QCOMPARE(*testsupport::waitFor(f->pages.takeOwnCopies(sent)).data, QStringList{"p"});
+        QCOMPARE(f->page("p")->syncStatus, SyncItemStatus::synced);
     }
 
     // A push sends the lists in order: a new group created before its new

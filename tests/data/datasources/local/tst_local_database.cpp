@@ -771,6 +771,9 @@ class TestLocalDatabase : public QObject {
         QCOMPARE(db->removedItems().count(), 0);
         db->write([&] { db->removedItems().keep(u"Page"_qs, u"p1"_qs, u"ann"_qs); });
         QCOMPARE(db->removedItems().idsOf(u"Page"_qs, u"ann"_qs), QStringList{u"p1"_qs});
+        QCOMPARE(db->sentItems().count(), 0);
+        db->write([&] { db->sentItems().keep(u"Page"_qs, u"p1"_qs, u"ab:cd"_qs); });
+        QCOMPARE(db->sentItems().copiesOf(u"Page"_qs, u"p1"_qs), u"ab:cd"_qs);
         for (int i = 0; i < 300; ++i) {
             const auto page = db->pages().getById(QStringLiteral("p%1").arg(i));
             QVERIFY(page);

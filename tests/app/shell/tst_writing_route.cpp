@@ -2557,6 +2557,7 @@ class TestWritingRoute : public QObject {
         QTest::addColumn<bool>("restart");
         QTest::addColumn<bool>("elsewhere");
         QTest::newRow("the store takes every save") << false << false << false;
+        QTest::newRow("the store refusing at the time") << true << false << false;
         QTest::newRow("a restart in between") << false << true << false;
         QTest::newRow("another machine writes after the upload") << false << false << true;
     }

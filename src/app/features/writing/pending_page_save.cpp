@@ -231,8 +231,13 @@ QCoro::Task<void> PendingPageSave::_drain()
         if (outcome != SaveOutcome::stored) {
             _failed.append(std::move(*next));
             _setTrouble(outcome);
-        } else if (_failed.isEmpty()) {
-            _setTrouble(SaveOutcome::stored);
+        } else {
+            // A refused edit of this page is older than the text just stored
+            // (the saves keep the order of the changes): tried again, it
+            // would put its older text back over the newer one for good.
+            _failed.removeIf([&](const PageUpdated& e) { return e.pageId == next->pageId; });
+            if (_failed.isEmpty())
+                _setTrouble(SaveOutcome::stored);
         }
     }
     _draining = false;

@@ -69,6 +69,8 @@ class TestPendingPageSave : public QObject {
     void keysPastTheDeadlineStartTheSave();
     void aRefusedSaveIsTriedAgainOnItsOwn_data();
     void aRefusedSaveIsTriedAgainOnItsOwn();
+    void wordsTypedOnAfterARefusalStayStored_data();
+    void wordsTypedOnAfterARefusalStayStored();
 };
 
 void TestPendingPageSave::keysPastTheDeadlineStartTheSave_data()
@@ -145,6 +147,68 @@ void TestPendingPageSave::aRefusedSaveIsTriedAgainOnItsOwn()
     QCOMPARE(s.saved, QStringList{s.text});
     QVERIFY(s.pending.holdsEverything());
     QVERIFY(s.pending.refused().isEmpty());
+}
+
+void TestPendingPageSave::wordsTypedOnAfterARefusalStayStored_data()
+{
+    // Whether the refused save was the deadline's or a flush's (an export,
+    // Sync To Cloud, another page opened).
+    QTest::addColumn<bool>("flushed");
+    QTest::addColumn<QString>("refusedWords");
+    QTest::addColumn<QString>("typedOn");
+    QTest::newRow("refused at the deadline")
+        << false << u" and rose"_qs << u" then the tide turned\n她笑了 🌊"_qs;
+    QTest::newRow("refused at a flush")
+        << true << u" and rose"_qs << u" then the tide turned\n她笑了 🌊"_qs;
+    QTest::newRow("a line break refused, one emoji typed on") << true << u"\n"_qs << u"🌊"_qs;
+}
+
+// The first key after a refusal tries the refused text again, and the store
+// may take saves again before the words typed since are saved: they are
+// stored then, and the older refused text is not tried again over them.
+void TestPendingPageSave::wordsTypedOnAfterARefusalStayStored()
+{
+    QFETCH(bool, flushed);
+    QFETCH(QString, refusedWords);
+    QFETCH(QString, typedOn);
+    Saves s(900);
+    s.pending.setRetryWait(10);
+    s.answer = SaveOutcome::diskFull;
+    s.text = u"The tide rose"_qs;
+    const auto type = [&s](const QString& keys) {
+        for (const QChar c : keys) {
+            s.text += c;
+            s.pending.changed();
+        }
+    };
+    type(refusedWords);
+    if (flushed) {
+        testsupport::waitFor(s.pending.flush());
+    } else {
+        s.clock.advanceMs(900);
+        type(u" "_qs);
+    }
+    QVERIFY(s.refused > 0);
+    QCOMPARE(s.pending.refused().size(), 1);
+    const QString refusedText = s.text;
+    const int refusedBefore = s.refused;
+
+    // Typed on while the store still refuses: the first key tries the
+    // refused text again, which the store refuses once more.
+    type(typedOn);
+    QCOMPARE(s.refused, refusedBefore + 1);
+    QVERIFY(s.pending.isBusy());
+
+    // Room again before the typing pauses; then the save of the words
+    // typed on.
+    s.answer = SaveOutcome::stored;
+    testsupport::waitFor(s.pending.flush());
+    QVERIFY(s.text != refusedText);
+    QCOMPARE(s.saved, QStringList{s.text});
+    QCOMPARE(s.pending.trouble(), SaveOutcome::stored);
+    QVERIFY(s.pending.refused().isEmpty());
+    QVERIFY(s.pending.holdsEverything());
+    QVERIFY(s.pending.unheld().isEmpty());
 }
 
 QTEST_MAIN(TestPendingPageSave)

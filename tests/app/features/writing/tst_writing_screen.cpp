@@ -936,10 +936,16 @@ void TestWritingScreen::aRefusingStoreIsShownUntilASaveSucceeds_data()
 {
     QTest::addColumn<int>("refusal");
     QTest::addColumn<QString>("messageKey");
+    // Typed on while the store still refuses, just before it has room.
+    QTest::addColumn<QString>("typedOn");
     QTest::newRow("a full disk") << int(testsupport::RefusingVfs::Mode::full)
-                                 << "pageNotStoredDiskFull";
+                                 << "pageNotStoredDiskFull" << QString();
     QTest::newRow("a file that may not be written")
-        << int(testsupport::RefusingVfs::Mode::readOnly) << "pageNotStoredNotWritable";
+        << int(testsupport::RefusingVfs::Mode::readOnly) << "pageNotStoredNotWritable"
+        << QString();
+    QTest::newRow("a full disk, typed on before there is room")
+        << int(testsupport::RefusingVfs::Mode::full) << "pageNotStoredDiskFull"
+        << " then the tide turned";
 }
 
 void TestWritingScreen::aRefusingStoreIsShownUntilASaveSucceeds()
@@ -947,6 +953,7 @@ void TestWritingScreen::aRefusingStoreIsShownUntilASaveSucceeds()
     using testsupport::RefusingVfs;
     QFETCH(int, refusal);
     QFETCH(QString, messageKey);
+    QFETCH(QString, typedOn);
     RefusingVfs& disk = RefusingVfs::install();
     Screen s;
     s.open("A");
@@ -973,12 +980,26 @@ void TestWritingScreen::aRefusingStoreIsShownUntilASaveSucceeds()
     QVERIFY(!notice->isHidden());
     QCOMPARE(s.stored("A"), QStringLiteral("a0"));
     QVERIFY(!s.writing.unstored()->reasonKey.isEmpty());
+    QString shown = QStringLiteral("a01");
+    if (!typedOn.isEmpty()) {
+        // Its first key tries the refused text again; the rest wait for the
+        // pause, which ends once there is room.
+        s.typeInEditor(typedOn);
+        QTest::keyClick(s.editor(), Qt::Key_Return);
+        QInputMethodEvent input;
+        input.setCommitString(u"她笑了 🌊"_qs);
+        QApplication::sendEvent(s.editor(), &input);
+        shown = s.editor()->toPlainText();
+        QCOMPARE(shown, u"a01"_qs + typedOn + u"\n她笑了 🌊"_qs);
+    }
 
     // Room again: stored with no key, and the notice goes.
     disk.setMode(RefusingVfs::Mode::pass);
-    QTRY_COMPARE(s.stored("A"), QStringLiteral("a01"));
+    QTRY_COMPARE(s.stored("A"), shown);
     QTRY_VERIFY(notice->isHidden());
     QVERIFY(!s.writing.unstored());
+    // No older text went over it after.
+    QCOMPARE(s.stored("A"), shown);
 }
 
 // An edit from elsewhere (a restored version) is not the typing the notice

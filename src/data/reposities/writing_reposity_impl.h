@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/clock.h"
+#include "core/utils/logger.h"
 #include "data/datasources/local/local_data_source.h"
 #include "data/datasources/local/local_database.h"
-#include "core/utils/logger.h"
 #include "data/reposities/model_lists.h"
 #include "data/reposities/sent_copies.h"
 #include "data/reposities/writing_reposity_support.h"
@@ -293,8 +293,8 @@ template <typename Interface, typename Model> class WritingReposityImpl : public
     {
         QHash<QString, QList<SentCopy>> next;
         for (const Entity& item : items) {
-            QList<SentCopy> copies = next.contains(item.id) ? next.value(item.id)
-                                                            : _sentCopiesOf(item.id);
+            QList<SentCopy> copies =
+                next.contains(item.id) ? next.value(item.id) : _sentCopiesOf(item.id);
             const SentCopy sent{_copyKey(item), _itemKey(item)};
             if (!copies.isEmpty() && copies.last() == sent)
                 continue;

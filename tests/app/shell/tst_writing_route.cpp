@@ -2622,13 +2622,15 @@ class TestWritingRoute : public QObject {
         if (fullDisk)
             disk.setMode(RefusingVfs::Mode::pass);
         QTRY_COMPARE(here.stored(kArrival).content, typed);
-        auto afterUpload = std::make_unique<QSignalSpy>(here.shell.dialogs(), &DialogHost::toastShown);
+        auto afterUpload =
+            std::make_unique<QSignalSpy>(here.shell.dialogs(), &DialogHost::toastShown);
         if (restart) {
             QVERIFY(here.restart());
             QTRY_VERIFY(here.writing());
             QVERIFY(here.openPage(kArrival));
             QTRY_COMPARE(here.writing()->editor()->getContent(), typed);
-            afterUpload = std::make_unique<QSignalSpy>(here.shell.dialogs(), &DialogHost::toastShown);
+            afterUpload =
+                std::make_unique<QSignalSpy>(here.shell.dialogs(), &DialogHost::toastShown);
         }
         const QString theirs = u"written on the other machine after the upload"_qs;
         if (elsewhere)

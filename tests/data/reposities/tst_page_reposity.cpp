@@ -1177,21 +1177,24 @@ class TestPageReposity : public QObject {
         QTest::addColumn<QString>("text");
         const QString sent = u"窗外下着雨，the rain on the pane 🌧️"_qs;
         const QString typed = sent + u"\nand she wrote on"_qs;
-        QTest::newRow("unchanged since") << "" << "sent" << true << SyncItemStatus::synced << sent;
-        QTest::newRow("typed since") << "typed" << "sent" << true << SyncItemStatus::updated
-                                     << typed;
-        QTest::newRow("moved since") << "moved" << "sent" << true << SyncItemStatus::updated
-                                     << sent;
+        QTest::newRow("unchanged since") << ""
+                                         << "sent" << true << SyncItemStatus::synced << sent;
+        QTest::newRow("typed since") << "typed"
+                                     << "sent" << true << SyncItemStatus::updated << typed;
+        QTest::newRow("moved since") << "moved"
+                                     << "sent" << true << SyncItemStatus::updated << sent;
         QTest::newRow("another machine's copy")
-            << "" << "elsewhere" << false << SyncItemStatus::updated << sent;
+            << ""
+            << "elsewhere" << false << SyncItemStatus::updated << sent;
         QTest::newRow("the first of two copies sent, the second lost on the way")
-            << "typed, sent again" << "sent" << true << SyncItemStatus::updated << typed;
+            << "typed, sent again"
+            << "sent" << true << SyncItemStatus::updated << typed;
         QTest::newRow("the first copy again after the second came back")
-            << "typed, sent again, second back" << "sent" << false << SyncItemStatus::synced
-            << typed;
+            << "typed, sent again, second back"
+            << "sent" << false << SyncItemStatus::synced << typed;
         QTest::newRow("a copy sent before another machine's change")
-            << "changed elsewhere" << "sent" << false << SyncItemStatus::synced
-            << u"elsewhere"_qs;
+            << "changed elsewhere"
+            << "sent" << false << SyncItemStatus::synced << u"elsewhere"_qs;
     }
 
     // What this machine sends of a page is kept with it: the account's copy
@@ -1230,8 +1233,7 @@ class TestPageReposity : public QObject {
             const QList<Page> second = toSend();
             QVERIFY(testsupport::waitFor(f->pages.keepSent(second)).success);
             if (since.endsWith(u"back")) {
-                const QStringList back =
-                    *testsupport::waitFor(f->pages.takeOwnCopies(second)).data;
+                const QStringList back = *testsupport::waitFor(f->pages.takeOwnCopies(second)).data;
                 QCOMPARE(back, QStringList{"p"});
             }
         } else if (since == u"moved") {
@@ -1267,7 +1269,10 @@ class TestPageReposity : public QObject {
         using testsupport::RefusingVfs;
         RefusingVfs& disk = RefusingVfs::install();
         f = std::make_unique<testsupport::ReposityFixture>();
-        f->seed(PageSeed{.id = "p", .story = "s", .title = "Rain", .content = u"雨 rain"_qs,
+        f->seed(PageSeed{.id = "p",
+                         .story = "s",
+                         .title = "Rain",
+                         .content = u"雨 rain"_qs,
                          .sync = SyncItemStatus::updated});
         const QList<Page> sent = *testsupport::waitFor(f->pages.getUpdatedListForSync("ann")).data;
         const int refused = disk.refusedWrites();

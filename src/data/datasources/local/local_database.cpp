@@ -432,8 +432,7 @@ std::unique_ptr<LocalDatabase> LocalDatabase::open(const QString& folder)
 LocalDatabase::LocalDatabase(QSqlDatabase db, sqlite3* raw, QString path)
     : _db(db), _path(std::move(path)), _connection(db.connectionName()), _users(db, raw),
       _notebooks(db, raw), _stories(db, raw), _pages(db, raw), _syncLogs(db, raw),
-      _pageVersions(db, raw), _removedItems(db, raw),
-      _sentItems(db, raw)
+      _pageVersions(db, raw), _removedItems(db, raw), _sentItems(db, raw)
 {
 }
 

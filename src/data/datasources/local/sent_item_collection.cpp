@@ -37,7 +37,8 @@ void SentItemCollection::keep(const QString& kind, const QString& itemId, const 
         deleteById(id);
         return;
     }
-    SentItemModel record = getById(id).value_or(SentItemModel{.id = id, .kind = kind, .itemId = itemId});
+    SentItemModel record =
+        getById(id).value_or(SentItemModel{.id = id, .kind = kind, .itemId = itemId});
     if (record.copies == copies && record.localKey)
         return;
     record.copies = copies;

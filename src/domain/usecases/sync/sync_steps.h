@@ -325,8 +325,8 @@ inline QString notebookOf(const Story& story)
 inline void noteIncoming(const Page& stored, const Page& incoming, AppliedPages& pages)
 {
     pages.changedPage(incoming.id);
-    if (replacesUnsent(stored.syncStatus, stored.type, stored.title, stored.content,
-                       incoming.title, incoming.content))
+    if (replacesUnsent(stored.syncStatus, stored.type, stored.title, stored.content, incoming.title,
+                       incoming.content))
         pages.keptPage(incoming.id);
     if (stored.title != incoming.title.trimmed() || stored.status != incoming.status ||
         stored.syncStatus != incoming.syncStatus || storyOf(stored) != storyOf(incoming) ||

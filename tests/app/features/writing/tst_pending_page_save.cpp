@@ -27,7 +27,8 @@ struct Saves {
         // deadline, and its timer never gets to fire (no event loop runs).
         pending.setWaits(3'600'000, longestMs);
         pending.attach(&editor, [this] {
-            return std::optional<PageUpdated>(PageUpdated{.title = "t", .content = text, .pageId = "A"});
+            return std::optional<PageUpdated>(
+                PageUpdated{.title = "t", .content = text, .pageId = "A"});
         });
     }
 
@@ -79,13 +80,16 @@ void TestPendingPageSave::keysPastTheDeadlineStartTheSave_data()
     // The last key of each text saved, in order.
     QTest::addColumn<QString>("savedAfter");
     QTest::newRow("steady keys: one save at the first key past 900 ms")
-        << "0 300 600 899 900 1000 1500 1899 1900 1950" << "900 1900";
-    QTest::newRow("a slow key after a long gap saves at once") << "0 2500 2600" << "2500";
-    QTest::newRow("keys within the deadline wait for the pause") << "0 100 450 899" << "";
+        << "0 300 600 899 900 1000 1500 1899 1900 1950"
+        << "900 1900";
+    QTest::newRow("a slow key after a long gap saves at once") << "0 2500 2600"
+                                                               << "2500";
+    QTest::newRow("keys within the deadline wait for the pause") << "0 100 450 899"
+                                                                 << "";
     // The deadline counts from the first change the store lacks, not from
     // the last save: a key long after a save starts a fresh count.
-    QTest::newRow("the count starts with the first unsaved key")
-        << "0 950 5000 5800 5899 5900" << "950 5900";
+    QTest::newRow("the count starts with the first unsaved key") << "0 950 5000 5800 5899 5900"
+                                                                 << "950 5900";
 }
 
 void TestPendingPageSave::keysPastTheDeadlineStartTheSave()

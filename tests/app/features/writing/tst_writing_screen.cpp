@@ -941,8 +941,7 @@ void TestWritingScreen::aRefusingStoreIsShownUntilASaveSucceeds_data()
     QTest::newRow("a full disk") << int(testsupport::RefusingVfs::Mode::full)
                                  << "pageNotStoredDiskFull" << QString();
     QTest::newRow("a file that may not be written")
-        << int(testsupport::RefusingVfs::Mode::readOnly) << "pageNotStoredNotWritable"
-        << QString();
+        << int(testsupport::RefusingVfs::Mode::readOnly) << "pageNotStoredNotWritable" << QString();
     QTest::newRow("a full disk, typed on before there is room")
         << int(testsupport::RefusingVfs::Mode::full) << "pageNotStoredDiskFull"
         << " then the tide turned";

@@ -109,7 +109,7 @@ class FakeSyncs final : public SyncReposity {
         co_return DataResponse<bool>{.success = firstSynced};
     }
     QCoro::Task<DataResponse<std::shared_ptr<SyncSocket>>> connect(PulledHandler, QString,
-                                                                    PushedHandler) override
+                                                                   PushedHandler) override
     {
         co_return {};
     }
@@ -255,10 +255,14 @@ class TestAccountUseCases : public QObject {
         QTest::addColumn<bool>("signedInHereBefore");
         QTest::addColumn<QString>("inUse");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("first sign-in, English in use") << false << "en_US" << "en_US";
-        QTest::newRow("first sign-in, Chinese in use") << false << "zh_CN" << "zh_CN";
-        QTest::newRow("first sign-in, nothing said") << false << "" << "zh_CN";
-        QTest::newRow("signed in here before") << true << "en_US" << "zh_CN";
+        QTest::newRow("first sign-in, English in use") << false << "en_US"
+                                                       << "en_US";
+        QTest::newRow("first sign-in, Chinese in use") << false << "zh_CN"
+                                                       << "zh_CN";
+        QTest::newRow("first sign-in, nothing said") << false << ""
+                                                     << "zh_CN";
+        QTest::newRow("signed in here before") << true << "en_US"
+                                               << "zh_CN";
     }
     void firstSignInHereKeepsTheLocaleInUse()
     {

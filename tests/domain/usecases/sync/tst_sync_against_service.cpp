@@ -7,10 +7,10 @@
 #include "domain/usecases/sync/sync_steps.h"
 #include "support/stand_in_service.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QDir>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -85,13 +85,14 @@ bool takeTheLogBackOneStep(const QString& folder)
         QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         raw.setDatabaseName(QDir(folder).filePath(QString::fromLatin1(LocalDatabase::kFileName)));
         QSqlQuery q(raw);
-        done = raw.open() &&
-               q.exec(QStringLiteral(R"(UPDATE "SyncLog" SET "status" = %1, "timestamp" = 0 )"
-                                     R"(WHERE "localKey" = (SELECT MAX("localKey") FROM "SyncLog") )"
-                                     R"(AND "status" = %2)")
-                          .arg(static_cast<int>(SyncStatus::readyToPull))
-                          .arg(static_cast<int>(SyncStatus::finished))) &&
-               q.numRowsAffected() == 1;
+        done =
+            raw.open() &&
+            q.exec(QStringLiteral(R"(UPDATE "SyncLog" SET "status" = %1, "timestamp" = 0 )"
+                                  R"(WHERE "localKey" = (SELECT MAX("localKey") FROM "SyncLog") )"
+                                  R"(AND "status" = %2)")
+                       .arg(static_cast<int>(SyncStatus::readyToPull))
+                       .arg(static_cast<int>(SyncStatus::finished))) &&
+            q.numRowsAffected() == 1;
         q.finish();
         raw.close();
     }
@@ -757,9 +758,11 @@ class TestSyncAgainstService : public QObject {
         QVERIFY(a);
         auto b = running();
         QVERIFY(b);
-        const QString aText = QStringLiteral("A typed these ten words while the ferry was gone 渡船");
+        const QString aText =
+            QStringLiteral("A typed these ten words while the ferry was gone 渡船");
         const QString bText = QStringLiteral("B typed eight words, the ferry came back 🛳️");
-        const QString bLater = bText + QStringLiteral("\nand then B wrote on, the keeper's lamp 灯");
+        const QString bLater =
+            bText + QStringLiteral("\nand then B wrote on, the keeper's lamp 灯");
         a->online = false;
         QVERIFY(a->edit(morningId, aText));
         QVERIFY(b->edit(morningId, bText));
@@ -824,11 +827,11 @@ class TestSyncAgainstService : public QObject {
         QVERIFY(a);
         auto b = running();
         QVERIFY(b);
-        const Story story = *testsupport::waitFor(a->stories.create(
-                                                      Story{.title = QStringLiteral("Doomed"),
-                                                            .author = User{.id = a->userId},
-                                                            .notebook = Notebook{.id = notebookId}}))
-                                 .data;
+        const Story story =
+            *testsupport::waitFor(a->stories.create(Story{.title = QStringLiteral("Doomed"),
+                                                          .author = User{.id = a->userId},
+                                                          .notebook = Notebook{.id = notebookId}}))
+                 .data;
         Page page;
         page.title = QStringLiteral("In the doomed story");
         page.author = User{.id = a->userId};
@@ -849,9 +852,9 @@ class TestSyncAgainstService : public QObject {
         QVERIFY(a->cycle());
 
         const QJsonObject changes = _service.state()[QStringLiteral("changes")].toObject();
-        for (const QString& key : {QStringLiteral("stories/") + story.id,
-                                   QStringLiteral("pages/") + doomed.id,
-                                   QStringLiteral("pages/") + morningId})
+        for (const QString& key :
+             {QStringLiteral("stories/") + story.id, QStringLiteral("pages/") + doomed.id,
+              QStringLiteral("pages/") + morningId})
             QVERIFY2(changes[key].toObject()[QStringLiteral("deletedAt")].toInteger() > 0,
                      qPrintable(key));
         QCOMPARE(a->database->removedItems().count(), 0);
@@ -863,8 +866,8 @@ class TestSyncAgainstService : public QObject {
                         .isEmpty());
 
         QVERIFY(b->cycle());
-        const auto stories =
-            testsupport::waitFor(b->stories.getListByNotebook(notebookId)).data.value_or(QList<Story>());
+        const auto stories = testsupport::waitFor(b->stories.getListByNotebook(notebookId))
+                                 .data.value_or(QList<Story>());
         for (const Story& s : stories)
             QVERIFY(s.id != story.id);
         QStringList tree;
@@ -877,9 +880,8 @@ class TestSyncAgainstService : public QObject {
         }
         QVERIFY(!tree.isEmpty());
         QVERIFY(!tree.contains(morningId));
-        QVERIFY(testsupport::waitFor(
-                    b->pages.getTreeByStory({.storyId = story.id}))
-                    .data->isEmpty());
+        QVERIFY(
+            testsupport::waitFor(b->pages.getTreeByStory({.storyId = story.id})).data->isEmpty());
     }
 
     void storyDeletedOnTheOtherMachine_data()
@@ -1079,9 +1081,9 @@ class TestSyncAgainstService : public QObject {
         const QString folder =
             _dir->path() + QStringLiteral("/killed-%1").arg(QTest::currentDataTag());
         const QString pushedText = QStringLiteral("stored and pushed before the kill 灯塔");
-        const QString laterText = samePage
-                                      ? pushedText + QStringLiteral(", then typed on ✍️\nand on")
-                                      : QStringLiteral("typed after the push, before the kill");
+        const QString laterText =
+            samePage ? pushedText + QStringLiteral(", then typed on ✍️\nand on")
+                     : QStringLiteral("typed after the push, before the kill");
         const QString laterId = samePage ? stormId : morningId;
         {
             HostMachine machine(_service, folder);

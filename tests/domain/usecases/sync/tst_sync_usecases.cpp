@@ -656,7 +656,8 @@ class TestSyncUseCases : public QObject {
         QTest::addColumn<bool>("inDelta");
         for (const char* kind : {"page text", "page title", "story", "notebook"}) {
             QTest::addRow("%s, pulled", kind) << QString::fromLatin1(kind) << false;
-            QTest::addRow("%s, with the acknowledgement", kind) << QString::fromLatin1(kind) << true;
+            QTest::addRow("%s, with the acknowledgement", kind)
+                << QString::fromLatin1(kind) << true;
         }
     }
 
@@ -679,7 +680,8 @@ class TestSyncUseCases : public QObject {
             if (kind.startsWith(u"page")) {
                 Page page = storedPage(s, "p");
                 if (kind == u"page text")
-                    page.content = QStringLiteral("灯塔 at dawn, the keeper 🕯️ wrote\nunsent");
+                    page.content =
+                        QStringLiteral("灯塔 at dawn, the keeper 🕯️ wrote\nunsent");
                 else
                     page.title = QStringLiteral("The keeper's night");
                 page.syncStatus = SyncItemStatus::updated;
@@ -746,7 +748,10 @@ class TestSyncUseCases : public QObject {
         SyncFixture s;
         s.channel.seedCurrent(ann, 100);
         s.f.seed(StorySeed{.id = "s"});
-        s.f.seed(PageSeed{.id = "p", .story = "s", .title = "Title p", .content = "at sea",
+        s.f.seed(PageSeed{.id = "p",
+                          .story = "s",
+                          .title = "Title p",
+                          .content = "at sea",
                           .sync = SyncItemStatus::updated});
         Page theirs = serverPage("p", QStringLiteral("at sea, the gulls"));
         theirs.parent = Page{.id = QStringLiteral("gone-group")};

@@ -64,6 +64,10 @@ inline QList<SentCopy> decode(const QString& text)
     return copies;
 }
 
+// What a deletion sent leaves of an item on the account.
+inline const QByteArray kDeleted = QByteArrayLiteral("deleted");
+inline const SentCopy kDeletion{kDeleted, kDeleted};
+
 // The position of the newest copy whose account copy is `copy`; -1 when none.
 inline qsizetype newestOf(const QList<SentCopy>& copies, const QByteArray& copy)
 {

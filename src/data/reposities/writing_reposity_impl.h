@@ -156,6 +156,31 @@ template <typename Interface, typename Model> class WritingReposityImpl : public
         co_return DataResponse<bool>{.success = true, .data = true};
     }
 
+    QCoro::Task<DataResponse<bool>> keepSentDeletions(QStringList ids) override
+    {
+        QHash<QString, QList<SentCopy>> next;
+        for (const QString& id : ids) {
+            QList<SentCopy> copies = next.contains(id) ? next.value(id) : _sentCopiesOf(id);
+            if (!copies.isEmpty() && copies.last() == sentcopies::kDeletion)
+                continue;
+            copies.append(sentcopies::kDeletion);
+            while (copies.size() > sentcopies::kCopiesKept)
+                copies.removeFirst();
+            next.insert(id, copies);
+        }
+        _keepCopies(next);
+        co_return DataResponse<bool>{.success = true, .data = true};
+    }
+
+    QCoro::Task<DataResponse<QStringList>> takeOwnDeletions(QStringList ids) override
+    {
+        QStringList own;
+        for (const QString& id : ids)
+            if (sentcopies::newestOf(_sentCopiesOf(id), sentcopies::kDeleted) >= 0)
+                own.append(id);
+        co_return DataResponse<QStringList>{.success = true, .data = own};
+    }
+
     QCoro::Task<DataResponse<QStringList>> takeOwnCopies(QList<Entity> incoming) override
     {
         QHash<QString, QList<SentCopy>> trimmed;
@@ -298,6 +323,9 @@ template <typename Interface, typename Model> class WritingReposityImpl : public
             const SentCopy sent{_copyKey(item), _itemKey(item)};
             if (!copies.isEmpty() && copies.last() == sent)
                 continue;
+            // Sent live again: a deletion sent before is no longer this
+            // machine's last word on the item.
+            copies.removeAll(sentcopies::kDeletion);
             copies.append(sent);
             while (copies.size() > sentcopies::kCopiesKept)
                 copies.removeFirst();

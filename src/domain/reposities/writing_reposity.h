@@ -50,6 +50,12 @@ template <typename T> class WritingReposity {
     // keeps its last few copies. When the store refuses them, this run still
     // knows them.
     virtual QCoro::Task<DataResponse<bool>> keepSent(QList<T> items) = 0;
+    // The same for the deletions a push sends: an item sent live again since
+    // is no longer deleted, as far as this machine's copies go.
+    virtual QCoro::Task<DataResponse<bool>> keepSentDeletions(QStringList ids) = 0;
+    // Of these deletions from the account, the ids of those that are this
+    // machine's own: it sent the item's deletion, and nothing of it since.
+    virtual QCoro::Task<DataResponse<QStringList>> takeOwnDeletions(QStringList ids) = 0;
     // Of these copies from the account, each of a stored item, the ids of
     // those that hold what this machine sent of it. For each, what was sent
     // before that copy is forgotten (the account holds this one now: an

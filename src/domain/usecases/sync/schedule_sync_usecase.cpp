@@ -153,8 +153,6 @@ QCoro::Task<DataResponse<SyncTask>> ScheduleSyncUseCase::call(SyncParams params)
 
     auto run = std::make_shared<Run>();
     run->params = params;
-    if (_awaiting.userId != params.userId)
-        _awaiting = syncsteps::AwaitingPushes{.userId = params.userId};
     const std::weak_ptr<Run> weak = run;
     SyncReposity::PulledHandler onPulled = [this, weak](SyncReply<SyncPulledPayload> reply) {
         fireAndForget(_onPulled(weak.lock(), std::move(reply)), QStringLiteral("sync error"));
@@ -324,11 +322,9 @@ QCoro::Task<void> ScheduleSyncUseCase::_onPulled(std::shared_ptr<Run> run,
         syncsteps::Slices slices = _slicesFor(run);
         const auto applied = qScopeGuard([&run] { run->applying = false; });
         run->applying = true;
-        co_await syncsteps::applyChanges(payload.changes.notebooks, _notebooks, slices,
-                                         _awaiting.notebooks);
-        co_await syncsteps::applyChanges(payload.changes.stories, _stories, slices,
-                                         _awaiting.stories);
-        co_await syncsteps::applyChanges(payload.changes.pages, _pages, slices, _awaiting.pages);
+        co_await syncsteps::applyChanges(payload.changes.notebooks, _notebooks, slices);
+        co_await syncsteps::applyChanges(payload.changes.stories, _stories, slices);
+        co_await syncsteps::applyChanges(payload.changes.pages, _pages, slices);
         slices.finish();
         run->applying = false;
         SyncLog pulled = read;
@@ -391,15 +387,15 @@ QCoro::Task<void> ScheduleSyncUseCase::_push(std::shared_ptr<Run> run)
         co_await _notebooks.keepSent(sentNotebooks);
         co_await _stories.keepSent(sentStories);
         co_await _pages.keepSent(sentPages);
+        co_await _notebooks.keepSentDeletions(notebooks.deletedIds);
+        co_await _stories.keepSentDeletions(stories.deletedIds);
+        co_await _pages.keepSentDeletions(pages.deletedIds);
         SyncLog pushing = read;
         pushing.status = SyncStatus::pushing;
         co_await _syncs.update(pushing);
         run->pushedNotebooks = notebooks;
         run->pushedStories = stories;
         run->pushedPages = pages;
-        _awaiting.notebooks.pushed(notebooks);
-        _awaiting.stories.pushed(stories);
-        _awaiting.pages.pushed(pages);
         ++run->pushesSent;
         _syncs.push(read.timestamp.value_or(read.lastPulledAt), notebooks, pages, stories, userId);
         _report.publish(SyncStatus::pushing);
@@ -462,11 +458,9 @@ QCoro::Task<void> ScheduleSyncUseCase::_onPushed(std::shared_ptr<Run> run,
             }
             if (payload.deltaChanges) {
                 co_await syncsteps::applyChanges(payload.deltaChanges->notebooks, _notebooks,
-                                                 slices, _awaiting.notebooks);
-                co_await syncsteps::applyChanges(payload.deltaChanges->stories, _stories, slices,
-                                                 _awaiting.stories);
-                co_await syncsteps::applyChanges(payload.deltaChanges->pages, _pages, slices,
-                                                 _awaiting.pages);
+                                                 slices);
+                co_await syncsteps::applyChanges(payload.deltaChanges->stories, _stories, slices);
+                co_await syncsteps::applyChanges(payload.deltaChanges->pages, _pages, slices);
             }
         }
         slices.finish();
@@ -487,9 +481,6 @@ QCoro::Task<void> ScheduleSyncUseCase::_onPushed(std::shared_ptr<Run> run,
         // Only now: a reply given up before its log finished leaves the next
         // pull to start where this one did, and bring the echo again.
         if (payload.changesApplied && payload.changes) {
-            _awaiting.notebooks.acknowledged(payload.changes->notebooks.deleted);
-            _awaiting.stories.acknowledged(payload.changes->stories.deleted);
-            _awaiting.pages.acknowledged(payload.changes->pages.deleted);
             co_await _notebooks.acknowledgeSent(echoedNotebooks);
             co_await _stories.acknowledgeSent(echoedStories);
             co_await _pages.acknowledgeSent(echoedPages);

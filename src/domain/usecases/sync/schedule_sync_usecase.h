@@ -103,10 +103,6 @@ class ScheduleSyncUseCase : public UseCase<SyncTask, SyncParams> {
     Wait _wait;
     int _sliceMs = syncsteps::Slices::kSliceMs;
     std::shared_ptr<Run> _run;
-    // The deletions the pushes of every run since the account's first call
-    // carried and no reply acknowledged: a later run's pulls may bring them
-    // back.
-    syncsteps::AwaitingPushes _awaiting;
     // Shared by every cycle of the run.
     int _stuckTicks = 0;
     // Counts the calls: of two that connect at once, the later one runs.

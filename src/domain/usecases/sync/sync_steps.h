@@ -427,45 +427,6 @@ template <typename T> bool sameAsPushed(const T& echo, const T& pushed)
     return echo.title.trimmed() == pushed.title && echo.status == pushed.status;
 }
 
-// The deletions this machine pushed of one collection and no reply has
-// acknowledged yet. A push whose reply never came (the log freed after its
-// busy ticks, the connection cut, the schedule started again) may still
-// have reached the account: a later pull then brings the deletion back, the
-// acknowledgement of that push, and an item restored here since stays. (What
-// the pushes carried of live items the repositories keep, with the items.)
-class AwaitingDeletions {
-  public:
-    // Remembers what a push carried: an item pushed live again is no longer
-    // deleted, as far as this machine's pushes go.
-    template <typename T> void pushed(const SyncChange<T>& change)
-    {
-        for (const T& item : change.created + change.updated)
-            _deletions.remove(item.id);
-        for (const QString& id : change.deletedIds)
-            _deletions.insert(id);
-    }
-    // Another machine's deletion of the item reached the account.
-    void forget(const QString& id) { _deletions.remove(id); }
-    bool holdsDeletion(const QString& id) const { return _deletions.contains(id); }
-    // A push's reply was taken and its log finished.
-    void acknowledged(const QStringList& deleted)
-    {
-        for (const QString& id : deleted)
-            _deletions.remove(id);
-    }
-
-  private:
-    QSet<QString> _deletions;
-};
-
-// The three collections' memories, for one account.
-struct AwaitingPushes {
-    QString userId;
-    AwaitingDeletions notebooks;
-    AwaitingDeletions stories;
-    AwaitingDeletions pages;
-};
-
 // The account's changes of one collection, as the scheduled sync applies
 // them: new items stored synced, changes of stored items written over them
 // (the account's version wins: statusAfterIncoming), and deletions made as
@@ -473,12 +434,13 @@ struct AwaitingPushes {
 // that holds what this machine sent of it (a push whose reply was lost, an
 // upload, a push before a restart) is taken as the acknowledgement of that:
 // the item is marked synced when unchanged since, and otherwise left as it
-// is, to go with the next push. Likewise a deletion this machine's push
-// carried. Each slice decides on its items from the store as it stands in
-// that turn and writes them in the same turn.
+// is, to go with the next push. Likewise a deletion this machine sent: a
+// restore here since stays, and goes with the next push. Each slice decides
+// on its items from the store as it stands in that turn and writes them in
+// the same turn.
 template <typename T>
 QCoro::Task<void> applyChanges(SyncChangeSet changes, WritingReposity<T>& repository,
-                               Slices& slices, AwaitingDeletions& awaiting)
+                               Slices& slices)
 {
     for (qsizetype i = 0; i < changes.created.size();) {
         QList<T> toCreate;
@@ -548,21 +510,21 @@ QCoro::Task<void> applyChanges(SyncChangeSet changes, WritingReposity<T>& reposi
         co_await slices.next();
     }
     for (qsizetype i = 0; i < changes.deleted.size();) {
+        QStringList ids;
+        do
+            ids.append(changes.deleted.at(i++));
+        while (i < changes.deleted.size() && slices.takeAnother());
+        const DataResponse<QStringList> taken = co_await repository.takeOwnDeletions(ids);
+        const QStringList ownDeletions = taken.data.value_or(QStringList());
         QStringList toDelete;
-        QStringList ownDeletions;
-        do {
-            const QString& id = changes.deleted.at(i++);
-            // A restore here since the push stays, and goes with the next one.
-            if (awaiting.holdsDeletion(id)) {
-                ownDeletions.append(id);
+        for (const QString& id : ids) {
+            if (ownDeletions.contains(id))
                 continue;
-            }
-            awaiting.forget(id);
             const DataResponse<T> stored = co_await repository.get(id);
             if (stored.data)
                 noteDeleted(*stored.data, slices.pages());
             toDelete.append(id);
-        } while (i < changes.deleted.size() && slices.takeAnother());
+        }
         if (!ownDeletions.isEmpty())
             co_await repository.acknowledgeDeletions(ownDeletions);
         if (!toDelete.isEmpty()) {

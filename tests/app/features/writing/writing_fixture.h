@@ -166,6 +166,14 @@ class RemotePages final : public PageReposity {
     {
         return _local.keepSent(items);
     }
+    QCoro::Task<DataResponse<bool>> keepSentDeletions(QStringList ids) override
+    {
+        return _local.keepSentDeletions(ids);
+    }
+    QCoro::Task<DataResponse<QStringList>> takeOwnDeletions(QStringList ids) override
+    {
+        return _local.takeOwnDeletions(ids);
+    }
     QCoro::Task<DataResponse<QStringList>> takeOwnCopies(QList<Page> incoming) override
     {
         return _local.takeOwnCopies(incoming);

@@ -60,8 +60,12 @@ QByteArray run(testsupport::LiveSyncStack& s, const QByteArray& line)
         if (!page)
             return "fail";
         return "page " + enumName(page->syncStatus).toLatin1() + ' ' +
-               page->content.toUtf8().toBase64();
+               page->content.toUtf8().toBase64() + ' ' + QByteArray::number(page->status);
     }
+    if (command == "delete")
+        return yes(testsupport::waitFor(s.pages.delete_(id, true)).success);
+    if (command == "restore")
+        return yes(testsupport::waitFor(s.pages.restore(id)).success);
     return "fail";
 }
 

@@ -147,6 +147,11 @@ class HostMachine {
         return {QString::fromLatin1(words.value(1)),
                 QString::fromUtf8(QByteArray::fromBase64(words.value(2)))};
     }
+    // The stored page's status: 0 live, -1 in the recycle bin.
+    int status(const QString& id)
+    {
+        return ask("page " + id.toLatin1()).split(' ').value(3).toInt();
+    }
     bool edit(const QString& id, const QString& text)
     {
         return ask("edit " + id.toLatin1() + ' ' + text.toUtf8().toBase64()) == "ok";
@@ -1139,6 +1144,48 @@ class TestSyncAgainstService : public QObject {
             QVERIFY(testsupport::waitFor(other->fetchPage.call(id)).success);
             QCOMPARE(other->page(id)->content, text);
         }
+    }
+
+    // A page deleted here, its deletion pushed, the reply never taken, and
+    // the page restored meanwhile; the program is killed. After a start the
+    // pull brings the deletion back: it is this machine's own, and the
+    // restore stays, here and then on the account.
+    void aRestoreDuringTheDeletionsPushSurvivesAKill()
+    {
+        const QString folder = _dir->path() + QStringLiteral("/restored");
+        {
+            HostMachine machine(_service, folder);
+            QVERIFY(machine.started());
+            QCOMPARE(machine.ask("signin"), "ok");
+            QCOMPARE(machine.ask("firstsync"), "ok");
+            QCOMPARE(machine.ask("start"), "ok");
+            QVERIFY(machine.waitForStatus("finished", 0));
+            QCOMPARE(machine.ask("delete " + stormId.toLatin1()), "ok");
+            QVERIFY(_service.switchSyncReply("drop", {{"event", "pushed"}}));
+            const qsizetype pushes = sync("push").size();
+            QCOMPARE(machine.ask("tick"), "ok");
+            QCOMPARE(machine.ask("tick"), "ok");
+            QVERIFY(waitForRecords("pushed", pushes + 1));
+            QCOMPARE(machine.ask("restore " + stormId.toLatin1()), "ok");
+            QCOMPARE(machine.status(stormId), 0);
+            machine.kill();
+        }
+        HostMachine machine(_service, folder);
+        QVERIFY(machine.started());
+        QCOMPARE(machine.ask("signin"), "ok");
+        QCOMPARE(machine.ask("start"), "ok");
+        QVERIFY(machine.waitForStatus("finished", 0));
+        QCOMPARE(machine.status(stormId), 0);
+        QCOMPARE(machine.ask("tick"), "ok");
+        QCOMPARE(machine.ask("tick"), "ok");
+        QVERIFY(machine.waitForStatus("finished", 1));
+        QCOMPARE(machine.status(stormId), 0);
+        QCOMPARE(machine.page(stormId).first, QStringLiteral("synced"));
+
+        auto other = stack();
+        QVERIFY(other->signIn(StandInService::demoUsername(), StandInService::demoPassword()));
+        QVERIFY(other->runFirstSync());
+        QCOMPARE(other->page(stormId)->status, 0);
     }
 };
 

@@ -122,6 +122,13 @@ class HostMachine {
     }
 
     bool started() { return _process.waitForStarted(10000); }
+    // Started on a new folder, signed in, first synced and a first cycle of
+    // the schedule finished.
+    bool firstRun()
+    {
+        return started() && ask("signin") == "ok" && ask("firstsync") == "ok" &&
+               ask("start") == "ok" && waitForStatus("finished", 0);
+    }
     // Sends a command and answers its reply line (status lines are kept).
     QByteArray ask(const QByteArray& command)
     {
@@ -1092,11 +1099,7 @@ class TestSyncAgainstService : public QObject {
         const QString laterId = samePage ? stormId : morningId;
         {
             HostMachine machine(_service, folder);
-            QVERIFY(machine.started());
-            QCOMPARE(machine.ask("signin"), "ok");
-            QCOMPARE(machine.ask("firstsync"), "ok");
-            QCOMPARE(machine.ask("start"), "ok");
-            QVERIFY(machine.waitForStatus("finished", 0));
+            QVERIFY(machine.firstRun());
             QVERIFY(machine.edit(stormId, pushedText));
 
             // Killed: the acknowledgement never comes, the program is
@@ -1155,11 +1158,7 @@ class TestSyncAgainstService : public QObject {
         const QString folder = _dir->path() + QStringLiteral("/restored");
         {
             HostMachine machine(_service, folder);
-            QVERIFY(machine.started());
-            QCOMPARE(machine.ask("signin"), "ok");
-            QCOMPARE(machine.ask("firstsync"), "ok");
-            QCOMPARE(machine.ask("start"), "ok");
-            QVERIFY(machine.waitForStatus("finished", 0));
+            QVERIFY(machine.firstRun());
             QCOMPARE(machine.ask("delete " + stormId.toLatin1()), "ok");
             QVERIFY(_service.switchSyncReply("drop", {{"event", "pushed"}}));
             const qsizetype pushes = sync("push").size();

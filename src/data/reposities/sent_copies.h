@@ -30,9 +30,11 @@ inline QByteArray digest(const QStringList& parts)
     QCryptographicHash hash(QCryptographicHash::Sha1);
     for (const QString& part : parts) {
         // Each part's length first, so that no two lists of parts hash alike.
-        const QByteArray bytes = part.toUtf8();
-        hash.addData(QByteArray::number(bytes.size()) + ':');
-        hash.addData(bytes);
+        // Its UTF-16 units as they are: a page's text is hashed in place,
+        // lone surrogates and all, with no copy made.
+        hash.addData(QByteArray::number(part.size()) + ':');
+        hash.addData(QByteArrayView(reinterpret_cast<const char*>(part.utf16()),
+                                    part.size() * qsizetype(sizeof(char16_t))));
     }
     return hash.result().toHex();
 }

@@ -243,6 +243,28 @@ class TestSyncAgainstService : public QObject {
         return s;
     }
 
+    // From a finished log, ticks the machine into its next pull, whose push
+    // then waits behind `network`, as if held back in the network: true
+    // once it waits.
+    static bool pullAndHoldThePush(LiveSyncStack& s, testsupport::Gate& network)
+    {
+        network.closed = true;
+        s.schedule.setWait([&network](int ms) -> QCoro::Task<void> {
+            if (ms == ScheduleSyncUseCase::kStepWaitMs)
+                co_await network.pass();
+        });
+        const int readyToPush = s.seen(SyncStatus::readyToPush);
+        s.scheduler.tick(2);
+        return s.waitForStatus(SyncStatus::readyToPush, readyToPush) &&
+               QTest::qWaitFor([&] { return network.waiting() == 1; }, 20000);
+    }
+    // Lets the held push go; the engine's waits take no time again.
+    static void releaseThePush(LiveSyncStack& s, testsupport::Gate& network)
+    {
+        network.open();
+        s.schedule.setWait([](int) -> QCoro::Task<void> { co_return; });
+    }
+
     // The account's text of a page; empty when it holds no such page.
     QString accountText(const QString& pageId) const
     {
@@ -721,24 +743,15 @@ class TestSyncAgainstService : public QObject {
 
         // The late machine's push waits after its pull.
         testsupport::Gate network;
-        network.closed = true;
-        late.schedule.setWait([&network](int ms) -> QCoro::Task<void> {
-            if (ms == ScheduleSyncUseCase::kStepWaitMs)
-                co_await network.pass();
-        });
-        const int readyToPush = late.seen(SyncStatus::readyToPush);
         const int lateFinished = late.seen(SyncStatus::finished);
-        late.scheduler.tick(2);
-        QVERIFY(late.waitForStatus(SyncStatus::readyToPush, readyToPush));
-        QVERIFY(QTest::qWaitFor([&] { return network.waiting() == 1; }, 20000));
+        QVERIFY(pullAndHoldThePush(late, network));
 
         QVERIFY(early.cycle());
         QCOMPARE(early.page(stormId)->content, earlyText);
         QCOMPARE(early.page(stormId)->syncStatus, SyncItemStatus::synced);
 
         const qsizetype pushes = sync("push").size();
-        network.open();
-        late.schedule.setWait([](int) -> QCoro::Task<void> { co_return; });
+        releaseThePush(late, network);
         QVERIFY(waitForRecords("pushed", pushes + 1));
         QCOMPARE(pushedContent(sync("push").last(), stormId), lateText);
         QVERIFY(late.waitForStatus(SyncStatus::finished, lateFinished));
@@ -783,16 +796,8 @@ class TestSyncAgainstService : public QObject {
         // A is back: its push waits after its pull.
         a->online = true;
         testsupport::Gate network;
-        network.closed = true;
-        a->schedule.setWait([&network](int ms) -> QCoro::Task<void> {
-            if (ms == ScheduleSyncUseCase::kStepWaitMs)
-                co_await network.pass();
-        });
-        const int readyToPush = a->seen(SyncStatus::readyToPush);
         const int aFinished = a->seen(SyncStatus::finished);
-        a->scheduler.tick(2);
-        QVERIFY(a->waitForStatus(SyncStatus::readyToPush, readyToPush));
-        QVERIFY(QTest::qWaitFor([&] { return network.waiting() == 1; }, 20000));
+        QVERIFY(pullAndHoldThePush(*a, network));
         QCOMPARE(a->page(morningId)->content, bText);
         QVERIFY(a->versionTexts(morningId).contains(aText));
         QCOMPARE(a->page(morningId)->syncStatus, SyncItemStatus::synced);
@@ -804,8 +809,7 @@ class TestSyncAgainstService : public QObject {
         if (beforeThePush)
             bWritesOn();
         const qsizetype pushes = sync("push").size();
-        network.open();
-        a->schedule.setWait([](int) -> QCoro::Task<void> { co_return; });
+        releaseThePush(*a, network);
         QVERIFY(waitForRecords("pushed", pushes + 1));
         QVERIFY(a->waitForStatus(SyncStatus::finished, aFinished));
         QCOMPARE(pushedContent(sync("push").last(), morningId), QString());
